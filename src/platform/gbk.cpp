@@ -1,0 +1,161 @@
+#include "platform/gbk.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+namespace gbk {
+namespace {
+
+// Encoding of each BMP code unit: 0 when the code page cannot hold it,
+// one byte in the low 8 bits with bit 16 set, or two bytes (lead << 8 | trail).
+struct Tables {
+  std::array<uint32_t, 65536> enc{};
+  std::array<char16_t, 65536> dec{};  // index lead << 8 | trail; 0 when undefined
+  std::array<char16_t, 256> single{}; // 0 for lead bytes and undefined bytes
+  std::array<bool, 256> lead{};
+  std::array<unsigned char, 65536> width{};
+};
+
+const Tables &tables() {
+  static const Tables *t = [] {
+    auto *tb = new Tables;
+    iconv_t toGbk = iconv_open("CP936", "UTF-16LE");
+    iconv_t fromGbk = iconv_open("UTF-16LE", "CP936");
+    if (toGbk == reinterpret_cast<iconv_t>(-1) || fromGbk == reinterpret_cast<iconv_t>(-1))
+      qFatal("iconv lacks the CP936 code page");
+
+    for (uint32_t c = 0; c < 65536; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF)
+        continue;
+      char in[2] = {char(c & 0xFF), char(c >> 8)};
+      char out[8];
+      char *ip = in, *op = out;
+      size_t il = 2, ol = sizeof out;
+      iconv(toGbk, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(toGbk, &ip, &il, &op, &ol) == size_t(-1))
+        continue;
+      size_t n = size_t(op - out);
+      if (n == 1)
+        tb->enc[c] = 0x10000u | uint8_t(out[0]);
+      else if (n == 2)
+        tb->enc[c] = (uint32_t(uint8_t(out[0])) << 8) | uint8_t(out[1]);
+    }
+
+    auto decodeBytes = [&](const char *bytes, size_t n) -> char16_t {
+      char in[2] = {bytes[0], n > 1 ? bytes[1] : '\0'};
+      char out[8];
+      char *ip = in, *op = out;
+      size_t il = n, ol = sizeof out;
+      iconv(fromGbk, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(fromGbk, &ip, &il, &op, &ol) == size_t(-1) || op - out != 2)
+        return 0;
+      return char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
+    };
+    for (int b = 0; b < 256; ++b) {
+      char bytes[1] = {char(b)};
+      char16_t u = decodeBytes(bytes, 1);
+      if (u != 0 || b == 0)
+        tb->single[b] = u;
+      else if (b >= 0x81 && b <= 0xFE)
+        tb->lead[b] = true;
+    }
+    for (int l = 0x81; l <= 0xFE; ++l) {
+      if (!tb->lead[l])
+        continue;
+      for (int r = 0x40; r <= 0xFE; ++r) {
+        char bytes[2] = {char(l), char(r)};
+        tb->dec[(l << 8) | r] = decodeBytes(bytes, 2);
+      }
+    }
+    for (uint32_t c = 0; c < 65536; ++c)
+      tb->width[c] = (tb->enc[c] != 0 && !(tb->enc[c] & 0x10000u)) ? 2 : 1;
+    for (uint32_t c = 0xDC00; c <= 0xDFFF; ++c)
+      tb->width[c] = 0;
+    iconv_close(toGbk);
+    iconv_close(fromGbk);
+    return tb;
+  }();
+  return *t;
+}
+
+}  // namespace
+
+namespace detail {
+const unsigned char *g_widthTable = nullptr;
+const unsigned char *initWidthTable() {
+  // tables() is a thread-safe static; storing the same pointer twice is harmless.
+  g_widthTable = tables().width.data();
+  return g_widthTable;
+}
+}  // namespace detail
+
+bool isDoubleByte(char16_t c) { return charWidth(c) == 2; }
+
+QByteArray encode(QStringView text) {
+  const Tables &t = tables();
+  QByteArray out;
+  out.resize(text.size() * 2);
+  char *p = out.data();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1].isLowSurrogate()) {
+      *p++ = '?';
+      ++i;
+      continue;
+    }
+    const uint32_t e = t.enc[c];
+    if (e == 0) {
+      *p++ = c == 0 ? '\0' : '?';
+    } else if (e & 0x10000u) {
+      *p++ = char(e & 0xFF);
+    } else {
+      *p++ = char(e >> 8);
+      *p++ = char(e & 0xFF);
+    }
+  }
+  out.truncate(p - out.data());
+  return out;
+}
+
+QString decode(const char *data, qsizetype size) {
+  const Tables &t = tables();
+  QString out;
+  out.resize(size);
+  char16_t *p = reinterpret_cast<char16_t *>(out.data());
+  for (qsizetype i = 0; i < size; ++i) {
+    const uint8_t b = uint8_t(data[i]);
+    if (b < 0x80) {
+      *p++ = b;
+    } else if (t.lead[b]) {
+      if (i + 1 < size) {
+        const char16_t u = t.dec[(b << 8) | uint8_t(data[i + 1])];
+        if (u != 0) {
+          *p++ = u;
+          ++i;
+          continue;
+        }
+      }
+      *p++ = u'?';
+    } else {
+      const char16_t u = t.single[b];
+      *p++ = u != 0 ? u : u'?';
+    }
+  }
+  out.truncate(p - reinterpret_cast<char16_t *>(out.data()));
+  return out;
+}
+
+QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+
+qsizetype width(QStringView text) {
+  qsizetype w = 0;
+  for (QChar c : text)
+    w += charWidth(c.unicode());
+  return w;
+}
+
+}  // namespace gbk

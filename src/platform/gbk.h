@@ -1,0 +1,48 @@
+#pragma once
+// GBK (Windows code page 936) text: conversion and byte widths.
+//
+// Every byte length the system speaks of (keys, summary columns, record
+// offsets in GBK storage, text-box limits) is a GBK byte count, so it comes
+// from here and never from QString::size().
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace gbk {
+
+// UTF-16 text to GBK bytes. A character the code page cannot hold becomes
+// one "?" byte, as Windows does; a surrogate pair is one character.
+QByteArray encode(QStringView text);
+
+// GBK bytes to UTF-16 text. An undefined double-byte pair, or a lead byte
+// without its trail byte, becomes one "?".
+QString decode(const QByteArray &bytes);
+QString decode(const char *data, qsizetype size);
+
+// GBK byte width of one UTF-16 code unit: 2 when it is double-byte in GBK,
+// 1 otherwise. A surrogate half counts 1 for the high half and 0 for the
+// low half, so a pair (which encodes to one "?") adds up to 1.
+inline int charWidth(char16_t c);
+
+// GBK byte length of a text: always encode(text).size(), without converting.
+qsizetype width(QStringView text);
+
+// True when the code unit is double-byte in GBK.
+bool isDoubleByte(char16_t c);
+
+namespace detail {
+// 65536 widths, built once on first use; constant-initialised to null so that
+// static initialisers of other files may call charWidth safely.
+extern const unsigned char *g_widthTable;
+const unsigned char *initWidthTable();
+}  // namespace detail
+
+inline int charWidth(char16_t c) {
+  const unsigned char *t = detail::g_widthTable;
+  if (!t) [[unlikely]]
+    t = detail::initWidthTable();
+  return t[c];
+}
+
+}  // namespace gbk

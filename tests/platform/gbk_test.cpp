@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "platform/gbk.h"
+
+using namespace gbk;
+
+TEST(Gbk, RoundTripsTable) {
+  struct Case {
+    QString text;
+    QByteArray bytes;
+  } cases[] = {
+      {QStringLiteral("abc"), "abc"},
+      {QString::fromUtf8("中国"), "\xD6\xD0\xB9\xFA"},
+      {QString(QChar(0x20AC)), "\x80"},  // the euro sign is the one single byte above 0x7F
+      {QString::fromUtf8("é"), "\xA8\xA6"},
+      {QString::fromUtf8("图书馆 Library"), "\xCD\xBC\xCA\xE9\xB9\xDD Library"},
+      {QString(), QByteArray()},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(encode(c.text), c.bytes) << c.text.toStdString();
+    EXPECT_EQ(decode(c.bytes), c.text) << c.text.toStdString();
+    EXPECT_EQ(width(c.text), c.bytes.size()) << c.text.toStdString();
+  }
+}
+
+TEST(Gbk, CharacterOutsideTheCodePageBecomesOneQuestionMark) {
+  // U+0E01 (Thai) and U+1F600 (outside the BMP) have no place in code page 936.
+  const QString text = QStringLiteral("a") + QChar(0x0E01) + QString::fromUcs4(U"\U0001F600") +
+                       QStringLiteral("b");
+  EXPECT_EQ(encode(text), QByteArray("a??b"));
+  EXPECT_EQ(width(text), 4);
+}
+
+TEST(Gbk, BadBytesDecodeToQuestionMarks) {
+  EXPECT_EQ(decode(QByteArray("a\xD6")), QStringLiteral("a?"));  // lead byte at the end
+  EXPECT_EQ(decode(QByteArray("\xFF" "b")), QStringLiteral("?b"));
+}
+
+TEST(Gbk, WidthAgreesWithEncodingOverTheWholePlane) {
+  for (uint32_t c = 1; c < 0xD800; c += 7) {
+    const QString s{QChar(char16_t(c))};
+    ASSERT_EQ(charWidth(char16_t(c)), encode(s).size()) << std::hex << c;
+  }
+}
