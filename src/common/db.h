@@ -1,0 +1,73 @@
+#pragma once
+// The database layer: every statement of the system passes through here.
+//
+// Callers put the statement in g_strSQL, store the call's result in
+// g_intDbRet and test its sign; on failure the last-error record below says
+// why and LIB_ReportError turns it into messages.
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// The result of every query, and the shape of the code tables, the message
+// table and the parameter table. Cells are indexed (field, row): row 0 holds
+// the column names, row 1 the type codes (10 text, 3 and 4 integers, 7
+// double, anything else other), rows 2 .. lngRecordCount + 1 the values.
+struct typSelectResult {
+  int lngRecordCount = 0;
+  int intFieldCount = 0;
+  QVector<QVector<QVariant>> arrCell;  // arrCell[field][row]
+
+  const QVariant &cell(int field, int row) const;
+  // Record r counted from 0, as callers read it: cell (field, r + 2).
+  const QVariant &value(int field, int record) const { return cell(field, record + 2); }
+  QString text(int field, int record) const { return value(field, record).toString(); }
+  QString fieldName(int field) const { return cell(field, 0).toString(); }
+  int fieldType(int field) const { return cell(field, 1).toInt(); }
+};
+
+// Type codes of row 1.
+enum : int { DbTypeText = 10, DbTypeInteger = 3, DbTypeLong = 4, DbTypeDouble = 7, DbTypeOther = 0 };
+
+// Last-error kinds.
+enum : int { ErrNone = 0, ErrConnect = 1001, ErrSelect = 1003, ErrExecute = 1005, ErrLogWrite = 1007 };
+
+// Shared statement text, result code and scratch result.
+extern QString g_strSQL;
+extern int g_intDbRet;
+extern typSelectResult g_varResult;
+
+// The last-error record.
+extern int g_intErrKind;
+extern int g_lngErrNo;
+extern QString g_strErrText;
+extern QString g_strErrRoutine;
+
+// Connection inputs, filled from orvelt.ini by intReadEnvironment.
+extern QString g_strDbName;      // the DSN: a file path / "sqlite:" path, or a PostgreSQL conninfo / URI
+extern QString g_strDbUser;
+extern QString g_strDbPassword;  // in the clear in memory only; never logged
+
+// Connect-time switches.
+extern bool g_blnUnicodeDb;
+extern bool g_blnMarcSummaryCols;
+extern int g_intIdxKeyLen;
+extern bool g_blnClsSerialByGroup;
+
+int LIB_DB_Connect();
+int LIB_DB_Close();
+[[noreturn]] void LIB_DB_CloseAndEnd();
+int LIB_DB_BeginTrans();
+int LIB_DB_CommitTrans();
+int LIB_DB_Rollback();
+int LIB_DB_CallProc(const QString &statement, int quoteMode = 0);
+int LIB_DB_Execute(const QString &statement, int quoteMode = 0);
+int LIB_DB_Select(const QString &statement, typSelectResult &result);
+void LIB_DB_ClearError();
+int LIB_ORA_GetErrorNo();
+QString LIB_ORA_GetServerDate();
+int LIB_ORA_AlterParamValue(const QString &name, const QVariant &value);
+QString strSqlQuote(const QVariant &value);
+bool blnIsUnicodeDb();
+bool blnHasMarcSummaryCols();
+int intGetIdxKeyLen();
