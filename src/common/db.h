@@ -71,3 +71,18 @@ QString strSqlQuote(const QVariant &value);
 bool blnIsUnicodeDb();
 bool blnHasMarcSummaryCols();
 int intGetIdxKeyLen();
+
+// The shared statement text, result code and last-error record, taken whole.
+// A timer or click that runs while an operation yields (the keep-alive
+// query) saves them first and restores them after its own statement, so that
+// the operation still finds its own statement and failure to report.
+struct DbSharedState {
+  QString strSQL;
+  int intDbRet = 0;
+  int intErrKind = 0;
+  int lngErrNo = 0;
+  QString strErrText;
+  QString strErrRoutine;
+};
+DbSharedState saveDbSharedState();
+void restoreDbSharedState(const DbSharedState &state);
