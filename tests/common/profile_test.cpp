@@ -42,8 +42,8 @@ const char *kSample =
     "[新闻中心]\r\n"
     "Other=1\r\n"
     "[表]\r\n"
-    // 乗 is 81 5D: its trail byte alone would read as "]"
-    "名=乗]值\r\n";
+    // 乚 is 81 5D: its trail byte alone would read as "]"
+    "名=乚]值\r\n";
 
 TEST_F(ProfileTest, ReadsAsTheProfileFunctionsDo) {
   const IniFile ini(write(QString::fromUtf8(kSample)));
@@ -60,7 +60,7 @@ TEST_F(ProfileTest, ReadsAsTheProfileFunctionsDo) {
       {"新闻中心", "Other", std::nullopt},  // only the first section of a name is read
       {"新闻中心", "Missing", std::nullopt},
       {"Missing", "Timeout", std::nullopt},
-      {"表", "名", QString::fromUtf8("乗]值")},
+      {"表", "名", QString::fromUtf8("乚]值")},
   };
   for (const auto &c : cases)
     EXPECT_EQ(ini.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value)
