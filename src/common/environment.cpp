@@ -1,0 +1,281 @@
+#include "common/environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "common/profile.h"
+#include "common/session.h"
+#include "platform/gbk.h"
+
+QVector<QString> g_arrPath;
+QVector<typChannel> g_arrChannels{typChannel{}};
+
+namespace {
+
+const char kIniTrouble[] = "初始化文件[orvelt.ini]出错，请与系统管理员联系，恢复正常的文件。";
+const char kLoadTrouble[] =
+    "初始化基本数据:[消息库/"
+    "系统基本代码]时出错，请检查消息库(msg_mst)和基本代码库(sys_comm_para)。";
+
+void log(const QString &text) {
+  LIB_WriteLogFile(QStringLiteral("environment"), text);
+}
+
+void fillPaths(const QString &home) {
+  const QString root = home + u'/';
+  const QString cfg = root + QStringLiteral("CFG/");
+  g_arrPath = {root,
+               root + QStringLiteral("BIN/"),
+               root + QStringLiteral("DOC/"),
+               cfg,
+               root + QStringLiteral("LOG/"),
+               root + QStringLiteral("TMP/"),
+               root + QStringLiteral("DAT/"),
+               cfg + QStringLiteral("BM/BaseParam/"),
+               cfg + QStringLiteral("BM/CardParam/"),
+               cfg + QStringLiteral("BM/Template/"),
+               cfg + QStringLiteral("BM/Z3950/")};
+}
+
+// The folder of a code 10 to 20; codes 13, 14 and 15 are TMP, CFG and LOG.
+int pathIndex(int code) {
+  static const int kIndex[] = {0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10};
+  return kIndex[code - 10];
+}
+
+// An embedded database named relative to the home lies in the home.
+QString resolveDsn(const QString &dsn, const QString &home) {
+  static const QLatin1String kSqlite("sqlite:");
+  if (!dsn.startsWith(kSqlite, Qt::CaseInsensitive)) return dsn;
+  const QString path = dsn.mid(kSqlite.size());
+  if (path.isEmpty() || QDir::isAbsolutePath(path)) return dsn;
+  return kSqlite + QDir::cleanPath(home + u'/' + path);
+}
+
+int rotate(int code, int by) {
+  return 33 + (((code - 33 + by) % 94) + 94) % 94;
+}
+
+bool carriesCheck(int code, const ScramblerKey &key) {
+  return key.checkDigits.contains(QChar(u'0' + code % 10));
+}
+
+QString reverseGroups(const QString &text, int length) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype at = 0; at < text.size(); at += length) {
+    QString group = text.mid(at, length);
+    std::reverse(group.begin(), group.end());
+    out += group;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace orvelt {
+
+QString programHome() {
+  const QByteArray env = qgetenv("ORVELT_HOME");
+  QString home =
+      env.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(env);
+  while (home.size() > 1 && home.endsWith(u'/')) home.chop(1);
+  return home;
+}
+
+std::optional<ScramblerKey> scramblerKey() {
+  const QString file = programHome() + QStringLiteral("/CFG/scrambler.ini");
+  const QString section = QStringLiteral("Scrambler");
+  ScramblerKey key;
+  bool okData = false, okCheck = false, okGroup = false;
+  key.dataRotation =
+      getProfileString(file, section, QStringLiteral("DataRotation"), {}).toInt(&okData);
+  key.checkRotation =
+      getProfileString(file, section, QStringLiteral("CheckRotation"), {}).toInt(&okCheck);
+  key.groupLength =
+      getProfileString(file, section, QStringLiteral("GroupLength"), {}).toInt(&okGroup);
+  key.checkDigits = getProfileString(file, section, QStringLiteral("CheckDigits"), {});
+  bool digits = !key.checkDigits.isEmpty();
+  for (QChar c : key.checkDigits) digits = digits && c >= u'0' && c <= u'9';
+  // A rotation of 0 or 94 would leave the text as it is.
+  if (!okData || !okCheck || !okGroup || !digits || key.dataRotation % 94 == 0 ||
+      key.checkRotation % 94 == 0 || key.groupLength < 1) {
+    log(QString::fromUtf8("文本加密参数[CFG/scrambler.ini]缺失或无效"));
+    return std::nullopt;
+  }
+  return key;
+}
+
+QString scrambleText(const QString &text, const ScramblerKey &key) {
+  QString mid;
+  mid.reserve(text.size() * 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool odd = i % 2 == 0;  // positions count from 1
+    const int c = rotate(text[i].unicode(), odd ? key.dataRotation : -key.dataRotation);
+    mid += QChar(c);
+    if (carriesCheck(c, key)) mid += QChar(rotate(c, odd ? -key.checkRotation : key.checkRotation));
+  }
+  return reverseGroups(mid, key.groupLength);
+}
+
+QString unscrambleText(const QString &text, const ScramblerKey &key) {
+  const QString mid = reverseGroups(text, key.groupLength);
+  QString out;
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < mid.size(); ++i) {
+    const bool odd = count++ % 2 == 0;
+    const int c = mid[i].unicode();
+    out += QChar(rotate(c, odd ? -key.dataRotation : key.dataRotation));
+    if (carriesCheck(c, key)) {
+      if (i + 1 >= mid.size() ||
+          mid[i + 1].unicode() != rotate(c, odd ? -key.checkRotation : key.checkRotation))
+        return {};
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace orvelt
+
+QString strScrambleText(const QString &text) {
+  const auto key = orvelt::scramblerKey();
+  return key ? orvelt::scrambleText(text, *key) : QString();
+}
+
+QString strUnscrambleText(const QString &text) {
+  const auto key = orvelt::scramblerKey();
+  return key ? orvelt::unscrambleText(text, *key) : QString();
+}
+
+short intReadEnvironment() {
+  const QString home = orvelt::programHome();
+  // The folders first, so that a trouble below can be logged.
+  fillPaths(home);
+  g_strDbName.clear();
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  const QString ini = home + QStringLiteral("/orvelt.ini");
+  if (!QFileInfo::exists(ini)) {
+    log(QString::fromUtf8("初始化文件[orvelt.ini]不存在：") + ini);
+    return 0;
+  }
+  const QString server = orvelt::getProfileString(ini, QStringLiteral("LIB-DATA"),
+                                                  QStringLiteral("LIB_SERVER"), {}, 256);
+  if (server.isEmpty()) {
+    log(QString::fromUtf8("初始化文件[orvelt.ini]中没有[LIB-DATA]的LIB_SERVER"));
+    return 0;
+  }
+  g_strDbName =
+      resolveDsn(orvelt::getProfileString(ini, server, QStringLiteral("DSN"), {}, 256), home);
+  g_strDbUser = orvelt::getProfileString(ini, server, QStringLiteral("UID"), {}, 256);
+  const QString scrambled = orvelt::getProfileString(ini, server, QStringLiteral("PWD"), {}, 256);
+  if (scrambled.isEmpty()) return 0;
+  const auto key = orvelt::scramblerKey();
+  if (!key) {
+    LIB_Beep();
+    log(QString::fromUtf8(kIniTrouble));
+    return -1;
+  }
+  g_strDbPassword = orvelt::unscrambleText(scrambled, *key);
+  if (g_strDbPassword.isEmpty())
+    log(QString::fromUtf8("初始化文件[orvelt.ini]的PWD校验不符，口令按空口令处理"));
+  return 0;
+}
+
+int intLoadMsgAndSysPara() {
+  const auto load = [](const char *sql, typSelectResult &into) {
+    g_strSQL = QString::fromLatin1(sql);
+    g_intDbRet = LIB_DB_Select(g_strSQL, into);
+    if (g_intDbRet < 0) {
+      LIB_ReportError();
+      return false;
+    }
+    if (into.intFieldCount < 2) {
+      LIB_Beep();
+      log(QString::fromUtf8(kLoadTrouble));
+      into = {};
+      return false;
+    }
+    return true;
+  };
+  if (!load("SELECT msg_id, msg_content FROM msg_mst ORDER BY msg_id DESC", g_arrMsg)) return -1;
+  if (!load("SELECT sys_para_code,sys_para_value FROM sys_comm_para ORDER BY sys_para_code",
+            g_arrSysPara))
+    return -1;
+  return 0;
+}
+
+QVariant varGetSysValue(short code) {
+  switch (code) {
+    case 0:
+    case 1:
+    case 2:
+    case 7:
+    case 9: {
+      const QString t = LIB_ORA_GetServerDate();
+      if (t.size() < 18) return QString();
+      switch (code) {
+        case 0:
+          return t;
+        case 1:
+          return t.left(10);
+        case 2:
+          return t.right(8);
+        case 7:
+          return t.left(4);
+        default:
+          return t.left(10) + u' ' + t.mid(10);
+      }
+    }
+    case 3:
+      return g_strLocation;
+    case 4:
+      return g_strWorkerNo;
+    case 8:
+      return true;
+    default:
+      if (code >= 10 && code <= 20 && g_arrPath.size() == 11) return g_arrPath[pathIndex(code)];
+      return QString();
+  }
+}
+
+int subLoadChannelList() {
+  g_arrChannels = {typChannel{}};
+  if (g_arrPath.size() != 11) return 0;
+  QFile file(g_arrPath[10] + QStringLiteral("orvelt_channel.txt"));
+  if (!file.exists()) return 0;
+  if (!file.open(QIODevice::ReadOnly)) {
+    log(file.fileName() + QStringLiteral(": ") + file.errorString());
+    return -1;
+  }
+  QList<QByteArray> lines = file.readAll().split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();  // the break after the last line starts no line
+  QVector<typChannel> channels;
+  for (QByteArray raw : lines) {
+    if (raw.endsWith('\r')) raw.chop(1);
+    const QString line = gbk::decode(raw);
+    const qsizetype first = line.indexOf(u',');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
+    bool ok = false;
+    const int flag = line.left(first < 0 ? line.size() : first).trimmed().toInt(&ok);
+    if (!ok || flag < -32768 || flag > 32767) {
+      log(file.fileName() + QString::fromUtf8(" 中的频道行无效：") + line);
+      return -1;
+    }
+    typChannel c;
+    c.intFlag = short(flag);
+    if (first >= 0)
+      c.strName = second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1);
+    if (second >= 0) c.strUrl = line.mid(second + 1);
+    channels.append(c);
+  }
+  channels.append(typChannel{});
+  g_arrChannels = channels;
+  return 0;
+}

@@ -1,0 +1,172 @@
+#include "common/errorreport.h"
+
+#include <QFile>
+
+#include "common/db.h"
+#include "common/environment.h"
+#include "common/messages.h"
+#include "platform/gbk.h"
+
+namespace {
+
+std::function<QDateTime()> &logClock() {
+  static std::function<QDateTime()> clock;
+  return clock;
+}
+
+QDateTime now() {
+  return logClock() ? logClock()() : QDateTime::currentDateTime();
+}
+
+QString masked(QString text) {
+  if (!g_strDbPassword.isEmpty()) text.replace(g_strDbPassword, QStringLiteral("******"));
+  return text;
+}
+
+struct ConstraintMessage {
+  const char *name;
+  const char *message;
+};
+// Searched in this order: a name that is a prefix of a later one comes first
+// only where the later one cannot be mistaken for it.
+const ConstraintMessage kUniqueMessages[] = {
+    {"INDI_BARCODE_IDX", "E条码号重复!"},
+    {"PK_INDI_ACCT", "E财产号重复!"},
+    {"PK_CALL_NO_LST", "E索书号重复!"},
+    {"PK_WORKSPACE", "E工作区名称重复!"},
+    {"PK_MAX_CLASS_SERIAL", "E该分类种次最大已存在!"},
+    {"PK_ORDER_CHECK", "E验收记录重复，该订购号已验收!"},
+    {"PK_ORDER", "E订购号重复!"},
+    {"PK_ASORD_CATA_DETL", "E征订号重复!"},
+    {"PK_ASORD_CATA)", "E征订目录号重复!"},
+    {"PK_INPUT_BATCH", "E批次号重复!"},
+    {"PK_CHECK_ACCT", "E验收批次号重复!"},
+    {"PK_RECYCLE_SEC", "E财产号废号重复!"},
+    {"PK_INVO", "E发票号码及发票代码重复!"},
+    {"PK_READER_CERT", "E读者条码号重复!"},
+    {"PK_READER", "E读者证件号重复!"},
+    {"PK_LOCATION_FUND_DETL", "E订户经费重复!"},
+};
+
+const ConstraintMessage kReferencedMessages[] = {
+    {"ITEM", "E该财产已经被相关记录引用!"},
+    {"CALL", "E该索书号已经被相关记录引用!"},
+    {"MARC", "E该MARC已经被相关记录引用!"},
+    {"READER", "E该读者已经被相关记录引用!"},
+};
+
+void reconnectDialogue() {
+  if (intShowMsg(QString::fromUtf8("S网络非正常中断，重新连接数据库？")) != 1) return;
+  for (;;) {
+    g_intDbRet = LIB_DB_Connect();
+    if (g_intDbRet >= 0) {
+      intShowMsg(QString::fromUtf8("I数据库连接成功！"));
+      return;
+    }
+    if (intShowMsg(QString::fromUtf8("S数据库连接失败，重新连接数据库？")) != 1) return;
+  }
+}
+
+void showStatementFailure(int oraNo, const QString &text) {
+  const QString upper = text.toUpper();
+  switch (oraNo) {
+    case 1:
+      for (const auto &c : kUniqueMessages) {
+        if (upper.contains(QLatin1String(c.name))) {
+          intShowMsg(QString::fromUtf8(c.message));
+          return;
+        }
+      }
+      intShowMsg(QStringLiteral("ECM010"));
+      return;
+    case 28:
+    case 1041:
+    case 3113:
+    case 3114:
+      reconnectDialogue();
+      return;
+    case 54:
+      intShowMsg(QString::fromUtf8("E该记录已经被锁定!"));
+      return;
+    case 2292: {
+      const qsizetype re = upper.indexOf(QLatin1String("_RE"));
+      for (const auto &c : kReferencedMessages) {
+        const qsizetype at = upper.indexOf(QLatin1String(c.name));
+        if (at >= 0 && (re < 0 || at > re)) {
+          intShowMsg(QString::fromUtf8(c.message));
+          return;
+        }
+      }
+      intShowMsg(QStringLiteral("ECM011"));
+      return;
+    }
+    default:
+      intShowMsg(QStringLiteral("ECM012"));
+      return;
+  }
+}
+
+}  // namespace
+
+namespace orvelt {
+void setLogClock(std::function<QDateTime()> clock) {
+  logClock() = std::move(clock);
+}
+}  // namespace orvelt
+
+int LIB_WriteLogFile(const QString &, const QString &text, int mode) {
+  const QDateTime t = now();
+  const QString folder = varGetSysValue(15).toString();
+  const auto fail = [](int no, const QString &why) {
+    LIB_Beep();
+    g_intErrKind = ErrLogWrite;
+    g_lngErrNo = no;
+    g_strErrText = why;
+    g_strErrRoutine = QStringLiteral("LIB_WriteLogFile");
+    return -1;
+  };
+  if (folder.isEmpty()) return fail(QFileDevice::OpenError, QString::fromUtf8("日志文件夹未设定"));
+  QFile file(folder + t.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log"));
+  const QIODevice::OpenMode how =
+      mode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append;
+  if (!file.open(how))
+    return fail(file.error(), file.fileName() + QStringLiteral(": ") + file.errorString());
+  QByteArray line =
+      gbk::encode(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u';' + masked(text));
+  line += "\r\n";
+  if (file.write(line) != line.size() || !file.flush())
+    return fail(file.error(), file.fileName() + QStringLiteral(": ") + file.errorString());
+  return 0;
+}
+
+int LIB_ReportError() {
+  LIB_RestorePointer();
+  if (g_intErrKind == ErrNone && g_strErrText.isEmpty()) return 0;
+  // Taken before the messages: the reconnect dialogue runs statements of its
+  // own, and the log must name the failure that was reported.
+  const int kind = g_intErrKind;
+  const int oraNo = g_lngErrNo;
+  const QString text = g_strErrText;
+  const QString statement = g_strSQL;
+  const bool logging = varGetSysValue(8).toBool();
+  switch (kind) {
+    case ErrConnect:
+      intShowMsg(QString::fromUtf8("与数据库连接失败，启动失败！"));
+      if (logging) LIB_WriteLogFile(QStringLiteral("LIB_ReportError"), text);
+      break;
+    case ErrSelect:
+    case ErrExecute:
+      showStatementFailure(oraNo, text);
+      if (logging) {
+        LIB_WriteLogFile(QStringLiteral("LIB_ReportError"), text);
+        LIB_WriteLogFile(QStringLiteral("LIB_ReportError"), statement);
+      }
+      break;
+    default:
+      intShowMsg(QStringLiteral("ECM002"));
+      if (logging) LIB_WriteLogFile(QStringLiteral("LIB_ReportError"), text);
+      break;
+  }
+  LIB_DB_ClearError();
+  return 0;
+}
