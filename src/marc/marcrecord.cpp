@@ -1,0 +1,395 @@
+#include "marc/marcrecord.h"
+
+#include "platform/gbk.h"
+
+#include <algorithm>
+
+int g_intFieldCursor = 0;
+int g_intSubFieldPos = 0;
+
+namespace {
+
+QString g_strMarcError;
+
+const QString kDelim = QString(QChar(MarcSubfieldDelim));
+
+QString withoutIndicators(const QString &data) {
+  return data.mid(2);
+}
+
+}  // namespace
+
+QString strMarcLastError() {
+  return g_strMarcError;
+}
+
+void subMarcSetError(const QString &routine, const QString &reason) {
+  // The central error reporter takes this over once it is wired in.
+  g_strMarcError = routine + QStringLiteral(": ") + reason;
+}
+
+QString strFixedText(const QString &value, int n) {
+  if (value.size() >= n) return value.left(n);
+  return value + QString(n - value.size(), u' ');
+}
+
+int intMarcFormat(const typMarcRecord &record) {
+  const QString &t = record.strMarcType;
+  if (t == u"U") return 1;
+  if (t == u"c") return 2;
+  if (t == u"u") return 3;
+  return 0;
+}
+
+bool blnIsControlTag(const QString &tag) {
+  return QStringView(tag).compare(u"009") <= 0;
+}
+
+void subResetFieldCursor() {
+  g_intFieldCursor = 0;
+  g_intSubFieldPos = 1;
+}
+
+int intMarcUnitWidth(const typMarcRecord &record, char16_t c) {
+  return record.intUnicode == -1 ? 2 : gbk::charWidth(c);
+}
+
+qint64 lngMarcUnits(const typMarcRecord &record, QStringView text) {
+  if (record.intUnicode == -1) return 2 * qint64(text.size());
+  return gbk::width(text);
+}
+
+namespace {
+
+using Cache = typMarcRecord::CharSpanCache;
+
+bool cacheFits(const typMarcRecord &r, const Cache &c) {
+  return c.data == r.strData.constData() && c.size == r.strData.size() && c.unicode == r.intUnicode;
+}
+
+// Maps every entry's unit span onto characters in one pass over the data.
+void rebuildSpans(const typMarcRecord &r) {
+  Cache c;
+  c.data = r.strData.constData();
+  c.size = r.strData.size();
+  c.unicode = r.intUnicode;
+  const int n = std::max(0, std::min<int>(r.intFieldCount, r.arrDir.size()));
+  c.count = n;
+  c.unitStart.resize(n);
+  c.unitLength.resize(n);
+  c.charStart.assign(n, -1);
+  c.charLength.assign(n, -1);
+
+  // Boundaries to find: (unit offset, entry, is-end), walked in unit order.
+  struct Point {
+    qint64 unit;
+    int entry;
+    bool end;
+  };
+  std::vector<Point> points;
+  points.reserve(2 * n);
+  bool ordered = true;
+  qint64 last = -1;
+  for (int i = 0; i < n; ++i) {
+    const typMarcDirEntry &e = r.arrDir[i];
+    c.unitStart[i] = e.lngStart;
+    c.unitLength[i] = e.lngLength;
+    if (e.lngStart < 0 || e.lngLength < 1) continue;
+    const qint64 s = e.lngStart, t = qint64(e.lngStart) + e.lngLength;
+    points.push_back({s, i, false});
+    points.push_back({t, i, true});
+    if (s < last) ordered = false;
+    last = t;
+  }
+  if (!ordered)
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point &a, const Point &b) { return a.unit < b.unit; });
+
+  std::vector<qint64> startChar(n, -1);
+  const char16_t *d = reinterpret_cast<const char16_t *>(r.strData.constData());
+  const qsizetype size = r.strData.size();
+  qsizetype k = 0;
+  qint64 acc = 0;
+  for (const Point &p : points) {
+    while (acc < p.unit && k < size) acc += intMarcUnitWidth(r, d[k++]);
+    if (acc != p.unit) continue;  // past the end, or inside a character
+    if (!p.end) {
+      startChar[p.entry] = k;
+    } else if (startChar[p.entry] >= 0 && k > startChar[p.entry] && d[k - 1] == MarcFieldEnd) {
+      c.charStart[p.entry] = qint32(startChar[p.entry]);
+      c.charLength[p.entry] = qint32(k - startChar[p.entry]);
+    }
+  }
+  r.m_spans = std::move(c);
+}
+
+}  // namespace
+
+bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
+                      qsizetype *charLength) {
+  if (i < 0 || i >= record.intFieldCount || i >= record.arrDir.size()) {
+    subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
+                    QStringLiteral("directory entry %1 does not exist").arg(i));
+    return false;
+  }
+  const typMarcDirEntry &e = record.arrDir[i];
+  const Cache *c = &record.m_spans;
+  bool rebuilt = false;
+  if (!cacheFits(record, *c) || i >= c->count || c->unitStart[i] != e.lngStart ||
+      c->unitLength[i] != e.lngLength) {
+    rebuildSpans(record);
+    rebuilt = true;
+  }
+  qsizetype s = c->charStart[i], len = c->charLength[i];
+  // The data may have been changed in place since the cache was made.
+  if (!rebuilt && s >= 0 &&
+      (s + len > record.strData.size() || record.strData[s + len - 1] != MarcFieldEnd ||
+       (s > 0 && record.strData[s - 1] != MarcFieldEnd))) {
+    rebuildSpans(record);
+    s = c->charStart[i];
+    len = c->charLength[i];
+  }
+  if (s < 0) {
+    subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
+                    QStringLiteral("directory entry %1 (%2, start %3, length %4) does not match "
+                                   "the record data")
+                        .arg(i)
+                        .arg(e.strTag)
+                        .arg(e.lngStart)
+                        .arg(e.lngLength));
+    return false;
+  }
+  *charStart = s;
+  *charLength = len;
+  return true;
+}
+
+bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason) {
+  auto fail = [&](const QString &why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const int n = record.intFieldCount;
+  if (n < 0 || n > record.arrDir.size())
+    return fail(QStringLiteral("the field count %1 exceeds the directory").arg(n));
+  if (record.strData.isEmpty() || record.strData.back() != MarcRecordEnd)
+    return fail(QStringLiteral("the data does not end with the record terminator"));
+  qint64 expectUnit = 0;
+  qsizetype expectChar = 0;
+  for (int i = 0; i < n; ++i) {
+    qsizetype s = 0, len = 0;
+    if (record.arrDir[i].lngStart != expectUnit)
+      return fail(QStringLiteral("field %1 does not start where field %2 ends").arg(i).arg(i - 1));
+    if (!blnMarcFieldSpan(record, i, &s, &len)) return fail(strMarcLastError());
+    if (s != expectChar)
+      return fail(QStringLiteral("field %1 does not follow field %2").arg(i).arg(i - 1));
+    expectUnit += record.arrDir[i].lngLength;
+    expectChar = s + len;
+  }
+  if (expectChar != record.strData.size() - 1)
+    return fail(QStringLiteral("data follows the last field"));
+  return true;
+}
+
+namespace {
+
+// Field i's data without its terminator, or "" with the reason kept.
+QString readFieldData(const typMarcRecord &record, int i, const QString &routine) {
+  qsizetype s = 0, len = 0;
+  if (!blnMarcFieldSpan(record, i, &s, &len)) {
+    subMarcSetError(routine, strMarcLastError());
+    return {};
+  }
+  return record.strData.mid(s, len - 1);
+}
+
+QString nextField(const typMarcRecord &record, const QString &tag, bool step,
+                  const QString &routine) {
+  if (g_intFieldCursor < 0) {
+    subMarcSetError(routine, QStringLiteral("field cursor %1 is negative").arg(g_intFieldCursor));
+    return {};
+  }
+  const int n = record.intFieldCount;
+  for (int a = g_intFieldCursor; a < n; ++a) {
+    if (a >= record.arrDir.size()) {
+      subMarcSetError(routine, QStringLiteral("directory entry %1 does not exist").arg(a));
+      return {};
+    }
+    if (record.arrDir[a].strTag != tag) {
+      ++g_intFieldCursor;
+      continue;
+    }
+    QString data = readFieldData(record, a, routine);
+    if (step) ++g_intFieldCursor;
+    return data;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString strGetNextField(const typMarcRecord &record, const QString &tag) {
+  return nextField(record, tag, true, QStringLiteral("strGetNextField"));
+}
+
+QString strFindNextField(const typMarcRecord &record, const QString &tag) {
+  return nextField(record, tag, false, QStringLiteral("strFindNextField"));
+}
+
+QString strGetSubFieldOfField(const QString &text, const QString &code) {
+  const int p = std::max(1, g_intSubFieldPos);
+  if (p - 1 >= text.size()) return {};
+  const QStringView rest = QStringView(text).mid(p - 1);
+  const QString needle = kDelim + code;
+  const qsizetype k0 = rest.indexOf(needle);
+  if (k0 < 0) return {};
+  const int k = int(k0) + 1;
+  g_intSubFieldPos = p + k + 1;
+  const QStringView value = rest.mid(k0 + needle.size());
+  const qsizetype m0 = value.indexOf(QChar(MarcSubfieldDelim));
+  if (m0 >= 0) {
+    g_intSubFieldPos += int(m0);
+    return value.left(m0).toString();
+  }
+  g_intSubFieldPos += 2;
+  return value.toString();
+}
+
+QString strGetNextSubField(const typMarcRecord &record, const QString &spec) {
+  const QString s = spec.trimmed();
+  if (s.size() != 4) return {};
+  const QString tag = s.left(3), code = s.mid(3, 1);
+  const bool control = blnIsControlTag(tag);
+  for (;;) {
+    const QString data = strFindNextField(record, tag);
+    if (control) {
+      g_intSubFieldPos = 1;
+      ++g_intFieldCursor;
+      return data;
+    }
+    const QString rest = withoutIndicators(data);
+    if (rest.isEmpty()) {
+      subResetFieldCursor();
+      return {};
+    }
+    QString value = strGetSubFieldOfField(rest, code);
+    if (!value.isEmpty()) return value;
+    ++g_intFieldCursor;
+    g_intSubFieldPos = 1;
+  }
+}
+
+QString strGetEmbedSubField(const typMarcRecord &record, const QString &spec) {
+  if (spec.size() != 8) return {};
+  const QString linkTag = spec.left(3), marker = kDelim + spec.mid(3, 4);
+  const QString embTag = spec.mid(4, 3), code = spec.mid(7, 1);
+  const QString nextEmbedded = kDelim + QStringLiteral("1");
+  for (;;) {
+    const QString data = withoutIndicators(strFindNextField(record, linkTag));
+    if (data.isEmpty()) {
+      subResetFieldCursor();
+      return {};
+    }
+    const qsizetype from = std::max(0, g_intSubFieldPos - 1);
+    const qsizetype d0 = from < data.size() ? data.indexOf(marker, from) : -1;
+    if (d0 >= 0) {
+      g_intSubFieldPos = int(d0) + 2;  // 1-based d + 1
+      const qsizetype contentStart = d0 + 5;
+      qsizetype end = data.indexOf(nextEmbedded, d0 + 1);
+      if (end < 0) end = data.size();
+      const QString content = data.mid(contentStart, std::max<qsizetype>(0, end - contentStart));
+      if (embTag == u"001") return content;
+      QString value = strGetSubFieldValue(withoutIndicators(content), code);
+      if (!value.isEmpty()) return value;
+    }
+    ++g_intFieldCursor;
+    g_intSubFieldPos = 1;
+  }
+}
+
+QString strGetSubFieldValue(const QString &text, const QString &code) {
+  const QString needle = kDelim + code;
+  const qsizetype k = text.indexOf(needle);
+  if (k < 0) return {};
+  const qsizetype from = k + needle.size();
+  const qsizetype e = text.indexOf(QChar(MarcSubfieldDelim), from);
+  return e < 0 ? text.mid(from) : text.mid(from, e - from);
+}
+
+namespace {
+QString trimBlanks(const QString &s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == u' ') ++b;
+  while (e > b && s[e - 1] == u' ') --e;
+  return s.mid(b, e - b);
+}
+}  // namespace
+
+QString strFieldPlainText(const QString &data) {
+  if (data.isEmpty()) return {};
+  QString out;
+  const QString rest = data.mid(2);
+  out.reserve(rest.size());
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    if (rest[i] == MarcSubfieldDelim) {
+      out += u' ';
+      ++i;  // the code goes with its delimiter
+    } else {
+      out += rest[i];
+    }
+  }
+  return trimBlanks(out);
+}
+
+QString strFieldTextNoCodes(const QString &data) {
+  QString out;
+  out.reserve(data.size());
+  for (qsizetype i = 0; i < data.size(); ++i) {
+    if (data[i] == MarcSubfieldDelim)
+      ++i;
+    else
+      out += data[i];
+  }
+  return out.mid(2);
+}
+
+QString strJoinSubFields(const typMarcRecord &record, const QString &spec) {
+  QStringList values;
+  for (;;) {
+    QString v = strGetNextSubField(record, spec);
+    if (v.isEmpty()) break;
+    values << v;
+  }
+  return values.join(QStringLiteral(", "));
+}
+
+namespace {
+QString firstOrAll(const typMarcRecord &record, const QString &list, bool all) {
+  if (list.trimmed().isEmpty()) return {};
+  const QStringList items = list.split(u',');
+  for (const QString &item : items) {
+    subResetFieldCursor();
+    QString value;
+    bool isNumber = false;
+    const int linkTag = item.left(3).toInt(&isNumber);
+    if (item.size() == 3) {
+      value = strFieldPlainText(strGetNextField(record, item));
+    } else if (item.size() == 8 && isNumber && linkTag > 400 && linkTag < 500 &&
+               intMarcFormat(record) == 0) {
+      value = strGetEmbedSubField(record, item);
+    } else {
+      value = all ? strJoinSubFields(record, item) : strGetNextSubField(record, item);
+    }
+    if (!value.isEmpty()) return value;
+  }
+  return {};
+}
+}  // namespace
+
+QString strGetFirstValue(const typMarcRecord &record, const QString &list) {
+  return firstOrAll(record, list, false);
+}
+
+QString strGetAllValues(const typMarcRecord &record, const QString &list) {
+  return firstOrAll(record, list, true);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The MARC record in memory, its directory, and the process-wide field and
+// subfield cursor with the readers that walk a record by tag and code.
+//
+// strData is always UTF-16 text. Its offsets (leader positions 1-5 and
+// 13-17, lngStart, lngLength) count the record's units: GBK byte widths for
+// a record of GBK or Unicode storage (intUnicode 0; a loader of a GBK
+// database decodes the stored bytes, whose count the widths equal), or UTF-16
+// bytes, two per code unit, for a record counted in UTF-16 (intUnicode -1).
+
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+// Record kinds (intKind).
+enum : int {
+  MarcKindBiblio = 0,
+  MarcKindAcqPool = 1,
+  MarcKindAuthority = 2,
+  MarcKindFile = 3,
+  MarcKindZ3950 = 4,  // 4 + n: delivered by the window's Z39.50 target n
+  MarcKindDataCentre = 5,
+};
+
+// Control characters of the record data.
+inline constexpr char16_t MarcSubfieldDelim = 0x1F;
+inline constexpr char16_t MarcFieldEnd = 0x1E;
+inline constexpr char16_t MarcRecordEnd = 0x1D;
+
+// The record-length limit: the leader holds five digits.
+inline constexpr int MarcRecordLimit = 100000;
+
+struct typMarcDirEntry {
+  QString strTag = QStringLiteral("   ");
+  qint32 lngStart = 0;   // first unit of the field in strData, from 0
+  qint32 lngLength = 0;  // units, the 0x1E included
+};
+
+struct typMarcFieldEntry {
+  QString strTag;   // three characters
+  QString strInd;   // two indicators; empty for a control field
+  QString strData;  // subfields without the 0x1E; a control field's value
+};
+
+struct typMarcRecord {
+  int intKind = MarcKindBiblio;
+  QString strMarcNo;
+  QString strMarcType = QStringLiteral(" ");
+  QString strDocType = QStringLiteral("  ");
+  QString strLangCode = QStringLiteral("   ");
+  QString strCountryCode = QStringLiteral("  ");
+  QString strUseFlag = QStringLiteral(" ");
+  QString strCataOper = QStringLiteral("    ");
+  QString strCataDate = QString(10, u' ');
+  QString strLeader = QString(24, u' ');
+  int intFieldCount = 0;
+  QVector<typMarcDirEntry> arrDir;  // entries 0 .. intFieldCount - 1 count
+  QString strData;
+  int intUnicode = 0;  // -1: offsets count UTF-16 bytes
+  QString strCreateOper = QStringLiteral("    ");
+  QString strCreateDate = QString(10, u' ');
+  QString strOpacFlag = QStringLiteral(" ");
+  QString strCatalogLevel = QStringLiteral(" ");
+  int intResultPos = 0;  // position in the Z39.50 result set of its target
+
+  // Character positions of the directory entries in strData, worked out
+  // once per state of the data and directory so that reading every field of
+  // a long record stays linear. Nothing outside marcrecord.cpp uses it.
+  struct CharSpanCache {
+    const void *data = nullptr;
+    qsizetype size = -1;
+    int count = -1;
+    int unicode = 0;
+    std::vector<qint32> unitStart, unitLength, charStart, charLength;
+  };
+  mutable CharSpanCache m_spans;
+};
+
+// value padded with blanks or cut to exactly n characters.
+QString strFixedText(const QString &value, int n);
+
+// The process-wide cursor.
+extern int g_intFieldCursor;  // directory index where the next search starts
+extern int g_intSubFieldPos;  // 1-based position in the text being scanned
+
+// 0 CNMARC bibliographic, 1 USMARC bibliographic, 2 CNMARC authority,
+// 3 USMARC authority, by the type letter.
+int intMarcFormat(const typMarcRecord &record);
+
+// A tag that compares not greater than "009" is a control field.
+bool blnIsControlTag(const QString &tag);
+
+void subResetFieldCursor();
+
+QString strGetNextField(const typMarcRecord &record, const QString &tag);
+QString strFindNextField(const typMarcRecord &record, const QString &tag);
+QString strGetSubFieldOfField(const QString &text, const QString &code);
+QString strGetNextSubField(const typMarcRecord &record, const QString &spec);
+QString strGetEmbedSubField(const typMarcRecord &record, const QString &spec);
+QString strGetSubFieldValue(const QString &text, const QString &code);
+QString strFieldPlainText(const QString &data);
+QString strFieldTextNoCodes(const QString &data);
+QString strGetFirstValue(const typMarcRecord &record, const QString &list);
+QString strGetAllValues(const typMarcRecord &record, const QString &list);
+QString strJoinSubFields(const typMarcRecord &record, const QString &spec);
+
+// --- units and spans, shared by the readers, editors and ISO 2709 code ---
+
+// Units of one UTF-16 code unit in the record's counting.
+int intMarcUnitWidth(const typMarcRecord &record, char16_t c);
+// Units of a text in the record's counting.
+qint64 lngMarcUnits(const typMarcRecord &record, QStringView text);
+
+// Field i's character span in strData (0x1E included). False, and the reason
+// reported, when the entry does not name whole characters of the data that
+// end with 0x1E.
+bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
+                      qsizetype *charLength);
+
+// True when entries 0 .. intFieldCount - 1 tile strData from 0 in order,
+// each ending in 0x1E, and strData ends with its single 0x1D after them.
+bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason = nullptr);
+
+// Why the last refused or failed record routine gave up (cleared by none:
+// read it right after the failure). Also kept for the error reporter.
+QString strMarcLastError();
+void subMarcSetError(const QString &routine, const QString &reason);
