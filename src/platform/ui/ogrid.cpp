@@ -1,0 +1,811 @@
+#include "platform/ui/ogrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "platform/ui/twips.h"
+
+namespace orvelt::ui {
+
+namespace {
+
+constexpr Qt::Alignment kDefaultAlign = Qt::AlignLeft | Qt::AlignVCenter;
+
+// Numbers compare as numbers, anything else as text; a number sorts before
+// a text.
+int genericCompare(const QString &a, const QString &b) {
+  bool okA = false, okB = false;
+  const double da = a.trimmed().toDouble(&okA);
+  const double db = b.trimmed().toDouble(&okB);
+  if (okA && okB) return da < db ? -1 : (da > db ? 1 : 0);
+  if (okA != okB) return okA ? -1 : 1;
+  return a.compare(b);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Model
+
+OGridModel::OGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void OGridModel::resetNow() {
+  beginResetModel();
+  endResetModel();
+  m_dirty = false;
+  emit layoutReapplyNeeded();
+}
+
+void OGridModel::setBatch(bool on) {
+  if (on == m_batch) return;
+  m_batch = on;
+  if (!on && m_dirty) resetNow();
+}
+
+void OGridModel::setRows(int n) {
+  n = std::max(0, n);
+  const int oldView = rowCount();
+  const int newView = std::max(0, n - m_fixedRows);
+  const bool silent = m_batch;
+  if (!silent && newView > oldView) beginInsertRows({}, oldView, newView - 1);
+  if (!silent && newView < oldView) beginRemoveRows({}, newView, oldView - 1);
+  const int old = rows();
+  m_rows.resize(size_t(n));
+  for (int r = old; r < n; ++r) m_rows[size_t(r)].cells.resize(size_t(m_cols));
+  if (silent) {
+    m_dirty = true;
+    return;
+  }
+  if (newView > oldView) endInsertRows();
+  if (newView < oldView) endRemoveRows();
+  if (std::min(old, n) < m_fixedRows)
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+void OGridModel::setCols(int n) {
+  n = std::max(0, n);
+  m_cols = n;
+  for (Row &r : m_rows) {
+    r.cells.resize(size_t(n));
+    if (r.styles) r.styles->erase(r.styles->lower_bound(n), r.styles->end());
+  }
+  m_colAlign.resize(size_t(n), Qt::Alignment());
+  if (m_batch) {
+    m_dirty = true;
+  } else {
+    resetNow();
+  }
+}
+
+void OGridModel::setFixedRows(int n) {
+  m_fixedRows = std::max(0, n);
+  if (m_batch)
+    m_dirty = true;
+  else
+    resetNow();
+}
+
+void OGridModel::setFixedCols(int n) {
+  m_fixedCols = std::max(0, n);
+  if (m_batch)
+    m_dirty = true;
+  else
+    resetNow();
+}
+
+QString OGridModel::text(int row, int col) const {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return {};
+  return m_rows[size_t(row)].cells[size_t(col)];
+}
+
+void OGridModel::cellChanged(int row, int col) {
+  if (m_batch) {
+    m_dirty = true;
+    return;
+  }
+  if (row < m_fixedRows && col >= m_fixedCols) {
+    emit headerDataChanged(Qt::Horizontal, viewCol(col), viewCol(col));
+  } else if (col < m_fixedCols && row >= m_fixedRows) {
+    emit headerDataChanged(Qt::Vertical, viewRow(row), viewRow(row));
+  } else if (row >= m_fixedRows && col >= m_fixedCols) {
+    const QModelIndex i = index(viewRow(row), viewCol(col));
+    emit dataChanged(i, i);
+  }
+}
+
+void OGridModel::setText(int row, int col, const QString &text) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  QString &cell = m_rows[size_t(row)].cells[size_t(col)];
+  if (cell == text) return;
+  cell = text;
+  cellChanged(row, col);
+}
+
+void OGridModel::insertRowText(int index, const QString &tabText) {
+  if (index < 0 || index > rows()) index = rows();
+  Row r;
+  r.cells.resize(size_t(m_cols));
+  const QStringList parts = tabText.split(QLatin1Char('\t'));
+  for (int c = 0; c < m_cols && c < parts.size(); ++c) r.cells[size_t(c)] = parts[c];
+  const bool inView = !m_batch && index >= m_fixedRows;
+  if (inView) beginInsertRows({}, viewRow(index), viewRow(index));
+  m_rows.insert(m_rows.begin() + index, std::move(r));
+  if (inView) {
+    endInsertRows();
+  } else if (m_batch) {
+    m_dirty = true;
+  } else {
+    resetNow();  // a new fixed row moves every row below it
+  }
+}
+
+void OGridModel::removeGridRow(int row) {
+  if (row < 0 || row >= rows()) return;
+  const bool inView = !m_batch && row >= m_fixedRows;
+  if (inView) beginRemoveRows({}, viewRow(row), viewRow(row));
+  m_rows.erase(m_rows.begin() + row);
+  if (inView) {
+    endRemoveRows();
+  } else if (m_batch) {
+    m_dirty = true;
+  } else {
+    resetNow();
+  }
+}
+
+QVariant OGridModel::rowData(int row) const {
+  return row >= 0 && row < rows() ? m_rows[size_t(row)].data : QVariant();
+}
+
+void OGridModel::setRowData(int row, const QVariant &data) {
+  if (row >= 0 && row < rows()) m_rows[size_t(row)].data = data;
+}
+
+OGridCellStyle OGridModel::cellStyle(int row, int col) const {
+  if (row < 0 || row >= rows()) return {};
+  const auto &styles = m_rows[size_t(row)].styles;
+  if (!styles) return {};
+  auto it = styles->find(col);
+  return it == styles->end() ? OGridCellStyle() : it->second;
+}
+
+OGridCellStyle &OGridModel::styleRef(int row, int col) {
+  auto &styles = m_rows[size_t(row)].styles;
+  if (!styles) styles = std::make_unique<std::map<int, OGridCellStyle>>();
+  return (*styles)[col];
+}
+
+void OGridModel::setCellBack(int row, int col, const QColor &color) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).back = color;
+  cellChanged(row, col);
+}
+
+void OGridModel::setCellFore(int row, int col, const QColor &color) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).fore = color;
+  cellChanged(row, col);
+}
+
+void OGridModel::setCellFont(int row, int col, const QFont &font) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).font = font;
+  cellChanged(row, col);
+}
+
+void OGridModel::setCellAlignment(int row, int col, Qt::Alignment alignment) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).alignment = int(alignment);
+  cellChanged(row, col);
+}
+
+Qt::Alignment OGridModel::colAlignment(int col) const {
+  if (col < 0 || col >= m_cols || !m_colAlign[size_t(col)]) return kDefaultAlign;
+  return m_colAlign[size_t(col)];
+}
+
+void OGridModel::setColAlignment(int col, Qt::Alignment alignment) {
+  if (col < 0 || col >= m_cols) return;
+  m_colAlign[size_t(col)] = alignment;
+  if (m_batch) {
+    m_dirty = true;
+  } else if (rowCount() > 0 && col >= m_fixedCols) {
+    emit dataChanged(index(0, viewCol(col)), index(rowCount() - 1, viewCol(col)));
+  }
+}
+
+bool OGridModel::rowHidden(int row) const {
+  return row >= 0 && row < rows() && m_rows[size_t(row)].hidden;
+}
+
+void OGridModel::setRowHiddenFlag(int row, bool hidden) {
+  if (row < 0 || row >= rows()) return;
+  m_rows[size_t(row)].hidden = hidden;
+  if (row < m_fixedRows && !m_batch)
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+int OGridModel::rowHeightTwips(int row) const {
+  return row >= 0 && row < rows() ? m_rows[size_t(row)].heightTwips : -1;
+}
+
+void OGridModel::setRowHeightTwips(int row, int twips) {
+  if (row >= 0 && row < rows()) m_rows[size_t(row)].heightTwips = twips;
+}
+
+void OGridModel::sortRows(int col, Qt::SortOrder order) {
+  if (col < 0 || col >= m_cols || rows() <= m_fixedRows) return;
+  std::stable_sort(m_rows.begin() + m_fixedRows, m_rows.end(), [&](const Row &a, const Row &b) {
+    const int c = genericCompare(a.cells[size_t(col)], b.cells[size_t(col)]);
+    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+  });
+  if (m_batch)
+    m_dirty = true;
+  else
+    resetNow();
+}
+
+int OGridModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : std::max(0, rows() - m_fixedRows);
+}
+
+int OGridModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : std::max(0, m_cols - m_fixedCols);
+}
+
+QVariant OGridModel::cellRole(int row, int col, int role) const {
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return text(row, col);
+    case Qt::BackgroundRole: {
+      const QColor c = cellStyle(row, col).back;
+      return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+      const QColor c = cellStyle(row, col).fore;
+      return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::FontRole: {
+      const OGridCellStyle s = cellStyle(row, col);
+      return s.font ? QVariant(*s.font) : QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+      const int a = cellStyle(row, col).alignment;
+      return QVariant::fromValue(a ? Qt::Alignment(a) : colAlignment(col));
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant OGridModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  return cellRole(index.row() + m_fixedRows, index.column() + m_fixedCols, role);
+}
+
+bool OGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+  if (role != Qt::EditRole || !index.isValid()) return false;
+  setText(index.row() + m_fixedRows, index.column() + m_fixedCols, value.toString());
+  return true;
+}
+
+Qt::ItemFlags OGridModel::flags(const QModelIndex &index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (canEdit && canEdit(index.row() + m_fixedRows, index.column() + m_fixedCols))
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+QVariant OGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // The fixed rows make the column header, the fixed columns the row
+  // header; hidden ones are left out.
+  if (orientation == Qt::Horizontal) {
+    const int col = section + m_fixedCols;
+    if (role == Qt::DisplayRole) {
+      QStringList lines;
+      for (int r = 0; r < m_fixedRows && r < rows(); ++r)
+        if (!rowHidden(r)) lines << text(r, col);
+      return lines.join(QLatin1Char('\n'));
+    }
+    for (int r = std::min(m_fixedRows, rows()) - 1; r >= 0; --r) {
+      if (rowHidden(r)) continue;
+      if (role == Qt::TextAlignmentRole) {
+        const int a = cellStyle(r, col).alignment;
+        return QVariant::fromValue(a ? Qt::Alignment(a) : Qt::Alignment(Qt::AlignCenter));
+      }
+      return cellRole(r, col, role);
+    }
+    return {};
+  }
+  const int row = section + m_fixedRows;
+  if (role == Qt::DisplayRole) {
+    QStringList parts;
+    for (int c = 0; c < m_fixedCols; ++c) parts << text(row, c);
+    return parts.join(QLatin1Char(' '));
+  }
+  if (m_fixedCols > 0) return cellRole(row, m_fixedCols - 1, role);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Delegate: highlight switch and the per-column edit mask
+
+class OGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit OGridDelegate(OGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!m_grid->highlight()) option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+  }
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const override {
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const QString mask = m_grid->colEditMask(index.column() + m_grid->fixedCols());
+    if (!mask.isEmpty()) edit->setInputMask(mask);
+    (void)option;
+    m_grid->m_editor = edit;
+    return edit;
+  }
+
+ private:
+  OGrid *m_grid;
+};
+
+// ---------------------------------------------------------------------------
+// Grid
+
+OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)) {
+  setModel(m_model);
+  setItemDelegate(new OGridDelegate(this));
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(true);
+  horizontalHeader()->setSectionsClickable(true);
+  verticalHeader()->setSectionsClickable(true);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  m_model->canEdit = nullptr;
+  connect(m_model, &OGridModel::layoutReapplyNeeded, this, &OGrid::reapplyLayout);
+  // A press on a header is a press on a fixed cell.
+  horizontalHeader()->viewport()->installEventFilter(this);
+  verticalHeader()->viewport()->installEventFilter(this);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int s) { emit cellDoubleClicked(m_mouseRow, s + fixedCols()); });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+    if (!m_sortOnHeader) return;
+    const int col = s + fixedCols();
+    const Qt::SortOrder order =
+        horizontalHeader()->sortIndicatorSection() == s &&
+                horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicator(s, order);
+    sort(col, order);
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &cur) {
+            if (cur.isValid())
+              emit currentCellChanged(cur.row() + fixedRows(), cur.column() + fixedCols());
+          });
+  updateHeaders();
+}
+
+OGrid::~OGrid() = default;
+
+OGrid::Col &OGrid::colRef(int col) {
+  if (col >= int(m_colInfo.size())) m_colInfo.resize(size_t(col) + 1);
+  return m_colInfo[size_t(col)];
+}
+
+void OGrid::setRows(int n) {
+  m_model->setRows(n);
+  if (!m_model->inBatch()) updateHeaders();
+}
+
+void OGrid::setCols(int n) {
+  m_colInfo.resize(size_t(std::max(0, n)));
+  m_model->setCols(n);
+}
+
+void OGrid::setFixedRows(int n) {
+  m_model->setFixedRows(n);
+}
+void OGrid::setFixedCols(int n) {
+  m_model->setFixedCols(n);
+}
+
+void OGrid::addItem(const QString &tabText, int index) {
+  m_model->insertRowText(index, tabText);
+}
+
+void OGrid::removeItem(int row) {
+  if (row < 0 || row >= rows()) return;
+  m_model->removeGridRow(row);
+}
+
+QVariant OGrid::colData(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) ? m_colInfo[size_t(col)].data : QVariant();
+}
+
+void OGrid::setColData(int col, const QVariant &data) {
+  if (col >= 0 && col < cols()) colRef(col).data = data;
+}
+
+void OGrid::setRowHidden(int row, bool hidden) {
+  if (row < 0 || row >= rows()) return;
+  m_model->setRowHiddenFlag(row, hidden);
+  if (m_model->inBatch()) return;
+  if (row >= fixedRows())
+    QTableView::setRowHidden(row - fixedRows(), hidden);
+  else
+    updateHeaders();
+}
+
+bool OGrid::isColHidden(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) && m_colInfo[size_t(col)].hidden;
+}
+
+void OGrid::setColHidden(int col, bool hidden) {
+  if (col < 0 || col >= cols()) return;
+  colRef(col).hidden = hidden;
+  if (m_model->inBatch()) return;
+  if (col >= fixedCols())
+    QTableView::setColumnHidden(col - fixedCols(), hidden);
+  else
+    updateHeaders();
+}
+
+int OGrid::colWidth(int col) const {
+  if (col < 0 || col >= cols()) return 0;
+  if (col < fixedCols()) {
+    const int set = m_colInfo[size_t(col)].widthTwips;
+    return set >= 0 ? set : pixelsToTwips(verticalHeader()->sizeHint().width());
+  }
+  return pixelsToTwips(horizontalHeader()->sectionSize(col - fixedCols()));
+}
+
+void OGrid::setColWidth(int col, int twips) {
+  if (col < 0 || col >= cols()) return;
+  colRef(col).widthTwips = twips;
+  if (m_model->inBatch()) return;
+  if (col >= fixedCols())
+    QTableView::setColumnWidth(col - fixedCols(), twipsToPixels(twips));
+  else
+    updateHeaders();
+}
+
+int OGrid::rowHeight(int row) const {
+  if (row < 0 || row >= rows()) return 0;
+  if (row < fixedRows()) {
+    const int set = m_model->rowHeightTwips(row);
+    return set >= 0 ? set : pixelsToTwips(horizontalHeader()->sizeHint().height());
+  }
+  return pixelsToTwips(verticalHeader()->sectionSize(row - fixedRows()));
+}
+
+void OGrid::setRowHeight(int row, int twips) {
+  if (row < 0 || row >= rows()) return;
+  m_model->setRowHeightTwips(row, twips);
+  if (m_model->inBatch()) return;
+  if (row >= fixedRows())
+    QTableView::setRowHeight(row - fixedRows(), twipsToPixels(twips));
+  else
+    updateHeaders();
+}
+
+void OGrid::setRowHeightMin(int twips) {
+  m_rowHeightMin = twips;
+  const int px = twipsToPixels(twips);
+  verticalHeader()->setMinimumSectionSize(px);
+  if (verticalHeader()->defaultSectionSize() < px) verticalHeader()->setDefaultSectionSize(px);
+}
+
+void OGrid::autoSizeCols(int firstCol, int lastCol) {
+  for (int c = std::max(0, firstCol); c <= lastCol && c < cols(); ++c) {
+    if (c < fixedCols()) {
+      colRef(c).widthTwips = -1;
+      continue;
+    }
+    resizeColumnToContents(c - fixedCols());
+    colRef(c).widthTwips = colWidth(c);
+  }
+  updateHeaders();
+}
+
+void OGrid::autoSizeRows(int firstRow, int lastRow) {
+  for (int r = std::max(fixedRows(), firstRow); r <= lastRow && r < rows(); ++r) {
+    resizeRowToContents(r - fixedRows());
+    m_model->setRowHeightTwips(r, pixelsToTwips(verticalHeader()->sectionSize(r - fixedRows())));
+  }
+}
+
+void OGrid::setExtendLastCol(bool on) {
+  m_extendLast = on;
+  horizontalHeader()->setStretchLastSection(on);
+}
+
+void OGrid::setCellBackColor(int row1, int col1, int row2, int col2, const QColor &color) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellBack(r, c, color);
+}
+
+void OGrid::setCellForeColor(int row1, int col1, int row2, int col2, const QColor &color) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellFore(r, c, color);
+}
+
+void OGrid::setCellFont(int row1, int col1, int row2, int col2, const QFont &font) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellFont(r, c, font);
+}
+
+void OGrid::setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellAlignment(r, c, alignment);
+}
+
+void OGrid::setColAlignment(int col, Qt::Alignment alignment) {
+  m_model->setColAlignment(col, alignment);
+}
+
+void OGrid::setColEditMask(int col, const QString &mask) {
+  if (col >= 0 && col < cols()) colRef(col).mask = mask;
+}
+
+QString OGrid::colEditMask(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) ? m_colInfo[size_t(col)].mask : QString();
+}
+
+int OGrid::row() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() + fixedRows() : -1;
+}
+
+int OGrid::col() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.column() + fixedCols() : -1;
+}
+
+void OGrid::setCurrentCell(int row, int col) {
+  const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
+  if (i.isValid()) {
+    setCurrentIndex(i);
+  } else {
+    selectionModel()->clear();  // a fixed cell: nothing current in the scrolling part
+  }
+}
+
+void OGrid::selectRange(int row1, int col1, int row2, int col2) {
+  const QModelIndex a = m_model->index(std::max(row1, fixedRows()) - fixedRows(),
+                                       std::max(col1, fixedCols()) - fixedCols());
+  const QModelIndex b = m_model->index(std::min(row2, rows() - 1) - fixedRows(),
+                                       std::min(col2, cols() - 1) - fixedCols());
+  if (!a.isValid() || !b.isValid()) return;
+  selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+}
+
+void OGrid::selectedRange(int *row1, int *col1, int *row2, int *col2) const {
+  int r1 = row(), c1 = col(), r2 = r1, c2 = c1;
+  const QModelIndexList sel = selectionModel()->selectedIndexes();
+  if (!sel.isEmpty()) {
+    r1 = c1 = INT_MAX;
+    r2 = c2 = -1;
+    for (const QModelIndex &i : sel) {
+      r1 = std::min(r1, i.row());
+      r2 = std::max(r2, i.row());
+      c1 = std::min(c1, i.column());
+      c2 = std::max(c2, i.column());
+    }
+    r1 += fixedRows();
+    r2 += fixedRows();
+    c1 += fixedCols();
+    c2 += fixedCols();
+  }
+  if (row1) *row1 = r1;
+  if (col1) *col1 = c1;
+  if (row2) *row2 = r2;
+  if (col2) *col2 = c2;
+}
+
+QList<int> OGrid::selectedRows() const {
+  QList<int> out;
+  for (const QModelIndex &i : selectionModel()->selectedRows()) out << i.row() + fixedRows();
+  if (out.isEmpty()) {
+    for (const QModelIndex &i : selectionModel()->selectedIndexes())
+      if (!out.contains(i.row() + fixedRows())) out << i.row() + fixedRows();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void OGrid::setHighlight(bool on) {
+  m_highlight = on;
+  viewport()->update();
+}
+
+void OGrid::sort(int col, Qt::SortOrder order) {
+  m_model->sortRows(col, order);
+  emit afterSort(col, order);
+}
+
+void OGrid::cellAt(const QPoint &pos, int *row, int *col) const {
+  int r = -1, c = -1;
+  const QPoint vp = viewport()->mapFrom(this, pos);
+  const int vr = rowAt(vp.y());
+  const int vc = columnAt(vp.x());
+  const bool inHeaderRow = horizontalHeader()->isVisible() && vp.y() < 0;
+  const bool inHeaderCol = verticalHeader()->isVisible() && vp.x() < 0;
+  auto lastVisible = [](int count, auto hidden) {
+    for (int i = count - 1; i >= 0; --i)
+      if (!hidden(i)) return i;
+    return -1;
+  };
+  if (inHeaderRow)
+    r = lastVisible(fixedRows(), [this](int i) { return isRowHidden(i); });
+  else if (vr >= 0)
+    r = vr + fixedRows();
+  if (inHeaderCol)
+    c = lastVisible(fixedCols(), [this](int i) { return isColHidden(i); });
+  else if (vc >= 0)
+    c = vc + fixedCols();
+  if (row) *row = r;
+  if (col) *col = c;
+}
+
+void OGrid::headerPress(Qt::Orientation o, int section) {
+  if (section < 0) {
+    m_mouseRow = m_mouseCol = -1;
+    return;
+  }
+  auto lastVisible = [](int count, auto hidden) {
+    for (int i = count - 1; i >= 0; --i)
+      if (!hidden(i)) return i;
+    return -1;
+  };
+  if (o == Qt::Horizontal) {
+    m_mouseRow = lastVisible(fixedRows(), [this](int i) { return isRowHidden(i); });
+    m_mouseCol = section + fixedCols();
+  } else {
+    m_mouseRow = section + fixedRows();
+    m_mouseCol = lastVisible(fixedCols(), [this](int i) { return isColHidden(i); });
+  }
+}
+
+bool OGrid::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (watched == horizontalHeader()->viewport())
+      headerPress(Qt::Horizontal, horizontalHeader()->logicalIndexAt(p));
+    else if (watched == verticalHeader()->viewport())
+      headerPress(Qt::Vertical, verticalHeader()->logicalIndexAt(p));
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+void OGrid::mousePressEvent(QMouseEvent *event) {
+  const QPoint p = viewport()->mapTo(this, event->position().toPoint());
+  cellAt(p, &m_mouseRow, &m_mouseCol);
+  QTableView::mousePressEvent(event);
+  emit cellClicked(m_mouseRow, m_mouseCol);
+}
+
+void OGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+  const QPoint p = viewport()->mapTo(this, event->position().toPoint());
+  cellAt(p, &m_mouseRow, &m_mouseCol);
+  QTableView::mouseDoubleClickEvent(event);
+  emit cellDoubleClicked(m_mouseRow, m_mouseCol);
+}
+
+void OGrid::setEditable(bool on) {
+  setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                     : QAbstractItemView::NoEditTriggers);
+  if (!on) {
+    m_model->canEdit = nullptr;
+  } else if (!m_model->canEdit) {
+    m_model->canEdit = [](int, int) { return true; };
+  }
+}
+
+void OGrid::setEditFilter(std::function<bool(int, int)> filter) {
+  if (!filter) filter = [](int, int) { return true; };
+  m_model->canEdit = std::move(filter);
+}
+
+bool OGrid::startEdit(int row, int col) {
+  const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
+  if (!i.isValid() || !(m_model->flags(i) & Qt::ItemIsEditable)) return false;
+  setCurrentIndex(i);
+  edit(i);
+  return m_editor != nullptr;
+}
+
+QLineEdit *OGrid::cellEditor() const {
+  return m_editor;
+}
+
+void OGrid::setRedraw(bool on) {
+  if (on == m_redraw) return;
+  m_redraw = on;
+  if (!on) {
+    setUpdatesEnabled(false);
+    m_model->setBatch(true);
+    return;
+  }
+  m_model->setBatch(false);
+  reapplyLayout();
+  setUpdatesEnabled(true);
+}
+
+void OGrid::reapplyLayout() {
+  if (m_model->inBatch()) return;
+  const int fr = fixedRows(), fc = fixedCols();
+  for (int c = fc; c < cols(); ++c) {
+    const Col &info = colRef(c);
+    QTableView::setColumnHidden(c - fc, info.hidden);
+    if (info.widthTwips >= 0) QTableView::setColumnWidth(c - fc, twipsToPixels(info.widthTwips));
+  }
+  const int minPx = m_rowHeightMin > 0 ? twipsToPixels(m_rowHeightMin) : 0;
+  for (int r = fr; r < rows(); ++r) {
+    if (m_model->rowHidden(r)) QTableView::setRowHidden(r - fr, true);
+    const int h = m_model->rowHeightTwips(r);
+    if (h >= 0) QTableView::setRowHeight(r - fr, std::max(minPx, twipsToPixels(h)));
+  }
+  updateHeaders();
+}
+
+void OGrid::updateHeaders() {
+  bool anyRow = false;
+  int headerHeight = 0;
+  bool heightSet = false;
+  for (int r = 0; r < fixedRows() && r < rows(); ++r) {
+    if (isRowHidden(r)) continue;
+    anyRow = true;
+    const int h = m_model->rowHeightTwips(r);
+    if (h >= 0) {
+      headerHeight += twipsToPixels(h);
+      heightSet = true;
+    }
+  }
+  horizontalHeader()->setVisible(anyRow);
+  if (heightSet)
+    horizontalHeader()->setFixedHeight(headerHeight);
+  else
+    horizontalHeader()->setMinimumHeight(0), horizontalHeader()->setMaximumHeight(QWIDGETSIZE_MAX);
+
+  bool anyCol = false;
+  int width = 0;
+  bool widthSet = true;
+  for (int c = 0; c < fixedCols() && c < cols(); ++c) {
+    if (isColHidden(c)) continue;
+    anyCol = true;
+    const int w = m_colInfo[size_t(c)].widthTwips;
+    if (w < 0)
+      widthSet = false;
+    else
+      width += twipsToPixels(w);
+  }
+  verticalHeader()->setVisible(anyCol);
+  if (anyCol && widthSet) {
+    verticalHeader()->setFixedWidth(width);
+  } else {
+    verticalHeader()->setMinimumWidth(0);
+    verticalHeader()->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+}  // namespace orvelt::ui

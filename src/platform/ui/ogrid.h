@@ -1,0 +1,240 @@
+#pragma once
+// The grid every list, editor and report window is built on. Rows and
+// columns are numbered from 0 including the fixed ones, as the windows'
+// code counts them; the fixed rows are drawn as the column header and the
+// fixed columns as the row header, so they never scroll. Cells live in one
+// model, a string per cell and styles only where set, so tens of thousands
+// of rows cost no widget each.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvelt::ui {
+
+struct OGridCellStyle {
+  QColor back;
+  QColor fore;
+  std::optional<QFont> font;
+  int alignment = 0;  // Qt::Alignment bits; 0 = the column's
+  bool isEmpty() const { return !back.isValid() && !fore.isValid() && !font && alignment == 0; }
+};
+
+// Holds the whole grid and presents its scrolling part to the view: view
+// row r is grid row fixedRows + r, view column c is grid column fixedCols + c.
+class OGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit OGridModel(QObject *parent = nullptr);
+
+  int rows() const { return int(m_rows.size()); }
+  int cols() const { return m_cols; }
+  void setRows(int n);
+  void setCols(int n);
+  int fixedRows() const { return m_fixedRows; }
+  int fixedCols() const { return m_fixedCols; }
+  void setFixedRows(int n);
+  void setFixedCols(int n);
+
+  QString text(int row, int col) const;
+  void setText(int row, int col, const QString &text);
+  // Inserts a row at index (at the end when index < 0 or past it), filling
+  // its cells from tab-separated text.
+  void insertRowText(int index, const QString &tabText);
+  void removeGridRow(int row);
+
+  QVariant rowData(int row) const;
+  void setRowData(int row, const QVariant &data);
+
+  OGridCellStyle cellStyle(int row, int col) const;
+  void setCellBack(int row, int col, const QColor &color);
+  void setCellFore(int row, int col, const QColor &color);
+  void setCellFont(int row, int col, const QFont &font);
+  void setCellAlignment(int row, int col, Qt::Alignment alignment);
+  Qt::Alignment colAlignment(int col) const;
+  void setColAlignment(int col, Qt::Alignment alignment);
+  bool rowHidden(int row) const;
+  void setRowHiddenFlag(int row, bool hidden);
+  // Twips; -1 = the default height.
+  int rowHeightTwips(int row) const;
+  void setRowHeightTwips(int row, int twips);
+  // Sorts the rows below the fixed ones by one column; numbers as numbers.
+  void sortRows(int col, Qt::SortOrder order);
+
+  // While off, changes are silent and the view is told once when it is on.
+  void setBatch(bool on);
+  bool inBatch() const { return m_batch; }
+
+  int viewRow(int row) const { return row - m_fixedRows; }
+  int viewCol(int col) const { return col - m_fixedCols; }
+
+  // QAbstractItemModel
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  std::function<bool(int row, int col)> canEdit;
+
+ signals:
+  // Emitted after a structural change, so the view can reapply hidden rows,
+  // widths and heights held here.
+  void layoutReapplyNeeded();
+
+ private:
+  struct Row {
+    std::vector<QString> cells;
+    QVariant data;
+    std::unique_ptr<std::map<int, OGridCellStyle>> styles;
+    bool hidden = false;
+    int heightTwips = -1;
+  };
+  QVariant cellRole(int row, int col, int role) const;
+  OGridCellStyle &styleRef(int row, int col);
+  void cellChanged(int row, int col);
+  void resetNow();
+
+  std::vector<Row> m_rows;
+  int m_cols = 0;
+  int m_fixedRows = 0;
+  int m_fixedCols = 0;
+  std::vector<Qt::Alignment> m_colAlign;
+  bool m_batch = false;
+  bool m_dirty = false;
+};
+
+class OGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit OGrid(QWidget *parent = nullptr);
+  ~OGrid() override;
+
+  OGridModel *gridModel() const { return m_model; }
+
+  int rows() const { return m_model->rows(); }
+  void setRows(int n);
+  int cols() const { return m_model->cols(); }
+  void setCols(int n);
+  int fixedRows() const { return m_model->fixedRows(); }
+  void setFixedRows(int n);
+  int fixedCols() const { return m_model->fixedCols(); }
+  void setFixedCols(int n);
+
+  QString textMatrix(int row, int col) const { return m_model->text(row, col); }
+  void setTextMatrix(int row, int col, const QString &text) { m_model->setText(row, col, text); }
+  void addItem(const QString &tabText, int index = -1);
+  void removeItem(int row);
+  QVariant rowData(int row) const { return m_model->rowData(row); }
+  void setRowData(int row, const QVariant &data) { m_model->setRowData(row, data); }
+  QVariant colData(int col) const;
+  void setColData(int col, const QVariant &data);
+
+  bool isRowHidden(int row) const { return m_model->rowHidden(row); }
+  void setRowHidden(int row, bool hidden);
+  bool isColHidden(int col) const;
+  void setColHidden(int col, bool hidden);
+
+  // Sizes in twips.
+  int colWidth(int col) const;
+  void setColWidth(int col, int twips);
+  int rowHeight(int row) const;
+  void setRowHeight(int row, int twips);
+  void setRowHeightMin(int twips);
+  void autoSizeCols(int firstCol, int lastCol);
+  void autoSizeRows(int firstRow, int lastRow);
+  // The last column takes the width left over.
+  void setExtendLastCol(bool on);
+
+  // Styles over the block of cells from (row1, col1) to (row2, col2).
+  void setCellBackColor(int row1, int col1, int row2, int col2, const QColor &color);
+  QColor cellBackColor(int row, int col) const { return m_model->cellStyle(row, col).back; }
+  void setCellForeColor(int row1, int col1, int row2, int col2, const QColor &color);
+  void setCellFont(int row1, int col1, int row2, int col2, const QFont &font);
+  void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
+  Qt::Alignment colAlignment(int col) const { return m_model->colAlignment(col); }
+  void setColAlignment(int col, Qt::Alignment alignment);
+  // A Qt input mask for the cell editor of the column.
+  void setColEditMask(int col, const QString &mask);
+  QString colEditMask(int col) const;
+
+  // The current cell; -1 where there is none.
+  int row() const;
+  int col() const;
+  void setCurrentCell(int row, int col);
+  // The selected block, from (row1, col1) to (row2, col2); the current cell
+  // when nothing more is selected.
+  void selectRange(int row1, int col1, int row2, int col2);
+  void selectedRange(int *row1, int *col1, int *row2, int *col2) const;
+  QList<int> selectedRows() const;
+  // Whether the selection is drawn.
+  void setHighlight(bool on);
+  bool highlight() const { return m_highlight; }
+
+  void sort(int col, Qt::SortOrder order);
+  void setSortOnHeaderClick(bool on) { m_sortOnHeader = on; }
+
+  // The cell under a point of the viewport's parent (the grid widget), in
+  // grid numbers; fixed cells included; -1 outside.
+  void cellAt(const QPoint &pos, int *row, int *col) const;
+  int mouseRow() const { return m_mouseRow; }
+  int mouseCol() const { return m_mouseCol; }
+
+  void setEditable(bool on);
+  bool startEdit(int row, int col);
+  // The open cell editor, or null.
+  QLineEdit *cellEditor() const;
+  // Refuses an edit when it returns false.
+  void setEditFilter(std::function<bool(int row, int col)> filter);
+
+  void setRedraw(bool on);
+  bool redraw() const { return m_redraw; }
+
+ signals:
+  void afterSort(int col, Qt::SortOrder order);
+  void cellClicked(int row, int col);
+  void cellDoubleClicked(int row, int col);
+  void currentCellChanged(int row, int col);
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+ private:
+  void reapplyLayout();
+  void updateHeaders();
+  struct Col {
+    int widthTwips = -1;
+    bool hidden = false;
+    QVariant data;
+    QString mask;
+  };
+  Col &colRef(int col);
+  void headerPress(Qt::Orientation o, int section);
+
+  OGridModel *m_model;
+  std::vector<Col> m_colInfo;
+  int m_rowHeightMin = 0;
+  bool m_highlight = true;
+  bool m_redraw = true;
+  bool m_extendLast = false;
+  bool m_sortOnHeader = false;
+  int m_mouseRow = -1;
+  int m_mouseCol = -1;
+  QPointer<QLineEdit> m_editor;
+  friend class OGridDelegate;
+};
+
+}  // namespace orvelt::ui

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "platform/ui/ogrid.h"
+#include "platform/ui/twips.h"
+
+using namespace orvelt::ui;
+
+namespace {
+
+// A report-shaped grid: two fixed rows (row 1 hidden), one fixed column.
+void fillReport(OGrid &g, int dataRows, int dataCols) {
+  g.setRedraw(false);
+  g.setCols(dataCols + 1);
+  g.setRows(dataRows + 2);
+  g.setFixedRows(2);
+  g.setFixedCols(1);
+  g.setTextMatrix(0, 0, QString::fromUtf8("序号"));
+  for (int c = 1; c <= dataCols; ++c) {
+    g.setTextMatrix(0, c, QString::fromUtf8("列%1").arg(c));
+    g.setTextMatrix(1, c, QStringLiteral("t%1").arg(c));
+  }
+  for (int r = 2; r < dataRows + 2; ++r) {
+    g.setTextMatrix(r, 0, QString::number(r - 1));
+    for (int c = 1; c <= dataCols; ++c)
+      g.setTextMatrix(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
+  }
+  g.setRowHidden(1, true);
+  g.setRedraw(true);
+}
+
+void press(QWidget *w, QPoint pos) {
+  QMouseEvent down(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(w, &up);
+}
+
+}  // namespace
+
+TEST(OGrid, FillsAndScrollsThirtyThousandRows) {
+  OGrid g;
+  g.resize(800, 600);
+  fillReport(g, 30000, 12);
+  g.show();
+  QApplication::processEvents();
+  EXPECT_EQ(g.rows(), 30002);
+  EXPECT_EQ(g.cols(), 13);
+  EXPECT_EQ(g.model()->rowCount(), 30000);
+  EXPECT_EQ(g.model()->columnCount(), 12);
+  EXPECT_EQ(g.textMatrix(30001, 12), "30001-12");
+  g.scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(g.verticalScrollBar()->value(), g.verticalScrollBar()->maximum());
+  EXPECT_GT(g.verticalScrollBar()->maximum(), 0);
+  // The last data row is what shows at the bottom edge.
+  const int bottom = g.rowAt(g.viewport()->height() - 2);
+  EXPECT_EQ(g.model()->index(bottom, 0).data().toString(), QStringLiteral("%1-1").arg(bottom + 2));
+}
+
+TEST(OGrid, FixedRowsAndColumnsAreTheHeaders) {
+  OGrid g;
+  fillReport(g, 3, 2);
+  // Hidden fixed row 1 is left out of the column header; column 0 labels rows.
+  EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("列1"));
+  EXPECT_EQ(g.model()->headerData(2, Qt::Vertical).toString(), "3");
+  g.setRowHidden(1, false);
+  EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("列2\nt2"));
+  g.setCellBackColor(0, 0, 0, 2, QColor(0xE0, 0xE0, 0xE0));
+  g.setRowHidden(1, true);
+  EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+            QColor(0xE0, 0xE0, 0xE0));
+  // Hiding the only fixed column hides the row header.
+  g.show();
+  g.setColHidden(0, true);
+  EXPECT_FALSE(g.verticalHeader()->isVisible());
+  g.setColHidden(0, false);
+  EXPECT_TRUE(g.verticalHeader()->isVisible());
+}
+
+TEST(OGrid, LayoutSurvivesRedrawOffAndSort) {
+  OGrid g;
+  g.setCols(3);
+  g.setRows(1);
+  g.setFixedRows(1);
+  for (const char *row : {"a\t10\tx", "b\t9\ty", "c\t100\tz", "d\tabc\tw"}) g.addItem(row);
+  g.setColWidth(1, 1500);
+  g.setColHidden(2, true);
+  g.setRowHidden(2, true);  // "b"
+  g.setRowHeight(3, 600);   // "c"
+  g.setRedraw(false);
+  g.setTextMatrix(1, 0, "A");
+  g.setRedraw(true);
+  EXPECT_EQ(g.colWidth(1), 1500);
+  EXPECT_EQ(g.rowHeight(3), 600);
+  EXPECT_TRUE(g.QTableView::isColumnHidden(2));
+  EXPECT_TRUE(g.QTableView::isRowHidden(1));
+
+  int sortedCol = -1;
+  QObject::connect(&g, &OGrid::afterSort, [&](int c, Qt::SortOrder) { sortedCol = c; });
+  g.sort(1, Qt::AscendingOrder);
+  EXPECT_EQ(sortedCol, 1);
+  QStringList order;
+  for (int r = 1; r < g.rows(); ++r) order << g.textMatrix(r, 1);
+  // Numbers as numbers, then texts; the fixed row stays on top.
+  EXPECT_EQ(order, QStringList({"9", "10", "100", "abc"}));
+  // Hidden state and height move with their rows.
+  EXPECT_TRUE(g.isRowHidden(1));
+  EXPECT_TRUE(g.QTableView::isRowHidden(0));
+  EXPECT_EQ(g.rowHeight(3), 600);
+  g.sort(1, Qt::DescendingOrder);
+  EXPECT_EQ(g.textMatrix(1, 1), "abc");
+}
+
+TEST(OGrid, InsertRemoveColoursAndSelection) {
+  OGrid g;
+  g.setCols(4);
+  g.setRows(2);
+  g.setFixedRows(1);
+  g.setFixedCols(1);
+  g.setTextMatrix(1, 1, "leader");
+  g.addItem(QString::fromUtf8("题名\t200\t1 \t|a书名"), 2);
+  g.addItem(QString::fromUtf8("责任\t700\t 0\t|a张三"), 2);
+  EXPECT_EQ(g.rows(), 4);
+  EXPECT_EQ(g.textMatrix(2, 1), "700");
+  EXPECT_EQ(g.textMatrix(3, 3), QString::fromUtf8("|a书名"));
+  g.setCellBackColor(2, 1, 3, 3, QColor(255, 225, 225));
+  EXPECT_EQ(g.cellBackColor(3, 2), QColor(255, 225, 225));
+  EXPECT_FALSE(g.cellBackColor(3, 0).isValid());
+  g.removeItem(2);
+  EXPECT_EQ(g.rows(), 3);
+  EXPECT_EQ(g.textMatrix(2, 1), "200");
+  EXPECT_EQ(g.cellBackColor(2, 2), QColor(255, 225, 225));
+
+  g.selectRange(1, 1, 2, 3);
+  int r1, c1, r2, c2;
+  g.selectedRange(&r1, &c1, &r2, &c2);
+  EXPECT_EQ(QList<int>({r1, c1, r2, c2}), QList<int>({1, 1, 2, 3}));
+  EXPECT_EQ(g.selectedRows(), QList<int>({1, 2}));
+  g.setCurrentCell(2, 3);
+  EXPECT_EQ(g.row(), 2);
+  EXPECT_EQ(g.col(), 3);
+  // Out-of-range cells read empty and ignore writes.
+  g.setTextMatrix(99, 1, "x");
+  EXPECT_EQ(g.textMatrix(99, 1), "");
+}
+
+TEST(OGrid, EditFilterAndColumnMask) {
+  OGrid g;
+  g.setCols(3);
+  g.setRows(3);
+  g.setFixedRows(1);
+  g.setEditable(true);
+  g.setEditFilter([](int, int col) { return col != 2; });
+  g.setColEditMask(1, "000");
+  g.show();
+  EXPECT_FALSE(g.startEdit(1, 2));
+  ASSERT_TRUE(g.startEdit(1, 1));
+  ASSERT_TRUE(g.cellEditor());
+  EXPECT_EQ(g.cellEditor()->inputMask(), "000");
+  g.setEditable(false);
+  EXPECT_FALSE(g.startEdit(2, 1));
+}
+
+TEST(OGrid, MouseCellIncludesFixedCells) {
+  OGrid g;
+  fillReport(g, 5, 3);
+  g.resize(400, 300);
+  g.show();
+  QApplication::processEvents();
+  const QRect cell = g.visualRect(g.model()->index(1, 1));
+  press(g.viewport(), cell.center());
+  EXPECT_EQ(g.mouseRow(), 3);
+  EXPECT_EQ(g.mouseCol(), 2);
+  press(g.horizontalHeader()->viewport(),
+        QPoint(g.horizontalHeader()->sectionViewportPosition(2) + 3, 3));
+  EXPECT_EQ(g.mouseRow(), 0);
+  EXPECT_EQ(g.mouseCol(), 3);
+}
+
+TEST(Twips, PixelsAtFifteenTwipsEach) {
+  EXPECT_EQ(twipsToPixels(1500), 100);
+  EXPECT_EQ(twipsToPixels(8), 1);
+  EXPECT_EQ(twipsToPixels(7), 0);
+  EXPECT_EQ(twipsToPixels(-22), -1);
+  EXPECT_EQ(pixelsToTwips(100), 1500);
+  EXPECT_EQ(twipsToPixels(1440, 120), 120);
+}
