@@ -1,0 +1,157 @@
+#include "marc/marcxml.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "marcfixture.h"
+#include "support/testenv.h"
+
+using namespace marctest;
+
+namespace {
+
+const QString kSlim = "http://www.loc.gov/MARC21/slim";
+const QString kOpen =
+    "<record xmlns=\"http://www.loc.gov/MARC21/slim\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:schemaLocation=\"http://www.loc.gov/MARC21/slim "
+    "http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd\">";
+
+typMarcRecord cnmarcBook() {
+  typMarcRecord r = record({{"001", "0000012345"},
+                            {"005", "20261215103000.0"},
+                            {"010", "  $a978-7-5000-1234-5$dCNY38.00"},
+                            {"090", "  $aLocal call"},
+                            {"100", "  $a20261215d2026    em y0chiy50      ea"},
+                            {"200", "1 $a数据 & 结构$f张三 <编>"},
+                            {"461", " 0$12001 $a计算机 丛书"},
+                            {"606", "0 $a算法$x研究"},
+                            {"905", "  $aSTORE$b0001"},
+                            {"049", "  $aA0001"},
+                            {"910", "  $a0001$bLOC"}});
+  return r;
+}
+
+typMarcRecord usmarcBook() {
+  typMarcRecord r = record({{"001", "ocm123"},
+                            {"008", "261215s2026    nyu           000 0 eng d"},
+                            {"020", "  $a0123456789"},
+                            {"100", "1 $aDoe, Jane."},
+                            {"245", "10$aTitle :$bsub \"quoted\" 'x'."}},
+                           0, "U");
+  r.strLeader = r.strLeader.left(5) + "cam a22" + r.strLeader.mid(12, 5) + " a 4500";
+  return r;
+}
+
+QString golden(const QString &name) {
+  QFile f(orvelt::test::fixture("marc/" + name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+  return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+}  // namespace
+
+TEST(MarcXml, FixtureRecordsMatchTheirGoldenFiles) {
+  const std::pair<QString, QString> cases[] = {
+      {strBuildMarcXml(cnmarcBook()), "cnmarc-book.xml"},
+      {strMarcXmlLocalFields(cnmarcBook()), "cnmarc-book-local.xml"},
+      {strBuildMarcXml(usmarcBook()), "usmarc-book.xml"},
+  };
+  for (const auto &[xml, file] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(xml.toStdString(), golden(file).toStdString());
+    EXPECT_FALSE(xml.startsWith("<?xml"));
+    QXmlStreamReader reader(xml);
+    int elements = 0;
+    while (!reader.atEnd()) {
+      if (reader.readNext() == QXmlStreamReader::StartElement) {
+        ++elements;
+        EXPECT_EQ(reader.namespaceUri(), kSlim);
+      }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_GT(elements, 1);
+  }
+}
+
+TEST(MarcXml, AMarcXmlReaderAcceptsTheRecord) {
+  const QString yaz = QStandardPaths::findExecutable("yaz-marcdump");
+  ASSERT_FALSE(yaz.isEmpty()) << "yaz-marcdump (package yaz) is needed to read the MARCXML back";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("rec.xml");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("<collection xmlns=\"http://www.loc.gov/MARC21/slim\">" + strBuildMarcXml(usmarcBook()) +
+           strBuildMarcXml(cnmarcBook()) + "</collection>")
+              .toUtf8());
+  f.close();
+  QProcess p;
+  p.start(yaz, {"-i", "marcxml", "-o", "line", path});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(out.contains("245 10 $a Title :")) << out.toStdString();
+  EXPECT_TRUE(out.contains("数据 & 结构")) << out.toStdString();
+  EXPECT_TRUE(out.contains("910    $a 0001 $b LOC")) << out.toStdString();
+}
+
+TEST(MarcXml, FieldElements) {
+  struct Case {
+    const char *name;
+    QString tag, text, xml;
+    int ret;
+  } cases[] = {
+      {"leader blanks", "leader", "01234nam  2200277   450 ",
+       "<leader>01234nam^^2200277^^^450^</leader>", 0},
+      {"1xx keeps indicator blanks", "100", sf("  $a2026 d"),
+       "<datafield tag=\"100\" ind1=\" \" ind2=\" \"><subfield "
+       "code=\"a\">2026^d</subfield></datafield>",
+       0},
+      {"2xx keeps blanks", "200", sf("1 $aA b"),
+       "<datafield tag=\"200\" ind1=\"1\" ind2=\" \"><subfield code=\"a\">A "
+       "b</subfield></datafield>",
+       0},
+      {"indicators only", "300", "  ",
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield code=\"\"></subfield></datafield>",
+       0},
+      {"two delimiters", "300", sf("  $$ax"),
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield code=\"\"></subfield><subfield "
+       "code=\"a\">x</subfield></datafield>",
+       0},
+      {"009 is a data field", "009", "abcd",
+       "<datafield tag=\"009\" ind1=\"a\" ind2=\"b\"><subfield code=\"c\">d</subfield></datafield>",
+       0},
+      {"control field", "005", "2026 x", "<controlfield tag=\"005\">2026 x</controlfield>", 0},
+      {"escapes", "300", sf("  $a<&>\""),
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield "
+       "code=\"a\">&lt;&amp;&gt;&quot;</subfield></datafield>",
+       0},
+      {"a character XML forbids", "300", sf("  $aA") + QChar(0x0B), "", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString out;
+    QXmlStreamWriter w(&out);
+    w.writeStartElement("r");
+    g_objXmlRecord = &w;
+    EXPECT_EQ(intAddMarcXmlField(c.tag, c.text), c.ret);
+    g_objXmlRecord = nullptr;
+    w.writeEndElement();
+    EXPECT_EQ(out.toStdString(),
+              (c.xml.isEmpty() ? QString("<r/>") : "<r>" + c.xml + "</r>").toStdString());
+  }
+  EXPECT_EQ(intAddMarcXmlField("300", "  "), -1);  // no record element under way
+
+  // A bad field is left out; the rest of the record is written.
+  typMarcRecord r = record({{"200", "1 $aOK"}, {"300", QString("  $a") + QChar(0x01)}});
+  const QString xml = strBuildMarcXml(r);
+  EXPECT_TRUE(xml.contains("tag=\"200\""));
+  EXPECT_FALSE(xml.contains("tag=\"300\""));
+  EXPECT_EQ(strMarcXmlLocalFields(record({{"200", "1 $aT"}})).toStdString(),
+            (kOpen.chopped(1) + "/>").toStdString());
+}
