@@ -27,10 +27,22 @@ struct typSelectResult {
 };
 
 // Type codes of row 1.
-enum : int { DbTypeText = 10, DbTypeInteger = 3, DbTypeLong = 4, DbTypeDouble = 7, DbTypeOther = 0 };
+enum : int {
+  DbTypeText = 10,
+  DbTypeInteger = 3,
+  DbTypeLong = 4,
+  DbTypeDouble = 7,
+  DbTypeOther = 0
+};
 
 // Last-error kinds.
-enum : int { ErrNone = 0, ErrConnect = 1001, ErrSelect = 1003, ErrExecute = 1005, ErrLogWrite = 1007 };
+enum : int {
+  ErrNone = 0,
+  ErrConnect = 1001,
+  ErrSelect = 1003,
+  ErrExecute = 1005,
+  ErrLogWrite = 1007
+};
 
 // Shared statement text, result code and scratch result.
 extern QString g_strSQL;
@@ -44,7 +56,8 @@ extern QString g_strErrText;
 extern QString g_strErrRoutine;
 
 // Connection inputs, filled from orvelt.ini by intReadEnvironment.
-extern QString g_strDbName;      // the DSN: a file path / "sqlite:" path, or a PostgreSQL conninfo / URI
+extern QString
+    g_strDbName;  // the DSN: a file path / "sqlite:" path, or a PostgreSQL conninfo / URI
 extern QString g_strDbUser;
 extern QString g_strDbPassword;  // in the clear in memory only; never logged
 
@@ -86,3 +99,30 @@ struct DbSharedState {
 };
 DbSharedState saveDbSharedState();
 void restoreDbSharedState(const DbSharedState &state);
+
+// --- Beyond the declared layer ---------------------------------------------
+
+namespace orvelt::db {
+class Connection;
+}
+
+// The process-wide connection, for the few callers that use the database
+// object directly (record loaders of a GBK database, number drawing, cover
+// images, add-ins); null before LIB_DB_Connect.
+orvelt::db::Connection *LIB_DB_Connection();
+// Closes the process-wide connection (tests, and before dropping a database).
+void LIB_DB_Disconnect();
+
+// Named bound parameters (":SVRDATE", ":MARCNO"): a block run by
+// LIB_DB_Execute or LIB_DB_CallProc reads and writes them by name.
+void LIB_ORA_AddParam(const QString &name, const QVariant &value = {});
+QVariant LIB_ORA_GetParamValue(const QString &name);
+void LIB_ORA_RemoveParam(const QString &name);
+
+// Oracle-only forms rendered for the connected backend.
+QString strSqlServerNow();  // the server's "yyyy-mm-dd hh:mm:ss" as an expression
+QString strSqlForUpdate();  // " FOR UPDATE" where the backend has row locks, else ""
+
+// Quote mode 1: every empty literal '' becomes ' ', a doubled apostrophe
+// inside a literal stays.
+QString strBlankEmptyLiterals(const QString &statement);

@@ -1,0 +1,436 @@
+#include "common/db.h"
+
+#include "common/messages.h"
+#include "platform/dbconnection.h"
+#include "suitedb/creation.h"
+#include "suitedb/procedures.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+QString g_strSQL;
+int g_intDbRet = 0;
+typSelectResult g_varResult;
+
+int g_intErrKind = 0;
+int g_lngErrNo = 0;
+QString g_strErrText;
+QString g_strErrRoutine;
+
+QString g_strDbName;
+QString g_strDbUser;
+QString g_strDbPassword;
+
+bool g_blnUnicodeDb = false;
+bool g_blnMarcSummaryCols = false;
+int g_intIdxKeyLen = 60;
+bool g_blnClsSerialByGroup = true;
+
+// The error reporter; weak so that a program without it still links.
+int LIB_ReportError() __attribute__((weak));
+
+namespace {
+
+using orvelt::db::Connection;
+
+std::unique_ptr<Connection> s_conn;
+QString s_lastServerErrText;
+QHash<QString, QVariant> s_params;  // keys upper-cased
+
+const QVariant &emptyCell() {
+  static const QVariant empty;
+  return empty;
+}
+
+void setError(int kind, int no, const QString &text, const QString &routine) {
+  g_intErrKind = kind;
+  g_lngErrNo = no;
+  g_strErrText = text;
+  g_strErrRoutine = routine;
+}
+
+// Records a failure of the connection's last call.
+int failWith(int kind, const QString &routine) {
+  LIB_Beep();
+  s_lastServerErrText = s_conn ? s_conn->lastError().text : QString();
+  setError(kind, LIB_ORA_GetErrorNo(), s_lastServerErrText, routine);
+  return -1;
+}
+
+int failText(int kind, const QString &text, const QString &routine) {
+  LIB_Beep();
+  s_lastServerErrText = text;
+  setError(kind, LIB_ORA_GetErrorNo(), text, routine);
+  return -1;
+}
+
+int notConnected(int kind, const QString &routine) {
+  return failText(kind, QStringLiteral("ORA-03114: not connected to ORACLE"), routine);
+}
+
+int typeCode(orvelt::db::ColumnClass c) {
+  switch (c) {
+    case orvelt::db::ColumnClass::Text:
+      return DbTypeText;
+    case orvelt::db::ColumnClass::Integer:
+    case orvelt::db::ColumnClass::Long:
+      return DbTypeInteger;
+    case orvelt::db::ColumnClass::Double:
+      return DbTypeDouble;
+    default:
+      return DbTypeOther;
+  }
+}
+
+QString rtrimBlanks(const QString &s) {
+  int n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  return n == s.size() ? s : s.left(n);
+}
+
+void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out) {
+  typSelectResult r;
+  r.intFieldCount = int(rows.columns.size());
+  r.lngRecordCount = int(rows.rows.size());
+  r.arrCell.resize(r.intFieldCount);
+  for (int f = 0; f < r.intFieldCount; ++f) {
+    QVector<QVariant> &col = r.arrCell[f];
+    col.resize(r.lngRecordCount + 2);
+    const int code = typeCode(rows.columns[f].cls);
+    col[0] = rows.columns[f].name;
+    col[1] = code;
+    for (int i = 0; i < r.lngRecordCount; ++i) {
+      const QVariant &v = rows.rows[i][f];
+      if (code == DbTypeText) {
+        col[i + 2] = v.isNull() ? QString() : rtrimBlanks(v.toString());
+      } else if (code == DbTypeInteger || code == DbTypeDouble) {
+        col[i + 2] = v.isNull() ? QVariant(0) : QVariant(v.toString().toDouble());
+      }
+    }
+  }
+  out = std::move(r);
+}
+
+// Splits an argument list at the commas outside quotes and brackets.
+QStringList splitArgs(const QString &s) {
+  QStringList out;
+  QString cur;
+  int depth = 0;
+  bool quote = false;
+  for (int i = 0; i < s.size(); ++i) {
+    const QChar c = s.at(i);
+    if (c == QLatin1Char('\'')) quote = !quote;
+    if (!quote) {
+      if (c == QLatin1Char('(')) ++depth;
+      if (c == QLatin1Char(')')) --depth;
+      if (c == QLatin1Char(',') && depth == 0) {
+        out << cur.trimmed();
+        cur.clear();
+        continue;
+      }
+    }
+    cur += c;
+  }
+  if (!cur.trimmed().isEmpty() || !out.isEmpty()) out << cur.trimmed();
+  return out;
+}
+
+// Runs "Begin NAME(args); end;" through the procedures of the suite
+// database. Returns false with the connection's error set.
+bool runBlock(const QString &statement, bool *isBlock) {
+  static const QRegularExpression block(
+      QStringLiteral(
+          "^\\s*begin\\s+([A-Za-z_][A-Za-z0-9_$#.]*)\\s*(?:\\((.*)\\))?\\s*;\\s*end\\s*;?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const auto m = block.match(statement);
+  *isBlock = m.hasMatch();
+  if (!m.hasMatch()) return false;
+  const QString name = m.captured(1);
+  const QStringList args =
+      m.captured(2).trimmed().isEmpty() ? QStringList() : splitArgs(m.captured(2));
+  static const QRegularExpression bindVar(QStringLiteral("^:([A-Za-z_][A-Za-z0-9_]*)$"));
+  QVector<QVariant> values(args.size());
+  QVector<int> exprIndex;
+  QStringList exprs;
+  QVector<QString> binds(args.size());
+  for (int i = 0; i < args.size(); ++i) {
+    const auto b = bindVar.match(args[i]);
+    if (b.hasMatch()) {
+      binds[i] = b.captured(1).toUpper();
+      if (!s_params.contains(binds[i])) {
+        s_conn->setError(1008, QStringLiteral("ORA-01008: not all variables bound"));
+        return false;
+      }
+      values[i] = s_params.value(binds[i]);
+    } else {
+      exprIndex << i;
+      exprs << args[i];
+    }
+  }
+  if (!orvelt::suitedb::procedureExists(name)) {
+    return orvelt::suitedb::callProcedure(*s_conn, name, values);  // fails with PLS-00201
+  }
+  if (!exprs.isEmpty()) {
+    // The server evaluates the arguments: literals, NULL and unistr(...).
+    orvelt::db::Rows r;
+    if (!s_conn->query(QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')), r) ||
+        r.rows.size() != 1)
+      return false;
+    for (int k = 0; k < exprIndex.size(); ++k) values[exprIndex[k]] = r.rows[0][k];
+  }
+  if (!orvelt::suitedb::callProcedure(*s_conn, name, values)) return false;
+  for (int i = 0; i < binds.size(); ++i)
+    if (!binds[i].isEmpty()) s_params[binds[i]] = values[i];
+  return true;
+}
+
+int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
+  LIB_DB_ClearError();
+  if (!s_conn) return notConnected(ErrExecute, routine);
+  QString sql = statement.trimmed();
+  if (quoteMode == 1) sql = strBlankEmptyLiterals(sql);
+  bool isBlock = false;
+  if (runBlock(sql, &isBlock)) return 0;
+  if (isBlock) return failWith(ErrExecute, routine);
+  if (!s_conn->execute(sql)) return failWith(ErrExecute, routine);
+  return 0;
+}
+
+bool probeUnicode(Connection &c) {
+  orvelt::db::Rows r;
+  if (!c.query(QStringLiteral("select marc03 from marc_data LIMIT 1"), r) || r.columns.isEmpty())
+    return false;
+  g_blnUnicodeDb = r.columns[0].declaredSize > 2000;
+  return true;
+}
+
+bool probeSummary(Connection &c) {
+  orvelt::db::Rows r;
+  if (!c.query(QStringLiteral("select * from marc LIMIT 1"), r)) return false;
+  g_blnMarcSummaryCols = r.columns.size() > 10;
+  return true;
+}
+
+}  // namespace
+
+const QVariant &typSelectResult::cell(int field, int row) const {
+  if (field < 0 || field >= arrCell.size() || row < 0 || row >= arrCell[field].size())
+    return emptyCell();
+  return arrCell[field][row];
+}
+
+int LIB_DB_Connect() {
+  orvelt::db::Error error;
+  auto conn = Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &error);
+  if (conn && !orvelt::suitedb::ensureDatabase(*conn, &error)) conn.reset();
+  if (conn && (!probeUnicode(*conn) || !probeSummary(*conn))) {
+    error = conn->lastError();
+    conn.reset();
+  }
+  if (!conn) {
+    LIB_Beep();
+    s_lastServerErrText = error.text;
+    setError(ErrConnect, error.oraNo, error.text, QStringLiteral("LIB_DB_Connect"));
+    return -1;
+  }
+  s_conn = std::move(conn);
+  g_intIdxKeyLen = intGetIdxKeyLen();
+  g_blnClsSerialByGroup = true;
+  return 0;
+}
+
+int LIB_DB_Close() {
+  return 0;
+}
+
+void LIB_DB_CloseAndEnd() {
+  LIB_DB_Close();
+  std::_Exit(0);
+}
+
+void LIB_DB_Disconnect() {
+  s_conn.reset();
+  s_params.clear();
+}
+
+Connection *LIB_DB_Connection() {
+  return s_conn.get();
+}
+
+int LIB_DB_BeginTrans() {
+  if (s_conn) s_conn->begin();
+  return 0;
+}
+
+int LIB_DB_CommitTrans() {
+  if (s_conn) s_conn->commit();
+  return 0;
+}
+
+int LIB_DB_Rollback() {
+  if (s_conn) s_conn->rollback();
+  return 0;
+}
+
+int LIB_DB_CallProc(const QString &statement, int quoteMode) {
+  const QString routine = QStringLiteral("LIB_DB_CallProc");
+  LIB_DB_ClearError();
+  QString s = statement.trimmed();
+  const int blank = s.indexOf(QLatin1Char(' '));
+  if (blank < 0)
+    return failText(
+        ErrExecute,
+        QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00103: no argument list in \"%1\"")
+            .arg(s),
+        routine);
+  s = QStringLiteral("Begin ") + s.left(blank) + QLatin1Char('(') + s.mid(blank + 1).trimmed() +
+      QStringLiteral("); end;");
+  return executeStatement(s, quoteMode, routine);
+}
+
+int LIB_DB_Execute(const QString &statement, int quoteMode) {
+  return executeStatement(statement, quoteMode, QStringLiteral("LIB_DB_Execute"));
+}
+
+int LIB_DB_Select(const QString &statement, typSelectResult &result) {
+  LIB_DB_ClearError();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  if (!s_conn) return notConnected(ErrSelect, routine);
+  orvelt::db::Rows rows;
+  if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
+  toSelectResult(rows, result);
+  return 0;
+}
+
+void LIB_DB_ClearError() {
+  if (s_conn) s_conn->clearError();
+  s_lastServerErrText.clear();
+  setError(ErrNone, 0, QString(), QString());
+}
+
+int LIB_ORA_GetErrorNo() {
+  const int at = s_lastServerErrText.indexOf(QLatin1String("ORA-"));
+  if (at < 0) return -1;
+  bool ok = false;
+  const int no = s_lastServerErrText.mid(at + 4, 5).toInt(&ok);
+  return ok ? no : -1;
+}
+
+QString LIB_ORA_GetServerDate() {
+  LIB_ORA_AddParam(QStringLiteral("SVRDATE"), QString());
+  if (LIB_DB_Execute(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;")) < 0) {
+    LIB_ORA_RemoveParam(QStringLiteral("SVRDATE"));
+    if (LIB_ReportError) LIB_ReportError();
+    return QString();
+  }
+  const QString value = LIB_ORA_GetParamValue(QStringLiteral("SVRDATE")).toString();
+  LIB_ORA_RemoveParam(QStringLiteral("SVRDATE"));
+  return value;
+}
+
+void LIB_ORA_AddParam(const QString &name, const QVariant &value) {
+  s_params[name.toUpper()] = value;
+}
+
+QVariant LIB_ORA_GetParamValue(const QString &name) {
+  return s_params.value(name.toUpper());
+}
+
+void LIB_ORA_RemoveParam(const QString &name) {
+  s_params.remove(name.toUpper());
+}
+
+int LIB_ORA_AlterParamValue(const QString &name, const QVariant &value) {
+  const QString key = name.toUpper();
+  if (!s_params.contains(key))
+    return failText(ErrExecute, QStringLiteral("ORA-01008: not all variables bound (%1)").arg(name),
+                    QStringLiteral("LIB_ORA_AlterParamValue"));
+  s_params[key] = value;
+  return 0;
+}
+
+QString strSqlQuote(const QVariant &value) {
+  if (value.isNull()) return QStringLiteral("''");
+  QString s = value.toString();
+  s.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString strBlankEmptyLiterals(const QString &statement) {
+  QString out;
+  out.reserve(statement.size() + 8);
+  const int n = statement.size();
+  for (int i = 0; i < n; ++i) {
+    if (statement.at(i) != QLatin1Char('\'')) {
+      out += statement.at(i);
+      continue;
+    }
+    // A literal runs to the first apostrophe that is not doubled.
+    int j = i + 1;
+    while (j < n) {
+      if (statement.at(j) == QLatin1Char('\'')) {
+        if (j + 1 < n && statement.at(j + 1) == QLatin1Char('\'')) {
+          j += 2;
+          continue;
+        }
+        break;
+      }
+      ++j;
+    }
+    if (j == i + 1)
+      out += QLatin1String("' '");
+    else
+      out += QStringView(statement).mid(i, qMin(j, n - 1) - i + 1);
+    i = j;
+  }
+  return out;
+}
+
+bool blnIsUnicodeDb() {
+  g_strSQL = QStringLiteral("select marc03 from marc_data LIMIT 1");
+  return s_conn && probeUnicode(*s_conn) && g_blnUnicodeDb;
+}
+
+bool blnHasMarcSummaryCols() {
+  g_strSQL = QStringLiteral("select * from marc LIMIT 1");
+  return s_conn && probeSummary(*s_conn) && g_blnMarcSummaryCols;
+}
+
+int intGetIdxKeyLen() {
+  return 60;
+}
+
+QString strSqlServerNow() {
+  if (s_conn && s_conn->backend() == orvelt::db::Backend::PostgreSQL)
+    return QStringLiteral("to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')");
+  return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+}
+
+QString strSqlForUpdate() {
+  return s_conn && s_conn->backend() == orvelt::db::Backend::PostgreSQL
+             ? QStringLiteral(" FOR UPDATE")
+             : QString();
+}
+
+DbSharedState saveDbSharedState() {
+  DbSharedState s;
+  s.strSQL = g_strSQL;
+  s.intDbRet = g_intDbRet;
+  s.intErrKind = g_intErrKind;
+  s.lngErrNo = g_lngErrNo;
+  s.strErrText = g_strErrText;
+  s.strErrRoutine = g_strErrRoutine;
+  return s;
+}
+
+void restoreDbSharedState(const DbSharedState &s) {
+  g_strSQL = s.strSQL;
+  g_intDbRet = s.intDbRet;
+  g_intErrKind = s.intErrKind;
+  g_lngErrNo = s.lngErrNo;
+  g_strErrText = s.strErrText;
+  g_strErrRoutine = s.strErrRoutine;
+  s_lastServerErrText = s.strErrText;
+}

@@ -1,0 +1,109 @@
+#include "platform/dbconnection.h"
+
+#include "platform/dbbackends_p.h"
+
+namespace orvelt::db {
+
+bool parseDsn(const QString &dsn, Backend *backend, QString *target) {
+  const QString s = dsn.trimmed();
+  if (s.isEmpty()) return false;
+  if (s.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+    *backend = Backend::SQLite;
+    *target = s.mid(7);
+    return !target->isEmpty();
+  }
+  if (s.startsWith(QLatin1String("postgresql:"), Qt::CaseInsensitive) ||
+      s.startsWith(QLatin1String("postgres:"), Qt::CaseInsensitive)) {
+    *backend = Backend::PostgreSQL;
+    *target = s;
+    return true;
+  }
+  // A conninfo string is a list of keyword=value pairs.
+  int i = 0;
+  while (i < s.size() && (s.at(i).isLetter() || s.at(i) == QLatin1Char('_'))) ++i;
+  const int word = i;
+  while (i < s.size() && s.at(i).isSpace()) ++i;
+  if (word > 0 && i < s.size() && s.at(i) == QLatin1Char('=')) {
+    *backend = Backend::PostgreSQL;
+    *target = s;
+    return true;
+  }
+  *backend = Backend::SQLite;
+  *target = s;
+  return true;
+}
+
+std::unique_ptr<Connection> Connection::open(const QString &dsn, const QString &user,
+                                             const QString &password, Error *error) {
+  Backend backend;
+  QString target;
+  *error = {};
+  if (!parseDsn(dsn, &backend, &target)) {
+    error->oraNo = 12154;
+    error->text = detail::oraText(
+        12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    return nullptr;
+  }
+  if (backend == Backend::SQLite) return detail::openSqlite(target, user, error);
+  return detail::openPostgres(target, user, password, error);
+}
+
+QString Connection::placeholder(int index) const {
+  return (backend() == Backend::PostgreSQL ? QStringLiteral("$") : QStringLiteral("?")) +
+         QString::number(index);
+}
+
+namespace detail {
+
+QString oraText(int number, const QString &message) {
+  return QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(message);
+}
+
+QString oraUnique(const QString &owner, const QString &constraint) {
+  return oraText(
+      1, QStringLiteral("unique constraint (%1.%2) violated").arg(owner, constraint.toUpper()));
+}
+
+QString oraChildFound(const QString &owner, const QString &constraint) {
+  return oraText(2292, QStringLiteral("integrity constraint (%1.%2) violated - child record found")
+                           .arg(owner, constraint.toUpper()));
+}
+
+QString oraParentMissing(const QString &owner, const QString &constraint) {
+  return oraText(2291,
+                 QStringLiteral("integrity constraint (%1.%2) violated - parent key not found")
+                     .arg(owner, constraint.toUpper()));
+}
+
+QString oraLostConnection() {
+  return oraText(3113, QStringLiteral("end-of-file on communication channel"));
+}
+
+QString oraTablespaceFull(const QString &object) {
+  return oraText(1653,
+                 QStringLiteral("unable to extend %1 by 128 in tablespace USERS").arg(object));
+}
+
+QString leadingKeyword(const QString &sql) {
+  int i = 0;
+  const int n = sql.size();
+  for (;;) {
+    while (i < n && sql.at(i).isSpace()) ++i;
+    if (sql.mid(i, 2) == QLatin1String("--")) {
+      while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+      continue;
+    }
+    if (sql.mid(i, 2) == QLatin1String("/*")) {
+      const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? n : end + 2;
+      continue;
+    }
+    break;
+  }
+  int j = i;
+  while (j < n && sql.at(j).isLetter()) ++j;
+  return sql.mid(i, j - i).toUpper();
+}
+
+}  // namespace detail
+}  // namespace orvelt::db

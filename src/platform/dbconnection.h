@@ -1,0 +1,95 @@
+#pragma once
+// One connection to the suite database, over libsqlite3 or libpq.
+//
+// The data source name picks the backend: a file path or "sqlite:" path is
+// SQLite; a PostgreSQL connection string ("host=... dbname=...") or a
+// "postgresql:" / "postgres:" URI is PostgreSQL.
+//
+// Failures never throw: each call returns false and leaves an error in
+// lastError(), already in the Oracle form the error reporter reads.
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace orvelt::db {
+
+enum class Backend { SQLite, PostgreSQL };
+
+enum class ColumnClass { Text, Integer, Long, Double, Other };
+
+struct Column {
+  QString name;
+  ColumnClass cls = ColumnClass::Text;
+  int declaredSize = -1;  // VARCHAR(n) / CHAR(n); -1 when none is declared
+};
+
+// A query result. Cells are null QVariants or QStrings holding the value's
+// text as the server printed it; the caller converts.
+struct Rows {
+  QVector<Column> columns;
+  QVector<QVector<QVariant>> rows;  // rows[r][c]
+};
+
+struct Error {
+  int oraNo = 0;  // 0 none; the Oracle number the failure maps onto, or -1
+  QString text;   // "ORA-nnnnn: ..." followed by the server's own message
+  bool connectionLost = false;
+  bool isSet() const { return oraNo != 0 || !text.isEmpty(); }
+};
+
+// Splits a data source name; false when it names neither backend.
+bool parseDsn(const QString &dsn, Backend *backend, QString *target);
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  // Opens a connection; on failure returns null and fills *error.
+  static std::unique_ptr<Connection> open(const QString &dsn, const QString &user,
+                                          const QString &password, Error *error);
+
+  virtual Backend backend() const = 0;
+
+  // Parameters bind as $1.. on PostgreSQL and ?1.. on SQLite; write them
+  // with placeholder(i) to stay portable. A null QVariant binds NULL.
+  virtual bool query(const QString &sql, Rows &out, const QVector<QVariant> &params = {}) = 0;
+  virtual bool execute(const QString &sql, const QVector<QVariant> &params = {},
+                       qint64 *affected = nullptr) = 0;
+
+  // Transactions do not nest: begin inside an open one does nothing.
+  virtual bool begin() = 0;
+  virtual bool commit() = 0;
+  virtual bool rollback() = 0;
+  bool inTransaction() const { return m_inTransaction; }
+
+  // Runs body as one statement: when it returns false, everything it did is
+  // undone and nothing else (the caller's transaction goes on); outside a
+  // transaction it commits by itself. The body leaves its error in
+  // lastError(); it is kept.
+  virtual bool atomic(const std::function<bool()> &body) = 0;
+
+  // Declared size of a table's column (VARCHAR(n)), -1 when it has none or
+  // does not exist.
+  virtual int declaredSize(const QString &table, const QString &column) = 0;
+  virtual bool tableExists(const QString &table) = 0;
+
+  // The user name that qualifies constraint names in error texts.
+  QString owner() const { return m_owner; }
+
+  QString placeholder(int index) const;  // 1-based
+  const Error &lastError() const { return m_error; }
+  void clearError() { m_error = {}; }
+  // For code that runs as a stored procedure and fails on its own rules.
+  void setError(int oraNo, const QString &text) { m_error = {oraNo, text, false}; }
+
+ protected:
+  bool m_inTransaction = false;
+  QString m_owner;
+  Error m_error;
+};
+
+}  // namespace orvelt::db

@@ -1,0 +1,367 @@
+// The PostgreSQL backend. Inside an open transaction every statement runs
+// under a savepoint, so that a failed one undoes only itself, as callers
+// written for Oracle expect; outside one each statement commits by itself.
+
+#include "platform/dbbackends_p.h"
+
+#include <QHash>
+
+#include <libpq-fe.h>
+
+namespace orvelt::db::detail {
+namespace {
+
+// Type OIDs of pg_type.h.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700,
+              kChar = 18, kName = 19, kBytea = 17;
+
+ColumnClass classOf(Oid t) {
+  switch (t) {
+    case kInt2:
+    case kInt4:
+    case kOid:
+      return ColumnClass::Integer;
+    case kInt8:
+      return ColumnClass::Long;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return ColumnClass::Double;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kUnknown:
+    case kChar:
+    case kName:
+      return ColumnClass::Text;
+    default:
+      return ColumnClass::Other;
+  }
+}
+
+class PgConnection final : public Connection {
+ public:
+  explicit PgConnection(PGconn *c) : m_conn(c) { m_owner = QString::fromUtf8(PQuser(c)).toUpper(); }
+  ~PgConnection() override { PQfinish(m_conn); }
+
+  Backend backend() const override { return Backend::PostgreSQL; }
+
+  bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
+    PGresult *res = run(sql, params);
+    if (!res) return false;
+    Rows rows;
+    const int nf = PQnfields(res), nt = PQntuples(res);
+    rows.columns.resize(nf);
+    for (int c = 0; c < nf; ++c) {
+      Column &col = rows.columns[c];
+      col.name = QString::fromUtf8(PQfname(res, c));
+      const Oid t = PQftype(res, c);
+      col.cls = classOf(t);
+      const int mod = PQfmod(res, c);
+      if ((t == kVarchar || t == kBpchar) && mod >= 4) col.declaredSize = mod - 4;
+    }
+    rows.rows.resize(nt);
+    for (int r = 0; r < nt; ++r) {
+      QVector<QVariant> &row = rows.rows[r];
+      row.resize(nf);
+      for (int c = 0; c < nf; ++c) {
+        if (PQgetisnull(res, r, c)) continue;
+        if (PQftype(res, c) == kBytea) {
+          size_t n = 0;
+          unsigned char *b =
+              PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(res, r, c)), &n);
+          row[c] = QByteArray(reinterpret_cast<const char *>(b), qsizetype(n));
+          PQfreemem(b);
+        } else {
+          row[c] = QString::fromUtf8(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        }
+      }
+    }
+    PQclear(res);
+    out = std::move(rows);
+    return true;
+  }
+
+  bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
+    PGresult *res = run(sql, params);
+    if (!res) return false;
+    if (affected) *affected = QByteArray(PQcmdTuples(res)).toLongLong();
+    PQclear(res);
+    return true;
+  }
+
+  bool begin() override {
+    if (m_inTransaction) return true;
+    clearError();
+    if (!plain("BEGIN")) return false;
+    m_inTransaction = true;
+    m_savepointOpen = false;
+    return true;
+  }
+  bool commit() override {
+    if (!m_inTransaction) return true;
+    m_inTransaction = false;
+    return plain("COMMIT");
+  }
+  bool rollback() override {
+    if (!m_inTransaction) return true;
+    m_inTransaction = false;
+    return plain("ROLLBACK");
+  }
+
+  bool atomic(const std::function<bool()> &body) override {
+    if (!m_inTransaction) {
+      if (!begin()) return false;
+      if (body()) return commit();
+      const Error e = m_error;
+      rollback();
+      m_error = e;
+      return false;
+    }
+    // The statement savepoints inside nest under this one; an open one
+    // from before is released first, as it would be by the next statement.
+    clearError();
+    if (!plain(m_savepointOpen ? "RELEASE SAVEPOINT orvelt_stmt; SAVEPOINT orvelt_proc"
+                               : "SAVEPOINT orvelt_proc"))
+      return false;
+    m_savepointOpen = false;
+    const bool ok = body();
+    m_savepointOpen = false;
+    if (!m_inTransaction) return false;  // the connection was lost
+    if (ok) return plain("RELEASE SAVEPOINT orvelt_proc");
+    const Error e = m_error;
+    plain("ROLLBACK TO SAVEPOINT orvelt_proc; RELEASE SAVEPOINT orvelt_proc");
+    m_error = e;
+    return false;
+  }
+
+  int declaredSize(const QString &table, const QString &column) override {
+    Rows r;
+    if (!query(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
+                              "WHERE table_schema=current_schema() AND table_name=lower($1) "
+                              "AND column_name=lower($2)"),
+               r, {table, column}) ||
+        r.rows.isEmpty() || r.rows[0][0].isNull())
+      return -1;
+    return r.rows[0][0].toInt();
+  }
+
+  bool tableExists(const QString &table) override {
+    Rows r;
+    return query(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                                "table_schema=current_schema() AND table_name=lower($1)"),
+                 r, {table}) &&
+           !r.rows.isEmpty();
+  }
+
+ private:
+  // Runs one statement (with a statement savepoint inside a transaction);
+  // returns the result, or null with the error set.
+  PGresult *run(const QString &sql, const QVector<QVariant> &params) {
+    clearError();
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+      lost();
+      return nullptr;
+    }
+    if (m_inTransaction) {
+      if (!plain(m_savepointOpen ? "RELEASE SAVEPOINT orvelt_stmt; SAVEPOINT orvelt_stmt"
+                                 : "SAVEPOINT orvelt_stmt"))
+        return nullptr;
+      m_savepointOpen = true;
+    }
+    const QByteArray text = sql.toUtf8();
+    QVector<QByteArray> values(params.size());
+    QVector<const char *> ptrs(params.size());
+    QVector<int> lengths(params.size()), formats(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant &v = params[i];
+      if (v.isNull()) {
+        ptrs[i] = nullptr;
+        continue;
+      }
+      if (v.typeId() == QMetaType::QByteArray) {
+        values[i] = v.toByteArray();
+        formats[i] = 1;
+      } else if (v.typeId() == QMetaType::Bool) {
+        values[i] = v.toBool() ? "1" : "0";
+      } else {
+        values[i] = v.toString().toUtf8();
+      }
+      ptrs[i] = values[i].constData();
+      lengths[i] = int(values[i].size());
+    }
+    PGresult *res;
+    const QString kw = leadingKeyword(sql);
+    const bool preparable = kw == QLatin1String("SELECT") || kw == QLatin1String("INSERT") ||
+                            kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE") ||
+                            kw == QLatin1String("WITH") || kw == QLatin1String("VALUES");
+    if (preparable) {
+      QByteArray name = m_prepared.value(sql);
+      if (name.isEmpty()) {
+        if (m_prepared.size() >= 256) {
+          PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+          m_prepared.clear();
+        }
+        name = "orvelt_" + QByteArray::number(++m_nextPrepared);
+        PGresult *p =
+            PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr);
+        if (PQresultStatus(p) != PGRES_COMMAND_OK) return failed(p);
+        PQclear(p);
+        m_prepared.insert(sql, name);
+      }
+      res = PQexecPrepared(m_conn, name.constData(), int(params.size()), ptrs.constData(),
+                           lengths.constData(), formats.constData(), 0);
+    } else if (params.isEmpty()) {
+      res = PQexec(m_conn, text.constData());
+    } else {
+      res = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, ptrs.constData(),
+                         lengths.constData(), formats.constData(), 0);
+    }
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) return failed(res);
+    return res;
+  }
+
+  PGresult *failed(PGresult *res) {
+    m_error = mapError(res);
+    PQclear(res);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+      lost();
+      return nullptr;
+    }
+    if (m_inTransaction && m_savepointOpen) {
+      PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT orvelt_stmt"));
+    } else if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+      PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+    return nullptr;
+  }
+
+  void lost() {
+    m_error.oraNo = 3113;
+    m_error.text = oraLostConnection() + QStringLiteral("\n(") +
+                   QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() + QLatin1Char(')');
+    m_error.connectionLost = true;
+    m_inTransaction = false;
+    m_prepared.clear();
+  }
+
+  bool plain(const char *sql) {
+    PGresult *res = PQexec(m_conn, sql);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+      PQclear(res);
+      return true;
+    }
+    m_error = mapError(res);
+    PQclear(res);
+    if (PQstatus(m_conn) != CONNECTION_OK) lost();
+    return false;
+  }
+
+  Error mapError(const PGresult *res);
+
+  PGconn *m_conn;
+  bool m_savepointOpen = false;
+  QHash<QString, QByteArray> m_prepared;
+  int m_nextPrepared = 0;
+};
+
+Error PgConnection::mapError(const PGresult *res) {
+  Error e;
+  const QString state =
+      QString::fromLatin1(res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr);
+  const QString constraint =
+      QString::fromUtf8(res ? PQresultErrorField(res, PG_DIAG_CONSTRAINT_NAME) : nullptr);
+  QString message =
+      QString::fromUtf8(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+  if (message.isEmpty()) message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+  const QString native = QStringLiteral("\n(PostgreSQL %1: %2)").arg(state, message);
+  auto set = [&](int no, const QString &text) {
+    e.oraNo = no;
+    e.text = text + native;
+  };
+  // Our procedures raise Oracle's own errors with SQLSTATE P0001.
+  if (message.startsWith(QLatin1String("ORA-"))) {
+    e.oraNo = message.mid(4, 5).toInt();
+    e.text = message;
+    return e;
+  }
+  if (state == QLatin1String("23505")) {
+    set(1, oraUnique(m_owner, constraint));
+  } else if (state == QLatin1String("23503")) {
+    if (message.startsWith(QLatin1String("update or delete")))
+      set(2292, oraChildFound(m_owner, constraint));
+    else
+      set(2291, oraParentMissing(m_owner, constraint));
+  } else if (state == QLatin1String("23502")) {
+    const QString table = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_TABLE_NAME)).toUpper();
+    const QString column =
+        QString::fromUtf8(PQresultErrorField(res, PG_DIAG_COLUMN_NAME)).toUpper();
+    set(1400, oraText(1400, QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
+                                .arg(m_owner, table, column)));
+  } else if (state == QLatin1String("23514")) {
+    set(2290, oraText(2290, QStringLiteral("check constraint (%1.%2) violated")
+                                .arg(m_owner, constraint.toUpper())));
+  } else if (state == QLatin1String("55P03")) {
+    set(54, oraText(54, QStringLiteral(
+                            "resource busy and acquire with NOWAIT specified or timeout expired")));
+  } else if (state == QLatin1String("40P01")) {
+    set(60, oraText(60, QStringLiteral("deadlock detected while waiting for resource")));
+  } else if (state.startsWith(QLatin1String("53"))) {
+    set(1653, oraTablespaceFull(QStringLiteral("table")));
+  } else if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) {
+    set(3113, oraLostConnection());
+    e.connectionLost = true;
+  } else if (state == QLatin1String("42P01")) {
+    set(942, oraText(942, QStringLiteral("table or view does not exist")));
+  } else if (state == QLatin1String("42703") || state == QLatin1String("42883")) {
+    set(904, oraText(904, QStringLiteral("invalid identifier")));
+  } else if (state == QLatin1String("42601")) {
+    set(900, oraText(900, QStringLiteral("invalid SQL statement")));
+  } else if (state == QLatin1String("22001")) {
+    set(12899, oraText(12899, QStringLiteral("value too large for column")));
+  } else if (state == QLatin1String("22P02") || state == QLatin1String("22003")) {
+    set(1722, oraText(1722, QStringLiteral("invalid number")));
+  } else if (state == QLatin1String("57014")) {
+    set(1013, oraText(1013, QStringLiteral("user requested cancel of current operation")));
+  } else {
+    e.oraNo = -1;
+    e.text = QStringLiteral("PostgreSQL error %1: %2").arg(state, message);
+  }
+  return e;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> openPostgres(const QString &conninfo, const QString &user,
+                                         const QString &password, Error *error) {
+  const QByteArray info = conninfo.toUtf8(), u = user.toUtf8(), p = password.toUtf8();
+  QVector<const char *> keys{"dbname", "client_encoding", "application_name"};
+  QVector<const char *> vals{info.constData(), "UTF8", "orvelt"};
+  if (!user.isEmpty()) {
+    keys << "user";
+    vals << u.constData();
+  }
+  if (!password.isEmpty()) {
+    keys << "password";
+    vals << p.constData();
+  }
+  keys << nullptr;
+  vals << nullptr;
+  PGconn *c = PQconnectdbParams(keys.constData(), vals.constData(), 1);
+  if (PQstatus(c) != CONNECTION_OK) {
+    error->oraNo = 12154;
+    // libpq's message names the host and user, never the password.
+    error->text = oraText(12154, QStringLiteral("could not connect: ") +
+                                     QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    PQfinish(c);
+    return nullptr;
+  }
+  PGresult *r = PQexec(c, "SET standard_conforming_strings=on; SET datestyle='ISO, YMD'");
+  PQclear(r);
+  return std::make_unique<PgConnection>(c);
+}
+
+}  // namespace orvelt::db::detail

@@ -1,0 +1,639 @@
+// The SQLite backend: one database file, opened with foreign keys on,
+// case-sensitive LIKE, WAL and a busy timeout, and the Oracle functions the
+// callers' statements use registered on the connection.
+
+#include "platform/dbbackends_p.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace orvelt::db::detail {
+namespace {
+
+// --- SQL functions ---------------------------------------------------------
+
+QString argText(sqlite3_value *v) {
+  const auto *p = reinterpret_cast<const char16_t *>(sqlite3_value_text16(v));
+  const int bytes = sqlite3_value_bytes16(v);
+  return p ? QString(reinterpret_cast<const QChar *>(p), bytes / 2) : QString();
+}
+
+void resultText(sqlite3_context *ctx, const QString &s) {
+  sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+int hexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+// unistr('\4E2D\0041'): backslash and four hex digits per UTF-16 unit, "\\"
+// for a backslash; anything else stands for itself, as in Oracle.
+void fnUnistr(sqlite3_context *ctx, int, sqlite3_value **argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QString in = argText(argv[0]);
+  QString out;
+  out.reserve(in.size() / 5 + 1);
+  for (int i = 0; i < in.size(); ++i) {
+    if (in.at(i) != QLatin1Char('\\')) {
+      out += in.at(i);
+      continue;
+    }
+    if (i + 1 < in.size() && in.at(i + 1) == QLatin1Char('\\')) {
+      out += QLatin1Char('\\');
+      ++i;
+      continue;
+    }
+    int unit = 0;
+    bool ok = i + 4 < in.size();
+    for (int k = 1; ok && k <= 4; ++k) {
+      const int d = hexDigit(in.at(i + k));
+      ok = d >= 0;
+      unit = unit * 16 + d;
+    }
+    if (!ok) {
+      sqlite3_result_error(
+          ctx, "ORA-30186: '\\' must be followed by four hexadecimal characters or another '\\'",
+          -1);
+      return;
+    }
+    out += QChar(char16_t(unit));
+    i += 4;
+  }
+  resultText(ctx, out);
+}
+
+// dump(x[, fmt]): Oracle's reply for UTF-16 storage, "Typ=1 Len=n: b,b,..."
+// with each byte in lower-case hex (fmt 16) or decimal, unpadded; "NULL"
+// for null and for the empty text, which Oracle stores as null.
+void fnDump(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+  const int base = argc > 1 && sqlite3_value_int(argv[1]) == 16 ? 16 : 10;
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return resultText(ctx, QStringLiteral("NULL"));
+  const QString in = argText(argv[0]);
+  if (in.isEmpty()) return resultText(ctx, QStringLiteral("NULL"));
+  QString out = QStringLiteral("Typ=1 Len=%1: ").arg(in.size() * 2);
+  out.reserve(out.size() + in.size() * 6);
+  for (int i = 0; i < in.size(); ++i) {
+    const char16_t u = in.at(i).unicode();
+    if (i) out += QLatin1Char(',');
+    out += QString::number(u >> 8, base);
+    out += QLatin1Char(',');
+    out += QString::number(u & 0xff, base);
+  }
+  resultText(ctx, out);
+}
+
+void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv) {
+  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+// lpad/rpad(text, n[, fill]) in characters, cutting when longer, as Oracle.
+void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const QString in = argText(argv[0]);
+  const int n = sqlite3_value_int(argv[1]);
+  const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
+  if (n <= 0 || fill.isEmpty()) return sqlite3_result_null(ctx);
+  if (in.size() >= n) return resultText(ctx, in.left(n));
+  QString padding;
+  while (padding.size() < n - in.size()) padding += fill;
+  padding.truncate(n - in.size());
+  resultText(ctx, left ? padding + in : in + padding);
+}
+void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+  pad(ctx, argc, argv, true);
+}
+void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+  pad(ctx, argc, argv, false);
+}
+
+void registerFunctions(sqlite3 *db) {
+  const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+  sqlite3_create_function(db, "unistr", 1, flags, nullptr, fnUnistr, nullptr, nullptr);
+  sqlite3_create_function(db, "dump", 1, flags, nullptr, fnDump, nullptr, nullptr);
+  sqlite3_create_function(db, "dump", 2, flags, nullptr, fnDump, nullptr, nullptr);
+  sqlite3_create_function(db, "nvl", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNvl, nullptr,
+                          nullptr);
+  sqlite3_create_function(db, "lpad", 2, flags, nullptr, fnLpad, nullptr, nullptr);
+  sqlite3_create_function(db, "lpad", 3, flags, nullptr, fnLpad, nullptr, nullptr);
+  sqlite3_create_function(db, "rpad", 2, flags, nullptr, fnRpad, nullptr, nullptr);
+  sqlite3_create_function(db, "rpad", 3, flags, nullptr, fnRpad, nullptr, nullptr);
+}
+
+// --- declared types --------------------------------------------------------
+
+ColumnClass classOfDecl(const QString &decl) {
+  const QString d = decl.toUpper();
+  if (d.isEmpty()) return ColumnClass::Other;
+  if (d.startsWith(QLatin1String("BIGINT"))) return ColumnClass::Long;
+  if (d.contains(QLatin1String("INT"))) return ColumnClass::Integer;
+  if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+      d.contains(QLatin1String("CLOB")))
+    return ColumnClass::Text;
+  if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+      d.contains(QLatin1String("DOUB")) || d.startsWith(QLatin1String("NUMERIC")) ||
+      d.startsWith(QLatin1String("DECIMAL")) || d.startsWith(QLatin1String("NUMBER")))
+    return ColumnClass::Double;
+  return ColumnClass::Other;  // DATE, TIMESTAMP, BLOB, ...
+}
+
+int sizeOfDecl(const QString &decl) {
+  static const QRegularExpression re(QStringLiteral("CHAR[^(]*\\(\\s*(\\d+)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(decl);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+class SqliteConnection final : public Connection {
+ public:
+  SqliteConnection(sqlite3 *db, const QString &user) : m_db(db) {
+    m_owner = user.isEmpty() ? QStringLiteral("ORVELT") : user.toUpper();
+  }
+  ~SqliteConnection() override {
+    for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
+    sqlite3_close_v2(m_db);
+  }
+
+  Backend backend() const override { return Backend::SQLite; }
+
+  bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
+    clearError();
+    sqlite3_stmt *st = prepare(sql);
+    if (!st || !bind(st, params)) return false;
+    Rows rows;
+    const int n = sqlite3_column_count(st);
+    rows.columns.resize(n);
+    QVector<bool> typed(n, false);
+    for (int c = 0; c < n; ++c) {
+      rows.columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
+      const char *decl = sqlite3_column_decltype(st, c);
+      if (decl) {
+        const QString d = QString::fromUtf8(decl);
+        rows.columns[c].cls = classOfDecl(d);
+        rows.columns[c].declaredSize = sizeOfDecl(d);
+        typed[c] = true;
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      QVector<QVariant> row(n);
+      for (int c = 0; c < n; ++c) {
+        const int t = sqlite3_column_type(st, c);
+        if (t == SQLITE_NULL) continue;
+        if (!typed[c]) {
+          // An expression has no declared type: its first value decides.
+          rows.columns[c].cls = t == SQLITE_INTEGER ? ColumnClass::Long
+                                : t == SQLITE_FLOAT ? ColumnClass::Double
+                                : t == SQLITE_TEXT  ? ColumnClass::Text
+                                                    : ColumnClass::Other;
+          typed[c] = true;
+        }
+        if (t == SQLITE_BLOB) {
+          row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
+                              sqlite3_column_bytes(st, c));
+        } else {
+          const auto *p = reinterpret_cast<const QChar *>(sqlite3_column_text16(st, c));
+          row[c] = QString(p, sqlite3_column_bytes16(st, c) / 2);
+        }
+      }
+      rows.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return fail(sql, st);
+    for (int c = 0; c < n; ++c)
+      if (!typed[c]) rows.columns[c].cls = ColumnClass::Text;
+    sqlite3_reset(st);
+    out = std::move(rows);
+    return true;
+  }
+
+  bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
+    clearError();
+    if (params.isEmpty() && sql.count(QLatin1Char(';')) > 0) return executeScript(sql, affected);
+    sqlite3_stmt *st = prepare(sql);
+    if (!st || !bind(st, params)) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) return fail(sql, st);
+    sqlite3_reset(st);
+    if (affected) *affected = sqlite3_changes64(m_db);
+    syncTransactionState();
+    return true;
+  }
+
+  bool begin() override {
+    if (m_inTransaction) return true;
+    if (!plain("BEGIN IMMEDIATE")) return false;
+    m_inTransaction = true;
+    return true;
+  }
+  bool commit() override {
+    if (!m_inTransaction) return true;
+    m_inTransaction = false;
+    if (sqlite3_get_autocommit(m_db)) return true;
+    if (plain("COMMIT")) return true;
+    plain("ROLLBACK");
+    return false;
+  }
+  bool rollback() override {
+    if (!m_inTransaction) return true;
+    m_inTransaction = false;
+    if (sqlite3_get_autocommit(m_db)) return true;
+    return plain("ROLLBACK");
+  }
+
+  bool atomic(const std::function<bool()> &body) override {
+    if (!m_inTransaction) {
+      if (!begin()) return false;
+      if (body()) {
+        if (commit()) return true;
+        return false;
+      }
+      const Error e = m_error;
+      rollback();
+      m_error = e;
+      return false;
+    }
+    if (!plain("SAVEPOINT orvelt_proc")) return false;
+    if (body()) return plain("RELEASE SAVEPOINT orvelt_proc");
+    const Error e = m_error;
+    if (!sqlite3_get_autocommit(m_db))
+      plain("ROLLBACK TO SAVEPOINT orvelt_proc; RELEASE SAVEPOINT orvelt_proc");
+    syncTransactionState();
+    m_error = e;
+    return false;
+  }
+
+  int declaredSize(const QString &table, const QString &column) override {
+    Rows r;
+    if (!query(QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE upper(name)=upper(?2)"),
+               r, {table.toLower(), column}) ||
+        r.rows.isEmpty())
+      return -1;
+    return sizeOfDecl(r.rows[0][0].toString());
+  }
+
+  bool tableExists(const QString &table) override {
+    Rows r;
+    return query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') "
+                                "AND lower(name)=lower(?1)"),
+                 r, {table}) &&
+           !r.rows.isEmpty();
+  }
+
+ private:
+  sqlite3_stmt *prepare(const QString &sql) {
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+      sqlite3_reset(*it);
+      sqlite3_clear_bindings(*it);
+      return *it;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           nullptr) != SQLITE_OK) {
+      fail(sql, nullptr);
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    if (!st) {  // only blanks or comments
+      m_error.oraNo = 900;
+      m_error.text = oraText(900, QStringLiteral("invalid SQL statement"));
+      return nullptr;
+    }
+    if (m_cache.size() >= 256) {
+      for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
+      m_cache.clear();
+    }
+    m_cache.insert(sql, st);
+    return st;
+  }
+
+  bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant &v = params[i];
+      int rc;
+      if (v.isNull()) {
+        rc = sqlite3_bind_null(st, i + 1);
+      } else if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+      } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                 v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+        rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+      } else if (v.typeId() == QMetaType::Double) {
+        rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+      } else {
+        const QString s = v.toString();
+        rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+      }
+      if (rc != SQLITE_OK) {
+        m_error.oraNo = 1008;
+        m_error.text = oraText(1008, QStringLiteral("not all variables bound"));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool executeScript(const QString &sql, qint64 *affected) {
+    const QByteArray utf8 = sql.toUtf8();
+    const char *p = utf8.constData();
+    const char *end = p + utf8.size();
+    qint64 total = 0;
+    while (p < end) {
+      sqlite3_stmt *st = nullptr;
+      const char *tail = nullptr;
+      if (sqlite3_prepare_v2(m_db, p, int(end - p), &st, &tail) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return fail(QString::fromUtf8(p, int(end - p)), nullptr);
+      }
+      p = tail;
+      if (!st) continue;
+      int rc;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) {
+        const bool r = fail(sql, st);
+        sqlite3_finalize(st);
+        return r;
+      }
+      total += sqlite3_changes64(m_db);
+      sqlite3_finalize(st);
+    }
+    if (affected) *affected = total;
+    syncTransactionState();
+    return true;
+  }
+
+  bool plain(const char *sql) {
+    char *msg = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    sqlite3_free(msg);
+    fail(QString::fromLatin1(sql), nullptr);
+    return false;
+  }
+
+  // SQLite undoes a whole transaction by itself after some failures (full
+  // disk, I/O, a lock it could not get); the callers' transaction is gone then.
+  void syncTransactionState() {
+    if (m_inTransaction && sqlite3_get_autocommit(m_db)) m_inTransaction = false;
+  }
+
+  bool fail(const QString &sql, sqlite3_stmt *st) {
+    const int ext = sqlite3_extended_errcode(m_db);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (st) sqlite3_reset(st);
+    m_error = mapError(ext, msg, sql);
+    syncTransactionState();
+    return false;
+  }
+
+  Error mapError(int ext, const QString &msg, const QString &sql);
+  QString uniqueConstraintName(const QString &msg);
+  QString foreignKeyName(const QString &sql, bool *childFound);
+
+  sqlite3 *m_db;
+  QHash<QString, sqlite3_stmt *> m_cache;
+};
+
+// The constraint names SQLite leaves out of its texts come from the schema:
+// "CONSTRAINT name PRIMARY KEY|UNIQUE (cols)" in the table's definition, or a
+// unique index over the same columns.
+QString SqliteConnection::uniqueConstraintName(const QString &msg) {
+  // "UNIQUE constraint failed: t.a, t.b"
+  const int colon = msg.indexOf(QLatin1Char(':'));
+  if (colon < 0) return {};
+  QString table;
+  QStringList cols;
+  for (const QString &part : msg.mid(colon + 1).split(QLatin1Char(','))) {
+    const QString p = part.trimmed();
+    const int dot = p.indexOf(QLatin1Char('.'));
+    if (dot < 0) continue;
+    table = p.left(dot);
+    cols << p.mid(dot + 1).toLower();
+  }
+  if (table.isEmpty()) return {};
+  std::sort(cols.begin(), cols.end());
+  const Error saved = m_error;
+  Rows r;
+  QString found;
+  if (query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=?1"), r,
+            {table}) &&
+      !r.rows.isEmpty()) {
+    static const QRegularExpression re(
+        QStringLiteral("CONSTRAINT\\s+(\\w+)\\s+(?:PRIMARY\\s+KEY|UNIQUE)\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto it = re.globalMatch(r.rows[0][0].toString());
+    while (it.hasNext() && found.isEmpty()) {
+      const auto m = it.next();
+      QStringList c;
+      for (const QString &x : m.captured(2).split(QLatin1Char(','))) c << x.trimmed().toLower();
+      std::sort(c.begin(), c.end());
+      if (c == cols) found = m.captured(1);
+    }
+  }
+  if (found.isEmpty() &&
+      query(QStringLiteral(
+                "SELECT il.name, group_concat(lower(ii.name)) FROM pragma_index_list(?1) il, "
+                "pragma_index_info(il.name) ii WHERE il.\"unique\"=1 GROUP BY il.name"),
+            r, {table})) {
+    for (const auto &row : r.rows) {
+      QStringList c = row[1].toString().split(QLatin1Char(','));
+      std::sort(c.begin(), c.end());
+      if (c == cols) {
+        found = row[0].toString();
+        break;
+      }
+    }
+  }
+  m_error = saved;
+  return found;
+}
+
+// SQLite names no foreign key either. A failing DELETE or UPDATE of a parent
+// is "child record found" on the first constraint that still has children;
+// a failing INSERT or UPDATE of a child is "parent key not found" on its
+// table's first constraint.
+QString SqliteConnection::foreignKeyName(const QString &sql, bool *childFound) {
+  const QString kw = leadingKeyword(sql);
+  static const QRegularExpression target(
+      QStringLiteral("^\\s*(?:DELETE\\s+FROM|UPDATE|INSERT\\s+INTO|INSERT\\s+OR\\s+\\w+\\s+INTO)"
+                     "\\s+\"?(\\w+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QString table = target.match(sql).captured(1).toLower();
+  *childFound = kw == QLatin1String("DELETE");
+  if (table.isEmpty()) return {};
+  const Error saved = m_error;
+  static const QRegularExpression fk(
+      QStringLiteral("CONSTRAINT\\s+(\\w+)\\s+FOREIGN\\s+KEY\\s*\\(([^)]*)\\)\\s*REFERENCES\\s+\"?("
+                     "\\w+)\"?\\s*\\(([^)]*)\\)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString found;
+  Rows r;
+  if (kw == QLatin1String("DELETE") || kw == QLatin1String("UPDATE")) {
+    if (query(QStringLiteral(
+                  "SELECT name, sql FROM sqlite_schema WHERE type='table' AND sql IS NOT NULL"),
+              r, {})) {
+      for (const auto &row : r.rows) {
+        auto it = fk.globalMatch(row[1].toString());
+        while (it.hasNext() && found.isEmpty()) {
+          const auto m = it.next();
+          if (m.captured(3).toLower() != table) continue;
+          const QStringList cc = m.captured(2).split(QLatin1Char(','));
+          const QStringList pc = m.captured(4).split(QLatin1Char(','));
+          QStringList on;
+          for (int i = 0; i < cc.size() && i < pc.size(); ++i)
+            on << QStringLiteral("c.%1=p.%2").arg(cc[i].trimmed(), pc[i].trimmed());
+          Rows hit;
+          if (query(QStringLiteral(
+                        "SELECT 1 FROM %1 c WHERE EXISTS (SELECT 1 FROM %2 p WHERE %3) LIMIT 1")
+                        .arg(row[0].toString(), table, on.join(QLatin1String(" AND "))),
+                    hit, {}) &&
+              !hit.rows.isEmpty()) {
+            found = m.captured(1);
+            *childFound = true;
+          }
+        }
+        if (!found.isEmpty()) break;
+      }
+    }
+  }
+  if (found.isEmpty() && kw != QLatin1String("DELETE") &&
+      query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type='table' AND name=?1"), r,
+            {table}) &&
+      !r.rows.isEmpty()) {
+    const auto m = fk.match(r.rows[0][0].toString());
+    if (m.hasMatch()) {
+      found = m.captured(1);
+      *childFound = false;
+    }
+  }
+  m_error = saved;
+  return found;
+}
+
+Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql) {
+  Error e;
+  const QString native = QStringLiteral("\n(SQLite %1: %2)").arg(ext).arg(msg);
+  auto set = [&](int no, const QString &text) {
+    e.oraNo = no;
+    e.text = text + native;
+  };
+  switch (ext) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE: {
+      const QString name = uniqueConstraintName(msg);
+      set(1, oraUnique(m_owner, name.isEmpty() ? QStringLiteral("SYS_UNIQUE") : name));
+      return e;
+    }
+    case SQLITE_CONSTRAINT_FOREIGNKEY: {
+      bool child = false;
+      const QString name = foreignKeyName(sql, &child);
+      const QString n = name.isEmpty() ? QStringLiteral("SYS_FK") : name;
+      set(child ? 2292 : 2291, child ? oraChildFound(m_owner, n) : oraParentMissing(m_owner, n));
+      return e;
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+      const QString col = msg.mid(msg.indexOf(QLatin1Char(':')) + 1).trimmed().toUpper();
+      set(1400,
+          oraText(1400, QStringLiteral("cannot insert NULL into (\"%1\".%2)").arg(m_owner, col)));
+      return e;
+    }
+    case SQLITE_CONSTRAINT_CHECK: {
+      const QString name = msg.mid(msg.indexOf(QLatin1Char(':')) + 1).trimmed().toUpper();
+      set(2290,
+          oraText(2290, QStringLiteral("check constraint (%1.%2) violated").arg(m_owner, name)));
+      return e;
+    }
+    default:
+      break;
+  }
+  switch (ext & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      set(54,
+          oraText(54, QStringLiteral(
+                          "resource busy and acquire with NOWAIT specified or timeout expired")));
+      return e;
+    case SQLITE_FULL:
+      set(1653, oraTablespaceFull(QStringLiteral("table")));
+      return e;
+    case SQLITE_INTERRUPT:
+      set(1013, oraText(1013, QStringLiteral("user requested cancel of current operation")));
+      return e;
+    case SQLITE_IOERR:
+      if (ext == SQLITE_IOERR_WRITE || ext == SQLITE_IOERR_FSYNC) {
+        set(1653, oraTablespaceFull(QStringLiteral("table")));
+        return e;
+      }
+      break;
+    case SQLITE_ERROR:
+      if (msg.startsWith(QLatin1String("no such table"))) {
+        set(942, oraText(942, QStringLiteral("table or view does not exist")));
+        return e;
+      }
+      if (msg.startsWith(QLatin1String("no such column")) ||
+          msg.startsWith(QLatin1String("no such function"))) {
+        set(904, oraText(904, QStringLiteral("invalid identifier")));
+        return e;
+      }
+      if (msg.contains(QLatin1String("syntax error")) ||
+          msg.startsWith(QLatin1String("incomplete input"))) {
+        set(900, oraText(900, QStringLiteral("invalid SQL statement")));
+        return e;
+      }
+      if (msg.startsWith(QLatin1String("ORA-"))) {  // raised by one of our functions
+        e.oraNo = msg.mid(4, 5).toInt();
+        e.text = msg;
+        return e;
+      }
+      break;
+    default:
+      break;
+  }
+  e.oraNo = -1;
+  e.text = QStringLiteral("SQLite error %1: %2").arg(ext).arg(msg);
+  return e;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user, Error *error) {
+  sqlite3 *db = nullptr;
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error->oraNo = 12154;
+    error->text = oraText(
+        12154, QStringLiteral("cannot open database \"%1\": %2")
+                   .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 10000);
+  char *msg = nullptr;
+  if (sqlite3_exec(
+          db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA journal_mode=WAL;",
+          nullptr, nullptr, &msg) != SQLITE_OK) {
+    error->oraNo = 12154;
+    error->text = oraText(12154, QStringLiteral("cannot open database \"%1\": %2")
+                                     .arg(path, QString::fromUtf8(msg ? msg : "")));
+    sqlite3_free(msg);
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  registerFunctions(db);
+  return std::make_unique<SqliteConnection>(db, user);
+}
+
+}  // namespace orvelt::db::detail

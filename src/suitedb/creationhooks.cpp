@@ -1,0 +1,14 @@
+#include "suitedb/creationhooks.h"
+
+#include "suitedb/pinyinload.h"
+
+namespace orvelt::suitedb {
+
+bool runCreationHooks(db::Connection &connection) {
+  // One line per step, in the order they run; each returns false on failure:
+  //   if (!loadSomething(connection)) return false;
+  if (!loadPinyinTableStep(connection)) return false;
+  return true;
+}
+
+}  // namespace orvelt::suitedb

@@ -1,0 +1,17 @@
+# Writes the creation scripts of src/suitedb/sql into one C++ source.
+#   cmake -DOUT=file.cpp -DSQL_DIR=dir -P embed_sql.cmake
+file(GLOB files ${SQL_DIR}/*.sql)
+list(SORT files)
+set(body "// Generated from src/suitedb/sql/*.sql; do not edit.\n#include \"suitedb/creation.h\"\n\nnamespace orvelt::suitedb {\nconst std::vector<SqlScript> &creationScripts() {\n  static const std::vector<SqlScript> scripts = {\n")
+foreach(f IN LISTS files)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(APPEND body "    {\"${name}\", R\"orvelt_sql(${text})orvelt_sql\"},\n")
+endforeach()
+string(APPEND body "  };\n  return scripts;\n}\n}  // namespace orvelt::suitedb\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT "${old}" STREQUAL "${body}")
+  file(WRITE ${OUT} "${body}")
+endif()

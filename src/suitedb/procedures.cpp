@@ -1,0 +1,364 @@
+#include "suitedb/procedures.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace orvelt::suitedb {
+namespace {
+
+using db::Backend;
+using db::Connection;
+
+// Oracle stores the empty text as NULL.
+QVariant text(const QVariant &v) {
+  if (v.isNull()) return {};
+  const QString s = v.toString();
+  return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QString p(Connection &c, int i) {
+  return c.placeholder(i);
+}
+
+bool requireArgs(Connection &c, const QString &name, const QVector<QVariant> &args, int n) {
+  if (args.size() == n) return true;
+  c.setError(6550,
+             QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of "
+                            "arguments in call to '%1'")
+                 .arg(name.toUpper()));
+  return false;
+}
+
+bool noHead(Connection &c, const QString &table, const QVariant &no) {
+  c.setError(1403, QStringLiteral("ORA-01403: no data found\n(%1 has no head row for record %2)")
+                       .arg(table, no.toString()));
+  return false;
+}
+
+bool serverParts(Connection &c, QString *date, QString *time) {
+  db::Rows r;
+  const QString sql =
+      c.backend() == Backend::PostgreSQL
+          ? QStringLiteral(
+                "SELECT to_char(localtimestamp,'YYYY-MM-DD'), to_char(localtimestamp,'HH24:MI:SS')")
+          : QStringLiteral(
+                "SELECT strftime('%Y-%m-%d','now','localtime'), "
+                "strftime('%H:%M:%S','now','localtime')");
+  if (!c.query(sql, r) || r.rows.isEmpty()) return false;
+  *date = r.rows[0][0].toString();
+  *time = r.rows[0][1].toString();
+  return true;
+}
+
+bool exec(Connection &c, const QString &sql, const QVector<QVariant> &params,
+          qint64 *affected = nullptr) {
+  return c.execute(sql, params, affected);
+}
+
+// --- the procedures ----------------------------------------------------------
+
+bool sysGetServerDate(Connection &c, QVector<QVariant> &a) {
+  if (!requireArgs(c, QStringLiteral("SYS_GetServerDate"), a, 1)) return false;
+  QString d, t;
+  if (!serverParts(c, &d, &t)) return false;
+  a[0] = d + t;
+  return true;
+}
+
+bool xtLogDetl(Connection &c, QVector<QVariant> &a) {
+  if (!requireArgs(c, QStringLiteral("xt_log_detl"), a, 10)) return false;
+  QString d, t;
+  if (!serverParts(c, &d, &t)) return false;
+  QVector<QVariant> v{text(a[0]), d, t};
+  for (int i = 1; i < 10; ++i) v << text(a[i]);
+  QStringList ph;
+  for (int i = 1; i <= v.size(); ++i) ph << p(c, i);
+  return exec(c,
+              QStringLiteral(
+                  "INSERT INTO log_detl (log_type, log_date, log_time, wkr_no, computer, "
+                  "location_name, marc_rec_no, prop_no, cert_no, data1, data2, data3) VALUES (%1)")
+                  .arg(ph.join(QLatin1Char(','))),
+              v);
+}
+
+bool xtWkrJobQty(Connection &c, QVector<QVariant> &a) {
+  if (!requireArgs(c, QStringLiteral("XT_wkr_job_qty"), a, 5)) return false;
+  QString d, t;
+  if (!serverParts(c, &d, &t)) return false;
+  bool ok1, ok2, ok3;
+  const qlonglong kind = a[2].toString().toLongLong(&ok1);
+  const qlonglong volume = a[3].toString().toLongLong(&ok2);
+  a[4].toString().toDouble(&ok3);
+  if (!ok1 || !ok2 || !ok3) {
+    c.setError(1722, QStringLiteral("ORA-01722: invalid number"));
+    return false;
+  }
+  return exec(
+      c,
+      QStringLiteral(
+          "INSERT INTO wkr_job_qty (job_type, wkr_no, job_date, kind, volume, amount) "
+          "VALUES (%1,%2,%3,%4,%5,%6) ON CONFLICT (job_type, wkr_no, job_date) DO UPDATE SET "
+          "kind = wkr_job_qty.kind + excluded.kind, volume = wkr_job_qty.volume + "
+          "excluded.volume, amount = wkr_job_qty.amount + excluded.amount")
+          .arg(p(c, 1), p(c, 2), p(c, 3), p(c, 4), p(c, 5), p(c, 6)),
+      {text(a[0]), text(a[1]), d, kind, volume, a[4].toString()});
+}
+
+// Numbers come from one counter row per kind; the row lock (PostgreSQL) or
+// the write lock (SQLite) makes two drawers wait for each other.
+bool drawNumber(Connection &c, QVector<QVariant> &a, const char *drawer, const char *name) {
+  if (!requireArgs(c, QString::fromLatin1(name), a, 1)) return false;
+  db::Rows r;
+  if (!c.query(
+          QStringLiteral(
+              "UPDATE number_drawer SET last_no = last_no + 1 WHERE drawer = %1 RETURNING last_no")
+              .arg(p(c, 1)),
+          r, {QString::fromLatin1(drawer)}))
+    return false;
+  if (r.rows.isEmpty()) {
+    c.setError(1403, QStringLiteral("ORA-01403: no data found\n(no number drawer %1)")
+                         .arg(QLatin1String(drawer)));
+    return false;
+  }
+  a[0] = r.rows[0][0].toString();
+  return true;
+}
+bool spRegMarc(Connection &c, QVector<QVariant> &a) {
+  return drawNumber(c, a, "marc", "SP_reg_marc_number");
+}
+bool spRegAsord(Connection &c, QVector<QVariant> &a) {
+  return drawNumber(c, a, "asord_marc", "SP_reg_asord_marc_number");
+}
+bool spRegAu(Connection &c, QVector<QVariant> &a) {
+  return drawNumber(c, a, "au_marc", "SP_reg_au_marc_number");
+}
+
+struct Store {
+  const char *head, *key, *data, *idx;
+  bool lcClass;
+};
+constexpr Store kBib{"marc", "marc_rec_no", "marc_data", "marc_idx", true};
+constexpr Store kPool{"asord_marc", "asord_marc_rec_no", "asord_marc_data", "asord_marc_idx",
+                      false};
+constexpr Store kAu{"au_marc", "au_marc_rec_no", "au_marc_data", "au_marc_idx", false};
+
+bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
+  const QString k = QString::fromLatin1(s.key);
+  if (!exec(c,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.data), k, p(c, 1)),
+            {no}) ||
+      !exec(c, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1)),
+            {no}))
+    return false;
+  // Index rows of lc_class are written again on every save.
+  return !s.lcClass ||
+         exec(c, QStringLiteral("DELETE FROM lc_class WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
+}
+
+bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *name) {
+  if (!requireArgs(c, QString::fromLatin1(name), a, 1)) return false;
+  return deleteRows(c, s, text(a[0]));
+}
+
+bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
+  if (!requireArgs(c, QStringLiteral("BM_DeleteWholeMarc"), a, 1)) return false;
+  const QVariant no = text(a[0]);
+  return deleteRows(c, kBib, no) &&
+         exec(c, QStringLiteral("DELETE FROM marc WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
+}
+
+bool head(Connection &c, const Store &s, bool insert, const QVariant &no, const QStringList &cols,
+          const QVector<QVariant> &vals) {
+  QVector<QVariant> v;
+  v << no;
+  for (const QVariant &x : vals) v << x;
+  if (insert) {
+    QStringList ph;
+    for (int i = 1; i <= v.size(); ++i) ph << p(c, i);
+    return exec(c,
+                QStringLiteral("INSERT INTO %1 (%2,%3) VALUES (%4)")
+                    .arg(QLatin1String(s.head), QLatin1String(s.key), cols.join(QLatin1Char(',')),
+                         ph.join(QLatin1Char(','))),
+                v);
+  }
+  QStringList set;
+  for (int i = 0; i < cols.size(); ++i) set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
+  qint64 affected = 0;
+  if (!exec(c,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')), QLatin1String(s.key),
+                     p(c, 1)),
+            v, &affected))
+    return false;
+  return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
+}
+
+bool marcHead(Connection &c, QVector<QVariant> &a, bool insert) {
+  if (!requireArgs(c, insert ? QStringLiteral("Insert_Marc") : QStringLiteral("Update01_Marc"), a,
+                   10))
+    return false;
+  // record no, doc type, use flag, marc type, worker, date, lang, country, opac flag, level
+  QStringList cols{"doc_type_code", "marc_use_flag", "marc_type", "cata_oper",    "cata_date",
+                   "lang_code",     "country_code",  "opac_flag", "catalog_level"};
+  QVector<QVariant> v;
+  for (int i = 1; i < 10; ++i) v << text(a[i]);
+  if (insert) {
+    cols << "create_oper"
+         << "create_date";
+    v << text(a[4]) << text(a[5]);
+  }
+  return head(c, kBib, insert, text(a[0]), cols, v);
+}
+bool insertMarc(Connection &c, QVector<QVariant> &a) {
+  return marcHead(c, a, true);
+}
+bool update01Marc(Connection &c, QVector<QVariant> &a) {
+  return marcHead(c, a, false);
+}
+
+bool asordHead(Connection &c, QVector<QVariant> &a, bool insert) {
+  if (!requireArgs(
+          c, insert ? QStringLiteral("Insert_Asord_Marc") : QStringLiteral("Update01_Asord_Marc"),
+          a, 7))
+    return false;
+  // record no, doc type, lang, country, marc type, two flags
+  const QStringList cols{"doc_type_code", "lang_code",   "country_code",
+                         "marc_type",     "asord_flag1", "asord_flag2"};
+  QVector<QVariant> v;
+  for (int i = 1; i < 7; ++i) v << text(a[i]);
+  return head(c, kPool, insert, text(a[0]), cols, v);
+}
+bool insertAsord(Connection &c, QVector<QVariant> &a) {
+  return asordHead(c, a, true);
+}
+bool update01Asord(Connection &c, QVector<QVariant> &a) {
+  return asordHead(c, a, false);
+}
+
+bool auHead(Connection &c, QVector<QVariant> &a, bool insert) {
+  if (!requireArgs(
+          c, insert ? QStringLiteral("Insert_AU_Marc") : QStringLiteral("Update01_AU_Marc"), a, 8))
+    return false;
+  // record no, doc type, use flag, marc type, lang, country, worker, date
+  const QStringList cols{"doc_type_code", "marc_use_flag", "marc_type", "lang_code",
+                         "country_code",  "cata_oper",     "cata_date"};
+  QVector<QVariant> v;
+  for (int i = 1; i < 8; ++i) v << text(a[i]);
+  return head(c, kAu, insert, text(a[0]), cols, v);
+}
+bool insertAu(Connection &c, QVector<QVariant> &a) {
+  return auHead(c, a, true);
+}
+bool update01Au(Connection &c, QVector<QVariant> &a) {
+  return auHead(c, a, false);
+}
+
+bool dataRow(Connection &c, QVector<QVariant> &a, const Store &s, const char *prefix,
+             const char *name) {
+  if (!requireArgs(c, QString::fromLatin1(name), a, 5)) return false;
+  bool ok;
+  const qlonglong serial = a[1].toString().toLongLong(&ok);
+  if (!ok) {
+    c.setError(1722, QStringLiteral("ORA-01722: invalid number"));
+    return false;
+  }
+  const QString pre = QString::fromLatin1(prefix);
+  return exec(
+      c,
+      QStringLiteral("INSERT INTO %1 (%2, data_serial, %31, %32, %33) VALUES (%4,%5,%6,%7,%8)")
+          .arg(QLatin1String(s.data), QLatin1String(s.key), pre, p(c, 1), p(c, 2), p(c, 3), p(c, 4),
+               p(c, 5)),
+      {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
+}
+bool insertMarcData(Connection &c, QVector<QVariant> &a) {
+  return dataRow(c, a, kBib, "marc0", "insert_marc_data");
+}
+bool insertAsordData(Connection &c, QVector<QVariant> &a) {
+  return dataRow(c, a, kPool, "asord_marc0", "insert_asord_marc_data");
+}
+bool insertAuData(Connection &c, QVector<QVariant> &a) {
+  return dataRow(c, a, kAu, "au_marc_0", "insert_AU_marc_data");
+}
+
+bool idxRow(Connection &c, QVector<QVariant> &a, const Store &s, const char *name) {
+  if (!requireArgs(c, QString::fromLatin1(name), a, 4)) return false;
+  return exec(
+      c,
+      QStringLiteral(
+          "INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) VALUES (%3,%4,%5,%6)")
+          .arg(QLatin1String(s.idx), QLatin1String(s.key), p(c, 1), p(c, 2), p(c, 3), p(c, 4)),
+      {text(a[0]), text(a[1]), text(a[2]), text(a[3])});
+}
+bool insertMarcIdx(Connection &c, QVector<QVariant> &a) {
+  return idxRow(c, a, kBib, "INSERT_MARC_IDX");
+}
+bool insertAsordIdx(Connection &c, QVector<QVariant> &a) {
+  return idxRow(c, a, kPool, "INSERT_asord_MARC_IDX");
+}
+bool insertAuIdx(Connection &c, QVector<QVariant> &a) {
+  return idxRow(c, a, kAu, "INSERT_AU_MARC_IDX");
+}
+
+using Procedure = bool (*)(Connection &, QVector<QVariant> &);
+
+const QHash<QString, Procedure> &registry() {
+  static const QHash<QString, Procedure> procs = {
+      {QStringLiteral("sys_getserverdate"), sysGetServerDate},
+      {QStringLiteral("xt_log_detl"), xtLogDetl},
+      {QStringLiteral("xt_wkr_job_qty"), xtWkrJobQty},
+      {QStringLiteral("sp_reg_marc_number"), spRegMarc},
+      {QStringLiteral("sp_reg_asord_marc_number"), spRegAsord},
+      {QStringLiteral("sp_reg_au_marc_number"), spRegAu},
+      {QStringLiteral("bm_deletemarc"),
+       [](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }},
+      {QStringLiteral("bm_deleteasordmarc"),
+       [](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
+       }},
+      {QStringLiteral("bm_deleteaumarc"),
+       [](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); }},
+      {QStringLiteral("bm_deletewholemarc"), bmDeleteWhole},
+      {QStringLiteral("insert_marc"), insertMarc},
+      {QStringLiteral("update01_marc"), update01Marc},
+      {QStringLiteral("insert_asord_marc"), insertAsord},
+      {QStringLiteral("update01_asord_marc"), update01Asord},
+      {QStringLiteral("insert_au_marc"), insertAu},
+      {QStringLiteral("update01_au_marc"), update01Au},
+      {QStringLiteral("insert_marc_data"), insertMarcData},
+      {QStringLiteral("insert_asord_marc_data"), insertAsordData},
+      {QStringLiteral("insert_au_marc_data"), insertAuData},
+      {QStringLiteral("insert_marc_idx"), insertMarcIdx},
+      {QStringLiteral("insert_asord_marc_idx"), insertAsordIdx},
+      {QStringLiteral("insert_au_marc_idx"), insertAuIdx},
+  };
+  return procs;
+}
+
+}  // namespace
+
+bool procedureExists(const QString &name) {
+  return registry().contains(name.toLower());
+}
+
+bool callProcedure(db::Connection &connection, const QString &name, QVector<QVariant> &args) {
+  const auto it = registry().find(name.toLower());
+  if (it == registry().end()) {
+    connection.setError(
+        6550,
+        QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared")
+            .arg(name.toUpper()));
+    return false;
+  }
+  const Procedure proc = *it;
+  return connection.atomic([&] { return proc(connection, args); });
+}
+
+bool serverDateTime(db::Connection &connection, QString *value) {
+  QString d, t;
+  if (!serverParts(connection, &d, &t)) return false;
+  *value = d + t;
+  return true;
+}
+
+}  // namespace orvelt::suitedb

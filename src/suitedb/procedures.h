@@ -1,0 +1,24 @@
+#pragma once
+// The suite's stored procedures, written once for both backends. The
+// database layer runs them by name on its connection, inside the caller's
+// transaction; a failing procedure undoes only its own work.
+
+#include "platform/dbconnection.h"
+
+#include <QVariant>
+#include <QVector>
+
+namespace orvelt::suitedb {
+
+// args are the evaluated arguments in order (null for NULL and for an
+// output parameter); a procedure writes its outputs back into args at their
+// positions. Names compare without case. An unknown name fails as Oracle's
+// PLS-00201 does. On failure the connection's lastError() says why.
+bool callProcedure(db::Connection &connection, const QString &name, QVector<QVariant> &args);
+
+bool procedureExists(const QString &name);
+
+// The server's local date and time, "yyyy-mm-ddhh:mm:ss".
+bool serverDateTime(db::Connection &connection, QString *value);
+
+}  // namespace orvelt::suitedb

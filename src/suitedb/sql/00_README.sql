@@ -1,0 +1,77 @@
+-- Creating the suite database
+-- ===========================
+--
+-- Every *.sql file of this folder is built into the program and run, in the
+-- order of its name, when a database is created (on first connection, when
+-- its schema is missing). Then suitedb::runCreationHooks runs the C++ steps
+-- of creationhooks.cpp. Number ranges:
+--   00-19 core: dual, user_tab_columns, SQL functions, record stores, logs,
+--         the stored procedures' tables, copies
+--   20-29 messages, system parameters, workers, rights
+--   30-39 code tables and locations
+--   40-49 cataloguing parameters (index groups, display items, stop words)
+--   50-   later subsystems
+--
+-- Portable subset (both SQLite 3.40 and PostgreSQL 15 accept it)
+-- --------------------------------------------------------------
+-- * Statements end with ";" at the end of a line. "--" comments, quoted
+--   texts and $$...$$ bodies may hold ";".
+-- * Types: VARCHAR(n) (n in characters; record widths are given in GBK
+--   bytes and only checked by the client), CHAR(n), INTEGER, BIGINT,
+--   NUMERIC(p,s), DOUBLE PRECISION, TEXT, and the macros below. No
+--   DATE/TIMESTAMP columns: dates are stored as text ("yyyy-mm-dd",
+--   "hh:mm:ss"). Record numbers, codes and flags are VARCHAR.
+-- * CREATE TABLE with named constraints only:
+--     CONSTRAINT PK_X PRIMARY KEY (a, b)
+--     CONSTRAINT X_IDX UNIQUE (c)
+--     CONSTRAINT FK_CHILD_RE_MARC FOREIGN KEY (a) REFERENCES marc (marc_rec_no)
+--   The error reporter reads these names from error texts; SQLite finds
+--   them only when written in this form. A foreign key's name holds
+--   "_RE_" followed by ITEM, CALL, MARC or READER (the referenced kind).
+--   Constraint names reserved for tables of later files: PK_CALL_NO_LST,
+--   PK_WORKSPACE, PK_MAX_CLASS_SERIAL, PK_ORDER_CHECK, PK_ORDER,
+--   PK_ASORD_CATA_DETL, PK_ASORD_CATA, PK_INPUT_BATCH, PK_CHECK_ACCT,
+--   PK_RECYCLE_SEC, PK_INVO, PK_READER_CERT, PK_READER,
+--   PK_LOCATION_FUND_DETL.
+-- * CREATE [UNIQUE] INDEX name ON table (cols); CREATE VIEW; INSERT ...
+--   VALUES (...), (...); INSERT ... ON CONFLICT DO NOTHING.
+-- * Unquoted identifiers; write table names in lower case in DDL
+--   (PostgreSQL folds them; SQLite compares them without case).
+-- * No triggers, no sequences (record numbers come from number_drawer).
+--
+-- Macros, replaced before a statement runs
+-- ----------------------------------------
+--   ${MARC_PIECE}  a data-row piece and the width the storage probe reads:
+--                  VARCHAR(2000) for GBK storage, VARCHAR(4000) for Unicode
+--   ${BLOB}        BLOB on SQLite, BYTEA on PostgreSQL
+--   ${STORAGE}     'GBK' or 'UNICODE' (a quoted text)
+-- A statement whose first line is "-- only: sqlite" or
+-- "-- only: postgresql" runs on that backend alone.
+--
+-- SQL every statement may use on both backends
+-- --------------------------------------------
+--   dual                    one row, column dummy = 'X'
+--   user_tab_columns        TABLE_NAME, COLUMN_NAME (upper case),
+--                           DATA_TYPE, DATA_LENGTH, COLUMN_ID
+--   unistr(text)            Oracle's unistr: \XXXX per UTF-16 unit, \\
+--   dump(x [, 16])          "Typ=1 Len=n: b,b,..." of the UTF-16 bytes,
+--                           unpadded lower-case hex (fmt 16) or decimal;
+--                           "NULL" for null and for ''
+--   nvl(a, b)               coalesce(a, b)  ('' is not null here)
+--   lpad, rpad (t, n [,f])  Oracle's; cut when longer
+--   substr, length, upper, lower, trim, ltrim, rtrim, replace, ||,
+--   coalesce, abs, round, count/sum/min/max/avg, CASE, LIMIT n,
+--   LEFT JOIN, IN, EXISTS, UNION: the standard forms.
+-- Not portable: rownum (use LIMIT), sysdate, to_char on dates, (+) joins,
+-- sequences, FOR UPDATE (PostgreSQL only), MERGE, decode, instr (use the
+-- layer's helpers in common/db.h: strSqlServerNow, strSqlForUpdate).
+-- '' and NULL are different values here: a statement that tests emptiness
+-- tests both ("(x IS NULL OR x = '')"); the stored procedures store NULL
+-- for empty text arguments, as Oracle does.
+
+CREATE TABLE suite_info (
+  info_key VARCHAR(40) NOT NULL,
+  info_value VARCHAR(200),
+  CONSTRAINT PK_SUITE_INFO PRIMARY KEY (info_key)
+);
+INSERT INTO suite_info (info_key, info_value) VALUES ('storage', ${STORAGE});

@@ -1,0 +1,170 @@
+// The database layer against both backends: the same statements must give
+// the same select results and the same error records.
+
+#include "common/db.h"
+#include "platform/dbconnection.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+using orvelt::test::Backend;
+using orvelt::test::TestDatabase;
+
+namespace {
+
+class DbLayer : public testing::TestWithParam<Backend> {
+ protected:
+  TestDatabase db{GetParam()};
+
+  void exec(const QString &sql) { ASSERT_EQ(LIB_DB_Execute(sql), 0) << g_strErrText.toStdString(); }
+  typSelectResult select(const QString &sql) {
+    typSelectResult r;
+    EXPECT_EQ(LIB_DB_Select(sql, r), 0) << g_strErrText.toStdString();
+    return r;
+  }
+  void addRecord(const QString &no) {
+    ASSERT_EQ(LIB_DB_CallProc("Insert_Marc '" + no +
+                              "','b','1','C','W1','2026-01-01','CHI','CN','1','A'"),
+              0)
+        << g_strErrText.toStdString();
+  }
+};
+
+TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
+  exec("CREATE TABLE t (a VARCHAR(10), b INTEGER, c NUMERIC(10,2), d CHAR(5), e TIMESTAMP)");
+  exec("INSERT INTO t VALUES ('x  ', 7, 2.5, ' y', NULL)");
+  exec("INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL)");
+  const typSelectResult r = select("SELECT a, b, c, d, e FROM t ORDER BY b IS NULL, b");
+  ASSERT_EQ(r.intFieldCount, 5);
+  ASSERT_EQ(r.lngRecordCount, 2);
+  const QStringList names{"a", "b", "c", "d", "e"};
+  const QList<int> types{DbTypeText, DbTypeInteger, DbTypeDouble, DbTypeText, DbTypeOther};
+  for (int f = 0; f < 5; ++f) {
+    EXPECT_EQ(r.fieldName(f).toLower(), names[f]);
+    EXPECT_EQ(r.fieldType(f), types[f]) << f;
+  }
+  EXPECT_EQ(r.text(0, 0), "x");
+  EXPECT_EQ(r.value(1, 0).toDouble(), 7.0);
+  EXPECT_EQ(r.value(2, 0).toDouble(), 2.5);
+  EXPECT_EQ(r.text(3, 0), " y");
+  EXPECT_FALSE(r.value(4, 0).isValid());
+  EXPECT_EQ(r.value(0, 1), QVariant(QString()));
+  EXPECT_EQ(r.value(1, 1), QVariant(0));
+  EXPECT_EQ(r.value(2, 1), QVariant(0));
+}
+
+TEST_P(DbLayer, EmptyResultKeepsNamesAndTypes) {
+  const typSelectResult r = select("SELECT marc_rec_no, data_serial FROM marc_data WHERE 1 = 0");
+  EXPECT_EQ(r.lngRecordCount, 0);
+  ASSERT_EQ(r.intFieldCount, 2);
+  EXPECT_EQ(r.fieldName(0).toLower(), "marc_rec_no");
+  EXPECT_EQ(r.fieldType(0), DbTypeText);
+  EXPECT_EQ(r.fieldType(1), DbTypeInteger);
+  EXPECT_EQ(r.arrCell[0].size(), 2);
+}
+
+TEST_P(DbLayer, FailedSelectKeepsTheCallersResult) {
+  typSelectResult r = select("SELECT dummy FROM dual");
+  ASSERT_EQ(r.text(0, 0), "X");
+  EXPECT_EQ(LIB_DB_Select("SELECT x FROM no_such_table", r), -1);
+  EXPECT_EQ(g_intErrKind, ErrSelect);
+  EXPECT_EQ(g_lngErrNo, 942);
+  EXPECT_EQ(g_strErrRoutine, "LIB_DB_Select");
+  EXPECT_EQ(r.text(0, 0), "X");
+}
+
+TEST_P(DbLayer, UniqueViolationNamesTheSchemasConstraint) {
+  addRecord("0000000001");
+  exec("INSERT INTO indi_acct (marc_rec_no, prop_no, bar_code) VALUES ('0000000001', 'P1', 'B1')");
+  struct Case {
+    const char *sql;
+    const char *constraint;
+  } cases[] = {
+      {"INSERT INTO indi_acct (marc_rec_no, prop_no, bar_code) VALUES ('0000000001', 'P1', 'B2')",
+       "PK_INDI_ACCT"},
+      {"INSERT INTO indi_acct (marc_rec_no, prop_no, bar_code) VALUES ('0000000001', 'P2', 'B1')",
+       "INDI_BARCODE_IDX"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(LIB_DB_Execute(c.sql), -1);
+    EXPECT_EQ(g_intErrKind, ErrExecute);
+    EXPECT_EQ(g_lngErrNo, 1);
+    EXPECT_TRUE(g_strErrText.startsWith("ORA-00001: unique constraint ("))
+        << g_strErrText.toStdString();
+    EXPECT_TRUE(g_strErrText.contains(QString(".") + c.constraint + ") violated"))
+        << g_strErrText.toStdString();
+  }
+}
+
+TEST_P(DbLayer, ReferencedRecordGivesChildFoundWithTheReferenceName) {
+  addRecord("0000000002");
+  exec("INSERT INTO indi_acct (marc_rec_no, prop_no) VALUES ('0000000002', 'P9')");
+  EXPECT_EQ(LIB_DB_Execute("DELETE FROM marc WHERE marc_rec_no = '0000000002'"), -1);
+  EXPECT_EQ(g_lngErrNo, 2292);
+  EXPECT_TRUE(g_strErrText.contains("FK_ITEM_RE_MARC")) << g_strErrText.toStdString();
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO indi_acct (marc_rec_no, prop_no) VALUES ('nope', 'P8')"),
+            -1);
+  EXPECT_EQ(g_lngErrNo, 2291);
+}
+
+TEST_P(DbLayer, FailedStatementInsideTransactionUndoesOnlyItself) {
+  LIB_DB_BeginTrans();
+  addRecord("0000000003");
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO no_such_table VALUES (1)"), -1);
+  addRecord("0000000004");
+  LIB_DB_CommitTrans();
+  const typSelectResult r = select("SELECT count(*) FROM marc");
+  EXPECT_EQ(r.value(0, 0).toInt(), 2);
+
+  LIB_DB_BeginTrans();
+  LIB_DB_BeginTrans();  // does not nest
+  addRecord("0000000005");
+  LIB_DB_Rollback();
+  EXPECT_EQ(select("SELECT count(*) FROM marc").value(0, 0).toInt(), 2);
+}
+
+TEST_P(DbLayer, CallProcRewritesAndQuotes) {
+  addRecord("0000000006");
+  // Quote mode 1 sends an empty argument as one blank; a doubled apostrophe
+  // inside a value stays one apostrophe.
+  ASSERT_EQ(
+      LIB_DB_CallProc(" xt_log_detl '20005','W1','PC','it''s','0000000006','','','','','' ", 1), 0)
+      << g_strErrText.toStdString();
+  typSelectResult r = select("SELECT location_name, prop_no, log_date FROM log_detl");
+  ASSERT_EQ(r.lngRecordCount, 1);
+  EXPECT_EQ(r.text(0, 0), "it's");
+  EXPECT_EQ(r.value(1, 0), QVariant(QString()));  // ' ' trimmed
+  EXPECT_EQ(r.text(2, 0).size(), 10);
+
+  EXPECT_EQ(LIB_DB_CallProc("SYS_GetServerDate"), -1);  // no blank, no arguments
+  EXPECT_EQ(g_intErrKind, ErrExecute);
+  EXPECT_EQ(g_strErrRoutine, "LIB_DB_CallProc");
+  EXPECT_EQ(LIB_DB_CallProc("No_Such_Proc 'a'"), -1);
+  EXPECT_EQ(g_lngErrNo, 6550);
+}
+
+TEST_P(DbLayer, UpdateOfMissingHeadFails) {
+  EXPECT_EQ(LIB_DB_CallProc(
+                "Update01_Marc '0000000099','b','1','C','W1','2026-01-01','CHI','CN','1','A'"),
+            -1);
+  EXPECT_EQ(g_lngErrNo, 1403);
+  EXPECT_EQ(LIB_DB_CallProc("Update01_Asord_Marc '0000000099','b','CHI','CN','C',NULL,NULL"), -1);
+  EXPECT_EQ(
+      LIB_DB_CallProc("Update01_AU_Marc '0000000099','b','1','c','CHI','CN','W1','2026-01-01'"),
+      -1);
+}
+
+TEST_P(DbLayer, ServerDateAndProbes) {
+  const QString d = LIB_ORA_GetServerDate();
+  EXPECT_EQ(d.size(), 18) << d.toStdString();
+  EXPECT_EQ(d.mid(4, 1), "-");
+  EXPECT_EQ(d.mid(12, 1), ":");
+  EXPECT_TRUE(g_blnUnicodeDb);
+  EXPECT_TRUE(g_blnMarcSummaryCols);
+  EXPECT_EQ(g_intIdxKeyLen, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbLayer, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
