@@ -1,0 +1,79 @@
+// Outside ISO 2709 text through the parser, then every reader, the builder,
+// the MARCXML writer and a few edits over whatever the parser accepted.
+// Input: one mode byte (bit 0: the rest is GBK bytes, else UTF-8; bit 1:
+// put a "U" marker in front), then the record text.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "marc/iso2709.h"
+#include "marc/marcedit.h"
+#include "marc/marcrecord.h"
+#include "marc/marcxml.h"
+#include "platform/gbk.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void walk(const typMarcRecord &r) {
+  const int n = r.intFieldCount;
+  for (int i = 0; i < n; ++i) {
+    const QString tag = r.arrDir[i].strTag;
+    subResetFieldCursor();
+    for (int k = 0; k <= n && !strGetNextField(r, tag).isEmpty(); ++k) {
+    }
+    for (QChar code : {u'a', u'1', u'b'}) {
+      const QString spec = tag + code;
+      subResetFieldCursor();
+      for (int k = 0; k < 4 * n + 4 && !strGetNextSubField(r, spec).isEmpty(); ++k) {
+      }
+    }
+    subResetFieldCursor();
+    for (int k = 0; k < 4 * n + 4 && !strGetEmbedSubField(r, tag + "1200a").isEmpty(); ++k) {
+    }
+    strGetAllValues(r, tag + "," + tag + "a," + tag + "1001a");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1) return 0;
+  const int mode = data[0];
+  const char *p = reinterpret_cast<const char *>(data + 1);
+  QString text =
+      (mode & 1) ? gbk::decode(p, qsizetype(size - 1)) : QString::fromUtf8(p, qsizetype(size - 1));
+  if (mode & 2) text.prepend(u'U');
+
+  typMarcRecord r;
+  r.strMarcType = (mode & 4) ? QStringLiteral("U") : QStringLiteral("C");
+  if (intParseIso2709(text, r) != 0) return 0;
+  check(blnMarcDirMatchesData(r));
+  walk(r);
+  strBuildMarcXml(r);
+  strMarcXmlLocalFields(r);
+
+  const QString built = strBuildIso2709(r);
+  if (!built.isEmpty()) {
+    typMarcRecord back;
+    check(intParseIso2709((r.intUnicode ? QStringLiteral("U") : QString()) + built, back) == 0);
+    check(back.strData == r.strData && back.intFieldCount == r.intFieldCount);
+  }
+
+  // Edits keep a parsed record whole.
+  intSortFields(r);
+  intMove001First(r);
+  if (r.intFieldCount > 0) {
+    intSetSubFieldAt(r, "a", QStringLiteral("值"), r.intFieldCount - 1);
+    intDeleteSubField(r, r.arrDir[0].strTag + "b");
+  }
+  intAppendField(r, NewFieldEntry("999", "  ",
+                                  QStringLiteral("\x1f"
+                                                 "a新")));
+  check(blnMarcDirMatchesData(r));
+  walk(r);
+  return 0;
+}
