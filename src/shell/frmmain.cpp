@@ -1,0 +1,752 @@
+#include "shell/frmmain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/db.h"
+#include "common/environment.h"
+#include "common/errorreport.h"
+#include "common/keepalive.h"
+#include "common/messages.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "common/windowregistry.h"
+#include "marc/searchpath.h"
+#include "platform/settings.h"
+#include "shell/menutables.h"
+#include "shell/pagefetch.h"
+#include "shell/settingsregistry.h"
+#include "shell/shellneighbours.h"
+#include "version.h"
+
+using orvelt::ui::KeyedMenuItem;
+using orvelt::ui::MenuItemKind;
+using orvelt::ui::ToolButtonStyle;
+namespace sh = orvelt::shell;
+
+QPointer<frmMain> g_frmMainRef;
+short g_intStatusId = 0;
+QString g_strStatusText;
+double g_dblReLoginHours = 0;
+qint32 g_lngReLoginTicks = 0;
+bool g_blnOpacFlagColumn = false;
+
+namespace orvelt::shell {
+
+QString suiteWindowTitle(const QString &displayName) {
+  return QString::fromUtf8("蔚柘文献信息服务系统Orvelt") + QString::number(ORVELT_VERSION_MAJOR) +
+         QLatin1Char('.') + QString::number(ORVELT_VERSION_MINOR) + QStringLiteral(" - ") +
+         displayName;
+}
+
+qint32 reLoginThreshold(double hours) {
+  if (!(hours > 0) || !std::isfinite(hours)) return 0;
+  // A period under one minute still asks, after the first minute.
+  const double ticks = std::floor(hours * 60.0);
+  if (ticks >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
+  return std::max<qint32>(1, qint32(ticks));
+}
+
+static double logicalDpi() {
+  const QScreen *s = QGuiApplication::primaryScreen();
+  return s ? s->logicalDotsPerInch() : 96.0;
+}
+
+int twipsToPixels(double twips) { return int(std::lround(twips * logicalDpi() / 1440.0)); }
+double pixelsToTwips(int pixels) { return std::round(pixels * 1440.0 / logicalDpi()); }
+
+// The leading number of a text, as the old Val did: "12" 12, "x" 0.
+static int leadingNumber(const QString &text) {
+  int i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  int v = 0;
+  for (; i < text.size() && text[i].isDigit() && v < 100000; ++i) v = v * 10 + text[i].digitValue();
+  return v;
+}
+
+void forwardHostedBarItem(QObject *recordWindow, const QString &key) {
+  if (!recordWindow) return;
+  static const QStringList uploads = {QStringLiteral("mnuUpload0"), QStringLiteral("mnuUpload1"),
+                                      QStringLiteral("mnuUpload2"), QStringLiteral("mnuUpload3"),
+                                      QStringLiteral("mnuUpload4")};
+  if (uploads.contains(key)) {
+    auto *bar = recordWindow->findChild<orvelt::ui::KeyedToolBar *>(QStringLiteral("tbEditWindow"));
+    const orvelt::ui::KeyedToolButton *b = bar ? bar->button(key) : nullptr;
+    QMetaObject::invokeMethod(recordWindow, "Upload_CALIS", Qt::DirectConnection,
+                              Q_ARG(QString, b ? b->tag() : QString()));
+  } else if (key == QLatin1String("mnuAuditAll")) {
+    QMetaObject::invokeMethod(recordWindow, "mnuAuditAll_Click", Qt::DirectConnection);
+  }
+  if (key.left(4) == QLatin1String("mnuF"))
+    QMetaObject::invokeMethod(recordWindow, "mnuFnClick", Qt::DirectConnection,
+                              Q_ARG(int, leadingNumber(key.mid(4))));
+}
+
+}  // namespace orvelt::shell
+
+namespace {
+
+const QString kMenuPath = QStringLiteral("%frmMain%\\%MainMenu%");
+const QString kToolPath = QStringLiteral("%frmMain%\\%Toolbar%\\Standard");
+
+QString makerSiteAddress() {
+  return orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
+                            QStringLiteral("https://www.orvelt.example"));
+}
+
+void fillImages(orvelt::ui::ImageList &images, QStyle *style) {
+  const std::pair<const char *, QStyle::StandardPixmap> map[] = {
+      {"NewTemplate", QStyle::SP_FileIcon},
+      {"OpenMarcFile", QStyle::SP_DialogOpenButton},
+      {"OpenFile", QStyle::SP_DirOpenIcon},
+      {"MarcCamera", QStyle::SP_FileLinkIcon},
+      {"MarcPaste", QStyle::SP_DialogApplyButton},
+      {"HtmlPaste", QStyle::SP_BrowserReload},
+      {"SearchAgain", QStyle::SP_FileDialogContentsView},
+      {"Search", QStyle::SP_FileDialogContentsView},
+      {"FindSame", QStyle::SP_FileDialogContentsView},
+      {"FindAsord", QStyle::SP_DirIcon},
+      {"ViewArray", QStyle::SP_FileDialogListView},
+      {"PrintCard", QStyle::SP_FileDialogInfoView},
+      {"PrintBookMark", QStyle::SP_FileDialogListView},
+      {"Print", QStyle::SP_DesktopIcon},
+      {"Cut", QStyle::SP_DialogDiscardButton},
+      {"Copy", QStyle::SP_FileDialogNewFolder},
+      {"Paste", QStyle::SP_DialogApplyButton},
+      {"Undo", QStyle::SP_ArrowBack},
+      {"ShortWord", QStyle::SP_MessageBoxInformation},
+      {"AddArray", QStyle::SP_ArrowDown},
+      {"CommonSearch1", QStyle::SP_DirLinkIcon},
+      {"CommonSearch2", QStyle::SP_DirLinkIcon},
+      {"CommonSearch3", QStyle::SP_DirLinkIcon},
+      {"InternetBrowser", QStyle::SP_DriveNetIcon},
+      {"Z3950Start", QStyle::SP_ComputerIcon},
+      {"CoCatalogLogin", QStyle::SP_DriveNetIcon},
+      {"OrveltSearch", QStyle::SP_DriveNetIcon},
+      {"Delete", QStyle::SP_TrashIcon},
+      {"DeleteField", QStyle::SP_TrashIcon},
+      {"InsertField", QStyle::SP_ArrowRight},
+      {"Sort", QStyle::SP_ArrowUp},
+      {"Check", QStyle::SP_DialogYesButton},
+      {"Save", QStyle::SP_DialogSaveButton},
+      {"Audit", QStyle::SP_DialogOkButton},
+      {"Project", QStyle::SP_DirHomeIcon},
+      {"Home", QStyle::SP_MediaSkipBackward},
+      {"Previous", QStyle::SP_MediaSeekBackward},
+      {"Next", QStyle::SP_MediaSeekForward},
+      {"End", QStyle::SP_MediaSkipForward},
+      {"ExitEdit", QStyle::SP_DialogCloseButton},
+      {"Edit", QStyle::SP_FileDialogStart},
+      {"Option", QStyle::SP_FileDialogDetailedView},
+      {"FieldSet", QStyle::SP_FileDialogDetailedView},
+  };
+  for (const auto &[key, pixmap] : map) images.add(QString::fromLatin1(key), style->standardIcon(pixmap));
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(sh::suiteWindowTitle(QString::fromUtf8("编目")));
+  fillImages(ilsMain, style());
+
+  pic = new QWidget(this);
+  pic->setObjectName(QStringLiteral("pic"));
+  auto *top = new QVBoxLayout(pic);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  cmdBar = new orvelt::ui::KeyedMenuBar(pic);
+  cmdBar->setObjectName(QStringLiteral("cmdBar"));
+  cmdBar->setProperty("index", 0);
+  tbToolBar = new orvelt::ui::KeyedToolBar(pic);
+  tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+  tbToolBar->setIconSize(QSize(16, 16));
+  tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  top->addWidget(cmdBar);
+  top->addWidget(tbToolBar);
+  setMenuWidget(pic);
+
+  m_mdi = new QMdiArea(this);
+  m_mdi->setObjectName(QStringLiteral("mdiArea"));
+  setCentralWidget(m_mdi);
+
+  sbStatusBar = statusBar();
+  sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+  m_statusPanel = new QLabel(sbStatusBar);
+  m_statusPanel->setObjectName(QStringLiteral("sbStatusBarPanel1"));
+  sbStatusBar->addWidget(m_statusPanel, 1);
+
+  tmLink = new QTimer(this);
+  tmLink->setObjectName(QStringLiteral("tmLink"));
+  tmLink->setInterval(60000);
+  connect(tmLink, &QTimer::timeout, this, &frmMain::tmLink_Timer);
+  tmLink->start();
+  tmrReLogin = new QTimer(this);
+  tmrReLogin->setObjectName(QStringLiteral("tmrReLogin"));
+  tmrReLogin->setInterval(60000);
+  connect(tmrReLogin, &QTimer::timeout, this, &frmMain::tmrReLogin_Timer);
+  // The ticker and the animation show nothing.
+  tmrTicker = new QTimer(this);
+  tmrTicker->setObjectName(QStringLiteral("tmrTicker"));
+  tmrTicker->setInterval(60000);
+  tmrTicker->start();
+  tmrAni = new QTimer(this);
+  tmrAni->setObjectName(QStringLiteral("tmrAni"));
+
+  connect(cmdBar, &orvelt::ui::KeyedMenuBar::itemClicked, this, &frmMain::cmdBar_ItemClick);
+  connect(tbToolBar, &orvelt::ui::KeyedToolBar::buttonClicked, this,
+          &frmMain::tbToolBar_ButtonClick);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::pInitialize() {
+  if (m_initialised) return;
+  m_initialised = true;
+  QElapsedTimer clock;
+  clock.start();
+
+  // Steps 1 and 2: the options; a value that does not convert falls back to
+  // its default instead of stopping every start until the store is edited.
+  sh::SettingValues &s = sh::settings();
+  const QStringList fellBack = s.load();
+  for (const QString &f : fellBack)
+    LIB_WriteLogFile(QStringLiteral("frmMain.pInitialize"),
+                     QString::fromUtf8("设置值无法转换，已使用默认值：") + f);
+  move(sh::twipsToPixels(s.number(QStringLiteral("MainLeft"))),
+       sh::twipsToPixels(s.number(QStringLiteral("MainTop"))));
+  resize(std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainWidth")))),
+         std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainHeight")))));
+  g_blnOpacFlagColumn = sh::neighbours().hasOpacFlagColumn();
+
+  subBuildMenuBar();
+  subBuildToolBar();
+  subSetMenuCaptions();
+  subLoadAddinMenus();
+  // No theme is installed on this platform: StyleID keeps its stored value.
+
+  for (const QString &key : sh::menuItemsHiddenAtStart())
+    if (KeyedMenuItem *it = cmdBar->item(key)) it->setVisible(false);
+
+  m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
+
+  // Saved search sets on the three favourite buttons.
+  const QStringList sets = sh::neighbours().searchSetNames();
+  const int shown = std::min<int>(int(sets.size()), 3);
+  for (int k = 1; k <= 3; ++k) {
+    orvelt::ui::KeyedToolButton *b = tbToolBar->button(QStringLiteral("CommonSearch%1").arg(k));
+    if (!b) continue;
+    if (k <= shown)
+      b->setToolTip(sets[k - 1]);
+    else
+      b->setVisible(false);
+  }
+  m_searchBlackWidth = 297 - 24 * shown;
+  buildQuickSearchStrip();
+
+  for (int i = 0; i < g_intSearchPathCount && i < g_arrSearchPath.size(); ++i)
+    cboQuickSearch->addItem(g_arrSearchPath[i].strName);
+  sh::neighbours().restoreControlState(cboQuickSearch);
+  sh::neighbours().restoreControlState(chkZ39AutoSearch);
+
+  if (auto *b = tbToolBar->button(QStringLiteral("MarcPaste"))) b->setEnabled(false);
+  if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuMarcBrowse"))) it->setEnabled(false);
+
+  bool ok = false;
+  const double hours = varGetSysPara(72).toString().trimmed().toDouble(&ok);
+  g_dblReLoginHours = ok ? hours : 0;
+  if (ok && hours > 0) {
+    g_lngReLoginTicks = 0;
+    tmrReLogin->start();
+  }
+  LIB_WriteLogFile(QStringLiteral("frmMain.pInitialize"),
+                   QString::fromUtf8("主窗口初始化用时 %1 ms").arg(clock.elapsed()));
+}
+
+void frmMain::subBuildMenuBar() {
+  cmdBar->setRedraw(false);
+  for (const sh::MenuDef &d : sh::menuTable()) {
+    const QString caption = QString::fromUtf8(d.caption);
+    KeyedMenuItem *it = cmdBar->addItem(
+        QString::fromLatin1(d.key), QString::fromLatin1(d.image), caption,
+        static_cast<MenuItemKind>(int(d.kind)), d.tip ? QString::fromUtf8(d.tip) : caption,
+        d.shortcutKey, d.shortcutMask);
+    if (it && d.kind == sh::MenuKind::Check) it->setChecked(d.checked);
+  }
+  // The module menu's items come from the module list.
+  for (const sh::ModuleDef &m : sh::moduleList())
+    cmdBar->addItem(m.key, QString(), m.name, MenuItemKind::Command, m.name);
+
+  orvelt::ui::KeyedMenuBand *row = cmdBar->addBand(QString::fromLatin1(sh::kMenuBand),
+                                                   QString::fromUtf8(sh::kMenuBandCaption));
+  for (const sh::MenuDef &d : sh::menuTable())
+    if (QLatin1String(d.band) == QLatin1String(sh::kMenuBand))
+      row->append(cmdBar->item(QString::fromLatin1(d.key)));
+  for (const QString &bandKey : sh::popupBandsInBuildOrder()) {
+    orvelt::ui::KeyedMenuBand *band = cmdBar->addBand(bandKey);
+    for (const sh::MenuDef &d : sh::menuTable())
+      if (bandKey == QLatin1String(d.band)) band->append(cmdBar->item(QString::fromLatin1(d.key)));
+    if (bandKey == QLatin1String("mnuJump"))
+      for (const sh::ModuleDef &m : sh::moduleList()) band->append(cmdBar->item(m.key));
+    if (KeyedMenuItem *owner = cmdBar->item(bandKey)) owner->setPopup(band);
+  }
+  cmdBar->setImageList(&ilsMain);
+  cmdBar->setMenuBand(row);
+  cmdBar->setRedraw(true);
+}
+
+void frmMain::subBuildToolBar() {
+  tbToolBar->setRedraw(false);
+  for (const sh::ToolDef &t : sh::toolTable()) {
+    const QString caption = QString::fromUtf8(t.caption);
+    tbToolBar->addButton(QString::fromLatin1(t.key), QString::fromLatin1(t.image), caption,
+                         static_cast<ToolButtonStyle>(int(t.style)), caption, t.shortcutKey,
+                         t.shortcutMask);
+  }
+  orvelt::ui::KeyedToolBand *band = tbToolBar->addBand(QString::fromLatin1(sh::kToolBand),
+                                                       QString::fromUtf8(sh::kToolBandCaption));
+  for (const QString &key : sh::toolBandOrder()) band->append(tbToolBar->button(key));
+  for (const sh::ToolDef &t : sh::toolTable())
+    if (!t.visible) tbToolBar->button(QString::fromLatin1(t.key))->setVisible(false);
+  tbToolBar->setImageList(&ilsMain);
+  tbToolBar->setCurrentBand(band);
+  tbToolBar->setRedraw(true);
+}
+
+void frmMain::subSetMenuCaptions() {
+  for (const sh::ToolTipDef &t : sh::startupToolTips())
+    if (auto *b = tbToolBar->button(QString::fromLatin1(t.key)))
+      b->setToolTip(QString::fromUtf8(t.tip));
+}
+
+void frmMain::buildQuickSearchStrip() {
+  auto *strip = new QWidget;
+  strip->setObjectName(QStringLiteral("QuickSearchStrip"));
+  auto *row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  // Fewer favourite buttons leave more room, so the strip keeps its place.
+  m_searchGap = new QWidget(strip);
+  m_searchGap->setFixedWidth(std::max(0, m_searchBlackWidth - 225));
+  cboQuickSearch = new QComboBox(strip);
+  cboQuickSearch->setObjectName(QStringLiteral("cboQuickSearch"));
+  cboQuickSearch->setFixedWidth(sh::twipsToPixels(1200));
+  txtQuickSearch = new QLineEdit(strip);
+  txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
+  txtQuickSearch->setMaxLength(60);
+  txtQuickSearch->setFixedWidth(sh::twipsToPixels(2200));
+  QFont f = txtQuickSearch->font();
+  f.setFamily(sh::settings().text(QStringLiteral("FontName")));
+  f.setPointSize(12);
+  txtQuickSearch->setFont(f);
+  chkZ39AutoSearch = new QCheckBox(strip);
+  chkZ39AutoSearch->setObjectName(QStringLiteral("chkZ39AutoSearch"));
+  lblZ39 = new QLabel(QStringLiteral("Z39.50"), strip);
+  lblZ39->setObjectName(QStringLiteral("lblZ39"));
+  row->addWidget(m_searchGap);
+  row->addWidget(cboQuickSearch);
+  row->addWidget(txtQuickSearch);
+  row->addWidget(chkZ39AutoSearch);
+  row->addWidget(lblZ39);
+  if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) b->setHostedControl(strip);
+}
+
+void frmMain::subLoadAddinMenus() {
+  const QList<sh::Extension> exts = sh::neighbours().extensionsByPath(kMenuPath);
+  cmdBar->setRedraw(false);
+  for (const sh::Extension &ext : exts) {
+    const QString target = ext.childPathKey(QStringLiteral("%MainMenu%"));
+    orvelt::ui::KeyedMenuBand *band = target.isEmpty() ? nullptr : cmdBar->band(target);
+    if (!band) continue;
+    for (const sh::ExtensionItem &item : ext.items) {
+      if (item.kind.compare(QLatin1String("MenuItem"), Qt::CaseInsensitive) != 0) continue;
+      const QString id = item.attribute(QStringLiteral("id"));
+      if (id.isEmpty() || cmdBar->item(id)) continue;
+      const QString afterKey = item.attribute(QStringLiteral("insertafter"));
+      const QString beforeKey = item.attribute(QStringLiteral("insertbefore"));
+      KeyedMenuItem *after = afterKey.isEmpty() ? nullptr : cmdBar->item(afterKey);
+      KeyedMenuItem *before = beforeKey.isEmpty() ? nullptr : cmdBar->item(beforeKey);
+      KeyedMenuItem *created = cmdBar->addItem(id, QString(), QString());
+      if (!created) continue;
+      created->setCaption(item.attribute(QStringLiteral("label")));
+      const bool opens =
+          item.attribute(QStringLiteral("menu")).compare(QLatin1String("true"),
+                                                         Qt::CaseInsensitive) == 0;
+      created->setOpensMenu(opens);
+      // An anchor that is not in the target band counts as not given.
+      if (!(after && band->insertAfter(created, after)) &&
+          !(before && band->insertBefore(created, before)))
+        band->append(created);
+      if (opens && !cmdBar->band(id)) created->setPopup(cmdBar->addBand(id));
+    }
+  }
+  cmdBar->setRedraw(true);
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+void frmMain::cmdBar_ItemClick(const QString &key) {
+  // A failing command ends here without a message of the dispatcher's own.
+  try {
+    if (const sh::CommandDef *c = sh::findMenuCommand(key)) {
+      switch (c->route) {
+        case sh::CommandRoute::Procedure:
+          runProcedure(key, c->procedure);
+          break;
+        case sh::CommandRoute::Inline:
+          runInline(key);
+          break;
+        case sh::CommandRoute::Nothing:
+          emit commandDispatched(key, QStringLiteral("nothing"));
+          break;
+      }
+      return;
+    }
+    for (const sh::ModuleDef &m : sh::moduleList())
+      if (m.key == key) {
+        switchModule(key);
+        return;
+      }
+    sh::neighbours().runExtensionShortcut(kMenuPath, QStringLiteral("MenuItem"), key);
+    emit commandDispatched(key, QStringLiteral("addin"));
+  } catch (...) {
+  }
+}
+
+void frmMain::tbToolBar_ButtonClick(const QString &key) {
+  try {
+    for (const sh::ToolCommandDef &t : sh::toolCommandTable()) {
+      if (key != QLatin1String(t.key)) continue;
+      const QString proc = QString::fromLatin1(t.procedure);
+      if (proc.isEmpty()) {
+        emit commandDispatched(key, QStringLiteral("nothing"));
+      } else if (proc == QLatin1String("CommonSearch")) {
+        if (!blnMaxWindowsReached()) commandNotBuilt(QString::fromUtf8("常用检索"));
+        emit commandDispatched(key, QStringLiteral("inline"));
+      } else if (proc == QLatin1String("QuickSearch")) {
+        commandNotBuilt(QString::fromUtf8("快速检索"));
+        emit commandDispatched(key, QStringLiteral("inline"));
+      } else {
+        runProcedure(key, t.procedure);
+      }
+      return;
+    }
+    sh::neighbours().runExtensionShortcut(kToolPath, QStringLiteral("CommandItem"), key);
+    emit commandDispatched(key, QStringLiteral("addin"));
+  } catch (...) {
+  }
+}
+
+void frmMain::tbBar_ItemClick(const QString &key) { sh::forwardHostedBarItem(m_curMarc, key); }
+
+void frmMain::runProcedure(const QString &key, const char *procedure) {
+  QMetaObject::invokeMethod(this, procedure, Qt::DirectConnection);
+  emit commandDispatched(key, QString::fromLatin1(procedure));
+}
+
+void frmMain::runInline(const QString &key) {
+  const sh::MenuDef *def = sh::findMenuDef(key);
+  QString caption = def ? QString::fromUtf8(def->caption) : key;
+  caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
+  if (key == QLatin1String("mnuBMNew")) {
+    openSiteAddress(makerSiteAddress() + QStringLiteral("/update.php"));
+  } else if (key == QLatin1String("mnuOnlineEnter")) {
+    openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
+  } else if (key == QLatin1String("mnuOnlineWeb")) {
+    openSiteAddress(makerSiteAddress());
+  } else if (key.startsWith(QLatin1String("CommonSearch"))) {
+    commandNotBuilt(QString::fromUtf8("常用检索"));
+  } else {
+    commandNotBuilt(caption);
+  }
+  emit commandDispatched(key, QStringLiteral("inline"));
+}
+
+void frmMain::openSiteAddress(const QString &address) {
+  if (!sh::openWebAddress(address))
+    intShowMsg(QString::fromUtf8("E无法打开网址：") + address);
+}
+
+void frmMain::switchModule(const QString &key) {
+  for (const sh::ModuleDef &m : sh::moduleList()) {
+    if (m.key != key) continue;
+    const QString title = sh::suiteWindowTitle(m.name);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (w->windowType() == Qt::Window && w->windowTitle() == title) {
+        w->raise();
+        w->activateWindow();
+        emit commandDispatched(key, QStringLiteral("module-found"));
+        return;
+      }
+    }
+    // The credentials go on the command line the suite's programs expect;
+    // they are never written to a log.
+    const QString program = g_arrPath.value(0) + m.program;
+    const QStringList args = {g_strWorkerNo + QLatin1Char('/') + sh::neighbours().workerPassword()};
+    sh::neighbours().startProgram(program, args);
+    emit commandDispatched(key, QStringLiteral("module-started"));
+    return;
+  }
+}
+
+void frmMain::commandNotBuilt(const QString &caption) {
+  intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能的窗口尚未完成。"));
+}
+
+// ---------------------------------------------------------------------------
+// Commands of the window itself
+
+void frmMain::mnuFileExit_Click() { close(); }
+
+void frmMain::mnuViewToolbar_Click() {
+  if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuViewToolbar")))
+    tbToolBar->setVisible(it->isChecked());
+}
+
+void frmMain::mnuViewStatusBar_Click() {
+  if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuViewStatusBar")))
+    sbStatusBar->setVisible(it->isChecked());
+}
+
+void frmMain::mnuWindowCascade_Click() { m_mdi->cascadeSubWindows(); }
+
+void frmMain::mnuWindowTileHorizontal_Click() {
+  // One above the other, each the full width.
+  QList<QMdiSubWindow *> wins;
+  for (QMdiSubWindow *w : m_mdi->subWindowList())
+    if (w->isVisible() && !w->isMinimized()) wins << w;
+  if (wins.isEmpty()) return;
+  const QRect area = m_mdi->viewport()->rect();
+  const int h = area.height() / int(wins.size());
+  for (int i = 0; i < wins.size(); ++i) {
+    wins[i]->showNormal();
+    wins[i]->setGeometry(0, i * h, area.width(), h);
+  }
+}
+
+void frmMain::mnuWindowTileVertical_Click() {
+  QList<QMdiSubWindow *> wins;
+  for (QMdiSubWindow *w : m_mdi->subWindowList())
+    if (w->isVisible() && !w->isMinimized()) wins << w;
+  if (wins.isEmpty()) return;
+  const QRect area = m_mdi->viewport()->rect();
+  const int w = area.width() / int(wins.size());
+  for (int i = 0; i < wins.size(); ++i) {
+    wins[i]->showNormal();
+    wins[i]->setGeometry(i * w, 0, w, area.height());
+  }
+}
+
+void frmMain::mnuWindowArrangeIcons_Click() {
+  // Minimised windows in a row along the bottom.
+  int x = 0;
+  const QRect area = m_mdi->viewport()->rect();
+  for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+    if (!w->isMinimized()) continue;
+    w->move(x, area.height() - w->height());
+    x += w->width();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+void frmMain::SetStatusBar(const QString &) {}
+
+void frmMain::SetStatus(short ID, const QString &strContent) {
+  g_intStatusId = ID;
+  g_strStatusText = strContent;
+}
+
+QString frmMain::GetHtml(const QString &strHtmlAddress) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const sh::FetchResult r = sh::fetchPage(strHtmlAddress);
+  QApplication::restoreOverrideCursor();
+  if (!r.ok)
+    LIB_WriteLogFile(QStringLiteral("frmMain.GetHtml"),
+                     QString::fromUtf8("网页读取失败：") + r.error);
+  return r.ok ? r.text : QString();
+}
+
+void frmMain::DoChannel() {
+  if (sh::runChannelCheck(g_arrChannels, varGetSysValue(20).toString()) != 0)
+    LIB_WriteLogFile(QStringLiteral("frmMain.DoChannel"), QString::fromUtf8("新闻频道检查失败"));
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void frmMain::tmLink_Timer() { intKeepAliveQuery(); }
+
+void frmMain::tmrReLogin_Timer() {
+  tmrReLogin->stop();
+  ++g_lngReLoginTicks;
+  if (g_lngReLoginTicks == sh::reLoginThreshold(g_dblReLoginHours)) {
+    g_lngReLoginTicks = 0;
+    sh::neighbours().relogin(QString::fromUtf8("登录时间超过") +
+                             QString::number(g_dblReLoginHours) +
+                             QString::fromUtf8("小时，请重新验证密码"));
+  }
+  tmrReLogin->start();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void frmMain::closeEvent(QCloseEvent *event) {
+  if (m_unloaded) {
+    event->accept();
+    return;
+  }
+  if (!MDIForm_QueryUnload()) {
+    event->ignore();
+    return;
+  }
+  MDIForm_Unload();
+  event->accept();
+}
+
+bool frmMain::MDIForm_QueryUnload() {
+  sh::ShellNeighbours &n = sh::neighbours();
+  if (n.printQueueDirty(0) || n.printQueueDirty(1)) {
+    if (intShowMsg(QString::fromUtf8("Q打印队列数据尚未保存，是否确认退出？")) != 1) return false;
+    n.clearPrintQueueDirty();
+  } else if (intShowMsg(QStringLiteral("QCM500")) == 2) {
+    return false;
+  }
+  m_mdi->closeAllSubWindows();
+  if (!m_mdi->subWindowList().isEmpty()) return false;
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (w == this || isAncestorOf(w)) continue;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) continue;
+    if (!w->close()) return false;
+  }
+  return true;
+}
+
+void frmMain::MDIForm_Unload() {
+  m_unloaded = true;
+  sh::SettingValues &s = sh::settings();
+  sh::saveSettingValue(QStringLiteral("StyleID"), s.text(QStringLiteral("StyleID")));
+  if (!isMinimized()) {
+    sh::saveSettingValue(QStringLiteral("MainLeft"), sh::pixelsToTwips(x()));
+    sh::saveSettingValue(QStringLiteral("MainTop"), sh::pixelsToTwips(y()));
+    sh::saveSettingValue(QStringLiteral("MainWidth"), sh::pixelsToTwips(width()));
+    sh::saveSettingValue(QStringLiteral("MainHeight"), sh::pixelsToTwips(height()));
+    sh::saveSettingValue(QStringLiteral("ShowInetBar"), s.value(QStringLiteral("ShowInetBar")));
+  }
+  if (cboQuickSearch) sh::neighbours().saveControlState(cboQuickSearch);
+  if (chkZ39AutoSearch) sh::neighbours().saveControlState(chkZ39AutoSearch);
+  intWriteOperLog(QStringLiteral("60043"), {}, {}, {}, QString::fromUtf8("编目"));
+  if (LIB_DB_Close() < 0) LIB_ReportError();
+}
+
+// ---------------------------------------------------------------------------
+// Commands whose windows come later.
+
+void frmMain::mnuFileDuplicate_Click() { commandNotBuilt(QStringLiteral("当前复制新建")); }
+void frmMain::mnuFileSpecBrowse_Click() { commandNotBuilt(QStringLiteral("固定文件浏览")); }
+void frmMain::mnuFileMarcCamera_Click() { commandNotBuilt(QStringLiteral("复制当前MARC")); }
+void frmMain::mnuMarcEditPasteMarc_Click() { commandNotBuilt(QStringLiteral("覆盖粘贴MARC")); }
+void frmMain::mnuMarcEditPasteHtmlMarc_Click() { commandNotBuilt(QStringLiteral("蔚柘、LOC网页MARC粘贴")); }
+void frmMain::mnuFileMarcSearch_Click() { commandNotBuilt(QStringLiteral("检索MARC")); }
+void frmMain::mnuFileMarcAUSearch_Click() { commandNotBuilt(QStringLiteral("检索规范MARC")); }
+void frmMain::mnuOpenMarcFile_Click() { commandNotBuilt(QStringLiteral("打开外部MARC文件")); }
+void frmMain::mnuPaper_Click() { commandNotBuilt(QStringLiteral("vu学位论文检索")); }
+void frmMain::mnuUTF8MarcTrans_Click() { commandNotBuilt(QStringLiteral("UTF8编码MARC文件转换为UTF16编码")); }
+void frmMain::mnuFileTransferDoc_Click() { commandNotBuilt(QStringLiteral("交接批次")); }
+void frmMain::mnuFileMoveBatch_Click() { commandNotBuilt(QStringLiteral("回溯批次")); }
+void frmMain::mnuFileCleanTransferDoc_Click() { commandNotBuilt(QStringLiteral("整理交接单")); }
+void frmMain::mnuFileWorkSpace_Click() { commandNotBuilt(QStringLiteral("MARC工作区")); }
+void frmMain::mnuViewArray_Click() { commandNotBuilt(QStringLiteral("卡片书标打印序列")); }
+void frmMain::mnuMARCFieldSet_Click() { commandNotBuilt(QStringLiteral("MARC字段规则设置")); }
+void frmMain::mnuSMFieldSet_Click() { commandNotBuilt(QStringLiteral("简单编目字段设置")); }
+void frmMain::mnuLocationSort_Click() { commandNotBuilt(QStringLiteral("业务馆藏地选择")); }
+void frmMain::mnuFileClassMan_Click() { commandNotBuilt(QStringLiteral("分类号种次号管理")); }
+void frmMain::mnuFileClassIO_Click() { commandNotBuilt(QStringLiteral("种次最大号表导入导出")); }
+void frmMain::mnuFilePress_Click() { commandNotBuilt(QStringLiteral("出版社代码管理")); }
+void frmMain::mnuSubjectMan_Click() { commandNotBuilt(QStringLiteral("主题词管理")); }
+void frmMain::mnuMissingProp_Click() { commandNotBuilt(QStringLiteral("财产号缺号查询")); }
+void frmMain::mnuCheckAuto_Click() { commandNotBuilt(QStringLiteral("批量验收")); }
+void frmMain::mnuAttachmentList_Click() { commandNotBuilt(QStringLiteral("附件查询")); }
+void frmMain::mnuFileCreateItem_Click() { commandNotBuilt(QStringLiteral("回溯状态")); }
+void frmMain::mnuFileNetSearch_Click() { commandNotBuilt(QStringLiteral("网络检索")); }
+void frmMain::mnuFileMarcTrans_Click() { commandNotBuilt(QStringLiteral("套录MARC数据转入")); }
+void frmMain::mnuMarcOut_Click() { commandNotBuilt(QStringLiteral("书目数据导出")); }
+void frmMain::mnuLogin_Click() { commandNotBuilt(QStringLiteral("系统登录")); }
+void frmMain::mnuMarcBrowseSearchAgain_Click() { commandNotBuilt(QStringLiteral("MARC重新检索")); }
+void frmMain::mnuMarcBrowseFindSame_Click() { commandNotBuilt(QStringLiteral("当前MARC查重")); }
+void frmMain::mnuMarcEditFindAsord_Click() { commandNotBuilt(QStringLiteral("MARC套录检索")); }
+void frmMain::mnuMarcBrowseShowCard_Click() { commandNotBuilt(QStringLiteral("显示当前MARC卡片")); }
+void frmMain::mnuMarcBrowsePrintBookMark_Click() { commandNotBuilt(QStringLiteral("打印当前MARC书标[需打开业务窗口]")); }
+void frmMain::mnuMarcBrowseAddFile_Click() { commandNotBuilt(QStringLiteral("把当前的MARC添加到文件中")); }
+void frmMain::mnuMarcSaveToFile_Click() { commandNotBuilt(QStringLiteral("保存当前MARC到文件中")); }
+void frmMain::mnuMarcEditSaveTemplate_Click() { commandNotBuilt(QStringLiteral("保存成模板文件")); }
+void frmMain::mnuMarcBrowsePrintCardsAll_Click() { commandNotBuilt(QStringLiteral("打印全部")); }
+void frmMain::mnuMarcBrowsePrintCardsSel_Click() { commandNotBuilt(QStringLiteral("打印选择")); }
+void frmMain::mnuMarcBrowsePrintBookMarksAll_Click() { commandNotBuilt(QStringLiteral("打印全部")); }
+void frmMain::mnuMarcBrowsePrintBookMarksSelect_Click() { commandNotBuilt(QStringLiteral("打印选择")); }
+void frmMain::mnuMarcBrowseSaveAll_Click() { commandNotBuilt(QStringLiteral("保存全部")); }
+void frmMain::mnuMarcBrowseSaveSel_Click() { commandNotBuilt(QStringLiteral("保存选择")); }
+void frmMain::mnuMarcBrowseSaveISBNAll_Click() { commandNotBuilt(QStringLiteral("保存全部")); }
+void frmMain::mnuMarcBrowseSaveISBNSel_Click() { commandNotBuilt(QStringLiteral("保存选择")); }
+void frmMain::mnuMarcBrowseAddWorkSpaceAll_Click() { commandNotBuilt(QStringLiteral("添加全部")); }
+void frmMain::mnuMarcBrowseAddWorkSpaceSel_Click() { commandNotBuilt(QStringLiteral("添加选择")); }
+void frmMain::mnuMarcBrowseAddWorkSpaceOne_Click() { commandNotBuilt(QStringLiteral("添加当前MARC到工作区")); }
+void frmMain::mnuMarcEditWorkList_Click() { commandNotBuilt(QStringLiteral("打印工作单")); }
+void frmMain::mnuMarcEditGotoField_Click() { commandNotBuilt(QStringLiteral("定位到字段")); }
+void frmMain::mnuMarcEditSelField_Click() { commandNotBuilt(QStringLiteral("选择字段")); }
+void frmMain::mnuMarcEditInsertField_Click() { commandNotBuilt(QStringLiteral("插入一个字段")); }
+void frmMain::mnuMarcEditDeleteField_Click() { commandNotBuilt(QStringLiteral("删除选中字段")); }
+void frmMain::mnuMarcEditSortField_Click() { commandNotBuilt(QStringLiteral("字段排序")); }
+void frmMain::mnuMarcEditCheckMarc_Click() { commandNotBuilt(QStringLiteral("检测MARC")); }
+void frmMain::mnuMarcEditCrit_Click() { commandNotBuilt(QStringLiteral("规范控制")); }
+void frmMain::mnuMarcEditSave_Click() { commandNotBuilt(QStringLiteral("保存MARC")); }
+void frmMain::mnuMarcEditAuditSave_Click() { commandNotBuilt(QStringLiteral("审校保存")); }
+void frmMain::mnuMarcEditProject_Click() { commandNotBuilt(QStringLiteral("业务窗口")); }
+void frmMain::mnuMarcEditHome_Click() { commandNotBuilt(QStringLiteral("第一条")); }
+void frmMain::mnuMarcEditPrevious_Click() { commandNotBuilt(QStringLiteral("上一条")); }
+void frmMain::mnuMarcEditNext_Click() { commandNotBuilt(QStringLiteral("下一条")); }
+void frmMain::mnuMarcEditEnd_Click() { commandNotBuilt(QStringLiteral("最后一条")); }
+void frmMain::mnuMarcEditExitEdit_Click() { commandNotBuilt(QStringLiteral("退出编辑状态")); }
+void frmMain::mnuMarcEditEdit_Click() { commandNotBuilt(QStringLiteral("编辑该条MARC")); }
+void frmMain::mnuInternetStartZ3950_Click() { commandNotBuilt(QStringLiteral("启动Z39.50")); }
+void frmMain::mnuInternetStartBrowse_Click() { commandNotBuilt(QStringLiteral("启动Internet浏览器")); }
+void frmMain::mnuInternetDelUpload_Click() { commandNotBuilt(QStringLiteral("删除上载不成功记录")); }
+void frmMain::mnuInternetReUpload_Click() { commandNotBuilt(QStringLiteral("提取上载不成功记录")); }
+void frmMain::mnuMarcClsTJ_Click() { commandNotBuilt(QStringLiteral("分类统计")); }
+void frmMain::mnuMarcIndate_Click() { commandNotBuilt(QStringLiteral("文献资源入藏明细")); }
+void frmMain::mnuStatJob_Click() { commandNotBuilt(QStringLiteral("工作量统计")); }
+void frmMain::mnuEditUndo_Click() { commandNotBuilt(QStringLiteral("撤消")); }
+void frmMain::mnuEditCut_Click() { commandNotBuilt(QStringLiteral("字段剪切")); }
+void frmMain::mnuEditCopy_Click() { commandNotBuilt(QStringLiteral("字段复制")); }
+void frmMain::mnuEditPaste_Click() { commandNotBuilt(QStringLiteral("字段粘贴")); }
+void frmMain::mnuSelectAll_Click() { commandNotBuilt(QStringLiteral("字段全选")); }
+void frmMain::mnuDeselectAll_Click() { commandNotBuilt(QStringLiteral("取消全选")); }
+void frmMain::mnuEditShortWord_Click() { commandNotBuilt(QStringLiteral("编辑片语")); }
+void frmMain::mnuViewOptions_Click() { commandNotBuilt(QStringLiteral("系统设置")); }
+void frmMain::mnuZ39AutoCond_Click() { commandNotBuilt(QStringLiteral("Z39.50关联设置")); }
+void frmMain::mnuHelpAbout_Click() { commandNotBuilt(QStringLiteral("关于")); }
+void frmMain::mnuTemplateNew_Click() { commandNotBuilt(QStringLiteral("模板参数")); }
+void frmMain::subAddToPrintQueue() { commandNotBuilt(QStringLiteral("添加到序列")); }
+void frmMain::subDataCentreSearch() { commandNotBuilt(QStringLiteral("OrVelt数据中心检索")); }
+void frmMain::固定文件浏览() { commandNotBuilt(QStringLiteral("固定文件浏览")); }
+void frmMain::复制当前MARC() { commandNotBuilt(QStringLiteral("复制当前MARC")); }
+void frmMain::检索MARC() { commandNotBuilt(QStringLiteral("检索MARC")); }
+void frmMain::系统登录() { commandNotBuilt(QStringLiteral("系统登录")); }
+void frmMain::撤消() { commandNotBuilt(QStringLiteral("撤消")); }
+void frmMain::字段剪切() { commandNotBuilt(QStringLiteral("字段剪切")); }
+void frmMain::字段复制() { commandNotBuilt(QStringLiteral("字段复制")); }
+void frmMain::字段粘贴() { commandNotBuilt(QStringLiteral("字段粘贴")); }
+void frmMain::编辑片语() { commandNotBuilt(QStringLiteral("编辑片语")); }
+void frmMain::帮助() { commandNotBuilt(QStringLiteral("帮助")); }

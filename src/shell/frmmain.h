@@ -1,0 +1,240 @@
+#pragma once
+// The main window: the multiple-document window that hosts every record
+// window and tool window, with the menu bar, the main toolbar, the status
+// bar, the session timers and the public services other windows call.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "platform/ui/keyedbars.h"
+
+class frmMain;
+
+// The program-wide reference to the main window; set by the login window
+// before it initialises the window.
+extern QPointer<frmMain> g_frmMainRef;
+
+// The selection last reported by a record window (SetStatus).
+extern short g_intStatusId;
+extern QString g_strStatusText;
+
+// Re-login after this many hours (system parameter 72), and the ticks counted.
+extern double g_dblReLoginHours;
+extern qint32 g_lngReLoginTicks;
+
+// The copies table has the OPAC flag column.
+extern bool g_blnOpacFlagColumn;
+
+namespace orvelt::shell {
+
+// "蔚柘文献信息服务系统Orvelt<major>.<minor> - <name>": the suite's window title.
+QString suiteWindowTitle(const QString &displayName);
+// The ticks after which the re-login falls due; 0 when re-login is off.
+qint32 reLoginThreshold(double hours);
+// Twips and pixels at the screen's logical resolution.
+int twipsToPixels(double twips);
+double pixelsToTwips(int pixels);
+
+// Forwards an item chosen on a bar hosted for a record window to that window
+// by member name (upload targets, audit-all, function keys).
+void forwardHostedBarItem(QObject *recordWindow, const QString &key);
+
+}  // namespace orvelt::shell
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit frmMain(QWidget *parent = nullptr);
+  ~frmMain() override;
+
+  // Called once by the login window after the first login, before it shows
+  // the window.
+  Q_INVOKABLE void pInitialize();
+
+  // Public services of other windows.
+  Q_INVOKABLE void SetStatusBar(const QString &strStatus);
+  Q_INVOKABLE void SetStatus(short ID, const QString &strContent);
+  Q_INVOKABLE QString GetHtml(const QString &strHtmlAddress);
+  Q_INVOKABLE void DoChannel();
+  Q_INVOKABLE void DoTicker() {}
+
+  // The current record window, for items chosen on hosted bars.
+  void setCurrentMarcWindow(QObject *window) { m_curMarc = window; }
+
+  // Dispatch of a chosen menu item and a pressed toolbar button.
+  void cmdBar_ItemClick(const QString &key);
+  void tbToolBar_ButtonClick(const QString &key);
+  void tbBar_ItemClick(const QString &key);
+
+  // The timers' events.
+  void tmLink_Timer();
+  void tmrReLogin_Timer();
+
+  // Parts tests and the toolbar layout read.
+  orvelt::ui::KeyedMenuBar *menuBarControl() const { return cmdBar; }
+  orvelt::ui::KeyedToolBar *toolBarControl() const { return tbToolBar; }
+  QMdiArea *mdiArea() const { return m_mdi; }
+  QTimer *linkTimer() const { return tmLink; }
+  QTimer *reLoginTimer() const { return tmrReLogin; }
+  int searchBlackWidth() const { return m_searchBlackWidth; }
+  bool retroMode() const { return m_retro; }
+
+  // Commands run by the dispatcher (the procedures named after the keys).
+  Q_INVOKABLE void mnuFileExit_Click();
+  Q_INVOKABLE void mnuViewToolbar_Click();
+  Q_INVOKABLE void mnuViewStatusBar_Click();
+  Q_INVOKABLE void mnuWindowCascade_Click();
+  Q_INVOKABLE void mnuWindowTileHorizontal_Click();
+  Q_INVOKABLE void mnuWindowTileVertical_Click();
+  Q_INVOKABLE void mnuWindowArrangeIcons_Click();
+  Q_INVOKABLE void mnuViewBookMark_Click() {}
+  // Commands whose windows come later: each says so.
+  Q_INVOKABLE void mnuFileDuplicate_Click();
+  Q_INVOKABLE void mnuFileSpecBrowse_Click();
+  Q_INVOKABLE void mnuFileMarcCamera_Click();
+  Q_INVOKABLE void mnuMarcEditPasteMarc_Click();
+  Q_INVOKABLE void mnuMarcEditPasteHtmlMarc_Click();
+  Q_INVOKABLE void mnuFileMarcSearch_Click();
+  Q_INVOKABLE void mnuFileMarcAUSearch_Click();
+  Q_INVOKABLE void mnuOpenMarcFile_Click();
+  Q_INVOKABLE void mnuPaper_Click();
+  Q_INVOKABLE void mnuUTF8MarcTrans_Click();
+  Q_INVOKABLE void mnuFileTransferDoc_Click();
+  Q_INVOKABLE void mnuFileMoveBatch_Click();
+  Q_INVOKABLE void mnuFileCleanTransferDoc_Click();
+  Q_INVOKABLE void mnuFileWorkSpace_Click();
+  Q_INVOKABLE void mnuViewArray_Click();
+  Q_INVOKABLE void mnuMARCFieldSet_Click();
+  Q_INVOKABLE void mnuSMFieldSet_Click();
+  Q_INVOKABLE void mnuLocationSort_Click();
+  Q_INVOKABLE void mnuFileClassMan_Click();
+  Q_INVOKABLE void mnuFileClassIO_Click();
+  Q_INVOKABLE void mnuFilePress_Click();
+  Q_INVOKABLE void mnuSubjectMan_Click();
+  Q_INVOKABLE void mnuMissingProp_Click();
+  Q_INVOKABLE void mnuCheckAuto_Click();
+  Q_INVOKABLE void mnuAttachmentList_Click();
+  Q_INVOKABLE void mnuFileCreateItem_Click();
+  Q_INVOKABLE void mnuFileNetSearch_Click();
+  Q_INVOKABLE void mnuFileMarcTrans_Click();
+  Q_INVOKABLE void mnuMarcOut_Click();
+  Q_INVOKABLE void mnuLogin_Click();
+  Q_INVOKABLE void mnuMarcBrowseSearchAgain_Click();
+  Q_INVOKABLE void mnuMarcBrowseFindSame_Click();
+  Q_INVOKABLE void mnuMarcEditFindAsord_Click();
+  Q_INVOKABLE void mnuMarcBrowseShowCard_Click();
+  Q_INVOKABLE void mnuMarcBrowsePrintBookMark_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddFile_Click();
+  Q_INVOKABLE void mnuMarcSaveToFile_Click();
+  Q_INVOKABLE void mnuMarcEditSaveTemplate_Click();
+  Q_INVOKABLE void mnuMarcBrowsePrintCardsAll_Click();
+  Q_INVOKABLE void mnuMarcBrowsePrintCardsSel_Click();
+  Q_INVOKABLE void mnuMarcBrowsePrintBookMarksAll_Click();
+  Q_INVOKABLE void mnuMarcBrowsePrintBookMarksSelect_Click();
+  Q_INVOKABLE void mnuMarcBrowseSaveAll_Click();
+  Q_INVOKABLE void mnuMarcBrowseSaveSel_Click();
+  Q_INVOKABLE void mnuMarcBrowseSaveISBNAll_Click();
+  Q_INVOKABLE void mnuMarcBrowseSaveISBNSel_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddWorkSpaceAll_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddWorkSpaceSel_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddWorkSpaceOne_Click();
+  Q_INVOKABLE void mnuMarcEditWorkList_Click();
+  Q_INVOKABLE void mnuMarcEditGotoField_Click();
+  Q_INVOKABLE void mnuMarcEditSelField_Click();
+  Q_INVOKABLE void mnuMarcEditInsertField_Click();
+  Q_INVOKABLE void mnuMarcEditDeleteField_Click();
+  Q_INVOKABLE void mnuMarcEditSortField_Click();
+  Q_INVOKABLE void mnuMarcEditCheckMarc_Click();
+  Q_INVOKABLE void mnuMarcEditCrit_Click();
+  Q_INVOKABLE void mnuMarcEditSave_Click();
+  Q_INVOKABLE void mnuMarcEditAuditSave_Click();
+  Q_INVOKABLE void mnuMarcEditProject_Click();
+  Q_INVOKABLE void mnuMarcEditHome_Click();
+  Q_INVOKABLE void mnuMarcEditPrevious_Click();
+  Q_INVOKABLE void mnuMarcEditNext_Click();
+  Q_INVOKABLE void mnuMarcEditEnd_Click();
+  Q_INVOKABLE void mnuMarcEditExitEdit_Click();
+  Q_INVOKABLE void mnuMarcEditEdit_Click();
+  Q_INVOKABLE void mnuInternetStartZ3950_Click();
+  Q_INVOKABLE void mnuInternetStartBrowse_Click();
+  Q_INVOKABLE void mnuInternetDelUpload_Click();
+  Q_INVOKABLE void mnuInternetReUpload_Click();
+  Q_INVOKABLE void mnuMarcClsTJ_Click();
+  Q_INVOKABLE void mnuMarcIndate_Click();
+  Q_INVOKABLE void mnuStatJob_Click();
+  Q_INVOKABLE void mnuEditUndo_Click();
+  Q_INVOKABLE void mnuEditCut_Click();
+  Q_INVOKABLE void mnuEditCopy_Click();
+  Q_INVOKABLE void mnuEditPaste_Click();
+  Q_INVOKABLE void mnuSelectAll_Click();
+  Q_INVOKABLE void mnuDeselectAll_Click();
+  Q_INVOKABLE void mnuEditShortWord_Click();
+  Q_INVOKABLE void mnuViewOptions_Click();
+  Q_INVOKABLE void mnuZ39AutoCond_Click();
+  Q_INVOKABLE void mnuHelpAbout_Click();
+  Q_INVOKABLE void mnuTemplateNew_Click();
+  Q_INVOKABLE void subAddToPrintQueue();
+  Q_INVOKABLE void subDataCentreSearch();
+  Q_INVOKABLE void 固定文件浏览();
+  Q_INVOKABLE void 复制当前MARC();
+  Q_INVOKABLE void 检索MARC();
+  Q_INVOKABLE void 系统登录();
+  Q_INVOKABLE void 撤消();
+  Q_INVOKABLE void 字段剪切();
+  Q_INVOKABLE void 字段复制();
+  Q_INVOKABLE void 字段粘贴();
+  Q_INVOKABLE void 编辑片语();
+  Q_INVOKABLE void 帮助();
+
+ signals:
+  // Emitted after a command key has been run, with how it was routed.
+  void commandDispatched(const QString &key, const QString &route);
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  bool MDIForm_QueryUnload();
+  void MDIForm_Unload();
+  void MDIForm_Resize();
+  void subBuildMenuBar();
+  void subBuildToolBar();
+  void subSetMenuCaptions();
+  void subLoadAddinMenus();
+  void buildQuickSearchStrip();
+  void runInline(const QString &key);
+  void runProcedure(const QString &key, const char *procedure);
+  void switchModule(const QString &key);
+  void openSiteAddress(const QString &address);
+  void commandNotBuilt(const QString &caption);
+
+  QWidget *pic = nullptr;
+  orvelt::ui::KeyedMenuBar *cmdBar = nullptr;
+  orvelt::ui::KeyedToolBar *tbToolBar = nullptr;
+  QStatusBar *sbStatusBar = nullptr;
+  QLabel *m_statusPanel = nullptr;
+  QMdiArea *m_mdi = nullptr;
+  QTimer *tmLink = nullptr;
+  QTimer *tmrReLogin = nullptr;
+  QTimer *tmrTicker = nullptr;
+  QTimer *tmrAni = nullptr;
+  QComboBox *cboQuickSearch = nullptr;
+  QLineEdit *txtQuickSearch = nullptr;
+  QCheckBox *chkZ39AutoSearch = nullptr;
+  QLabel *lblZ39 = nullptr;
+  QWidget *m_searchGap = nullptr;
+  orvelt::ui::ImageList ilsMain;
+  QPointer<QObject> m_curMarc;
+  int m_searchBlackWidth = 297;
+  bool m_retro = false;
+  bool m_initialised = false;
+  bool m_unloaded = false;
+};

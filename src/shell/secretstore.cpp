@@ -1,0 +1,114 @@
+#include "shell/secretstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "platform/settings.h"
+
+namespace orvelt::shell {
+
+namespace {
+
+constexpr int kKeyLen = 32;
+constexpr int kIvLen = 12;
+constexpr int kTagLen = 16;
+
+QByteArray loadOrCreateKey() {
+  const QString path = secretKeyPath();
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) {
+    QByteArray key = f.readAll();
+    if (key.size() == kKeyLen) return key;
+    f.close();
+  }
+  QByteArray key(kKeyLen, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyLen) != 1) return {};
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // Write to a fresh file that is owner-only before any byte of the key lands.
+  const QString tmp = path + QStringLiteral(".new");
+  QFile::remove(tmp);
+  QFile out(tmp);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (out.write(key) != kKeyLen || !out.flush()) return {};
+  out.close();
+  QFile::remove(path);
+  if (!QFile::rename(tmp, path)) return {};
+  return key;
+}
+
+}  // namespace
+
+QString secretKeyPath() {
+  const QString store = userSettings()->fileName();
+  return QFileInfo(store).absoluteDir().filePath(QStringLiteral("orvelt-secret.key"));
+}
+
+QString protectSecret(const QString &plain) {
+  if (plain.isEmpty()) return {};
+  const QByteArray key = loadOrCreateKey();
+  if (key.isEmpty()) return {};
+  const QByteArray data = plain.toUtf8();
+  QByteArray iv(kIvLen, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), kIvLen);
+  QByteArray cipher(data.size() + 16, '\0');
+  QByteArray tag(kTagLen, '\0');
+  int len = 0, total = 0;
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                                      reinterpret_cast<const unsigned char *>(key.constData()),
+                                      reinterpret_cast<const unsigned char *>(iv.constData())) == 1;
+  ok = ok && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(cipher.data()), &len,
+                               reinterpret_cast<const unsigned char *>(data.constData()),
+                               int(data.size())) == 1;
+  total = len;
+  ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(cipher.data()) + total,
+                                 &len) == 1;
+  total += len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagLen, tag.data()) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) return {};
+  cipher.resize(total);
+  return QString::fromLatin1(kSecretPrefix) + QString::fromLatin1((iv + tag + cipher).toBase64());
+}
+
+QString unprotectSecret(const QString &stored, bool *okOut) {
+  if (okOut) *okOut = true;
+  const QString prefix = QString::fromLatin1(kSecretPrefix);
+  if (!stored.startsWith(prefix)) return stored;
+  auto fail = [&]() {
+    if (okOut) *okOut = false;
+    return QString();
+  };
+  const QByteArray raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
+  if (raw.size() < kIvLen + kTagLen) return fail();
+  const QByteArray key = loadOrCreateKey();
+  if (key.isEmpty()) return fail();
+  const QByteArray iv = raw.left(kIvLen);
+  QByteArray tag = raw.mid(kIvLen, kTagLen);
+  const QByteArray cipher = raw.mid(kIvLen + kTagLen);
+  QByteArray plain(cipher.size() + 16, '\0');
+  int len = 0, total = 0;
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                                      reinterpret_cast<const unsigned char *>(key.constData()),
+                                      reinterpret_cast<const unsigned char *>(iv.constData())) == 1;
+  ok = ok && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &len,
+                               reinterpret_cast<const unsigned char *>(cipher.constData()),
+                               int(cipher.size())) == 1;
+  total = len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) == 1;
+  ok = ok && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + total,
+                                 &len) == 1;
+  total += len;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) return fail();
+  plain.resize(total);
+  return QString::fromUtf8(plain);
+}
+
+}  // namespace orvelt::shell

@@ -1,0 +1,81 @@
+#pragma once
+// The per-user options of section "Settings": one table of every key with
+// its type, default and whether it holds a secret, shared by the start-up
+// loader and the options dialog, and the program-wide values read from it.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace orvelt::shell {
+
+enum class SettingType {
+  Single,      // single float (window geometry in twips)
+  Int16,       // 16-bit integer
+  Int32,       // 32-bit integer
+  Text,        // text taken as stored
+  TextNumber,  // a number default held as its decimal text; stored text taken unchanged
+  Boolean,
+};
+
+struct SettingDef {
+  const char *key;
+  SettingType type;
+  const char *defaultText;  // UTF-8
+  bool secret;
+  // Written only by their own windows; the options dialog leaves them alone.
+  bool notByOptions;
+};
+
+inline QString settingsSection() { return QStringLiteral("Settings"); }
+
+// The 72 keys, in the order start-up reads them.
+const std::vector<SettingDef> &settingsTable();
+const SettingDef *findSetting(const QString &key);
+
+// The key's default, converted to its type.
+QVariant settingDefault(const SettingDef &def);
+
+// Converts a stored text to the key's type; ok = false when it does not
+// convert (the caller then uses the default).
+QVariant convertSetting(const SettingDef &def, const QString &stored, bool *ok);
+
+// The program-wide values: one per key, filled once at start-up.
+class SettingValues {
+ public:
+  // Reads every key of the table from the store, in table order. A value
+  // that does not convert falls back to the key's default; the keys that
+  // fell back are returned with the offending text, for the log. Secrets
+  // come back in the clear.
+  QStringList load();
+
+  QVariant value(const QString &key) const { return m_values.value(key); }
+  QString text(const QString &key) const { return m_values.value(key).toString(); }
+  int integer(const QString &key) const { return m_values.value(key).toInt(); }
+  double number(const QString &key) const { return m_values.value(key).toDouble(); }
+  bool boolean(const QString &key) const { return m_values.value(key).toBool(); }
+  bool contains(const QString &key) const { return m_values.contains(key); }
+
+  // Sets the program value only.
+  void set(const QString &key, const QVariant &v) { m_values.insert(key, v); }
+  // Sets the program value and writes the store (secrets protected).
+  void setAndSave(const QString &key, const QVariant &v);
+
+ private:
+  QHash<QString, QVariant> m_values;
+};
+
+// The program-wide values ("setting MarcCheck" is settings().integer("MarcCheck")).
+SettingValues &settings();
+
+// Writes one key's value to the store in its stored text form, protecting
+// secrets; used by every writer of a key (options dialog, target dialog).
+void saveSettingValue(const QString &key, const QVariant &v);
+
+// The stored text of a value of the given type.
+QString settingText(SettingType type, const QVariant &v);
+
+}  // namespace orvelt::shell

@@ -1,0 +1,77 @@
+#include "shell/shellneighbours.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QProcess>
+#include <QWidget>
+
+#include "platform/settings.h"
+
+namespace orvelt::shell {
+
+QString ExtensionItem::attribute(const QString &name) const {
+  for (const auto &a : attributes)
+    if (a.first.compare(name, Qt::CaseInsensitive) == 0) return a.second;
+  return {};
+}
+
+QString Extension::childPathKey(const QString &component) const {
+  const QStringList parts = path.split(QLatin1Char('\\'));
+  for (int i = 0; i + 1 < parts.size(); ++i)
+    if (parts[i].compare(component, Qt::CaseInsensitive) == 0) return parts[i + 1];
+  return {};
+}
+
+namespace {
+
+// The section of a control's state: its window's object name.
+QString controlSection(QObject *control) {
+  QWidget *w = qobject_cast<QWidget *>(control);
+  QWidget *win = w ? w->window() : nullptr;
+  return win ? win->objectName() : QString();
+}
+
+ShellNeighbours defaults() {
+  ShellNeighbours n;
+  n.workerPassword = [] { return QString(); };
+  n.searchSetNames = [] { return QStringList(); };
+  n.hasOpacFlagColumn = [] { return false; };
+  n.printQueueDirty = [](int) { return false; };
+  n.clearPrintQueueDirty = [] {};
+  n.extensionsByPath = [](const QString &) { return QList<Extension>(); };
+  n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
+  n.relogin = [](const QString &) {};
+  n.startProgram = [](const QString &program, const QStringList &arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+  n.saveControlState = [](QObject *control) {
+    const QString section = controlSection(control);
+    if (auto *c = qobject_cast<QComboBox *>(control))
+      saveSetting(section, c->objectName(), QString::number(c->currentIndex()));
+    else if (auto *k = qobject_cast<QCheckBox *>(control))
+      saveSetting(section, k->objectName(), k->isChecked() ? QStringLiteral("1")
+                                                           : QStringLiteral("0"));
+  };
+  n.restoreControlState = [](QObject *control) {
+    const QString section = controlSection(control);
+    if (auto *c = qobject_cast<QComboBox *>(control)) {
+      bool ok = false;
+      const int i = getSetting(section, c->objectName()).toInt(&ok);
+      if (ok && i >= 0 && i < c->count()) c->setCurrentIndex(i);
+    } else if (auto *k = qobject_cast<QCheckBox *>(control)) {
+      k->setChecked(getSetting(section, k->objectName()) == QLatin1String("1"));
+    }
+  };
+  return n;
+}
+
+}  // namespace
+
+ShellNeighbours &neighbours() {
+  static ShellNeighbours n = defaults();
+  return n;
+}
+
+void resetNeighbours() { neighbours() = defaults(); }
+
+}  // namespace orvelt::shell

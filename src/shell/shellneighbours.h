@@ -1,0 +1,60 @@
+#pragma once
+// What the main window needs from windows and modules that are built
+// elsewhere and not all there yet. Each entry has a safe default; the owner
+// of the real service installs it at start-up (and tests install recorders).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvelt::shell {
+
+// One item of an add-in manifest extension.
+struct ExtensionItem {
+  QString kind;                       // the manifest element name
+  QList<QPair<QString, QString>> attributes;
+  // The attribute's value, name compared without case; "" when absent.
+  QString attribute(const QString &name) const;
+};
+
+struct Extension {
+  QString path;  // backslash-separated
+  QList<ExtensionItem> items;
+  // The component after the given one (compared without case), "" when none.
+  QString childPathKey(const QString &component) const;
+};
+
+struct ShellNeighbours {
+  // The password value the login left for the worker (module switch).
+  std::function<QString()> workerPassword;
+  // Names of the saved search sets 1..n.
+  std::function<QStringList()> searchSetNames;
+  // Whether the copies table has the OPAC flag column.
+  std::function<bool()> hasOpacFlagColumn;
+  // Unsaved entries in the spine-label (0) or card (1) print queue.
+  std::function<bool(int queue)> printQueueDirty;
+  std::function<void()> clearPrintQueueDirty;
+  // Every add-in extension at or below a path, in load order.
+  std::function<QList<Extension>(const QString &path)> extensionsByPath;
+  // The add-in hook: runs every matching add-in item's shortcut.
+  std::function<void(const QString &path, const QString &kind, const QString &id)>
+      runExtensionShortcut;
+  // Opens the login window in re-login mode with this status text; returns
+  // when it closes after a successful check.
+  std::function<void(const QString &statusText)> relogin;
+  // Starts a program without waiting; false when it cannot be started.
+  std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+  // Saves and restores a control's last state under its window's section.
+  std::function<void(QObject *control)> saveControlState;
+  std::function<void(QObject *control)> restoreControlState;
+};
+
+// The installed services; the defaults do the least that keeps the main
+// window working (no add-ins, no saved sets, queues clean, QProcess start).
+ShellNeighbours &neighbours();
+// Puts every default back (tests).
+void resetNeighbours();
+
+}  // namespace orvelt::shell
