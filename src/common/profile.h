@@ -62,7 +62,8 @@ class IniFile {
   bool m_lastLineEnded = true;
 };
 
-// GetPrivateProfileString: the value cut to bufferBytes - 1 GBK bytes (never
+// GetPrivateProfileString, reading the file on each call (load one IniFile
+// to read many keys): the value cut to bufferBytes - 1 GBK bytes (never
 // in the middle of a character); the default, less its trailing blanks, when
 // the file, the section or the key is missing. A present empty value is "".
 QString getProfileString(const QString &file, const QString &section, const QString &key,
