@@ -21,8 +21,12 @@ const char kLoadTrouble[] =
     "初始化基本数据:[消息库/"
     "系统基本代码]时出错，请检查消息库(msg_mst)和基本代码库(sys_comm_para)。";
 
+// A note for the administrator: a failure to write it must not leave a
+// failure behind for the next report.
 void log(const QString &text) {
+  const DbSharedState saved = saveDbSharedState();
   LIB_WriteLogFile(QStringLiteral("environment"), text);
+  restoreDbSharedState(saved);
 }
 
 void fillPaths(const QString &home) {
@@ -178,7 +182,7 @@ short intReadEnvironment() {
   const auto key = orvelt::scramblerKey();
   if (!key) {
     LIB_Beep();
-    log(QString::fromUtf8(kIniTrouble));
+    LIB_WriteLogFile(QStringLiteral("intReadEnvironment"), QString::fromUtf8(kIniTrouble));
     return -1;
   }
   g_strDbPassword = orvelt::unscrambleText(scrambled, *key);
@@ -197,7 +201,7 @@ int intLoadMsgAndSysPara() {
     }
     if (into.intFieldCount < 2) {
       LIB_Beep();
-      log(QString::fromUtf8(kLoadTrouble));
+      LIB_WriteLogFile(QStringLiteral("intLoadMsgAndSysPara"), QString::fromUtf8(kLoadTrouble));
       into = {};
       return false;
     }

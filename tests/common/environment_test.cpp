@@ -134,6 +134,11 @@ TEST_F(EnvironmentTest, FoldersByCode) {
   // The shipped home has every one of them.
   for (const auto &[code, path] : cases) EXPECT_TRUE(QDir(path).exists()) << path.toStdString();
   EXPECT_EQ(logLines().size(), 1);  // the missing file is logged
+  // With no LOG folder either, the note is lost but leaves no failure behind.
+  ASSERT_TRUE(QDir(home.file("LOG")).removeRecursively());
+  LIB_DB_ClearError();
+  EXPECT_EQ(intReadEnvironment(), 0);
+  EXPECT_EQ(g_intErrKind, ErrNone);
 }
 
 TEST_F(EnvironmentTest, PasswordTroubles) {
