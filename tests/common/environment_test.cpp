@@ -148,8 +148,7 @@ TEST_F(EnvironmentTest, PasswordTroubles) {
   QString broken;
   for (QChar c : allPrintable()) {
     broken = scrambleText(c, key);
-    if (broken.size() == 2)
-      break;
+    if (broken.size() == 2) break;
   }
   ASSERT_EQ(broken.size(), 2);
   std::swap(broken[0], broken[1]);
