@@ -27,8 +27,11 @@ qint64 digitsOnly(QStringView s) {
   return v;
 }
 
-QString padNumber(qint64 v, int width) {
-  return QStringLiteral("%1").arg(v, width, 10, QChar(u'0'));
+// Zero-padded decimal digits, without QString::arg's cost on every entry.
+void appendNumber(QString &out, qint64 v, int width) {
+  char16_t buf[8];
+  for (int i = width - 1; i >= 0; --i, v /= 10) buf[i] = char16_t(u'0' + v % 10);
+  out.append(reinterpret_cast<const QChar *>(buf), width);
 }
 
 int refuse(const QString &reason) {
@@ -164,8 +167,8 @@ QString strBuildIso2709(const typMarcRecord &record) {
     }
     total += e.lngLength;
     out += strFixedText(e.strTag, 3);
-    out += padNumber(e.lngLength, 4);
-    out += padNumber(e.lngStart, 5);
+    appendNumber(out, e.lngLength, 4);
+    appendNumber(out, e.lngStart, 5);
   }
   if (total > 99999) {
     subMarcSetError(routine,
