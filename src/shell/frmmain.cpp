@@ -740,13 +740,3 @@ void frmMain::mnuHelpAbout_Click() { commandNotBuilt(QStringLiteral("关于")); 
 void frmMain::mnuTemplateNew_Click() { commandNotBuilt(QStringLiteral("模板参数")); }
 void frmMain::subAddToPrintQueue() { commandNotBuilt(QStringLiteral("添加到序列")); }
 void frmMain::subDataCentreSearch() { commandNotBuilt(QStringLiteral("OrVelt数据中心检索")); }
-void frmMain::固定文件浏览() { commandNotBuilt(QStringLiteral("固定文件浏览")); }
-void frmMain::复制当前MARC() { commandNotBuilt(QStringLiteral("复制当前MARC")); }
-void frmMain::检索MARC() { commandNotBuilt(QStringLiteral("检索MARC")); }
-void frmMain::系统登录() { commandNotBuilt(QStringLiteral("系统登录")); }
-void frmMain::撤消() { commandNotBuilt(QStringLiteral("撤消")); }
-void frmMain::字段剪切() { commandNotBuilt(QStringLiteral("字段剪切")); }
-void frmMain::字段复制() { commandNotBuilt(QStringLiteral("字段复制")); }
-void frmMain::字段粘贴() { commandNotBuilt(QStringLiteral("字段粘贴")); }
-void frmMain::编辑片语() { commandNotBuilt(QStringLiteral("编辑片语")); }
-void frmMain::帮助() { commandNotBuilt(QStringLiteral("帮助")); }

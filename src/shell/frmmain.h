@@ -182,16 +182,6 @@ class frmMain : public QMainWindow {
   Q_INVOKABLE void mnuTemplateNew_Click();
   Q_INVOKABLE void subAddToPrintQueue();
   Q_INVOKABLE void subDataCentreSearch();
-  Q_INVOKABLE void 固定文件浏览();
-  Q_INVOKABLE void 复制当前MARC();
-  Q_INVOKABLE void 检索MARC();
-  Q_INVOKABLE void 系统登录();
-  Q_INVOKABLE void 撤消();
-  Q_INVOKABLE void 字段剪切();
-  Q_INVOKABLE void 字段复制();
-  Q_INVOKABLE void 字段粘贴();
-  Q_INVOKABLE void 编辑片语();
-  Q_INVOKABLE void 帮助();
 
  signals:
   // Emitted after a command key has been run, with how it was routed.

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "common/environment.h"
+#include "platform/gbk.h"
+#include "support/scriptedprompter.h"
+#include "shell/pagefetch.h"
+#include "shell/settingsregistry.h"
+
+using namespace orvelt::shell;
+using orvelt::test::ScriptedPrompter;
+
+namespace {
+
+// A tiny HTTP server on 127.0.0.1: each path answers a fixed body; "/stall"
+// never answers.
+class PageServer : public QObject {
+ public:
+  PageServer() {
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          m_buffer[s] += s->readAll();
+          if (!m_buffer[s].contains("\r\n\r\n")) return;
+          const QByteArray line = m_buffer[s].left(m_buffer[s].indexOf("\r\n"));
+          const QByteArray path = line.split(' ').value(1);
+          ++hits[path];
+          if (path == "/stall") return;
+          const QByteArray body = pages.value(path);
+          const QByteArray type = types.value(path, "text/plain");
+          s->write("HTTP/1.1 " + QByteArray(pages.contains(path) ? "200 OK" : "404 Not Found") +
+                   "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          s->disconnectFromHost();
+        });
+      }
+    });
+    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0)) << "cannot listen on 127.0.0.1";
+  }
+  QString url(const char *path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+  }
+  QHash<QByteArray, QByteArray> pages;
+  QHash<QByteArray, QByteArray> types;
+  QHash<QByteArray, int> hits;
+
+ private:
+  QTcpServer m_server;
+  QHash<QTcpSocket *, QByteArray> m_buffer;
+};
+
+}  // namespace
+
+TEST(PageFetch, DecodesByCharsetAndFailsCleanly) {
+  PageServer srv;
+  srv.pages["/utf8"] = QString::fromUtf8("中文页面").toUtf8();
+  srv.pages["/gbk"] = gbk::encode(QString::fromUtf8("中文页面"));
+  srv.types["/gbk"] = "text/plain; charset=GBK";
+  srv.pages["/nocharset-gbk"] = gbk::encode(QString::fromUtf8("书目"));
+  srv.pages["/empty"] = "";
+  struct Case {
+    QString url;
+    bool ok;
+    QString text;
+  };
+  const Case cases[] = {
+      {srv.url("/utf8"), true, QString::fromUtf8("中文页面")},
+      {srv.url("/gbk"), true, QString::fromUtf8("中文页面")},
+      {srv.url("/nocharset-gbk"), true, QString::fromUtf8("书目")},
+      {srv.url("/empty"), true, ""},
+      {srv.url("/missing"), false, ""},
+      {"ftp://127.0.0.1/x", false, ""},
+      {"http://127.0.0.1:1/closed", false, ""},
+  };
+  for (const Case &c : cases) {
+    const FetchResult r = fetchPage(c.url);
+    EXPECT_EQ(r.ok, c.ok) << c.url.toStdString();
+    EXPECT_EQ(r.text, c.text) << c.url.toStdString();
+  }
+}
+
+TEST(PageFetch, StalledServerTimesOut) {
+  PageServer srv;
+  const int old = fetchTimeoutMs();
+  setFetchTimeoutMs(300);
+  const FetchResult r = fetchPage(srv.url("/stall"));
+  setFetchTimeoutMs(old);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text, "");
+}
+
+TEST(PageFetch, WebAddressesOpenOnlyOverHttp) {
+  QList<QUrl> opened;
+  setWebOpener([&](const QUrl &u) {
+    opened << u;
+    return true;
+  });
+  EXPECT_TRUE(openWebAddress("https://example.org/update.php"));
+  EXPECT_TRUE(openWebAddress("http://127.0.0.1/manual/login.php"));
+  EXPECT_FALSE(openWebAddress("file:///etc/passwd"));
+  EXPECT_FALSE(openWebAddress("javascript:alert(1)"));
+  EXPECT_FALSE(openWebAddress("/manual/login.php"));  // parameter 2 empty
+  EXPECT_FALSE(openWebAddress("calc.exe"));
+  setWebOpener(nullptr);
+  EXPECT_EQ(opened.size(), 2);
+}
+
+TEST(PageFetch, ChannelNamesBecomeSafeFileNames) {
+  EXPECT_EQ(safeChannelFileName(QString::fromUtf8("新书通报")), QString::fromUtf8("新书通报"));
+  EXPECT_EQ(safeChannelFileName("../../etc/passwd"), "______etc_passwd");
+  EXPECT_EQ(safeChannelFileName("a\\b:c"), "a_b_c");
+  EXPECT_EQ(safeChannelFileName(""), "_");
+}
+
+TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
+  PageServer srv;
+  QTemporaryDir dir;
+  auto &p = ScriptedPrompter::instance();
+  QList<QUrl> opened;
+  setWebOpener([&](const QUrl &u) {
+    opened << u;
+    return true;
+  });
+  srv.pages["/news"] = "line one\r\nline two";
+  srv.pages["/empty"] = "";
+  srv.pages["/off"] = "never";
+  const QVector<typChannel> channels = {
+      {QString::fromUtf8("新书/通报"), srv.url("/news"), 1},
+      {"off", srv.url("/off"), 0},
+      {"blank", srv.url("/empty"), 1},
+      {},  // the end element
+  };
+  QFile blankCache(QDir(dir.path()).filePath("blank.chl"));
+  ASSERT_TRUE(blankCache.open(QIODevice::WriteOnly));
+  blankCache.write("old\r\n");
+  blankCache.close();
+
+  p.clear();
+  p.answer(orvelt::AnswerOk);
+  EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
+  ASSERT_EQ(p.asked.size(), 1);
+  EXPECT_EQ(p.asked[0].request.text, QString::fromUtf8("「新书/通报」已经被更新，是否前往查看？"));
+  EXPECT_EQ(opened.size(), 1);
+  QFile cache(QDir(dir.path()).filePath(QString::fromUtf8("新书_通报.chl")));
+  ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+  EXPECT_EQ(cache.readAll(), "line oneline two\r\n");
+  cache.close();
+  EXPECT_EQ(srv.hits.value("/off"), 0);
+  ASSERT_TRUE(blankCache.open(QIODevice::ReadOnly));
+  EXPECT_EQ(blankCache.readAll(), "old\r\n");
+  blankCache.close();
+
+  // The same page with other line breaks is not news; a changed one is,
+  // and Cancel still records it.
+  p.clear();
+  srv.pages["/news"] = "line one\r\n\r\nline two\r\n";
+  EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
+  EXPECT_TRUE(p.asked.isEmpty());
+  srv.pages["/news"] = "line three";
+  p.answer(orvelt::AnswerCancel);
+  EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
+  EXPECT_EQ(p.asked.size(), 1);
+  p.clear();
+  EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
+  EXPECT_TRUE(p.asked.isEmpty());
+  EXPECT_EQ(opened.size(), 1);
+
+  // A failing fetch stops the check.
+  const QVector<typChannel> broken = {{"x", "http://127.0.0.1:1/", 1}, {"news", srv.url("/news"), 1}, {}};
+  EXPECT_EQ(runChannelCheck(broken, dir.path()), -1);
+  setWebOpener(nullptr);
+  p.clear();
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "platform/settings.h"
+#include "shell/secretstore.h"
+#include "shell/settingsregistry.h"
+
+using namespace orvelt::shell;
+
+namespace {
+
+void clearStore() {
+  auto s = orvelt::userSettings();
+  s->clear();
+  s->sync();
+}
+
+QByteArray storeBytes() {
+  auto s = orvelt::userSettings();
+  s->sync();
+  QFile f(s->fileName());
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(SettingsRegistry, TableHoldsSeventyTwoUniqueKeysAndTheFourSecrets) {
+  QSet<QString> keys;
+  QStringList secrets;
+  for (const auto &d : settingsTable()) {
+    keys.insert(QLatin1String(d.key));
+    if (d.secret) secrets << QLatin1String(d.key);
+  }
+  EXPECT_EQ(settingsTable().size(), 72u);
+  EXPECT_EQ(keys.size(), 72);
+  EXPECT_EQ(secrets, (QStringList{"CenterPassword", "ProxyUserPwd", "BM_Z3950_Upload0",
+                                  "BM_Z3950_Upload1"}));
+  EXPECT_EQ(QLatin1String(settingsTable().front().key), QLatin1String("MainLeft"));
+  EXPECT_EQ(QLatin1String(settingsTable().back().key), QLatin1String("StyleID"));
+}
+
+TEST(SettingsRegistry, EmptyStoreYieldsEveryDefault) {
+  clearStore();
+  SettingValues v;
+  EXPECT_TRUE(v.load().isEmpty());
+  for (const auto &d : settingsTable())
+    EXPECT_EQ(v.value(QLatin1String(d.key)), settingDefault(d)) << d.key;
+  EXPECT_EQ(v.number("MainWidth"), 6500.0);
+  EXPECT_EQ(v.integer("SlidDelay"), 3);
+  EXPECT_EQ(v.text("FontSize"), "12");  // a number default held as text
+  EXPECT_FALSE(v.boolean("FontBold"));
+  EXPECT_EQ(v.text("BM_ClsName"), QString::fromUtf8("中图法"));
+  EXPECT_EQ(v.text("AutoPinyin").split(',').size(), 29);
+}
+
+TEST(SettingsRegistry, StoredTextsConvertByTypeOrFallBack) {
+  struct Case {
+    const char *key;
+    const char *stored;
+    QVariant expected;
+    bool fellBack;
+  };
+  const Case cases[] = {
+      {"SlidDelay", "7", 7, false},
+      {"SlidDelay", "abc", 3, true},
+      {"SlidDelay", "", 3, true},
+      {"SlidDelay", "2.5", 2, false},    // rounds half to even
+      {"SlidDelay", "40000", 3, true},   // beyond a 16-bit integer
+      {"IDColor", "16777215", 16777215, false},
+      {"MainLeft", "1234.5", 1234.5, false},
+      {"MainLeft", "left", 1000.0, true},
+      {"FontBold", "True", true, false},
+      {"FontBold", "-1", true, false},
+      {"FontBold", "maybe", false, true},
+      {"FontSize", "x9", QString("x9"), false},  // text keys take any text
+  };
+  for (const Case &c : cases) {
+    clearStore();
+    orvelt::saveSetting(settingsSection(), c.key, QString::fromUtf8(c.stored));
+    SettingValues v;
+    const QStringList fell = v.load();
+    EXPECT_EQ(v.value(c.key), c.expected) << c.key << " " << c.stored;
+    EXPECT_EQ(fell.size(), c.fellBack ? 1 : 0) << c.key << " " << c.stored;
+    if (c.fellBack && !fell.isEmpty()) EXPECT_TRUE(fell[0].startsWith(c.key));
+  }
+}
+
+TEST(SettingsRegistry, SecretIsNeverStoredInTheClearAndReadsBack) {
+  clearStore();
+  const QString pwd = QString::fromUtf8("s3cret-口令");
+  saveSettingValue("ProxyUserPwd", pwd);
+  saveSettingValue("BM_Z3950_Upload0", "z.example:210/db/user/" + pwd + "/001");
+  const QByteArray file = storeBytes();
+  EXPECT_FALSE(file.contains("s3cret"));
+  EXPECT_TRUE(file.contains(kSecretPrefix));
+  SettingValues v;
+  EXPECT_TRUE(v.load().isEmpty());
+  EXPECT_EQ(v.text("ProxyUserPwd"), pwd);
+  EXPECT_EQ(v.text("BM_Z3950_Upload0"), "z.example:210/db/user/" + pwd + "/001");
+  EXPECT_EQ(QFileInfo(secretKeyPath()).permissions() &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                 QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+}
+
+TEST(SettingsRegistry, PlainOrDamagedSecretValues) {
+  clearStore();
+  orvelt::saveSetting(settingsSection(), "CenterPassword", "old-plain");
+  orvelt::saveSetting(settingsSection(), "ProxyUserPwd", QString(kSecretPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  SettingValues v;
+  const QStringList fell = v.load();
+  EXPECT_EQ(v.text("CenterPassword"), "old-plain");
+  EXPECT_EQ(v.text("ProxyUserPwd"), "");
+  ASSERT_EQ(fell.size(), 1);
+  EXPECT_TRUE(fell[0].startsWith("ProxyUserPwd"));
+  EXPECT_EQ(protectSecret(""), "");
+  // Two protections of one value differ (fresh nonce) and both read back.
+  const QString a = protectSecret("x"), b = protectSecret("x");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(unprotectSecret(a), "x");
+  EXPECT_EQ(unprotectSecret(b), "x");
+}
