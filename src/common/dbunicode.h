@@ -1,0 +1,14 @@
+#pragma once
+// Text transfer for a Unicode-storage database: values go out as unistr
+// literals and come back through dump(..., 16) replies.
+
+#include "common/db.h"
+
+#include <QString>
+
+QString strUnistrEscape(const QString &text);
+QString strUnistrLiteral(const QString &text);
+QString strParseOraDump(const QString &reply);
+int LIB_DB_SelectDump(const QString &statement, typSelectResult &result);
+int LIB_DB_SelectDumpCols(QString &statement, typSelectResult &result);
+QString strUtf8HexViaDb(const QString &text);

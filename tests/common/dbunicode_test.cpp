@@ -1,0 +1,68 @@
+// Unicode-storage text transfer: escapes, dump replies, the select-list
+// rewrite, and round trips through both backends' unistr and dump.
+
+#include "common/dbunicode.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+using orvelt::test::Backend;
+using orvelt::test::TestDatabase;
+
+TEST(DbUnicode, EscapesAndDumpReplies) {
+  EXPECT_EQ(strUnistrEscape(""), "");
+  EXPECT_EQ(strUnistrEscape("it's"), "\\0069\\0074\\0027\\0073");
+  EXPECT_EQ(strUnistrEscape(QStringLiteral("中")), "\\4E2D");
+  const struct {
+    const char *reply;
+    QString text;
+  } cases[] = {{"Typ=1 Len=4: 0,41,4e,2d", QStringLiteral("A中")},
+               {"NULL", ""},
+               {"", ""},
+               {"no colon", ""},
+               {"Typ=1 Len=1: 41", QString(QChar(0x4100))}};
+  for (const auto &c : cases) EXPECT_EQ(strParseOraDump(c.reply), c.text) << c.reply;
+}
+
+TEST(DbUnicode, SelectListRewrite) {
+  g_blnUnicodeDb = true;
+  // No connection: the select fails, but the caller's text holds the rewrite.
+  typSelectResult r;
+  QString s = "SELECT distinct indi_acct.marc_rec_no, marc.M_TITLE FROM indi_acct, marc WHERE x";
+  LIB_DB_SelectDumpCols(s, r);
+  EXPECT_EQ(s,
+            "SELECT  DISTINCT INDI_ACCT.MARC_REC_NO, dump(MARC.M_TITLE,16)  FROM  indi_acct, marc "
+            "WHERE x");
+  s = "SELECT COUNT(DISTINCT indi_acct.marc_rec_no),COUNT(prop_no) FROM t";
+  LIB_DB_SelectDumpCols(s, r);
+  EXPECT_EQ(s, "SELECT COUNT(DISTINCT INDI_ACCT.MARC_REC_NO),COUNT(PROP_NO) FROM  t");
+  g_blnUnicodeDb = false;
+  QString plain = "select m_title from marc";
+  LIB_DB_SelectDumpCols(plain, r);
+  EXPECT_EQ(plain, "select m_title from marc");
+}
+
+class DbUnicodeDb : public testing::TestWithParam<Backend> {
+ protected:
+  TestDatabase db{GetParam()};
+};
+
+TEST_P(DbUnicodeDb, UnistrAndDumpRoundTripOutsideTheBasicPlane) {
+  const QString text = QStringLiteral("A中'\\𠀀é");
+  ASSERT_EQ(LIB_DB_CallProc("Insert_Marc '0000000001','b','1','C','W','d','CHI','CN','1','A'"), 0);
+  ASSERT_EQ(LIB_DB_Execute("UPDATE marc SET m_title = " + strUnistrLiteral(text)), 0)
+      << g_strErrText.toStdString();
+  typSelectResult r;
+  QString s = "select marc_rec_no, m_title, m_author from marc";
+  ASSERT_EQ(LIB_DB_SelectDumpCols(s, r), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(r.text(1, 0), text);
+  EXPECT_EQ(r.text(2, 0), "");  // null
+  ASSERT_EQ(LIB_DB_Select("select dump('AB',16), dump(NULL,16) from dual", r), 0);
+  EXPECT_EQ(r.text(0, 0), "Typ=1 Len=4: 0,41,0,42");
+  EXPECT_EQ(r.text(1, 0), "NULL");
+  EXPECT_EQ(strUtf8HexViaDb(QStringLiteral("中A")), "e4b8ad41");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbUnicodeDb,
+                         testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
