@@ -1,0 +1,38 @@
+#pragma once
+// The hit list: summary rows of a set of records, read from the summary
+// columns for every record list, found again by record number.
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+struct typMarcListRow {
+  QString strMarcNo;
+  QString strDocType;
+  QString strUseFlag;  // empty for the acquisition pool
+  QString strMarcType;
+  QString strLangCode;
+  QString strCountryCode;
+  QString strCallNo;
+  QString strTitle;
+  QString strAuthor;
+  QString strPublisher;
+  QString strPubYear;
+  QString strIsbn;
+};
+
+// Rows 0 .. count - 1 of the last load, then one empty row.
+extern QVector<typMarcListRow> g_arrHitList;
+
+// Loads the summary rows of the records that listText (a quoted,
+// comma-separated list of record numbers or a sub-select) names; kind 1
+// reads the acquisition pool, any other the bibliographic records. A failed
+// query is reported and keeps the previous list.
+void subLoadHitList(const QString &listText, int kind);
+
+// Returned by intFindInHitList for a number that is not in the list.
+inline constexpr int HitListNotFound = -1;
+
+// The index of the first row with this record number, or HitListNotFound.
+// Row 0 is a real row, so callers test for HitListNotFound, never for 0.
+int intFindInHitList(const QString &marcNo);

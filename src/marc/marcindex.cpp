@@ -1,0 +1,136 @@
+#include "marc/marcindex.h"
+
+#include "common/db.h"
+#include "common/dbunicode.h"
+#include "common/errorreport.h"
+#include "common/strutil.h"
+#include "marc/marcidxparam.h"
+#include "marc/marckeys.h"
+
+namespace {
+
+struct Writer {
+  const typMarcRecord &record;
+  QString proc;
+  QString group;
+  QString code;
+
+  // A failure for lack of database space ends the whole step.
+  static bool outOfSpace() {
+    return g_strErrText.contains(u"表空间") || g_strErrText.toLower().contains(u"tablespace");
+  }
+
+  // One index row; false when the database ran out of space (reported).
+  bool row(const QString &key) {
+    g_strSQL = proc + u' ' + strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(group) + u',' +
+               strSqlQuote(code) + u',' + strUnistrLiteral(key);
+    g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+    if (g_intDbRet >= 0) return true;
+    if (outOfSpace()) {
+      LIB_ReportError();
+      return false;
+    }
+    // A refused row (a duplicate, say) is skipped; its error must not be
+    // reported later as if it belonged to the next failure.
+    LIB_DB_ClearError();
+    return true;
+  }
+
+  // The key cut to the key length and upper-cased, then its folded form.
+  bool key(const QString &value) {
+    const QString k = value.left(intTextFitBytes(value, g_intIdxKeyLen)).toUpper();
+    if (!row(k)) return false;
+    if (!g_blnUnicodeDb) return true;
+    const QString folded = strFoldDiacritics(k);
+    if (!g_blnKeyFolded) return true;
+    return row(folded.left(intTextFitBytes(folded, g_intIdxKeyLen)));
+  }
+};
+
+void lcClass(const typMarcRecord &record, const QString &value) {
+  qsizetype i = 0;
+  while (i < value.size() && value[i] >= u'A' && value[i] <= u'Z') ++i;
+  const QString letters = value.left(i);
+  qsizetype j = i;
+  while (j < value.size() && ((value[j] >= u'0' && value[j] <= u'9') || value[j] == u'.')) ++j;
+  QString number = value.mid(i, j - i);
+  if (number.endsWith(u'.')) number.chop(1);
+  if (number.isEmpty()) return;
+  g_strSQL = QStringLiteral("INSERT INTO lc_class(marc_rec_no,lc,cls,value) VALUES(") +
+             strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(value) + u',' +
+             strSqlQuote(letters) + u',' + number + u')';
+  g_intDbRet = LIB_DB_Execute(g_strSQL);
+  if (g_intDbRet < 0) LIB_DB_ClearError();
+}
+
+bool embedded(int format, const QString &spec) {
+  if (spec.size() != 8) return false;
+  const QString tag = spec.left(3);
+  if (format == 0) return tag > u"400" && tag < u"500";
+  return format == 1 && tag == u"880";
+}
+
+}  // namespace
+
+int intSaveMarcIdx(typMarcRecord &record) {
+  const int format = intMarcFormat(record);
+  const char *proc = record.intKind == MarcKindAcqPool     ? "INSERT_asord_MARC_IDX"
+                     : record.intKind == MarcKindAuthority ? "INSERT_AU_MARC_IDX"
+                                                           : "INSERT_MARC_IDX";
+  const auto &groups = g_arrIdxGroup[size_t(format)];
+  const int rows = qMin<int>(g_intIdxGroupMax, groups.size());
+  for (int g = 0; g < rows; ++g) {
+    const typIdxGroup &grp = groups[g];
+    if (grp.strFields.isEmpty()) continue;
+    const bool normalised = blnIdxGrpNormalized(grp.strGrp);
+    QString list = grp.strFields;
+    while (!list.isEmpty()) {
+      const QString spec = strPopToken(list, QStringLiteral(","));
+      Writer w{record, QLatin1String(proc), grp.strGrp, spec.left(4)};
+      const bool joined = spec.contains(u'+');
+      const bool embed = !joined && embedded(format, spec);
+      QString joinedValue;
+      if (joined) {
+        const qsizetype plus = spec.indexOf(u'+');
+        subResetFieldCursor();
+        const QString left = strGetNextSubField(record, spec.left(plus)).trimmed();
+        subResetFieldCursor();
+        const QString right = strGetNextSubField(record, spec.mid(plus + 1)).trimmed();
+        joinedValue = left + u' ' + right;
+      }
+      subResetFieldCursor();
+      for (bool first = true;; first = false) {
+        QString value;
+        if (joined)
+          value = first ? joinedValue : QString();
+        else
+          value = embed ? strGetEmbedSubField(record, spec) : strGetNextSubField(record, spec);
+        if (value.trimmed().isEmpty()) break;
+        value = strCollapseBlanks(value);
+
+        QString second;
+        if (format == 0 && grp.strGrp != u"02" && g_strAbbrevGroups[0].contains(grp.strGrp)) {
+          second = strAbbrevKey(value, 0);
+          value.remove(u' ');
+        } else if (format == 1 && (spec == u"245a" || spec == u"111a")) {
+          second = strAbbrevKey(value, 1);
+        }
+        if (format == 1 && spec == u"050a" && !value.isEmpty() && value[0] >= u'A' &&
+            value[0] <= u'Z')
+          lcClass(record, value);
+        if (normalised) {
+          value = strNormalizeKey(value);
+          if (value.trimmed().isEmpty()) break;
+        }
+        value = strTrimBlanksDbcs(value);
+        if (format == 1 && (spec == u"260c" || spec == u"264c"))
+          value = QString::number(dblFirstNumber(value), 'g', 15);
+        if (!w.key(value)) return -1;
+        if (!second.isEmpty() && !w.key(second)) return -1;
+        // The scan of a joined specification reads one value.
+        if (joined) break;
+      }
+    }
+  }
+  return 0;
+}
