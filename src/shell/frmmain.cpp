@@ -51,7 +51,8 @@ qint32 reLoginThreshold(double hours) {
   if (!(hours > 0) || !std::isfinite(hours)) return 0;
   // A period under one minute still asks, after the first minute.
   const double ticks = std::floor(hours * 60.0);
-  if (ticks >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
+  if (ticks >= double(std::numeric_limits<qint32>::max()))
+    return std::numeric_limits<qint32>::max();
   return std::max<qint32>(1, qint32(ticks));
 }
 
@@ -60,8 +61,12 @@ static double logicalDpi() {
   return s ? s->logicalDotsPerInch() : 96.0;
 }
 
-int twipsToPixels(double twips) { return int(std::lround(twips * logicalDpi() / 1440.0)); }
-double pixelsToTwips(int pixels) { return std::round(pixels * 1440.0 / logicalDpi()); }
+int twipsToPixels(double twips) {
+  return int(std::lround(twips * logicalDpi() / 1440.0));
+}
+double pixelsToTwips(int pixels) {
+  return std::round(pixels * 1440.0 / logicalDpi());
+}
 
 // The leading number of a text, as the old Val did: "12" 12, "x" 0.
 static int leadingNumber(const QString &text) {
@@ -88,6 +93,16 @@ void forwardHostedBarItem(QObject *recordWindow, const QString &key) {
   if (key.left(4) == QLatin1String("mnuF"))
     QMetaObject::invokeMethod(recordWindow, "mnuFnClick", Qt::DirectConnection,
                               Q_ARG(int, leadingNumber(key.mid(4))));
+}
+
+frmMain *openMainWindowAfterLogin() {
+  if (g_frmMainRef) return g_frmMainRef;
+  auto *w = new frmMain;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  g_frmMainRef = w;
+  w->pInitialize();
+  w->show();
+  return w;
 }
 
 }  // namespace orvelt::shell
@@ -148,7 +163,8 @@ void fillImages(orvelt::ui::ImageList &images, QStyle *style) {
       {"Option", QStyle::SP_FileDialogDetailedView},
       {"FieldSet", QStyle::SP_FileDialogDetailedView},
   };
-  for (const auto &[key, pixmap] : map) images.add(QString::fromLatin1(key), style->standardIcon(pixmap));
+  for (const auto &[key, pixmap] : map)
+    images.add(QString::fromLatin1(key), style->standardIcon(pixmap));
 }
 
 }  // namespace
@@ -275,18 +291,18 @@ void frmMain::subBuildMenuBar() {
   cmdBar->setRedraw(false);
   for (const sh::MenuDef &d : sh::menuTable()) {
     const QString caption = QString::fromUtf8(d.caption);
-    KeyedMenuItem *it = cmdBar->addItem(
-        QString::fromLatin1(d.key), QString::fromLatin1(d.image), caption,
-        static_cast<MenuItemKind>(int(d.kind)), d.tip ? QString::fromUtf8(d.tip) : caption,
-        d.shortcutKey, d.shortcutMask);
+    KeyedMenuItem *it =
+        cmdBar->addItem(QString::fromLatin1(d.key), QString::fromLatin1(d.image), caption,
+                        static_cast<MenuItemKind>(int(d.kind)),
+                        d.tip ? QString::fromUtf8(d.tip) : caption, d.shortcutKey, d.shortcutMask);
     if (it && d.kind == sh::MenuKind::Check) it->setChecked(d.checked);
   }
   // The module menu's items come from the module list.
   for (const sh::ModuleDef &m : sh::moduleList())
     cmdBar->addItem(m.key, QString(), m.name, MenuItemKind::Command, m.name);
 
-  orvelt::ui::KeyedMenuBand *row = cmdBar->addBand(QString::fromLatin1(sh::kMenuBand),
-                                                   QString::fromUtf8(sh::kMenuBandCaption));
+  orvelt::ui::KeyedMenuBand *row =
+      cmdBar->addBand(QString::fromLatin1(sh::kMenuBand), QString::fromUtf8(sh::kMenuBandCaption));
   for (const sh::MenuDef &d : sh::menuTable())
     if (QLatin1String(d.band) == QLatin1String(sh::kMenuBand))
       row->append(cmdBar->item(QString::fromLatin1(d.key)));
@@ -377,9 +393,8 @@ void frmMain::subLoadAddinMenus() {
       KeyedMenuItem *created = cmdBar->addItem(id, QString(), QString());
       if (!created) continue;
       created->setCaption(item.attribute(QStringLiteral("label")));
-      const bool opens =
-          item.attribute(QStringLiteral("menu")).compare(QLatin1String("true"),
-                                                         Qt::CaseInsensitive) == 0;
+      const bool opens = item.attribute(QStringLiteral("menu"))
+                             .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
       created->setOpensMenu(opens);
       // An anchor that is not in the target band counts as not given.
       if (!(after && band->insertAfter(created, after)) &&
@@ -446,7 +461,9 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
   }
 }
 
-void frmMain::tbBar_ItemClick(const QString &key) { sh::forwardHostedBarItem(m_curMarc, key); }
+void frmMain::tbBar_ItemClick(const QString &key) {
+  sh::forwardHostedBarItem(m_curMarc, key);
+}
 
 void frmMain::runProcedure(const QString &key, const char *procedure) {
   QMetaObject::invokeMethod(this, procedure, Qt::DirectConnection);
@@ -472,8 +489,7 @@ void frmMain::runInline(const QString &key) {
 }
 
 void frmMain::openSiteAddress(const QString &address) {
-  if (!sh::openWebAddress(address))
-    intShowMsg(QString::fromUtf8("E无法打开网址：") + address);
+  if (!sh::openWebAddress(address)) intShowMsg(QString::fromUtf8("E无法打开网址：") + address);
 }
 
 void frmMain::switchModule(const QString &key) {
@@ -505,7 +521,9 @@ void frmMain::commandNotBuilt(const QString &caption) {
 // ---------------------------------------------------------------------------
 // Commands of the window itself
 
-void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFileExit_Click() {
+  close();
+}
 
 void frmMain::mnuViewToolbar_Click() {
   if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuViewToolbar")))
@@ -517,7 +535,9 @@ void frmMain::mnuViewStatusBar_Click() {
     sbStatusBar->setVisible(it->isChecked());
 }
 
-void frmMain::mnuWindowCascade_Click() { m_mdi->cascadeSubWindows(); }
+void frmMain::mnuWindowCascade_Click() {
+  m_mdi->cascadeSubWindows();
+}
 
 void frmMain::mnuWindowTileHorizontal_Click() {
   // One above the other, each the full width.
@@ -585,7 +605,9 @@ void frmMain::DoChannel() {
 // ---------------------------------------------------------------------------
 // Timers
 
-void frmMain::tmLink_Timer() { intKeepAliveQuery(); }
+void frmMain::tmLink_Timer() {
+  intKeepAliveQuery();
+}
 
 void frmMain::tmrReLogin_Timer() {
   tmrReLogin->stop();
@@ -654,89 +676,261 @@ void frmMain::MDIForm_Unload() {
 // ---------------------------------------------------------------------------
 // Commands whose windows come later.
 
-void frmMain::mnuFileDuplicate_Click() { commandNotBuilt(QStringLiteral("当前复制新建")); }
-void frmMain::mnuFileSpecBrowse_Click() { commandNotBuilt(QStringLiteral("固定文件浏览")); }
-void frmMain::mnuFileMarcCamera_Click() { commandNotBuilt(QStringLiteral("复制当前MARC")); }
-void frmMain::mnuMarcEditPasteMarc_Click() { commandNotBuilt(QStringLiteral("覆盖粘贴MARC")); }
-void frmMain::mnuMarcEditPasteHtmlMarc_Click() { commandNotBuilt(QStringLiteral("蔚柘、LOC网页MARC粘贴")); }
-void frmMain::mnuFileMarcSearch_Click() { commandNotBuilt(QStringLiteral("检索MARC")); }
-void frmMain::mnuFileMarcAUSearch_Click() { commandNotBuilt(QStringLiteral("检索规范MARC")); }
-void frmMain::mnuOpenMarcFile_Click() { commandNotBuilt(QStringLiteral("打开外部MARC文件")); }
-void frmMain::mnuPaper_Click() { commandNotBuilt(QStringLiteral("vu学位论文检索")); }
-void frmMain::mnuUTF8MarcTrans_Click() { commandNotBuilt(QStringLiteral("UTF8编码MARC文件转换为UTF16编码")); }
-void frmMain::mnuFileTransferDoc_Click() { commandNotBuilt(QStringLiteral("交接批次")); }
-void frmMain::mnuFileMoveBatch_Click() { commandNotBuilt(QStringLiteral("回溯批次")); }
-void frmMain::mnuFileCleanTransferDoc_Click() { commandNotBuilt(QStringLiteral("整理交接单")); }
-void frmMain::mnuFileWorkSpace_Click() { commandNotBuilt(QStringLiteral("MARC工作区")); }
-void frmMain::mnuViewArray_Click() { commandNotBuilt(QStringLiteral("卡片书标打印序列")); }
-void frmMain::mnuMARCFieldSet_Click() { commandNotBuilt(QStringLiteral("MARC字段规则设置")); }
-void frmMain::mnuSMFieldSet_Click() { commandNotBuilt(QStringLiteral("简单编目字段设置")); }
-void frmMain::mnuLocationSort_Click() { commandNotBuilt(QStringLiteral("业务馆藏地选择")); }
-void frmMain::mnuFileClassMan_Click() { commandNotBuilt(QStringLiteral("分类号种次号管理")); }
-void frmMain::mnuFileClassIO_Click() { commandNotBuilt(QStringLiteral("种次最大号表导入导出")); }
-void frmMain::mnuFilePress_Click() { commandNotBuilt(QStringLiteral("出版社代码管理")); }
-void frmMain::mnuSubjectMan_Click() { commandNotBuilt(QStringLiteral("主题词管理")); }
-void frmMain::mnuMissingProp_Click() { commandNotBuilt(QStringLiteral("财产号缺号查询")); }
-void frmMain::mnuCheckAuto_Click() { commandNotBuilt(QStringLiteral("批量验收")); }
-void frmMain::mnuAttachmentList_Click() { commandNotBuilt(QStringLiteral("附件查询")); }
-void frmMain::mnuFileCreateItem_Click() { commandNotBuilt(QStringLiteral("回溯状态")); }
-void frmMain::mnuFileNetSearch_Click() { commandNotBuilt(QStringLiteral("网络检索")); }
-void frmMain::mnuFileMarcTrans_Click() { commandNotBuilt(QStringLiteral("套录MARC数据转入")); }
-void frmMain::mnuMarcOut_Click() { commandNotBuilt(QStringLiteral("书目数据导出")); }
-void frmMain::mnuLogin_Click() { commandNotBuilt(QStringLiteral("系统登录")); }
-void frmMain::mnuMarcBrowseSearchAgain_Click() { commandNotBuilt(QStringLiteral("MARC重新检索")); }
-void frmMain::mnuMarcBrowseFindSame_Click() { commandNotBuilt(QStringLiteral("当前MARC查重")); }
-void frmMain::mnuMarcEditFindAsord_Click() { commandNotBuilt(QStringLiteral("MARC套录检索")); }
-void frmMain::mnuMarcBrowseShowCard_Click() { commandNotBuilt(QStringLiteral("显示当前MARC卡片")); }
-void frmMain::mnuMarcBrowsePrintBookMark_Click() { commandNotBuilt(QStringLiteral("打印当前MARC书标[需打开业务窗口]")); }
-void frmMain::mnuMarcBrowseAddFile_Click() { commandNotBuilt(QStringLiteral("把当前的MARC添加到文件中")); }
-void frmMain::mnuMarcSaveToFile_Click() { commandNotBuilt(QStringLiteral("保存当前MARC到文件中")); }
-void frmMain::mnuMarcEditSaveTemplate_Click() { commandNotBuilt(QStringLiteral("保存成模板文件")); }
-void frmMain::mnuMarcBrowsePrintCardsAll_Click() { commandNotBuilt(QStringLiteral("打印全部")); }
-void frmMain::mnuMarcBrowsePrintCardsSel_Click() { commandNotBuilt(QStringLiteral("打印选择")); }
-void frmMain::mnuMarcBrowsePrintBookMarksAll_Click() { commandNotBuilt(QStringLiteral("打印全部")); }
-void frmMain::mnuMarcBrowsePrintBookMarksSelect_Click() { commandNotBuilt(QStringLiteral("打印选择")); }
-void frmMain::mnuMarcBrowseSaveAll_Click() { commandNotBuilt(QStringLiteral("保存全部")); }
-void frmMain::mnuMarcBrowseSaveSel_Click() { commandNotBuilt(QStringLiteral("保存选择")); }
-void frmMain::mnuMarcBrowseSaveISBNAll_Click() { commandNotBuilt(QStringLiteral("保存全部")); }
-void frmMain::mnuMarcBrowseSaveISBNSel_Click() { commandNotBuilt(QStringLiteral("保存选择")); }
-void frmMain::mnuMarcBrowseAddWorkSpaceAll_Click() { commandNotBuilt(QStringLiteral("添加全部")); }
-void frmMain::mnuMarcBrowseAddWorkSpaceSel_Click() { commandNotBuilt(QStringLiteral("添加选择")); }
-void frmMain::mnuMarcBrowseAddWorkSpaceOne_Click() { commandNotBuilt(QStringLiteral("添加当前MARC到工作区")); }
-void frmMain::mnuMarcEditWorkList_Click() { commandNotBuilt(QStringLiteral("打印工作单")); }
-void frmMain::mnuMarcEditGotoField_Click() { commandNotBuilt(QStringLiteral("定位到字段")); }
-void frmMain::mnuMarcEditSelField_Click() { commandNotBuilt(QStringLiteral("选择字段")); }
-void frmMain::mnuMarcEditInsertField_Click() { commandNotBuilt(QStringLiteral("插入一个字段")); }
-void frmMain::mnuMarcEditDeleteField_Click() { commandNotBuilt(QStringLiteral("删除选中字段")); }
-void frmMain::mnuMarcEditSortField_Click() { commandNotBuilt(QStringLiteral("字段排序")); }
-void frmMain::mnuMarcEditCheckMarc_Click() { commandNotBuilt(QStringLiteral("检测MARC")); }
-void frmMain::mnuMarcEditCrit_Click() { commandNotBuilt(QStringLiteral("规范控制")); }
-void frmMain::mnuMarcEditSave_Click() { commandNotBuilt(QStringLiteral("保存MARC")); }
-void frmMain::mnuMarcEditAuditSave_Click() { commandNotBuilt(QStringLiteral("审校保存")); }
-void frmMain::mnuMarcEditProject_Click() { commandNotBuilt(QStringLiteral("业务窗口")); }
-void frmMain::mnuMarcEditHome_Click() { commandNotBuilt(QStringLiteral("第一条")); }
-void frmMain::mnuMarcEditPrevious_Click() { commandNotBuilt(QStringLiteral("上一条")); }
-void frmMain::mnuMarcEditNext_Click() { commandNotBuilt(QStringLiteral("下一条")); }
-void frmMain::mnuMarcEditEnd_Click() { commandNotBuilt(QStringLiteral("最后一条")); }
-void frmMain::mnuMarcEditExitEdit_Click() { commandNotBuilt(QStringLiteral("退出编辑状态")); }
-void frmMain::mnuMarcEditEdit_Click() { commandNotBuilt(QStringLiteral("编辑该条MARC")); }
-void frmMain::mnuInternetStartZ3950_Click() { commandNotBuilt(QStringLiteral("启动Z39.50")); }
-void frmMain::mnuInternetStartBrowse_Click() { commandNotBuilt(QStringLiteral("启动Internet浏览器")); }
-void frmMain::mnuInternetDelUpload_Click() { commandNotBuilt(QStringLiteral("删除上载不成功记录")); }
-void frmMain::mnuInternetReUpload_Click() { commandNotBuilt(QStringLiteral("提取上载不成功记录")); }
-void frmMain::mnuMarcClsTJ_Click() { commandNotBuilt(QStringLiteral("分类统计")); }
-void frmMain::mnuMarcIndate_Click() { commandNotBuilt(QStringLiteral("文献资源入藏明细")); }
-void frmMain::mnuStatJob_Click() { commandNotBuilt(QStringLiteral("工作量统计")); }
-void frmMain::mnuEditUndo_Click() { commandNotBuilt(QStringLiteral("撤消")); }
-void frmMain::mnuEditCut_Click() { commandNotBuilt(QStringLiteral("字段剪切")); }
-void frmMain::mnuEditCopy_Click() { commandNotBuilt(QStringLiteral("字段复制")); }
-void frmMain::mnuEditPaste_Click() { commandNotBuilt(QStringLiteral("字段粘贴")); }
-void frmMain::mnuSelectAll_Click() { commandNotBuilt(QStringLiteral("字段全选")); }
-void frmMain::mnuDeselectAll_Click() { commandNotBuilt(QStringLiteral("取消全选")); }
-void frmMain::mnuEditShortWord_Click() { commandNotBuilt(QStringLiteral("编辑片语")); }
-void frmMain::mnuViewOptions_Click() { commandNotBuilt(QStringLiteral("系统设置")); }
-void frmMain::mnuZ39AutoCond_Click() { commandNotBuilt(QStringLiteral("Z39.50关联设置")); }
-void frmMain::mnuHelpAbout_Click() { commandNotBuilt(QStringLiteral("关于")); }
-void frmMain::mnuTemplateNew_Click() { commandNotBuilt(QStringLiteral("模板参数")); }
-void frmMain::subAddToPrintQueue() { commandNotBuilt(QStringLiteral("添加到序列")); }
-void frmMain::subDataCentreSearch() { commandNotBuilt(QStringLiteral("OrVelt数据中心检索")); }
+void frmMain::mnuFileDuplicate_Click() {
+  commandNotBuilt(QStringLiteral("当前复制新建"));
+}
+void frmMain::mnuFileSpecBrowse_Click() {
+  commandNotBuilt(QStringLiteral("固定文件浏览"));
+}
+void frmMain::mnuFileMarcCamera_Click() {
+  commandNotBuilt(QStringLiteral("复制当前MARC"));
+}
+void frmMain::mnuMarcEditPasteMarc_Click() {
+  commandNotBuilt(QStringLiteral("覆盖粘贴MARC"));
+}
+void frmMain::mnuMarcEditPasteHtmlMarc_Click() {
+  commandNotBuilt(QStringLiteral("蔚柘、LOC网页MARC粘贴"));
+}
+void frmMain::mnuFileMarcSearch_Click() {
+  commandNotBuilt(QStringLiteral("检索MARC"));
+}
+void frmMain::mnuFileMarcAUSearch_Click() {
+  commandNotBuilt(QStringLiteral("检索规范MARC"));
+}
+void frmMain::mnuOpenMarcFile_Click() {
+  commandNotBuilt(QStringLiteral("打开外部MARC文件"));
+}
+void frmMain::mnuPaper_Click() {
+  commandNotBuilt(QStringLiteral("vu学位论文检索"));
+}
+void frmMain::mnuUTF8MarcTrans_Click() {
+  commandNotBuilt(QStringLiteral("UTF8编码MARC文件转换为UTF16编码"));
+}
+void frmMain::mnuFileTransferDoc_Click() {
+  commandNotBuilt(QStringLiteral("交接批次"));
+}
+void frmMain::mnuFileMoveBatch_Click() {
+  commandNotBuilt(QStringLiteral("回溯批次"));
+}
+void frmMain::mnuFileCleanTransferDoc_Click() {
+  commandNotBuilt(QStringLiteral("整理交接单"));
+}
+void frmMain::mnuFileWorkSpace_Click() {
+  commandNotBuilt(QStringLiteral("MARC工作区"));
+}
+void frmMain::mnuViewArray_Click() {
+  commandNotBuilt(QStringLiteral("卡片书标打印序列"));
+}
+void frmMain::mnuMARCFieldSet_Click() {
+  commandNotBuilt(QStringLiteral("MARC字段规则设置"));
+}
+void frmMain::mnuSMFieldSet_Click() {
+  commandNotBuilt(QStringLiteral("简单编目字段设置"));
+}
+void frmMain::mnuLocationSort_Click() {
+  commandNotBuilt(QStringLiteral("业务馆藏地选择"));
+}
+void frmMain::mnuFileClassMan_Click() {
+  commandNotBuilt(QStringLiteral("分类号种次号管理"));
+}
+void frmMain::mnuFileClassIO_Click() {
+  commandNotBuilt(QStringLiteral("种次最大号表导入导出"));
+}
+void frmMain::mnuFilePress_Click() {
+  commandNotBuilt(QStringLiteral("出版社代码管理"));
+}
+void frmMain::mnuSubjectMan_Click() {
+  commandNotBuilt(QStringLiteral("主题词管理"));
+}
+void frmMain::mnuMissingProp_Click() {
+  commandNotBuilt(QStringLiteral("财产号缺号查询"));
+}
+void frmMain::mnuCheckAuto_Click() {
+  commandNotBuilt(QStringLiteral("批量验收"));
+}
+void frmMain::mnuAttachmentList_Click() {
+  commandNotBuilt(QStringLiteral("附件查询"));
+}
+void frmMain::mnuFileCreateItem_Click() {
+  commandNotBuilt(QStringLiteral("回溯状态"));
+}
+void frmMain::mnuFileNetSearch_Click() {
+  commandNotBuilt(QStringLiteral("网络检索"));
+}
+void frmMain::mnuFileMarcTrans_Click() {
+  commandNotBuilt(QStringLiteral("套录MARC数据转入"));
+}
+void frmMain::mnuMarcOut_Click() {
+  commandNotBuilt(QStringLiteral("书目数据导出"));
+}
+void frmMain::mnuLogin_Click() {
+  commandNotBuilt(QStringLiteral("系统登录"));
+}
+void frmMain::mnuMarcBrowseSearchAgain_Click() {
+  commandNotBuilt(QStringLiteral("MARC重新检索"));
+}
+void frmMain::mnuMarcBrowseFindSame_Click() {
+  commandNotBuilt(QStringLiteral("当前MARC查重"));
+}
+void frmMain::mnuMarcEditFindAsord_Click() {
+  commandNotBuilt(QStringLiteral("MARC套录检索"));
+}
+void frmMain::mnuMarcBrowseShowCard_Click() {
+  commandNotBuilt(QStringLiteral("显示当前MARC卡片"));
+}
+void frmMain::mnuMarcBrowsePrintBookMark_Click() {
+  commandNotBuilt(QStringLiteral("打印当前MARC书标[需打开业务窗口]"));
+}
+void frmMain::mnuMarcBrowseAddFile_Click() {
+  commandNotBuilt(QStringLiteral("把当前的MARC添加到文件中"));
+}
+void frmMain::mnuMarcSaveToFile_Click() {
+  commandNotBuilt(QStringLiteral("保存当前MARC到文件中"));
+}
+void frmMain::mnuMarcEditSaveTemplate_Click() {
+  commandNotBuilt(QStringLiteral("保存成模板文件"));
+}
+void frmMain::mnuMarcBrowsePrintCardsAll_Click() {
+  commandNotBuilt(QStringLiteral("打印全部"));
+}
+void frmMain::mnuMarcBrowsePrintCardsSel_Click() {
+  commandNotBuilt(QStringLiteral("打印选择"));
+}
+void frmMain::mnuMarcBrowsePrintBookMarksAll_Click() {
+  commandNotBuilt(QStringLiteral("打印全部"));
+}
+void frmMain::mnuMarcBrowsePrintBookMarksSelect_Click() {
+  commandNotBuilt(QStringLiteral("打印选择"));
+}
+void frmMain::mnuMarcBrowseSaveAll_Click() {
+  commandNotBuilt(QStringLiteral("保存全部"));
+}
+void frmMain::mnuMarcBrowseSaveSel_Click() {
+  commandNotBuilt(QStringLiteral("保存选择"));
+}
+void frmMain::mnuMarcBrowseSaveISBNAll_Click() {
+  commandNotBuilt(QStringLiteral("保存全部"));
+}
+void frmMain::mnuMarcBrowseSaveISBNSel_Click() {
+  commandNotBuilt(QStringLiteral("保存选择"));
+}
+void frmMain::mnuMarcBrowseAddWorkSpaceAll_Click() {
+  commandNotBuilt(QStringLiteral("添加全部"));
+}
+void frmMain::mnuMarcBrowseAddWorkSpaceSel_Click() {
+  commandNotBuilt(QStringLiteral("添加选择"));
+}
+void frmMain::mnuMarcBrowseAddWorkSpaceOne_Click() {
+  commandNotBuilt(QStringLiteral("添加当前MARC到工作区"));
+}
+void frmMain::mnuMarcEditWorkList_Click() {
+  commandNotBuilt(QStringLiteral("打印工作单"));
+}
+void frmMain::mnuMarcEditGotoField_Click() {
+  commandNotBuilt(QStringLiteral("定位到字段"));
+}
+void frmMain::mnuMarcEditSelField_Click() {
+  commandNotBuilt(QStringLiteral("选择字段"));
+}
+void frmMain::mnuMarcEditInsertField_Click() {
+  commandNotBuilt(QStringLiteral("插入一个字段"));
+}
+void frmMain::mnuMarcEditDeleteField_Click() {
+  commandNotBuilt(QStringLiteral("删除选中字段"));
+}
+void frmMain::mnuMarcEditSortField_Click() {
+  commandNotBuilt(QStringLiteral("字段排序"));
+}
+void frmMain::mnuMarcEditCheckMarc_Click() {
+  commandNotBuilt(QStringLiteral("检测MARC"));
+}
+void frmMain::mnuMarcEditCrit_Click() {
+  commandNotBuilt(QStringLiteral("规范控制"));
+}
+void frmMain::mnuMarcEditSave_Click() {
+  commandNotBuilt(QStringLiteral("保存MARC"));
+}
+void frmMain::mnuMarcEditAuditSave_Click() {
+  commandNotBuilt(QStringLiteral("审校保存"));
+}
+void frmMain::mnuMarcEditProject_Click() {
+  commandNotBuilt(QStringLiteral("业务窗口"));
+}
+void frmMain::mnuMarcEditHome_Click() {
+  commandNotBuilt(QStringLiteral("第一条"));
+}
+void frmMain::mnuMarcEditPrevious_Click() {
+  commandNotBuilt(QStringLiteral("上一条"));
+}
+void frmMain::mnuMarcEditNext_Click() {
+  commandNotBuilt(QStringLiteral("下一条"));
+}
+void frmMain::mnuMarcEditEnd_Click() {
+  commandNotBuilt(QStringLiteral("最后一条"));
+}
+void frmMain::mnuMarcEditExitEdit_Click() {
+  commandNotBuilt(QStringLiteral("退出编辑状态"));
+}
+void frmMain::mnuMarcEditEdit_Click() {
+  commandNotBuilt(QStringLiteral("编辑该条MARC"));
+}
+void frmMain::mnuInternetStartZ3950_Click() {
+  commandNotBuilt(QStringLiteral("启动Z39.50"));
+}
+void frmMain::mnuInternetStartBrowse_Click() {
+  commandNotBuilt(QStringLiteral("启动Internet浏览器"));
+}
+void frmMain::mnuInternetDelUpload_Click() {
+  commandNotBuilt(QStringLiteral("删除上载不成功记录"));
+}
+void frmMain::mnuInternetReUpload_Click() {
+  commandNotBuilt(QStringLiteral("提取上载不成功记录"));
+}
+void frmMain::mnuMarcClsTJ_Click() {
+  commandNotBuilt(QStringLiteral("分类统计"));
+}
+void frmMain::mnuMarcIndate_Click() {
+  commandNotBuilt(QStringLiteral("文献资源入藏明细"));
+}
+void frmMain::mnuStatJob_Click() {
+  commandNotBuilt(QStringLiteral("工作量统计"));
+}
+void frmMain::mnuEditUndo_Click() {
+  commandNotBuilt(QStringLiteral("撤消"));
+}
+void frmMain::mnuEditCut_Click() {
+  commandNotBuilt(QStringLiteral("字段剪切"));
+}
+void frmMain::mnuEditCopy_Click() {
+  commandNotBuilt(QStringLiteral("字段复制"));
+}
+void frmMain::mnuEditPaste_Click() {
+  commandNotBuilt(QStringLiteral("字段粘贴"));
+}
+void frmMain::mnuSelectAll_Click() {
+  commandNotBuilt(QStringLiteral("字段全选"));
+}
+void frmMain::mnuDeselectAll_Click() {
+  commandNotBuilt(QStringLiteral("取消全选"));
+}
+void frmMain::mnuEditShortWord_Click() {
+  commandNotBuilt(QStringLiteral("编辑片语"));
+}
+void frmMain::mnuViewOptions_Click() {
+  commandNotBuilt(QStringLiteral("系统设置"));
+}
+void frmMain::mnuZ39AutoCond_Click() {
+  commandNotBuilt(QStringLiteral("Z39.50关联设置"));
+}
+void frmMain::mnuHelpAbout_Click() {
+  commandNotBuilt(QStringLiteral("关于"));
+}
+void frmMain::mnuTemplateNew_Click() {
+  commandNotBuilt(QStringLiteral("模板参数"));
+}
+void frmMain::subAddToPrintQueue() {
+  commandNotBuilt(QStringLiteral("添加到序列"));
+}
+void frmMain::subDataCentreSearch() {
+  commandNotBuilt(QStringLiteral("OrVelt数据中心检索"));
+}

@@ -46,6 +46,11 @@ double pixelsToTwips(int pixels);
 // by member name (upload targets, audit-all, function keys).
 void forwardHostedBarItem(QObject *recordWindow, const QString &key);
 
+// What the login window runs after the first successful login: creates the
+// main window, sets g_frmMainRef, initialises and shows it. Later logins
+// (re-login) do not call it again.
+frmMain *openMainWindowAfterLogin();
+
 }  // namespace orvelt::shell
 
 class frmMain : public QMainWindow {
@@ -189,12 +194,10 @@ class frmMain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
  private:
   bool MDIForm_QueryUnload();
   void MDIForm_Unload();
-  void MDIForm_Resize();
   void subBuildMenuBar();
   void subBuildToolBar();
   void subSetMenuCaptions();

@@ -62,8 +62,8 @@ const std::vector<MenuDef> kMenu = {
      false},
     {"mnuMarcBrowseSeparator1", "", "", 0, 0, S, "mnuMarcBrowse", E, false},
     {"mnuMarcBrowseShowCard", "显示当前MARC卡片", "", 0, 0, C, "mnuMarcBrowse", nullptr, false},
-    {"mnuMarcBrowsePrintBookMark", "打印当前MARC书标[需打开业务窗口]", "", 0, 0, C,
-     "mnuMarcBrowse", nullptr, false},
+    {"mnuMarcBrowsePrintBookMark", "打印当前MARC书标[需打开业务窗口]", "", 0, 0, C, "mnuMarcBrowse",
+     nullptr, false},
     {"mnuMarcBrowseAddFile", "把当前的MARC添加到文件中", "", 0, 0, C, "mnuMarcBrowse", nullptr,
      false},
     {"mnuMarcSaveToFile", "保存当前MARC到文件中", "", 0, 0, C, "mnuMarcBrowse", nullptr, false},
@@ -94,10 +94,10 @@ const std::vector<MenuDef> kMenu = {
     {"mnuMarcEditWorkList", "打印工作单", "Print", 0, 0, C, "mnuMarcBrowse", nullptr, false},
     {"mnuMarcEditGotoField", "定位到字段", "", 71, Ctrl, C, "mnuMarcBrowse", nullptr, false},
     {"mnuMarcEditSelField", "选择字段", "", 84, Ctrl, C, "mnuMarcBrowse", nullptr, false},
-    {"mnuMarcEditInsertField", "插入一个字段", "InsertField", 73, Ctrl, C, "mnuMarcBrowse",
-     nullptr, false},
-    {"mnuMarcEditDeleteField", "删除选中字段", "DeleteField", 68, Ctrl, C, "mnuMarcBrowse",
-     nullptr, false},
+    {"mnuMarcEditInsertField", "插入一个字段", "InsertField", 73, Ctrl, C, "mnuMarcBrowse", nullptr,
+     false},
+    {"mnuMarcEditDeleteField", "删除选中字段", "DeleteField", 68, Ctrl, C, "mnuMarcBrowse", nullptr,
+     false},
     {"mnuMarcEditSortField", "字段排序", "Sort", 83, Ctrl, C, "mnuMarcBrowse", nullptr, false},
     {"mnuMarcBrowseSeparator2", "", "", 0, 0, S, "mnuMarcBrowse", E, false},
     {"mnuMarcEditCheckMarc", "检测MARC", "Check", 77, Ctrl, C, "mnuMarcBrowse", nullptr, false},
@@ -118,7 +118,8 @@ const std::vector<MenuDef> kMenu = {
     {"mnuInternetStartBrowse", "启动Internet浏览器", "InternetBrowser", 0, 0, C, "mnuInternet",
      nullptr, false},
     {"mnuInternetSeparator1", "", "", 0, 0, S, "mnuInternet", E, false},
-    {"mnuInternetDelUpload", "删除上载不成功记录", "Delete", 0, 0, C, "mnuInternet", nullptr, false},
+    {"mnuInternetDelUpload", "删除上载不成功记录", "Delete", 0, 0, C, "mnuInternet", nullptr,
+     false},
     {"mnuInternetReUpload", "提取上载不成功记录", "", 0, 0, C, "mnuInternet", nullptr, false},
     // 统计
     {"mnuStat", "统计(&S)", "", 0, 0, C, "MenuMain", E, false},
@@ -373,10 +374,17 @@ const std::vector<ToolCommandDef> kToolCommands = {
 };
 
 const std::vector<ToolTipDef> kStartupTips = {
-    {"OpenMarcFile", "固定文件浏览"}, {"MarcCamera", "复制当前MARC"}, {"SearchMarc", "检索MARC"},
-    {"Login", "系统登录"},           {"Z3950Start", "启动Z39.50"},   {"Undo", "撤消"},
-    {"Cut", "字段剪切"},             {"Copy", "字段复制"},           {"mPaste", "字段粘贴"},
-    {"ShortWord", "编辑片语"},       {"Help", "帮助"},
+    {"OpenMarcFile", "固定文件浏览"},
+    {"MarcCamera", "复制当前MARC"},
+    {"SearchMarc", "检索MARC"},
+    {"Login", "系统登录"},
+    {"Z3950Start", "启动Z39.50"},
+    {"Undo", "撤消"},
+    {"Cut", "字段剪切"},
+    {"Copy", "字段复制"},
+    {"mPaste", "字段粘贴"},
+    {"ShortWord", "编辑片语"},
+    {"Help", "帮助"},
 };
 
 // The suite's programs; this one is "编目".
@@ -387,14 +395,17 @@ const char *const kDefaultModules =
 
 }  // namespace
 
-const std::vector<MenuDef> &menuTable() { return kMenu; }
+const std::vector<MenuDef> &menuTable() {
+  return kMenu;
+}
 
 QStringList popupBandsInBuildOrder() {
   QStringList submenus, popups;
   for (const auto &d : kMenu) {
     const QString band = QString::fromUtf8(d.band);
     if (band.isEmpty() || band == QLatin1String(kMenuBand)) continue;
-    if (band == QLatin1String("mnuMarcBrowse") || !band.startsWith(QLatin1String("mnuMarcBrowse"))) {
+    if (band == QLatin1String("mnuMarcBrowse") ||
+        !band.startsWith(QLatin1String("mnuMarcBrowse"))) {
       if (!popups.contains(band)) popups << band;
     } else if (!submenus.contains(band)) {
       submenus << band;
@@ -421,7 +432,9 @@ const MenuDef *findMenuDef(const QString &key) {
   return nullptr;
 }
 
-const std::vector<CommandDef> &menuCommandTable() { return kCommands; }
+const std::vector<CommandDef> &menuCommandTable() {
+  return kCommands;
+}
 
 const CommandDef *findMenuCommand(const QString &key) {
   for (const auto &d : kCommands)
@@ -450,7 +463,9 @@ std::vector<ModuleDef> moduleList() {
   return rows;
 }
 
-const std::vector<ToolDef> &toolTable() { return kTools; }
+const std::vector<ToolDef> &toolTable() {
+  return kTools;
+}
 
 QStringList toolBandOrder() {
   QStringList keys;
@@ -459,7 +474,11 @@ QStringList toolBandOrder() {
   return keys;
 }
 
-const std::vector<ToolCommandDef> &toolCommandTable() { return kToolCommands; }
-const std::vector<ToolTipDef> &startupToolTips() { return kStartupTips; }
+const std::vector<ToolCommandDef> &toolCommandTable() {
+  return kToolCommands;
+}
+const std::vector<ToolTipDef> &startupToolTips() {
+  return kStartupTips;
+}
 
 }  // namespace orvelt::shell

@@ -18,9 +18,9 @@ struct MenuDef {
   int shortcutKey;      // virtual-key code, 0 for none
   int shortcutMask;     // 1 Shift, 2 Ctrl, 4 Alt
   MenuKind kind;
-  const char *band;     // the band that shows it ("MenuMain" for the menu row), "" for none
-  const char *tip;      // nullptr: the caption
-  bool checked;         // a check item's mark after the build
+  const char *band;  // the band that shows it ("MenuMain" for the menu row), "" for none
+  const char *tip;   // nullptr: the caption
+  bool checked;      // a check item's mark after the build
 };
 
 inline constexpr const char *kMenuBand = "MenuMain";

@@ -72,14 +72,18 @@ bool readCache(const QString &path, QString *joined) {
 
 }  // namespace
 
-int fetchTimeoutMs() { return g_fetchTimeoutMs; }
-void setFetchTimeoutMs(int ms) { g_fetchTimeoutMs = ms; }
+int fetchTimeoutMs() {
+  return g_fetchTimeoutMs;
+}
+void setFetchTimeoutMs(int ms) {
+  g_fetchTimeoutMs = ms;
+}
 
 FetchResult fetchPage(const QString &address) {
   FetchResult r;
   const QUrl url = QUrl::fromUserInput(address.trimmed());
-  if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
-                         url.scheme() != QLatin1String("https"))) {
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     r.error = QStringLiteral("not an http or https address: ") + address;
     return r;
   }
@@ -119,7 +123,9 @@ bool openWebAddress(const QString &address) {
   return QDesktopServices::openUrl(url);
 }
 
-void setWebOpener(std::function<bool(const QUrl &)> opener) { g_webOpener = std::move(opener); }
+void setWebOpener(std::function<bool(const QUrl &)> opener) {
+  g_webOpener = std::move(opener);
+}
 
 QString safeChannelFileName(const QString &name) {
   QString out;
@@ -142,8 +148,8 @@ int runChannelCheck(const QVector<typChannel> &channels, const QString &folder) 
     QString text = page.text;
     text.remove(QStringLiteral("\r\n"));
     if (text.isEmpty()) continue;
-    const QString cache = QDir(folder).filePath(safeChannelFileName(ch.strName) +
-                                                QStringLiteral(".chl"));
+    const QString cache =
+        QDir(folder).filePath(safeChannelFileName(ch.strName) + QStringLiteral(".chl"));
     QString seen;
     if (!readCache(cache, &seen) || seen != text) {
       if (intShowMsg(QStringLiteral("Q「") + ch.strName +

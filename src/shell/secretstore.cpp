@@ -102,8 +102,8 @@ QString unprotectSecret(const QString &stored, bool *okOut) {
                                int(cipher.size())) == 1;
   total = len;
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) == 1;
-  ok = ok && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + total,
-                                 &len) == 1;
+  ok = ok &&
+       EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + total, &len) == 1;
   total += len;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) return fail();

@@ -106,7 +106,9 @@ bool toIntegral(const QString &text, qint64 lo, qint64 hi, qint64 *out) {
 
 }  // namespace
 
-const std::vector<SettingDef> &settingsTable() { return kTable; }
+const std::vector<SettingDef> &settingsTable() {
+  return kTable;
+}
 
 const SettingDef *findSetting(const QString &key) {
   for (const auto &d : kTable)

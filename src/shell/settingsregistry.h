@@ -30,7 +30,9 @@ struct SettingDef {
   bool notByOptions;
 };
 
-inline QString settingsSection() { return QStringLiteral("Settings"); }
+inline QString settingsSection() {
+  return QStringLiteral("Settings");
+}
 
 // The 72 keys, in the order start-up reads them.
 const std::vector<SettingDef> &settingsTable();

@@ -1,7 +1,7 @@
 #include "shell/shellneighbours.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QProcess>
 #include <QWidget>
 
@@ -49,8 +49,8 @@ ShellNeighbours defaults() {
     if (auto *c = qobject_cast<QComboBox *>(control))
       saveSetting(section, c->objectName(), QString::number(c->currentIndex()));
     else if (auto *k = qobject_cast<QCheckBox *>(control))
-      saveSetting(section, k->objectName(), k->isChecked() ? QStringLiteral("1")
-                                                           : QStringLiteral("0"));
+      saveSetting(section, k->objectName(),
+                  k->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
   };
   n.restoreControlState = [](QObject *control) {
     const QString section = controlSection(control);
@@ -72,6 +72,8 @@ ShellNeighbours &neighbours() {
   return n;
 }
 
-void resetNeighbours() { neighbours() = defaults(); }
+void resetNeighbours() {
+  neighbours() = defaults();
+}
 
 }  // namespace orvelt::shell

@@ -13,7 +13,7 @@ namespace orvelt::shell {
 
 // One item of an add-in manifest extension.
 struct ExtensionItem {
-  QString kind;                       // the manifest element name
+  QString kind;  // the manifest element name
   QList<QPair<QString, QString>> attributes;
   // The attribute's value, name compared without case; "" when absent.
   QString attribute(const QString &name) const;

@@ -8,9 +8,9 @@
 
 #include "common/environment.h"
 #include "platform/gbk.h"
-#include "support/scriptedprompter.h"
 #include "shell/pagefetch.h"
 #include "shell/settingsregistry.h"
+#include "support/scriptedprompter.h"
 
 using namespace orvelt::shell;
 using orvelt::test::ScriptedPrompter;
@@ -171,7 +171,8 @@ TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
   EXPECT_EQ(opened.size(), 1);
 
   // A failing fetch stops the check.
-  const QVector<typChannel> broken = {{"x", "http://127.0.0.1:1/", 1}, {"news", srv.url("/news"), 1}, {}};
+  const QVector<typChannel> broken = {
+      {"x", "http://127.0.0.1:1/", 1}, {"news", srv.url("/news"), 1}, {}};
   EXPECT_EQ(runChannelCheck(broken, dir.path()), -1);
   setWebOpener(nullptr);
   p.clear();

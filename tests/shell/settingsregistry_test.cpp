@@ -67,8 +67,8 @@ TEST(SettingsRegistry, StoredTextsConvertByTypeOrFallBack) {
       {"SlidDelay", "7", 7, false},
       {"SlidDelay", "abc", 3, true},
       {"SlidDelay", "", 3, true},
-      {"SlidDelay", "2.5", 2, false},    // rounds half to even
-      {"SlidDelay", "40000", 3, true},   // beyond a 16-bit integer
+      {"SlidDelay", "2.5", 2, false},   // rounds half to even
+      {"SlidDelay", "40000", 3, true},  // beyond a 16-bit integer
       {"IDColor", "16777215", 16777215, false},
       {"MainLeft", "1234.5", 1234.5, false},
       {"MainLeft", "left", 1000.0, true},
@@ -109,7 +109,8 @@ TEST(SettingsRegistry, SecretIsNeverStoredInTheClearAndReadsBack) {
 TEST(SettingsRegistry, PlainOrDamagedSecretValues) {
   clearStore();
   orvelt::saveSetting(settingsSection(), "CenterPassword", "old-plain");
-  orvelt::saveSetting(settingsSection(), "ProxyUserPwd", QString(kSecretPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  orvelt::saveSetting(settingsSection(), "ProxyUserPwd",
+                      QString(kSecretPrefix) + "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
   SettingValues v;
   const QStringList fell = v.load();
   EXPECT_EQ(v.text("CenterPassword"), "old-plain");

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "common/session.h"
+#include "platform/settings.h"
+#include "shell/frmmain.h"
+#include "shell/menutables.h"
+#include "shell/settingsregistry.h"
+#include "shell/shellneighbours.h"
+#include "support/scriptedprompter.h"
+
+using namespace orvelt::shell;
+using orvelt::test::ScriptedPrompter;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  void SetUp() override {
+    auto s = orvelt::userSettings();
+    s->clear();
+    s->sync();
+    resetNeighbours();
+    ScriptedPrompter::instance().clear();
+  }
+  void TearDown() override {
+    resetNeighbours();
+    ScriptedPrompter::instance().clear();
+  }
+};
+
+using MainWindow = Fixture;
+
+// The routes of the dispatched commands, in order.
+struct Routes {
+  explicit Routes(frmMain &w) {
+    QObject::connect(&w, &frmMain::commandDispatched,
+                     [this](const QString &, const QString &route) { list << route; });
+  }
+  QStringList list;
+};
+
+// Closes without asking again after the test.
+void closeQuietly(frmMain &w) {
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  w.close();
+}
+
+}  // namespace
+
+TEST_F(MainWindow, MenuBarHoldsTheTableItemsBandsShortcutsAndChecks) {
+  frmMain w;
+  w.pInitialize();
+  auto *bar = w.menuBarControl();
+  int placed = 0;
+  for (const MenuDef &d : menuTable()) {
+    const QString key = QString::fromLatin1(d.key);
+    orvelt::ui::KeyedMenuItem *it = bar->item(key);
+    ASSERT_TRUE(it) << d.key;
+    EXPECT_EQ(it->caption(), QString::fromUtf8(d.caption)) << d.key;
+    EXPECT_EQ(int(it->kind()), int(d.kind)) << d.key;
+    EXPECT_EQ(it->action()->shortcut(),
+              orvelt::ui::shortcutFromKeyCode(d.shortcutKey, d.shortcutMask))
+        << d.key;
+    if (d.kind == MenuKind::Check) {
+      EXPECT_EQ(it->isChecked(), d.checked) << d.key;
+    }
+    const QString band = QString::fromUtf8(d.band);
+    if (band.isEmpty()) {
+      for (const QString &b : popupBandsInBuildOrder() + QStringList{kMenuBand}) {
+        EXPECT_FALSE(bar->band(b)->items().contains(it)) << d.key;
+      }
+    } else {
+      ++placed;
+      EXPECT_TRUE(bar->band(band)->items().contains(it)) << d.key;
+    }
+  }
+  EXPECT_EQ(menuTable().size(), 136u);
+  EXPECT_EQ(placed, 133);
+  EXPECT_EQ(popupBandsInBuildOrder().size(), 16);
+  EXPECT_EQ(bar->menuBand()->items().size(), 11);
+  EXPECT_EQ(bar->item("mnuMarcEditAuditSave")->action()->shortcut(), QKeySequence("Ctrl+A"));
+  EXPECT_TRUE(bar->item("mnuMarcEditCrit")->action()->shortcut().isEmpty());
+  EXPECT_EQ(bar->item("mnuFileExit")->tipText(), QString::fromUtf8("退出"));
+  // Start-up state.
+  for (const QString &k : menuItemsHiddenAtStart())
+    EXPECT_FALSE(bar->item(k)->isVisible()) << k.toStdString();
+  EXPECT_FALSE(bar->item("mnuMarcBrowse")->isEnabled());
+  EXPECT_TRUE(bar->item("mnuFileCreateItem")->isVisible());
+  EXPECT_FALSE(w.toolBarControl()->button("MarcPaste")->isEnabled());
+  // Toolbar: 27 placed, three of them hidden; no saved sets hide the favourites.
+  auto *tb = w.toolBarControl();
+  EXPECT_EQ(tb->currentBand()->buttons().size(), 27);
+  for (const char *k : {"Login", "CoCatalogLogin", "Help", "CommonSearch1", "CommonSearch3"})
+    EXPECT_FALSE(tb->button(k)->isVisible()) << k;
+  EXPECT_EQ(w.searchBlackWidth(), 297);
+  EXPECT_EQ(tb->button("Undo")->toolTip(), QString::fromUtf8("撤消"));
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, SavedSearchSetsFillTheFavouriteButtons) {
+  neighbours().searchSetNames = [] { return QStringList{"a", "b", "c", "d", "e"}; };
+  frmMain w;
+  w.pInitialize();
+  EXPECT_EQ(w.searchBlackWidth(), 225);
+  EXPECT_EQ(w.toolBarControl()->button("CommonSearch3")->toolTip(), "c");
+  EXPECT_TRUE(w.toolBarControl()->button("CommonSearch3")->isVisible());
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, EveryKeyReachesItsHandler) {
+  frmMain w;
+  w.pInitialize();
+  Routes spy(w);
+  QStringList addinCalls;
+  neighbours().runExtensionShortcut = [&](const QString &path, const QString &kind,
+                                          const QString &id) {
+    addinCalls << path + "|" + kind + "|" + id;
+  };
+  int procedures = 0;
+  for (const CommandDef &c : menuCommandTable()) {
+    const QString key = QString::fromLatin1(c.key);
+    if (key == "mnuFileExit" || key == "mnuLogin") continue;
+    if (c.route == CommandRoute::Procedure) {
+      ++procedures;
+      EXPECT_GE(w.metaObject()->indexOfMethod(QByteArray(c.procedure) + "()"), 0) << c.key;
+    }
+    spy.list.clear();
+    w.cmdBar_ItemClick(key);
+    ASSERT_EQ(spy.list.size(), 1) << c.key;
+    EXPECT_NE(spy.list[0], "addin") << c.key;
+  }
+  EXPECT_EQ(menuCommandTable().size(), 114u);
+  EXPECT_EQ(procedures + 2, 97);
+  EXPECT_TRUE(addinCalls.isEmpty());
+  // Keys are case-sensitive: a near miss goes to the add-ins.
+  w.cmdBar_ItemClick("MNUFILEEXIT");
+  w.tbToolBar_ButtonClick("quicksearchmarc");
+  EXPECT_EQ(addinCalls,
+            (QStringList{"%frmMain%\\%MainMenu%|MenuItem|MNUFILEEXIT",
+                         "%frmMain%\\%Toolbar%\\Standard|CommandItem|quicksearchmarc"}));
+  // A pending window says so.
+  ScriptedPrompter::instance().clear();
+  w.cmdBar_ItemClick("mnuFileMarcSearch");
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Information);
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
+  neighbours().workerPassword = [] { return QString("pw"); };
+  QStringList started;
+  neighbours().startProgram = [&](const QString &program, const QStringList &args) {
+    started << program + " " + args.join(' ');
+    return true;
+  };
+  frmMain w;
+  w.pInitialize();
+  const auto modules = moduleList();
+  ASSERT_GE(modules.size(), 2u);
+  Routes spy(w);
+  w.cmdBar_ItemClick(modules[1].key);
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_TRUE(started[0].endsWith(modules[1].program + " " + g_strWorkerNo + "/pw"));
+  w.show();
+  w.cmdBar_ItemClick(modules[0].key);  // this program: its own window is found
+  EXPECT_EQ(spy.list.last(), "module-found");
+  EXPECT_EQ(started.size(), 1);
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, AddinMenuItemsMergeAsTheManifestSays) {
+  auto item = [](QString id, QString after = {}, QString before = {}, QString menu = {}) {
+    ExtensionItem i;
+    i.kind = "menuitem";
+    i.attributes = {{"ID", id},
+                    {"label", "L-" + id},
+                    {"InsertAfter", after},
+                    {"insertbefore", before},
+                    {"menu", menu}};
+    return i;
+  };
+  neighbours().extensionsByPath = [&](const QString &) {
+    QList<Extension> exts;
+    exts << Extension{"%frmMain%\\%MainMenu%\\mnuSub", {item("x1")}};  // band made later
+    exts << Extension{"%frmMain%\\%MainMenu%\\mnuTool",
+                      {item("mnuSub", {}, {}, "TRUE"), item("a1", "nope", "mnuToolNews"),
+                       item("mnuFileExit"), item("")}};
+    exts << Extension{"%frmMain%\\%MainMenu%\\mnuSub", {item("s1")}};
+    exts << Extension{"%frmMain%\\%MainMenu%", {item("top")}};
+    exts << Extension{"%frmMain%\\%MainMenu%\\mnuTool", {item("a1")}};  // duplicate id
+    return exts;
+  };
+  frmMain w;
+  w.pInitialize();
+  auto *bar = w.menuBarControl();
+  EXPECT_FALSE(bar->item("x1"));
+  EXPECT_FALSE(bar->item("top"));
+  ASSERT_TRUE(bar->item("s1"));
+  EXPECT_TRUE(bar->band("mnuSub")->items().contains(bar->item("s1")));
+  const auto &tools = bar->band("mnuTool")->items();
+  const int news = int(tools.indexOf(bar->item("mnuToolNews")));
+  EXPECT_EQ(tools.indexOf(bar->item("a1")), news - 1);
+  EXPECT_EQ(bar->item("mnuFileExit")->caption(), QString::fromUtf8("退出(&X)"));
+  EXPECT_EQ(bar->item("a1")->caption(), "L-a1");
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, ClosingAsksAboutUnsavedQueuesThenConfirms) {
+  auto &p = ScriptedPrompter::instance();
+  bool dirty = true;
+  neighbours().printQueueDirty = [&](int q) { return q == 0 && dirty; };
+  neighbours().clearPrintQueueDirty = [&] { dirty = false; };
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  p.answer(orvelt::AnswerCancel);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(dirty);
+  ASSERT_EQ(p.asked.size(), 1);
+  EXPECT_EQ(p.asked[0].request.text, QString::fromUtf8("打印队列数据尚未保存，是否确认退出？"));
+  p.clear();
+  p.answer(orvelt::AnswerOk);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(dirty);
+  EXPECT_EQ(p.asked.size(), 1);  // no second question
+}
+
+TEST_F(MainWindow, GeometryRoundTripsAndMinimisedKeepsIt) {
+  {
+    frmMain w;
+    w.pInitialize();
+    EXPECT_EQ(w.width(), twipsToPixels(6500));
+    w.show();
+    w.move(40, 50);
+    w.resize(900, 700);
+    closeQuietly(w);
+  }
+  frmMain again;
+  again.pInitialize();
+  EXPECT_EQ(again.size(), QSize(900, 700));
+  EXPECT_NEAR(settings().number("MainLeft"), pixelsToTwips(again.x()), 1);
+  again.show();
+  again.showMinimized();
+  again.resize(300, 300);
+  closeQuietly(again);
+  SettingValues v;
+  v.load();
+  EXPECT_NEAR(v.number("MainWidth"), pixelsToTwips(900), 1);
+}
+
+TEST(ReLogin, ThresholdFromParameter72) {
+  const std::pair<double, int> cases[] = {{8, 480}, {0.5, 30}, {1.99, 119}, {0.01, 1},
+                                          {0, 0},   {-2, 0},   {1.5, 90}};
+  for (auto [hours, ticks] : cases) EXPECT_EQ(reLoginThreshold(hours), ticks) << hours;
+}
+
+TEST_F(MainWindow, ReLoginFallsDueOnTheCountedTick) {
+  QStringList asked;
+  neighbours().relogin = [&](const QString &t) { asked << t; };
+  frmMain w;
+  g_dblReLoginHours = 1.5;
+  g_lngReLoginTicks = 0;
+  for (int i = 0; i < 89; ++i) w.tmrReLogin_Timer();
+  EXPECT_TRUE(asked.isEmpty());
+  w.tmrReLogin_Timer();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], QString::fromUtf8("登录时间超过1.5小时，请重新验证密码"));
+  EXPECT_EQ(g_lngReLoginTicks, 0);
+  EXPECT_TRUE(w.reLoginTimer()->isActive());
+  g_dblReLoginHours = 0;
+  w.reLoginTimer()->stop();
+}
