@@ -84,7 +84,9 @@ TEST(SettingsRegistry, StoredTextsConvertByTypeOrFallBack) {
     const QStringList fell = v.load();
     EXPECT_EQ(v.value(c.key), c.expected) << c.key << " " << c.stored;
     EXPECT_EQ(fell.size(), c.fellBack ? 1 : 0) << c.key << " " << c.stored;
-    if (c.fellBack && !fell.isEmpty()) EXPECT_TRUE(fell[0].startsWith(c.key));
+    if (c.fellBack && !fell.isEmpty()) {
+      EXPECT_TRUE(fell[0].startsWith(c.key));
+    }
   }
 }
 
