@@ -1,0 +1,279 @@
+#include "marc/marcsave.h"
+
+#include "common/db.h"
+#include "common/dbunicode.h"
+#include "common/environment.h"
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "common/session.h"
+#include "marc/marcedit.h"
+#include "marc/marcindex.h"
+#include "marc/marcsummary.h"
+#include "platform/gbk.h"
+
+namespace {
+
+struct StoreProcs {
+  const char *remove, *update, *insert, *data, *number;
+};
+
+const StoreProcs *procsOf(int kind) {
+  static const StoreProcs procs[] = {
+      {"BM_DeleteMarc", "Update01_Marc", "Insert_Marc", "insert_marc_data", "SP_reg_marc_number"},
+      {"BM_DeleteAsordMarc", "Update01_Asord_Marc", "Insert_Asord_Marc", "insert_asord_marc_data",
+       "SP_reg_asord_marc_number"},
+      {"BM_DeleteAUMarc", "Update01_AU_Marc", "Insert_AU_Marc", "insert_AU_marc_data",
+       "SP_reg_au_marc_number"},
+  };
+  return kind >= 0 && kind <= 2 ? &procs[kind] : nullptr;
+}
+
+QString q(const QString &text) {
+  return strSqlQuote(text);
+}
+
+QString headArgs(const typMarcRecord &r, bool insert) {
+  const QString no = q(r.strMarcNo);
+  const QString lang = q(r.strLangCode.toUpper());
+  const QString country = q(r.strCountryCode.toUpper());
+  switch (r.intKind) {
+    case MarcKindBiblio:
+      return QStringList{no,
+                         q(r.strDocType),
+                         q(r.strUseFlag),
+                         q(r.strMarcType),
+                         q(varGetSysValue(4).toString()),
+                         q(varGetSysValue(1).toString()),
+                         lang,
+                         country,
+                         q(r.strOpacFlag),
+                         q(r.strCatalogLevel)}
+          .join(u',');
+    case MarcKindAcqPool:
+      return QStringList{no,
+                         q(r.strDocType),
+                         lang,
+                         country,
+                         q(r.strMarcType),
+                         insert ? QStringLiteral("''") : QStringLiteral("NULL"),
+                         insert ? QStringLiteral("''") : QStringLiteral("NULL")}
+          .join(u',');
+    default:
+      return QStringList{no,
+                         q(r.strDocType),
+                         q(r.strUseFlag),
+                         q(r.strMarcType),
+                         lang,
+                         country,
+                         q(varGetSysValue(4).toString()),
+                         q(varGetSysValue(1).toString())}
+          .join(u',');
+  }
+}
+
+QString pieceArg(const QString &piece) {
+  return g_blnUnicodeDb && !piece.isEmpty() ? strUnistrLiteral(piece) : q(piece);
+}
+
+// Runs one statement of the save; on failure undoes a mode-0 save and
+// reports. The caller returns -1 when this is false.
+bool step(int mode, const QString &proc, const QString &args) {
+  g_strSQL = proc + u' ' + args;
+  g_intDbRet = LIB_DB_CallProc(g_strSQL);
+  if (g_intDbRet >= 0) return true;
+  if (mode == 0) LIB_DB_Rollback();
+  LIB_ReportError();
+  return false;
+}
+
+// The directory and leader give a field's length in four digits and the
+// record's in five: a longer one would be stored but never read back.
+bool fitsIso2709(const typMarcRecord &r) {
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    if (r.arrDir[i].lngLength > 9999) {
+      intShowMsg(QStringLiteral("E字段%1的长度超过9999字节，记录不能保存！").arg(r.arrDir[i].strTag));
+      return false;
+    }
+  }
+  const qint64 length = 25 + 12 * qint64(r.intFieldCount) + lngMarcUnits(r, r.strData);
+  if (length > 99999) {
+    intShowMsg(QStringLiteral("E记录长度超过99999字节，不能保存！"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString strMarcStoreText(typMarcRecord &r) {
+  QString dir;
+  dir.reserve(12 * r.intFieldCount + 1);
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    const typMarcDirEntry &e = r.arrDir[i];
+    dir += strFixedText(e.strTag, 3);
+    dir += QStringLiteral("%1").arg(e.lngLength, 4, 10, QChar(u'0'));
+    dir += QStringLiteral("%1").arg(e.lngStart, 5, 10, QChar(u'0'));
+  }
+  dir += QChar(MarcFieldEnd);
+  const qint64 length = 24 + dir.size() + lngMarcUnits(r, r.strData);
+  r.strLeader = strFixedText(r.strLeader, 24);
+  r.strLeader.replace(0, 5, QStringLiteral("%1").arg(length, 5, 10, QChar(u'0')));
+  QString text = r.strLeader + dir + r.strData;
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1] == u' ') --end;
+  text.truncate(end);
+  return text;
+}
+
+QStringList arrCutMarcPieces(const QString &text) {
+  QStringList pieces;
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  while (from < n) {
+    int bytes = 0;
+    qsizetype to = from;
+    while (to < n) {
+      const int w = gbk::charWidth(text[to].unicode());
+      if (bytes + w > MarcPieceBytes) break;
+      bytes += w;
+      ++to;
+    }
+    // A surrogate pair's low half counts nothing and stays with its high half.
+    while (to < n && text[to].isLowSurrogate()) ++to;
+    if (to < n) {
+      // Blanks at the cut go to the next piece, unless the piece is all
+      // blanks: then the run is cut where the width runs out.
+      qsizetype cut = to;
+      while (cut > from && text[cut - 1] == u' ') --cut;
+      if (cut > from) to = cut;
+    }
+    pieces << text.mid(from, to - from);
+    from = to;
+  }
+  return pieces;
+}
+
+QString GetNewMarcNo(int intKind) {
+  const StoreProcs *p = procsOf(intKind);
+  if (!p) return {};
+  LIB_DB_BeginTrans();
+  LIB_ORA_AddParam(QStringLiteral("MARCNO"), 0);
+  g_strSQL = QStringLiteral("Begin %1(:MARCNO); end;").arg(QLatin1String(p->number));
+  g_intDbRet = LIB_DB_Execute(g_strSQL);
+  const QString no = LIB_ORA_GetParamValue(QStringLiteral("MARCNO")).toString();
+  LIB_ORA_RemoveParam(QStringLiteral("MARCNO"));
+  bool ok = false;
+  const qlonglong value = no.toLongLong(&ok);
+  if (g_intDbRet < 0 || !ok || value <= 0) {
+    LIB_DB_Rollback();
+    if (g_intDbRet >= 0) {
+      g_intDbRet = -1;
+      g_intErrKind = ErrExecute;
+      g_strErrText = QStringLiteral("%1 returned no number").arg(QLatin1String(p->number));
+      g_strErrRoutine = QStringLiteral("GetNewMarcNo");
+    }
+    LIB_ReportError();
+    return {};
+  }
+  LIB_DB_CommitTrans();
+  return QString::number(value);
+}
+
+void subFillLangCountry(typMarcRecord &r) {
+  QString lang, country;
+  const QString type = r.strMarcType.left(1);
+  if (type == u"C") {
+    subResetFieldCursor();
+    lang = strGetNextSubField(r, QStringLiteral("101a")).trimmed();
+    subResetFieldCursor();
+    country = strGetNextSubField(r, QStringLiteral("102a")).trimmed();
+    if (lang.isEmpty()) lang = QStringLiteral("chi");
+    if (country.isEmpty()) country = QStringLiteral("CN");
+  } else if (type == u"U") {
+    subResetFieldCursor();
+    const QString f008 = strGetNextField(r, QStringLiteral("008"));
+    lang = f008.mid(35, 3).trimmed().isEmpty() ? QString() : f008.mid(35, 3);
+    QString place = f008.mid(15, 3).toUpper().trimmed();
+    if (place.size() == 3) {
+      const QChar last = place[2];
+      if (last == u'U')
+        place = QStringLiteral("US");
+      else if (last == u'C')
+        place = QStringLiteral("CA");
+      else if (last == u'K')
+        place = QStringLiteral("UK");
+      else if (last == u'A')
+        place = QStringLiteral("AU");
+      else
+        place = place.left(2);
+    }
+    country = place;
+    if (lang.isEmpty()) lang = QStringLiteral("eng");
+    if (country.isEmpty()) country = QStringLiteral("US");
+  } else if (type == u"c") {
+    lang = QStringLiteral("chi");
+    country = QStringLiteral("CN");
+  } else if (type == u"u") {
+    lang = QStringLiteral("eng");
+    country = QStringLiteral("US");
+  } else {
+    return;
+  }
+  r.strLangCode = strFixedText(lang, 3);
+  r.strCountryCode = strFixedText(country, 2);
+}
+
+int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &strPubYear) {
+  const StoreProcs *p = procsOf(r.intKind);
+  if (!p || intMode < 0 || intMode > 2) {
+    subMarcSetError(QStringLiteral("intSaveMarc"),
+                    QStringLiteral("record kind %1 or mode %2 cannot be saved")
+                        .arg(r.intKind)
+                        .arg(intMode));
+    return -1;
+  }
+  subFillLangCountry(r);
+  if (r.strOpacFlag != u"0") r.strOpacFlag = QStringLiteral("1");
+  if (r.intKind == MarcKindBiblio) r.strCatalogLevel = strFixedText(g_strCatalogLevel, 1);
+  if (!fitsIso2709(r)) return -1;
+
+  const bool update = !r.strMarcNo.isEmpty() && intMode != 1;
+  if (update) {
+    if (intMode == 0) LIB_DB_BeginTrans();
+    if (!step(intMode, QLatin1String(p->remove), q(r.strMarcNo))) return -1;
+  } else {
+    if (intMode == 0) {
+      const QString no = GetNewMarcNo(r.intKind);
+      // Without a number there is no record to store.
+      if (no.isEmpty()) return -1;
+      r.strMarcNo = QStringLiteral("%1").arg(no, 10, QChar(u'0'));
+      intDeleteField(r, QStringLiteral("001"));
+      intAppendField(r, NewFieldEntry(QStringLiteral("001"), QString(), r.strMarcNo));
+      intMove001First(r);
+      if (!fitsIso2709(r)) return -1;
+      LIB_DB_BeginTrans();
+    } else if (r.strMarcNo.isEmpty()) {
+      subMarcSetError(QStringLiteral("intSaveMarc"), QStringLiteral("the record has no number"));
+      intShowMsg(QStringLiteral("E记录没有记录号，不能保存！"));
+      return -1;
+    }
+  }
+  if (!step(intMode, QLatin1String(update ? p->update : p->insert), headArgs(r, !update)))
+    return -1;
+
+  const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
+  for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {
+    const QString args = q(r.strMarcNo) + u',' + QString::number(serial) + u',' +
+                         pieceArg(pieces[i]) + u',' +
+                         pieceArg(i + 1 < pieces.size() ? pieces[i + 1] : QString()) + u',' +
+                         pieceArg(i + 2 < pieces.size() ? pieces[i + 2] : QString());
+    if (!step(intMode, QLatin1String(p->data), args)) return -1;
+  }
+
+  if (intSaveMarcIdx(r) < 0 || intUpdateMarcSummary(r, intYearGiven, strPubYear) < 0) {
+    if (intMode == 0) LIB_DB_Rollback();
+    return -1;
+  }
+  if (intMode == 0) LIB_DB_CommitTrans();
+  return 0;
+}
