@@ -1,4 +1,5 @@
 #include "common/db.h"
+#include "common/errorreport.h"
 
 #include "common/messages.h"
 #include "platform/dbconnection.h"
@@ -28,8 +29,6 @@ bool g_blnMarcSummaryCols = false;
 int g_intIdxKeyLen = 60;
 bool g_blnClsSerialByGroup = true;
 
-// The error reporter; weak so that a program without it still links.
-int LIB_ReportError() __attribute__((weak));
 
 namespace {
 
@@ -322,7 +321,7 @@ QString LIB_ORA_GetServerDate() {
   LIB_ORA_AddParam(QStringLiteral("SVRDATE"), QString());
   if (LIB_DB_Execute(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;")) < 0) {
     LIB_ORA_RemoveParam(QStringLiteral("SVRDATE"));
-    if (LIB_ReportError) LIB_ReportError();
+    LIB_ReportError();
     return QString();
   }
   const QString value = LIB_ORA_GetParamValue(QStringLiteral("SVRDATE")).toString();

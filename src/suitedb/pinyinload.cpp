@@ -1,7 +1,6 @@
 #include "suitedb/pinyinload.h"
 
 #include <bzlib.h>
-#include <dlfcn.h>
 
 #include <QDebug>
 #include <QFile>
@@ -93,33 +92,6 @@ QVector<PinyinReading> parseUnihanReadings(const QByteArray &text) {
   return out;
 }
 
-namespace {
-
-// libbz2 is part of every Debian system (dpkg needs it); it is opened at run
-// time so that the core libraries need no further link dependency.
-struct Bz2Api {
-  int (*init)(bz_stream *, int, int) = nullptr;
-  int (*step)(bz_stream *) = nullptr;
-  int (*end)(bz_stream *) = nullptr;
-  bool ok() const { return init && step && end; }
-};
-
-const Bz2Api &bz2Api() {
-  static const Bz2Api api = [] {
-    Bz2Api a;
-    void *lib = dlopen("libbz2.so.1.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) lib = dlopen("libbz2.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return a;
-    a.init = reinterpret_cast<int (*)(bz_stream *, int, int)>(dlsym(lib, "BZ2_bzDecompressInit"));
-    a.step = reinterpret_cast<int (*)(bz_stream *)>(dlsym(lib, "BZ2_bzDecompress"));
-    a.end = reinterpret_cast<int (*)(bz_stream *)>(dlsym(lib, "BZ2_bzDecompressEnd"));
-    return a;
-  }();
-  return api;
-}
-
-}  // namespace
-
 bool readBzip2File(const QString &path, QByteArray *out, QString *error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -127,18 +99,13 @@ bool readBzip2File(const QString &path, QByteArray *out, QString *error) {
     return false;
   }
   QByteArray packed = file.readAll();
-  const Bz2Api &bz = bz2Api();
-  if (!bz.ok()) {
-    *error = QStringLiteral("cannot read %1: libbz2 is not available").arg(path);
-    return false;
-  }
   out->clear();
   char buffer[1 << 16];
   qsizetype offset = 0;
   // A file may hold several streams one after another, as bzip2 writes them.
   while (offset < packed.size()) {
     bz_stream s{};
-    if (bz.init(&s, 0, 0) != BZ_OK) {
+    if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) {
       *error = QStringLiteral("cannot read %1: decompressor failed to start").arg(path);
       return false;
     }
@@ -148,11 +115,11 @@ bool readBzip2File(const QString &path, QByteArray *out, QString *error) {
     do {
       s.next_out = buffer;
       s.avail_out = sizeof buffer;
-      rc = bz.step(&s);
+      rc = BZ2_bzDecompress(&s);
       out->append(buffer, static_cast<qsizetype>(sizeof buffer - s.avail_out));
     } while (rc == BZ_OK && (s.avail_in > 0 || s.avail_out == 0));
     const qsizetype consumed = packed.size() - offset - s.avail_in;
-    bz.end(&s);
+    BZ2_bzDecompressEnd(&s);
     if (rc != BZ_STREAM_END) {
       *error = QStringLiteral("cannot read %1: not a complete bzip2 file").arg(path);
       return false;

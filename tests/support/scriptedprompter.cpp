@@ -1,5 +1,7 @@
 #include "support/scriptedprompter.h"
 
+#include <gtest/gtest.h>
+
 namespace orvelt::test {
 namespace {
 ScriptedPrompter *g_instance = nullptr;
@@ -13,6 +15,18 @@ void ScriptedPrompter::install() {
 }
 
 PromptAnswer ScriptedPrompter::ask(const PromptRequest &request) {
+  // A loop that asks again on every default answer (a reconnect dialogue)
+  // would hang the test: after many unscripted boxes in a row, fail and cancel.
+  constexpr int kRunaway = 200;
+  if (m_answers.isEmpty() && ++m_unscripted > kRunaway) {
+    if (m_unscripted == kRunaway + 1)
+      ADD_FAILURE() << "more than " << kRunaway << " unscripted message boxes in a row; last: "
+                    << request.text.toStdString();
+    asked.append({request, AnswerCancel});
+    return AnswerCancel;
+  }
+  if (!m_answers.isEmpty())
+    m_unscripted = 0;
   const PromptAnswer a = m_answers.isEmpty() ? request.defaultAnswer : m_answers.takeFirst();
   asked.append({request, a});
   return a;

@@ -26,6 +26,7 @@ class ScriptedPrompter final : public Prompter {
     m_answers.clear();
     m_texts.clear();
     asked.clear();
+    m_unscripted = 0;
   }
 
   PromptAnswer ask(const PromptRequest &request) override;
@@ -38,6 +39,7 @@ class ScriptedPrompter final : public Prompter {
  private:
   QList<PromptAnswer> m_answers;
   QList<QPair<QString, bool>> m_texts;
+  int m_unscripted = 0;
 };
 
 }  // namespace orvelt::test

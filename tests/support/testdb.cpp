@@ -6,20 +6,28 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QLockFile>
+
+#include <QSet>
 
 #include <map>
 
 namespace orvelt::test {
 namespace {
 
-// Creating a schema takes a while; each process builds one template per
-// backend and storage mode and copies it for every test.
+// Creating a schema takes seconds (the pinyin load most of all) and ctest
+// runs every test in a process of its own. With ORVELT_TEST_CACHE set (the
+// test script sets it for one run) the templates are built once for the whole
+// run, under a lock, and named by a digest of the creation scripts; without
+// it each process builds its own.
 struct Templates {
   QTemporaryDir dir;
   std::map<bool, QString> sqliteFiles;
   std::map<bool, QString> pgNames;
   QStringList emptyPg;
+  QSet<QString> sharedPg;  // templates of the whole run: left in place
   int counter = 0;
 
   ~Templates() {
@@ -28,7 +36,8 @@ struct Templates {
     auto admin = db::Connection::open(postgresConnInfo(), QString(), QString(), &e);
     if (!admin) return;
     for (const auto &[unicode, name] : pgNames)
-      admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+      if (!sharedPg.contains(name))
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     for (const QString &name : emptyPg)
       admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
   }
@@ -76,13 +85,46 @@ bool buildSchema(const QString &dsn, bool unicode) {
   return ok;
 }
 
+QString sharedCache() { return QString::fromLocal8Bit(qgetenv("ORVELT_TEST_CACHE")); }
+
+QString scriptsDigest() {
+  static const QString digest = [] {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const auto &script : suitedb::creationScripts()) {
+      h.addData(QByteArrayView(script.name));
+      h.addData(QByteArrayView(script.text));
+    }
+    return QString::fromLatin1(h.result().toHex().left(10));
+  }();
+  return digest;
+}
+
 QString sqliteTemplate(bool unicode) {
   Templates &t = templates();
   auto it = t.sqliteFiles.find(unicode);
   if (it != t.sqliteFiles.end()) return it->second;
-  const QString file =
-      t.dir.filePath(unicode ? QStringLiteral("template-u.db") : QStringLiteral("template-g.db"));
-  if (!buildSchema(file, unicode)) return {};
+  const QString base = (unicode ? QStringLiteral("template-u-") : QStringLiteral("template-g-")) +
+                       scriptsDigest() + QStringLiteral(".db");
+  const QString cache = sharedCache();
+  if (cache.isEmpty()) {
+    const QString file = t.dir.filePath(base);
+    if (!buildSchema(file, unicode)) return {};
+    t.sqliteFiles[unicode] = file;
+    return file;
+  }
+  QDir().mkpath(cache);
+  const QString file = cache + '/' + base;
+  QLockFile lock(file + QStringLiteral(".lock"));
+  lock.setStaleLockTime(0);
+  if (!lock.lock()) {
+    ADD_FAILURE() << "cannot lock the template cache " << cache.toStdString();
+    return {};
+  }
+  if (!QFile::exists(file)) {
+    const QString building = file + QStringLiteral(".building");
+    QFile::remove(building);
+    if (!buildSchema(building, unicode) || !QFile::rename(building, file)) return {};
+  }
   t.sqliteFiles[unicode] = file;
   return file;
 }
@@ -91,6 +133,36 @@ QString pgTemplate(db::Connection &admin, bool unicode) {
   Templates &t = templates();
   auto it = t.pgNames.find(unicode);
   if (it != t.pgNames.end()) return it->second;
+  const QString cache = sharedCache();
+  if (!cache.isEmpty()) {
+    // Shared for the run: the cluster is thrown away with it.
+    const QString name = (unicode ? QStringLiteral("orvelt_tmpl_u_") : QStringLiteral("orvelt_tmpl_g_")) +
+                         scriptsDigest();
+    QDir().mkpath(cache);
+    QLockFile lock(cache + '/' + name + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+      ADD_FAILURE() << "cannot lock the template cache " << cache.toStdString();
+      return {};
+    }
+    db::Rows r;
+    const bool exists =
+        admin.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(name), r) &&
+        !r.rows.empty();
+    if (!exists) {
+      const QString building = name + QStringLiteral("_b");
+      admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+      if (!createPgDatabase(admin, building, QStringLiteral("template0"))) return {};
+      if (!buildSchema(pgDsn(building), unicode)) return {};
+      if (!admin.execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name))) {
+        ADD_FAILURE() << admin.lastError().text.toStdString();
+        return {};
+      }
+    }
+    t.sharedPg.insert(name);
+    t.pgNames[unicode] = name;
+    return name;
+  }
   const QString name = uniqueName(unicode ? "orvelt_tmpl_u" : "orvelt_tmpl_g");
   if (!createPgDatabase(admin, name, QStringLiteral("template0"))) return {};
   if (!buildSchema(pgDsn(name), unicode)) return {};
