@@ -2,10 +2,12 @@
 
 namespace {
 
-QString normalised(const QString &text, int longFrom) {
+// A text of more than ten characters that begins with 97 is read as an
+// ISBN-13, so a mistyped one gets no ISBN-10 check of its head.
+QString normalised(const QString &text) {
   QString t = text;
   t.remove(u'-');
-  t = t.startsWith(u"97") && t.size() >= longFrom ? t.left(13) : t.left(10);
+  t = t.startsWith(u"97") && t.size() > 10 ? t.left(13) : t.left(10);
   return t.trimmed();
 }
 
@@ -70,14 +72,14 @@ void split(const QString &text, QString *prefix, QString *rest) {
 }  // namespace
 
 bool bCheckIsbn(const QString &text) {
-  const QString t = normalised(text, 13);
+  const QString t = normalised(text);
   if (t.size() == 10) return digits(t, 9) && t[9] == check10(t);
   if (t.size() == 13) return digits(t, 12) && t[12] == check13(t);
   return false;
 }
 
 QString strIsbnCheckDigit(const QString &text) {
-  const QString t = normalised(text, 12);
+  const QString t = normalised(text);
   if ((t.size() == 9 || t.size() == 10) && digits(t, 9)) return check10(t);
   if ((t.size() == 12 || t.size() == 13) && digits(t, 12)) return check13(t);
   return {};
