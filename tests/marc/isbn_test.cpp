@@ -23,8 +23,12 @@ const Isbn kIsbns[] = {
     {"7960012342", "7-960012-34-2", "978-7-960012-34-2"},
 };
 
-QString s(const char *t) { return QString::fromUtf8(t); }
-QString plain(const char *t) { return s(t).remove(u'-'); }
+QString s(const char *t) {
+  return QString::fromUtf8(t);
+}
+QString plain(const char *t) {
+  return s(t).remove(u'-');
+}
 
 }  // namespace
 
@@ -55,16 +59,16 @@ TEST(Isbn, CheckEdges) {
     bool ok;
   };
   for (const Case &c : {
-           Case{"155860832x", false},           // only an upper-case X
-           Case{" 7532712346", false},          // the blank stays in the ten characters
-           Case{"7532712346 (精装)", true},     // text after the number is ignored
+           Case{"155860832x", false},        // only an upper-case X
+           Case{" 7532712346", false},       // the blank stays in the ten characters
+           Case{"7532712346 (精装)", true},  // text after the number is ignored
            Case{"9787532712342(pbk.)", true},
-           Case{"1234567890123", false},        // not 97...: tested as ISBN-10 of its head
+           Case{"1234567890123", false},  // not 97...: tested as ISBN-10 of its head
            Case{"753271234", false},
            Case{"", false},
        })
     EXPECT_EQ(bCheckIsbn(s(c.text)), c.ok) << c.text;
-  EXPECT_EQ(strIsbnCheckDigit(s("97875327123")), "");  // 11 characters beginning 97
+  EXPECT_EQ(strIsbnCheckDigit(s("97875327123")), "");   // 11 characters beginning 97
   EXPECT_EQ(strIsbnCheckDigit(s("75327123456")), "6");  // cut to ten
   EXPECT_EQ(strIsbnCheckDigit(s("75a271234")), "");
 }
@@ -74,11 +78,11 @@ TEST(Isbn, HyphenationLeavesOthersAlone) {
     const char *in, *out;
   };
   for (const Case &c : {
-           Case{"1402894627", "1402894627"},        // group 1 below 5500
+           Case{"1402894627", "1402894627"},         // group 1 below 5500
            Case{"9781402894626", "978-1402894626"},  // its 13-digit form keeps the prefix only
-           Case{"2266111566", "2266111566"},        // group 2
-           Case{"7-5327-1234-6", "7-5327-1234-6"},  // already hyphenated
-           Case{"7532", "7-532--"},                 // short texts give empty pieces
+           Case{"2266111566", "2266111566"},         // group 2
+           Case{"7-5327-1234-6", "7-5327-1234-6"},   // already hyphenated
+           Case{"7532", "7-532--"},                  // short texts give empty pieces
        })
     EXPECT_EQ(strHyphenateIsbn(s(c.in)), s(c.out)) << c.in;
   // The Chinese rule applies the group-7 lengths to any group.
