@@ -74,7 +74,8 @@ TEST_F(MarcKeys, Normalisation) {
 
 TEST_F(MarcKeys, FoldingOnlyInUnicodeStorage) {
   g_blnUnicodeDb = true;
-  EXPECT_EQ(strFoldDiacritics(u8("ÉTUDE straße æra")), u8("ETUDE straSSe aera")  // ß has no lower-case base);
+  // ß has no lower-case base text.
+  EXPECT_EQ(strFoldDiacritics(u8("ÉTUDE straße æra")), u8("ETUDE straSSe aera"));
   EXPECT_TRUE(g_blnKeyFolded);
   EXPECT_EQ(strFoldDiacritics(u8("plain 中文")), u8("plain 中文"));
   EXPECT_FALSE(g_blnKeyFolded);
