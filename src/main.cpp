@@ -1,23 +1,29 @@
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
+#include "common/messages.h"
 #include "platform/ui/messageboxprompter.h"
+#include "shell/frmbmlogo.h"
+#include "shell/shellneighbours.h"
+#include "shell/startup.h"
 #include "version.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelt"));
   QApplication::setApplicationVersion(QStringLiteral(ORVELT_VERSION_TEXT));
+  QApplication::setQuitOnLastWindowClosed(true);
   orvelt::MessageBoxPrompter boxes;
   orvelt::setPrompter(&boxes);
+  setBeepHandler([] { QApplication::beep(); });
+  setRestorePointerHandler([] {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  });
+  orvelt::shell::neighbours().relogin = [](const QString &status) {
+    frmBMLogo::runTimerRelogin(status);
+  };
 
-  QMainWindow w;
-  w.setWindowTitle(QString::fromUtf8("编目 ") + QStringLiteral(ORVELT_VERSION_TEXT));
-  auto *label = new QLabel(QString::fromUtf8("编目客户端：程序正在建设中。"));
-  label->setAlignment(Qt::AlignCenter);
-  w.setCentralWidget(label);
-  w.resize(800, 600);
-  w.show();
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  if (!Main(arguments) && !g_blnDlgOK) return 1;
   return app.exec();
 }

@@ -1,0 +1,88 @@
+#include "shell/firstworker.h"
+
+#include "common/db.h"
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "platform/dbconnection.h"
+#include "platform/prompter.h"
+#include "shell/passwordpolicy.h"
+
+namespace orvelt::shell {
+
+QString takeAdminPasswordOption(QStringList &arguments) {
+  QString value;
+  const QString option = QLatin1String(kAdminPasswordOption);
+  for (qsizetype i = arguments.size() - 1; i >= 0; --i) {
+    if (arguments[i].startsWith(option)) {
+      if (value.isEmpty()) value = arguments[i].mid(option.size());
+      arguments.removeAt(i);
+    }
+  }
+  return value;
+}
+
+int intEnsureFirstWorker(const QString &givenPassword) {
+  typSelectResult r;
+  g_strSQL = QStringLiteral("SELECT count(*) FROM lib_worker");
+  if (LIB_DB_Select(g_strSQL, r) < 0) {
+    LIB_ReportError();
+    return -1;
+  }
+  if (r.text(0, 0).toInt() > 0) return 0;
+
+  QString password = givenPassword.trimmed();
+  if (password.isEmpty()) password = qEnvironmentVariable(kAdminPasswordVariable).trimmed();
+  const bool unattended = !password.isEmpty();
+  for (;;) {
+    if (password.isEmpty()) {
+      bool ok = false;
+      password = prompter()
+                     .askText(QStringLiteral("新数据库"),
+                              QStringLiteral("请设置系统管理员 ROOT 的口令：") +
+                                  (blnNoPwdPolicy() ? QString()
+                                                    : QStringLiteral("（") + strPwdPolicyText() +
+                                                          QStringLiteral("）")),
+                              QString(), &ok)
+                     .trimmed();
+      if (!ok) {
+        intShowMsg(QStringLiteral("E没有设置系统管理员口令，不能启动。"));
+        return -1;
+      }
+    }
+    if (!password.isEmpty() && blnCheckPwdPolicy(password)) break;
+    intShowMsg(QStringLiteral("E系统管理员口令不能为空") +
+               (blnNoPwdPolicy() ? QString() : QStringLiteral("，且须") + strPwdPolicyText()) +
+               QStringLiteral("。"));
+    if (unattended) return -1;
+    password.clear();
+  }
+
+  auto *conn = LIB_DB_Connection();
+  if (!conn) return -1;
+  const QString stored = strStoredPasswordForm(password);
+  LIB_DB_BeginTrans();
+  g_strSQL = QStringLiteral(
+      "INSERT INTO lib_worker (wkr_no, wkr_name, password) VALUES "
+      "('ROOT', '系统管理员', :PASSWORD)");
+  const bool ok =
+      conn->execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, "
+                                   "code2) VALUES ('ROOT', ") +
+                        conn->placeholder(1) + QStringLiteral(", ") + conn->placeholder(2) +
+                        QStringLiteral(", '1', '0')"),
+                    {QStringLiteral("系统管理员"), stored}) &&
+      conn->execute(
+          QStringLiteral("INSERT INTO user_auth_lst (wkr_no, modu_code) VALUES ('ROOT', '2000')"));
+  if (!ok) {
+    g_intErrKind = ErrExecute;
+    g_lngErrNo = conn->lastError().oraNo;
+    g_strErrText = conn->lastError().text;
+    g_strErrRoutine = QStringLiteral("intEnsureFirstWorker");
+    LIB_DB_Rollback();
+    LIB_ReportError();
+    return -1;
+  }
+  LIB_DB_CommitTrans();
+  return 0;
+}
+
+}  // namespace orvelt::shell

@@ -1,0 +1,57 @@
+#pragma once
+// The splash and login window: splash, login, change-password and about
+// faces on one borderless window.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "shell/logincheck.h"
+
+class frmBMLogo : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmBMLogo(QWidget *parent = nullptr);
+  ~frmBMLogo() override;
+
+  bool m_bReLogin = false;
+
+  void subSetMode(const QString &mode);
+  void subShowStatus(const QString &text);
+  QString mode() const { return m_mode; }
+  bool busy() const { return m_busy; }
+
+  Q_INVOKABLE void cmdLogin_Click();
+  void lblUpdate_Click();
+  void lblExit_Click();
+  void cmdSave_Click();
+  void cmdCancel_Click();
+
+  // The re-login the main window's timer asks for: the session's worker,
+  // no links; modal until the window closes. True after a successful login.
+  static bool runTimerRelogin(const QString &statusText);
+
+  QLabel *imgLogo, *lblStatus, *lblUser, *lblPwd, *lblUpdate, *lblExit;
+  QComboBox *cboUser;
+  QLineEdit *txtPwd;
+  QPushButton *cmdLogin;
+  QLabel *lblNewPwd, *lblPwdConfirm;
+  QLineEdit *txtNewPwd, *txtPwdConfirm;
+  QPushButton *cmdSave, *cmdCancel;
+  QLabel *lblAboutVersion, *lblVersion, *lblAboutModule, *lblModule, *lblAboutWeb, *lblWebPage,
+      *lblAboutNotice, *lblNotice, *lblAboutIssue, *lblIssue, *lblViewUpdate;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+ private:
+  int intRunLoginCheck();
+  QString m_mode;
+  bool m_busy = false;
+  bool m_closeOnFocusLoss = false;
+  orvelt::shell::LoginAttempt m_attempt;
+};

@@ -1,0 +1,306 @@
+#include "shell/logincheck.h"
+
+#include <QDateTime>
+#include <QSysInfo>
+
+#include "common/environment.h"
+#include "common/errorreport.h"
+#include "common/md5.h"
+#include "common/messages.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "shell/passwordpolicy.h"
+
+QString g_strWorkerPwd;
+QString g_strWorkerEmail;
+QString g_strWorkerTele;
+int g_intTsMode = 0;
+QString g_strBranchId;
+typSelectResult g_arrWorkerLocations;
+QString g_strCommandLine;
+
+namespace orvelt::shell {
+std::function<void()> g_afterLockoutRead;
+
+namespace {
+
+// Session values that the right check and the operation log read, put in
+// place for one call and restored after it.
+class SessionSwap {
+ public:
+  SessionSwap(const QString &worker, const QString &workstation, const QString &location,
+              const typSelectResult *rights)
+      : m_worker(g_strWorkerNo),
+        m_workstation(g_strWorkstation),
+        m_location(g_strLocation),
+        m_rights(g_arrRights) {
+    g_strWorkerNo = worker;
+    g_strWorkstation = workstation;
+    g_strLocation = location;
+    if (rights) g_arrRights = *rights;
+  }
+  ~SessionSwap() {
+    g_strWorkerNo = m_worker;
+    g_strWorkstation = m_workstation;
+    g_strLocation = m_location;
+    g_arrRights = m_rights;
+  }
+
+ private:
+  QString m_worker, m_workstation, m_location;
+  typSelectResult m_rights;
+};
+
+// A whole number of a system parameter; absent or empty counts as 0.
+bool paramInt(short number, int *value) {
+  const QString text = varGetSysPara(number).toString().trimmed();
+  *value = 0;
+  if (text.isEmpty()) return true;
+  bool ok = false;
+  *value = text.toInt(&ok);
+  if (!ok) {
+    intShowMsg(QStringLiteral("E系统参数%1的值“%2”不是整数。").arg(number).arg(text));
+    return false;
+  }
+  return true;
+}
+
+bool runSelect(const QString &sql, typSelectResult &result) {
+  g_strSQL = sql;
+  g_intDbRet = LIB_DB_Select(g_strSQL, result);
+  if (g_intDbRet < 0) LIB_ReportError();
+  return g_intDbRet >= 0;
+}
+
+bool runExecute(const QString &sql) {
+  g_strSQL = sql;
+  g_intDbRet = LIB_DB_Execute(g_strSQL, 0);
+  if (g_intDbRet < 0) LIB_ReportError();
+  return g_intDbRet >= 0;
+}
+
+void logWrongPassword(const QString &worker, const QString &workstation) {
+  SessionSwap swap(worker, workstation, QString(), nullptr);
+  intWriteOperLog(QStringLiteral("60042"), {}, {}, {}, QStringLiteral("编目"),
+                  QStringLiteral("密码输入错误,登录失败"));
+}
+
+bool passwordMatches(const QString &typed, const QString &stored) {
+  const bool noPolicy = blnNoPwdPolicy();
+  const bool plainMatch = noPolicy ? typed.toUpper() == stored.toUpper() : typed == stored;
+  if (varGetSysPara(74).toString() != QLatin1String("1")) return plainMatch;
+  return strStoredPasswordForm(typed) == stored || plainMatch;
+}
+
+}  // namespace
+
+bool blnAttemptHasRight(const LoginAttempt &attempt, const QString &code) {
+  SessionSwap swap(attempt.workerNo, attempt.workstation, attempt.location, &attempt.rights);
+  return blnCheckRight(code, 0, true);
+}
+
+}  // namespace orvelt::shell
+
+using namespace orvelt::shell;
+
+QStringList varSplitCommandLine(const QString &text, int maxWords) {
+  QStringList words{QString()};
+  bool inWord = false;
+  for (const QChar c : text) {
+    if (c == u' ' || c == u'\t') {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) {
+      if (words.size() - 1 >= maxWords) break;
+      words.append(QString());
+      inWord = true;
+    }
+    words.last().append(c);
+  }
+  return words;
+}
+
+QStringList varSplitCommandLine(int maxWords) {
+  return varSplitCommandLine(g_strCommandLine, maxWords);
+}
+
+QString strGetComputerName() {
+  return QSysInfo::machineHostName();
+}
+
+QString strGetTsClientName() {
+  QString name = qEnvironmentVariable("CLIENTNAME");
+  for (QChar &c : name) {
+    if (c.unicode() == 0x3000)
+      c = u' ';
+    else if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+      c = QChar(c.unicode() - 0xFEE0);
+  }
+  return name;
+}
+
+int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt *out) {
+  LoginAttempt a;
+  int minutes = 0, limit = 0;
+  if (!paramInt(70, &minutes) || !paramInt(71, &limit)) return -1;
+  a.workerNo = workerNo;
+  const QString quoted = strSqlQuote(workerNo);
+
+  const QStringList words = varSplitCommandLine();
+  if (words.size() > 1 && words[1] == QLatin1String("-t")) {
+    a.tsMode = 1;
+    a.workstation = strGetTsClientName().trimmed().toUpper();
+  } else {
+    a.workstation = strGetComputerName().toUpper();
+  }
+
+  bool hasRow = false;
+  if (minutes >= 1) {
+    typSelectResult r;
+    g_strSQL = QStringLiteral("SELECT error_count, limit_login_time FROM login_log WHERE wkr_no=") +
+               quoted;
+    if (LIB_DB_Select(g_strSQL, r) < 0) {
+      LIB_DB_ClearError();
+      minutes = 0;  // the lock-out cannot be read: this attempt goes without it
+    } else if (r.lngRecordCount > 0) {
+      hasRow = true;
+      const QString lockTime = r.text(1, 0).trimmed();
+      if (!lockTime.isEmpty()) {
+        const QDateTime locked =
+            QDateTime::fromString(lockTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString unlock =
+            locked.addSecs(qint64(minutes) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString now = varGetSysValue(9).toString();
+        if (now < unlock) {
+          intShowMsg(QStringLiteral("E账号被限制登录，请在 ") + unlock.right(8) +
+                     QStringLiteral(" 之后重试"));
+          return -1;
+        }
+        if (!runExecute(QStringLiteral("delete from login_log WHERE wkr_no=") + quoted)) return -1;
+        hasRow = false;
+      }
+    }
+  }
+  if (orvelt::shell::g_afterLockoutRead) orvelt::shell::g_afterLockoutRead();
+
+  typSelectResult w;
+  if (!runSelect(
+          QStringLiteral("SELECT password, wkr_flag, code2,wkr_email, wkr_tele, catalog_level "
+                         "FROM LIB_WORKER WHERE wkr_no=") +
+              quoted,
+          w))
+    return -1;
+  if (w.lngRecordCount < 1) {
+    intShowMsg(QStringLiteral("ECM500"));
+    return -1;
+  }
+  if (w.text(1, 0) == QLatin1String("0")) {
+    intShowMsg(QStringLiteral("ECM501"));
+    return -1;
+  }
+  const QString stored = w.text(0, 0);
+
+  if (!orvelt::shell::passwordMatches(password, stored)) {
+    if (minutes < 1) {
+      intShowMsg(QStringLiteral("ECM502"));
+      return -1;
+    }
+    // Count first, then decide on the count the database holds now, so that
+    // wrong passwords from several workstations at once still lock.
+    const QString count =
+        hasRow ? QStringLiteral("update login_log set error_count=error_count+1  where wkr_no=") +
+                     quoted
+               : QStringLiteral("insert into login_log(wkr_no,error_count) values(") + quoted +
+                     QStringLiteral(",1)");
+    if (!runExecute(count)) return -1;
+    typSelectResult c;
+    if (!runSelect(QStringLiteral("SELECT error_count FROM login_log WHERE wkr_no=") + quoted, c))
+      return -1;
+    const int now = c.lngRecordCount > 0 ? c.text(0, 0).toInt() : 0;
+    if (limit >= 1 && now >= limit) {
+      if (!runExecute(QStringLiteral("update login_log set limit_login_time=") + strSqlServerNow() +
+                      QStringLiteral(" where wkr_no=") + quoted))
+        return -1;
+      orvelt::shell::logWrongPassword(a.workerNo, a.workstation);
+      intShowMsg(QStringLiteral("E密码输入错误过多，账号被限制登录") + QString::number(minutes) +
+                 QStringLiteral("分钟"));
+      return -1;
+    }
+    orvelt::shell::logWrongPassword(a.workerNo, a.workstation);
+    intShowMsg(QStringLiteral("ECM502"));
+    return -1;
+  }
+
+  if (minutes >= 1 && hasRow &&
+      !runExecute(QStringLiteral("delete from login_log where wkr_no=") + quoted))
+    return -1;
+  a.storedPassword = stored;
+  a.code2 = w.text(2, 0) == QLatin1String("1");
+  a.email = w.text(3, 0);
+  a.tele = w.text(4, 0);
+  a.catalogLevel = w.text(5, 0);
+
+  typSelectResult l;
+  if (!runSelect(QStringLiteral(" SELECT loca_comp_lst.comp_name, loca_comp_lst.location FROM "
+                                "USER_COMP_LST,LOCA_COMP_LST ") +
+                     QStringLiteral(" WHERE user_comp_lst.wkr_no=") + quoted +
+                     QStringLiteral(" AND user_comp_lst.comp_name=loca_comp_lst.comp_name"),
+                 l))
+    return -1;
+  bool found = false;
+  for (int i = 0; i < l.lngRecordCount; ++i) {
+    if (l.text(0, i).toUpper() == a.workstation) {
+      a.location = l.text(1, i);
+      found = true;
+      break;
+    }
+  }
+  const bool root = a.workerNo == QLatin1String("ROOT");
+  if (!found && !root) {
+    intShowMsg(QStringLiteral("ECM503"));
+    return -1;
+  }
+  if (a.location.isEmpty() && root) a.location = QStringLiteral("99999");
+
+  if (varGetSysPara(47).toString() == QLatin1String("1")) {
+    typSelectResult b;
+    if (!runSelect(QStringLiteral("select branch_id from location_lst where location=") +
+                       strSqlQuote(a.location),
+                   b))
+      return -1;
+    if (b.lngRecordCount > 0) a.branchId = b.text(0, 0);
+  }
+  if (!runSelect(QStringLiteral("SELECT user_auth_lst.modu_code") +
+                     QStringLiteral(" FROM user_auth_lst") +
+                     QStringLiteral(" WHERE user_auth_lst.wkr_no = ") + quoted,
+                 a.rights))
+    return -1;
+  if (!runSelect(QStringLiteral("SELECT location FROM user_location WHERE wkr_no = ") + quoted,
+                 a.locations))
+    return -1;
+  if (out) *out = a;
+  return 0;
+}
+
+int intCheckLogin(const QString &workerNo, const QString &password) {
+  LoginAttempt a;
+  if (intCheckLogin(workerNo, password, &a) < 0) return -1;
+  subApplyLogin(a);
+  return 0;
+}
+
+void subApplyLogin(const LoginAttempt &a) {
+  g_strWorkerNo = a.workerNo;
+  g_strWorkerPwd = a.storedPassword;
+  g_strWorkerEmail = a.email;
+  g_strWorkerTele = a.tele;
+  g_strCatalogLevel = a.catalogLevel;
+  g_blnWorkerCode2 = a.code2;
+  g_intTsMode = a.tsMode;
+  g_strWorkstation = a.workstation;
+  g_strLocation = a.location;
+  g_strBranchId = a.branchId;
+  g_arrRights = a.rights;
+  g_arrWorkerLocations = a.locations;
+}
