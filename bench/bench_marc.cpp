@@ -159,29 +159,46 @@ BENCHMARK(BM_Build)->Arg(0)->Arg(-1)->ArgName("unicode");
 BENCHMARK(BM_MarcXml)->Arg(0)->Arg(-1)->ArgName("unicode");
 BENCHMARK(BM_ReadAllFieldsLongRecord)->Arg(0)->Arg(-1)->ArgName("unicode");
 
+// yaz-marcdump on a file large enough that its start-up hardly counts; the
+// start-up (one record) is timed too and taken off.
 void runYaz() {
   const QString yaz = QStandardPaths::findExecutable("yaz-marcdump");
   if (yaz.isEmpty()) {
     std::fprintf(stderr, "yaz-marcdump not found\n");
     return;
   }
+  constexpr int kCopies = 20;
   QTemporaryDir dir;
-  const QString path = dir.filePath("records.mrc");
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(corpus(0).file);
+  const QByteArray &file = corpus(0).file;
+  const QString big = dir.filePath("records.mrc"), one = dir.filePath("one.mrc");
+  QFile f(big), g(one);
+  if (!f.open(QIODevice::WriteOnly) || !g.open(QIODevice::WriteOnly)) return;
+  for (int i = 0; i < kCopies; ++i) f.write(file);
+  g.write(file.left(file.indexOf(char(MarcRecordEnd)) + 1));
   f.close();
-  const QStringList runs[] = {{"-n", path}, {"-o", "marcxml", path}};
-  for (const QStringList &args : runs) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(yaz, args);
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    std::printf("yaz-marcdump %-12s %d records in %.3f s: %.0f records/s\n",
-                args.size() > 2 ? "-o marcxml" : "-n", kRecords, s, kRecords / s);
+  g.close();
+  const auto seconds = [&](const QStringList &args) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      QProcess p;
+      p.setStandardOutputFile(QProcess::nullDevice());
+      QElapsedTimer t;
+      t.start();
+      p.start(yaz, args);
+      p.waitForFinished(-1);
+      best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+  };
+  const int records = kRecords * kCopies;
+  for (const QString &mode : {QStringLiteral("-n"), QStringLiteral("-o marcxml")}) {
+    const QStringList opts = mode.split(u' ');
+    const double all = seconds(opts + QStringList{big}), start = seconds(opts + QStringList{one});
+    std::printf(
+        "yaz-marcdump %-12s %d records in %.3f s (start-up %.3f s): %.0f records/s, "
+        "%.0f without start-up\n",
+        qPrintable(mode), records, all, start, records / all,
+        records / std::max(all - start, 1e-9));
   }
 }
 

@@ -1,12 +1,12 @@
 #include "marc/marcxml.h"
 
-#include <QXmlStreamWriter>
+#include "marc/xmlwriter.h"
 
-QXmlStreamWriter *g_objXmlRecord = nullptr;
+MarcXmlWriter *g_objXmlRecord = nullptr;
 
 namespace {
 
-const QString kSlim = QStringLiteral("http://www.loc.gov/MARC21/slim");
+constexpr QStringView kSlim = u"http://www.loc.gov/MARC21/slim";
 
 bool xmlAllowed(QStringView s, bool delimiters = false) {
   for (qsizetype i = 0; i < s.size(); ++i) {
@@ -26,15 +26,16 @@ bool xmlAllowed(QStringView s, bool delimiters = false) {
 
 QString build(const typMarcRecord &record, bool whole) {
   QString out;
-  QXmlStreamWriter w(&out);
-  w.writeStartElement(QStringLiteral("record"));
-  w.writeAttribute(QStringLiteral("xmlns"), kSlim);
-  w.writeAttribute(QStringLiteral("xmlns:xsi"),
-                   QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-  w.writeAttribute(
-      QStringLiteral("xsi:schemaLocation"),
-      kSlim + QStringLiteral(" http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd"));
-  QXmlStreamWriter *const outer = g_objXmlRecord;
+  // Markup adds about four units per data unit on short subfields.
+  out.reserve(400 + 4 * record.strData.size());
+  MarcXmlWriter w(&out);
+  w.writeStartElement(u"record");
+  w.writeAttribute(u"xmlns", kSlim);
+  w.writeAttribute(u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance");
+  w.writeAttribute(u"xsi:schemaLocation",
+                   u"http://www.loc.gov/MARC21/slim "
+                   u"http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd");
+  MarcXmlWriter *const outer = g_objXmlRecord;
   g_objXmlRecord = &w;
   if (whole) intAddMarcXmlField(QStringLiteral("leader"), record.strLeader);
   subResetFieldCursor();
@@ -60,41 +61,48 @@ QString strMarcXmlLocalFields(const typMarcRecord &record) {
 }
 
 int intAddMarcXmlField(const QString &tag, const QString &text) {
-  QXmlStreamWriter *w = g_objXmlRecord;
+  MarcXmlWriter *w = g_objXmlRecord;
   if (!w || !xmlAllowed(tag)) return -1;
-  QString t = text;
-  if (tag == u"leader") {
-    t.replace(u' ', u'^');
-  } else if (tag.startsWith(u'1') || tag.startsWith(u'4')) {
-    t = t.left(2) + t.mid(2).replace(u' ', u'^');
+  const bool leader = tag == u"leader";
+  QString marked;  // only the fields that show blanks as "^" pay for a copy
+  QStringView t = text;
+  if (leader) {
+    marked = text;
+    marked.replace(u' ', u'^');
+    t = marked;
+  } else if ((tag.startsWith(u'1') || tag.startsWith(u'4')) && text.indexOf(u' ', 2) >= 0) {
+    marked = text;
+    for (qsizetype i = 2; i < marked.size(); ++i)
+      if (marked[i] == u' ') marked[i] = u'^';
+    t = marked;
   }
 
-  const bool control = tag == u"leader" || QStringView(tag).compare(u"009") < 0;
+  const bool control = leader || QStringView(tag).compare(u"009") < 0;
   if (!xmlAllowed(t, !control)) return -1;  // the element is left out, as a DOM refuses such text
-  if (tag == u"leader") {
-    w->writeTextElement(QStringLiteral("leader"), t);
+  if (leader) {
+    w->writeTextElement(u"leader", t);
     return 0;
   }
   if (control) {
-    w->writeStartElement(QStringLiteral("controlfield"));
-    w->writeAttribute(QStringLiteral("tag"), tag);
+    w->writeStartElement(u"controlfield");
+    w->writeAttribute(u"tag", tag);
     w->writeCharacters(t);
     w->writeEndElement();
     return 0;
   }
-  w->writeStartElement(QStringLiteral("datafield"));
-  w->writeAttribute(QStringLiteral("tag"), tag);
-  w->writeAttribute(QStringLiteral("ind1"), t.mid(0, 1));
-  w->writeAttribute(QStringLiteral("ind2"), t.mid(1, 1));
-  QStringView rest = QStringView(t).mid(std::min<qsizetype>(2, t.size()));
+  w->writeStartElement(u"datafield");
+  w->writeAttribute(u"tag", tag);
+  w->writeAttribute(u"ind1", t.mid(0, 1));
+  w->writeAttribute(u"ind2", t.mid(std::min<qsizetype>(1, t.size()), 1));
+  QStringView rest = t.mid(std::min<qsizetype>(2, t.size()));
   if (rest.startsWith(QChar(MarcSubfieldDelim))) rest = rest.mid(1);
   do {
     const qsizetype cut = rest.indexOf(QChar(MarcSubfieldDelim));
     const QStringView piece = cut < 0 ? rest : rest.left(cut);
     rest = cut < 0 ? QStringView() : rest.mid(cut + 1);
-    w->writeStartElement(QStringLiteral("subfield"));
-    w->writeAttribute(QStringLiteral("code"), piece.left(1).toString());
-    w->writeCharacters(piece.mid(1).toString());
+    w->writeStartElement(u"subfield");
+    w->writeAttribute(u"code", piece.left(1));
+    w->writeCharacters(piece.mid(std::min<qsizetype>(1, piece.size())));
     w->writeEndElement();
   } while (!rest.isEmpty());
   w->writeEndElement();

@@ -6,10 +6,10 @@
 
 #include <QString>
 
-class QXmlStreamWriter;
+class MarcXmlWriter;
 
 // The record element being built; null outside the two builders.
-extern QXmlStreamWriter *g_objXmlRecord;
+extern MarcXmlWriter *g_objXmlRecord;
 
 // Leader and every field but 905 and 090, in directory order.
 QString strBuildMarcXml(const typMarcRecord &record);

@@ -1,4 +1,5 @@
 #include "marc/marcxml.h"
+#include "marc/xmlwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include "marcfixture.h"
 #include "support/testenv.h"
@@ -136,8 +138,8 @@ TEST(MarcXml, FieldElements) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QString out;
-    QXmlStreamWriter w(&out);
-    w.writeStartElement("r");
+    MarcXmlWriter w(&out);
+    w.writeStartElement(u"r");
     g_objXmlRecord = &w;
     EXPECT_EQ(intAddMarcXmlField(c.tag, c.text), c.ret);
     g_objXmlRecord = nullptr;
@@ -154,4 +156,61 @@ TEST(MarcXml, FieldElements) {
   EXPECT_FALSE(xml.contains("tag=\"300\""));
   EXPECT_EQ(strMarcXmlLocalFields(record({{"200", "1 $aT"}})).toStdString(),
             (kOpen.chopped(1) + "/>").toStdString());
+}
+
+// The uploads' receivers were written against QXmlStreamWriter's text: ours
+// must match it character for character.
+TEST(MarcXml, WriterMatchesQtStreamWriter) {
+  struct Element {
+    QString name, attr, value, text;
+  };
+  const QString tricky[] = {
+      "",
+      "plain",
+      "<&>\"'",
+      "a]]>b",
+      "&amp; already escaped",
+      "tab\tcr\rlf\nend",
+      QString::fromUtf8("中文 <书名> & \"引号\""),
+      QString::fromUtf8("\xc2\xa0no-break\xe2\x80\xa8line sep"),
+      QString::fromUtf8("astral \xf0\x9f\x93\x9a book"),
+      "  leading and trailing  ",
+      ">",
+  };
+  const auto write = [](auto &w, const QString &v, bool nest, bool empty) {
+    w.writeStartElement(QStringLiteral("record"));
+    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:x"));
+    w.writeAttribute(QStringLiteral("code"), v);
+    w.writeTextElement(QStringLiteral("leader"), v);
+    w.writeStartElement(QStringLiteral("datafield"));
+    w.writeAttribute(QStringLiteral("ind1"), v);
+    if (nest) {
+      w.writeStartElement(QStringLiteral("subfield"));
+      if (!empty) w.writeCharacters(v);
+      w.writeEndElement();
+    }
+    w.writeCharacters(v);
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("empty"));
+    w.writeEndElement();
+    w.writeEndElement();
+  };
+  for (const QString &v : tricky) {
+    for (const bool nest : {false, true}) {
+      for (const bool empty : {false, true}) {
+        SCOPED_TRACE(v.toStdString());
+        QString qt, ours;
+        QXmlStreamWriter a(&qt);
+        MarcXmlWriter b(&ours);
+        write(a, v, nest, empty);
+        write(b, v, nest, empty);
+        EXPECT_EQ(ours.toStdString(), qt.toStdString());
+      }
+    }
+  }
+  // An end with nothing open writes nothing.
+  QString out;
+  MarcXmlWriter w(&out);
+  w.writeEndElement();
+  EXPECT_TRUE(out.isEmpty());
 }
