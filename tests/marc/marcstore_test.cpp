@@ -1,0 +1,255 @@
+// Summary columns, index rows, the hit list, 906 fields and records built
+// from field lists, on SQLite and PostgreSQL in both storage modes.
+
+#include "common/db.h"
+#include "common/environment.h"
+#include "marc/cataparam.h"
+#include "marc/hitlist.h"
+#include "marc/holdings906.h"
+#include "marc/marcfromfields.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcindex.h"
+#include "marc/marcsummary.h"
+#include "marcfixture.h"
+#include "support/testdb.h"
+
+#include <tuple>
+
+using namespace orvelt::test;
+using marctest::record;
+
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+class MarcStore : public testing::TestWithParam<std::tuple<Backend, bool>> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.ok());
+    g_arrTitleFieldCN = {"200a", "200e", ""};
+    g_arrTitleFieldUS = {"245a", ""};
+    g_strStopWord = {"THE", "", ".", ""};
+    g_strAbbrevPattern = {"2A11", "2A11"};
+    g_strAbbrevGroups = {"03", ""};
+    g_arrFoldChar = {};
+    g_arrFoldChar[1] = {"E", u8("É")};
+    for (auto &f : g_arrDisplayItem) f = QVector<typIdxGroup>(11);
+    g_arrDisplayItem[0][2].strFields = "701a";
+    g_arrDisplayItem[0][4].strFields = "010a";
+    g_arrDisplayItem[0][10].strFields = "210d";
+    g_arrIdxGroup[0] = {{"02", "200a", "", 1}, {"03", "701a", "", 0}, {"05", "010a", "", 0}, {}};
+    g_arrIdxGroup[1] = {{"02", "245a", "", 1}, {"06", "050a,260c", "", 0}, {}};
+    g_intIdxGroupMax = 3;
+  }
+  void exec(const QString &sql) {
+    ASSERT_EQ(LIB_DB_Execute(sql), 0) << g_strErrText.toStdString() << sql.toStdString();
+  }
+  void head(const QString &no) {
+    exec("INSERT INTO marc(marc_rec_no,marc_type) VALUES('" + no + "','C')");
+  }
+  // Index rows in the order they were written.
+  QStringList idxRows(const QString &no) {
+    const QString order = std::get<0>(GetParam()) == Backend::SQLite ? "rowid" : "ctid";
+    typSelectResult r;
+    EXPECT_GE(LIB_DB_Select("SELECT marc_idx_grp,marc_data_code,marc_idx_cont FROM marc_idx WHERE "
+                            "marc_rec_no='" +
+                                no + "' ORDER BY " + order,
+                            r),
+              0);
+    QStringList out;
+    for (int i = 0; i < r.lngRecordCount; ++i)
+      out << r.text(0, i) + u' ' + r.text(1, i) + u' ' + r.text(2, i);
+    return out;
+  }
+  TestDatabase db{std::get<0>(GetParam()), std::get<1>(GetParam())};
+};
+
+}  // namespace
+
+TEST_P(MarcStore, SummaryColumnsCutTitlesAt100Bytes) {
+  struct Case {
+    QString title;
+    QString stored;
+  };
+  const QString t100 = QString(49, QChar(0x4E2D)) + "ab";
+  for (const Case &c : {Case{t100, t100}, Case{t100 + "c", QString(48, QChar(0x4E2D)) + "..."}}) {
+    head("0000000001");
+    typMarcRecord r = record({{"010", "  $a7532712346"},
+                              {"200", "1 $a" + c.title},
+                              {"210", "  $d[1998]"},
+                              {"701", " 0$aAuthor"}});
+    r.strMarcNo = "0000000001";
+    ASSERT_EQ(intUpdateMarcSummary(r, 0, ""), 0) << g_strErrText.toStdString();
+    const QString quoted = std::get<1>(GetParam()) ? "unistr('\\0037\\0035" : "'75";
+    EXPECT_TRUE(g_strSQL.startsWith("UPDATE marc set m_call_no=")) << g_strSQL.toStdString();
+    EXPECT_TRUE(g_strSQL.contains(",m_isbn=" + quoted)) << g_strSQL.toStdString();
+    EXPECT_TRUE(g_strSQL.endsWith(",pub_year='1998' WHERE marc_rec_no='0000000001'"));
+    typSelectResult s;
+    ASSERT_GE(LIB_DB_Select("SELECT m_title,m_author,m_pub_year,pub_year FROM marc", s), 0);
+    EXPECT_EQ(s.text(0, 0), c.stored);
+    EXPECT_EQ(s.text(1, 0), "Author");
+    EXPECT_EQ(s.text(3, 0), "1998");
+    exec("DELETE FROM marc");
+  }
+  // A year the cataloguer marked unknown writes no pub_year.
+  head("0000000002");
+  typMarcRecord r = record({{"210", u8("  $d出版年不详")}});
+  r.strMarcNo = "0000000002";
+  ASSERT_EQ(intUpdateMarcSummary(r, 0, ""), 0);
+  EXPECT_FALSE(g_strSQL.contains(",pub_year=")) << g_strSQL.toStdString();
+}
+
+TEST_P(MarcStore, IndexRowsInOrder) {
+  const bool unicode = std::get<1>(GetParam());
+  head("0000000001");
+  // 60 bytes: 29 double-byte characters and "AB"; a 30th would straddle.
+  const QString longTitle = "AB" + QString(30, QChar(0x4E2D));
+  typMarcRecord r = record({{"010", "  $a7532712346"},
+                            {"200", u8("1 $aThe ÉTUDE.")},
+                            {"200", "1 $a" + longTitle},
+                            {"200", "1 $a  "},
+                            {"200", "1 $aNever"},
+                            {"701", " 0$aWang Li"},
+                            {"701", " 0$aWang Li"}});  // a duplicate row is skipped
+  r.strMarcNo = "0000000001";
+  ASSERT_EQ(intSaveMarcIdx(r), 0);
+  QStringList want{u8("02 200a ÉTUDE")};
+  if (unicode) want << "02 200a ETUDE";
+  want << "02 200a AB" + QString(29, QChar(0x4E2D)) << "03 701a WANGLI"
+       << "03 701a WALI"
+       << "05 010a 7532712346";
+  EXPECT_EQ(idxRows("0000000001"), want);
+}
+
+TEST_P(MarcStore, UsmarcClassAndYear) {
+  exec("INSERT INTO marc(marc_rec_no,marc_type) VALUES('0000000001','U')");
+  typMarcRecord r = record(
+      {{"050", "00$aQA76.73.C15"}, {"245", "10$aThe C book"}, {"260", "  $cc1998."}}, 0, "U");
+  r.strMarcNo = "0000000001";
+  ASSERT_EQ(intSaveMarcIdx(r), 0);
+  EXPECT_EQ(idxRows("0000000001"),  // The abbreviated key is taken before the stop words go.
+            QStringList({"02 245a C BOOK", "02 245a THCB", "06 050a QA76.73.C15", "06 260c 1998"}));
+  typSelectResult s;
+  ASSERT_GE(LIB_DB_Select("SELECT lc,cls,value FROM lc_class", s), 0);
+  ASSERT_EQ(s.lngRecordCount, 1);
+  EXPECT_EQ(s.text(1, 0), "QA");
+  EXPECT_DOUBLE_EQ(s.value(2, 0).toDouble(), 76.73);
+}
+
+TEST_P(MarcStore, LackOfSpaceStopsTheIndexRows) {
+  if (std::get<0>(GetParam()) == Backend::SQLite)
+    exec(
+        "CREATE TRIGGER full_idx BEFORE INSERT ON marc_idx WHEN NEW.marc_idx_cont='FULL' BEGIN "
+        "SELECT RAISE(ABORT,'ORA-01653: unable to extend table LIB.MARC_IDX in tablespace "
+        "USERS'); END");
+  else {
+    exec(
+        "CREATE FUNCTION full_idx() RETURNS trigger AS $$ BEGIN IF NEW.marc_idx_cont='FULL' THEN "
+        "RAISE EXCEPTION 'ORA-01653: unable to extend table LIB.MARC_IDX in tablespace USERS'; "
+        "END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    exec(
+        "CREATE TRIGGER full_idx BEFORE INSERT ON marc_idx FOR EACH ROW EXECUTE FUNCTION "
+        "full_idx()");
+  }
+  head("0000000001");
+  typMarcRecord r = record({{"200", "1 $aFirst"}, {"200", "1 $aFull"}, {"010", "  $a123"}});
+  r.strMarcNo = "0000000001";
+  EXPECT_EQ(intSaveMarcIdx(r), -1);
+  EXPECT_EQ(idxRows("0000000001"), QStringList({"02 200a FIRST"}));
+}
+
+TEST_P(MarcStore, HitListFindsEveryRowAndMissesMissingOnes) {
+  for (const char *no : {"0000000001", "0000000002"}) head(no);
+  exec("UPDATE marc SET m_title='T1', marc_use_flag='1' WHERE marc_rec_no='0000000001'");
+  subLoadHitList("'0000000001','0000000002'", 0);
+  ASSERT_EQ(g_arrHitList.size(), 3);
+  const int first = intFindInHitList("0000000001");
+  ASSERT_NE(first, HitListNotFound);
+  EXPECT_EQ(g_arrHitList[first].strTitle, "T1");
+  EXPECT_EQ(g_arrHitList[first].strUseFlag, "1");
+  EXPECT_NE(intFindInHitList("0000000002"), HitListNotFound);
+  EXPECT_EQ(intFindInHitList("0000000009"), HitListNotFound);
+  subLoadHitList("'0000000009'", 1);
+  EXPECT_EQ(g_arrHitList.size(), 1);
+  EXPECT_EQ(intFindInHitList("0000000001"), HitListNotFound);
+}
+
+TEST_P(MarcStore, HoldingsFields) {
+  head("0000000001");
+  exec(
+      "INSERT INTO indi_acct(marc_rec_no,prop_no,location,bar_code,dis_location) VALUES "
+      "('0000000001','A2','L1','B2','D1'),('0000000001','A1',NULL,NULL,NULL)");
+  typMarcRecord r = record({{"200", "1 $aT"}});
+  r.strMarcNo = "0000000001";
+  int all = 0;
+  QString none;
+  subAddHoldingFields(r, all, none);
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA1"));
+  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA2$bL1$dB2$nD1"));
+  int byBarcode = 3;
+  QString d1 = "'D1'";
+  exec("INSERT INTO cont_tmp(text) VALUES('B9')");
+  typMarcRecord r2 = record({{"200", "1 $aT"}});
+  r2.strMarcNo = "0000000001";
+  subAddHoldingFields(r2, byBarcode, d1);
+  EXPECT_EQ(r2.intFieldCount, 1);
+  EXPECT_FALSE(bHasOpacFlagColumn());
+}
+
+TEST_P(MarcStore, CallNumberSplit) {
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);  // the seeded separator of parameter 20 is "/"
+  struct Case {
+    const char *in, *cls;
+    double serial;
+  };
+  for (const Case &c : {Case{"I247.5/12", "I247.5/", 12}, Case{"I247.5/K12a", "I247.5/K", 12},
+                        Case{"I247.5/12-3", "I247.5/", 12}, Case{"I247.5", "I247.5", 0},
+                        Case{"I247.5/", "I247.5", 0}, Case{"I247.5/3, v.2", "I247.5/", 3}}) {
+    subSplitCallNo(c.in);
+    EXPECT_EQ(g_strCallNoClass, c.cls) << c.in;
+    EXPECT_EQ(g_dblCallNoSerial, c.serial) << c.in;
+  }
+}
+
+TEST_P(MarcStore, RecordFromFieldList) {
+  const QString d = varGetSysValue(1).toString().remove(u'-');
+  ASSERT_EQ(d.size(), 8);
+  QVector<typSubFieldValue> list{{"701a", "Wang"}, {"200a", u8("书名")}, {"200f", "Li"}, {}};
+  typMarcRecord r;
+  r.strMarcType = "C";
+  r.strDocType = "01";
+  ASSERT_EQ(intBuildMarcFromFields(list, r), 0) << strMarcLastError().toStdString();
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextField(r, "100"),
+            marctest::sf("  $a") + d + "d" + d.left(4) + "    ekmy0chiy50      ea");
+  EXPECT_EQ(strGetNextField(r, "200"), marctest::sf(u8("  $a书名$fLi")));
+  EXPECT_EQ(r.arrDir[1].strTag, "200");
+  // 3 fields: base 61; data 41 + 13 + 9 + the record end (书名 counts 4 bytes).
+  EXPECT_EQ(r.strLeader, "00125nam  2200061   450 ");
+  EXPECT_TRUE(blnMarcDirMatchesData(r));
+
+  QVector<typSubFieldValue> us{{"245a", "T"}, {}};
+  typMarcRecord u;
+  u.strMarcType = "U";
+  u.strDocType = "01";
+  ASSERT_EQ(intBuildMarcFromFields(us, u), 0);
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextField(u, "008"),
+            d.mid(2) + "s" + d.left(4) + "    xxu" + QString(17, u' ') + "eng d");
+  EXPECT_EQ(u.strLeader.mid(5), "cam a2200049   4500");
+
+  // A value is shortened; a field that joins two long values is refused.
+  QVector<typSubFieldValue> big{{"300a", QString(10000, u'x')}, {"300b", QString(9000, u'y')}, {}};
+  typMarcRecord b;
+  b.strMarcType = "C";
+  EXPECT_EQ(intBuildMarcFromFields(big, b), -1);
+  EXPECT_EQ(big[0].strValue, QString(9950, u'x') + "...");
+  EXPECT_EQ(b.intFieldCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MarcStore,
+                         testing::Combine(testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                                          testing::Bool()));
