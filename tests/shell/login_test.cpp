@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "common/db.h"
+#include "common/environment.h"
+#include "common/session.h"
+#include "shell/frmbmlogo.h"
+#include "shell/frmmain.h"
+#include "shell/logincheck.h"
+#include "shell/passwordpolicy.h"
+#include "shell/startup.h"
+#include "support/scriptedprompter.h"
+// The shell's test binary does not link the test-database library.
+#include "support/testdb.cpp"  // NOLINT(bugprone-suspicious-include)
+
+using orvelt::test::Backend;
+using orvelt::test::ScriptedPrompter;
+
+namespace {
+
+void setParam(const QString &code, const QString &value) {
+  LIB_DB_Execute(QStringLiteral("DELETE FROM sys_comm_para WHERE sys_para_code=") +
+                 strSqlQuote(code));
+  if (!value.isNull())
+    LIB_DB_Execute(QStringLiteral("INSERT INTO sys_comm_para (sys_para_code, sys_para_name, "
+                                  "sys_para_value) VALUES (%1, 'x', %2)")
+                       .arg(strSqlQuote(code), strSqlQuote(value)));
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+}
+
+QString lastText() {
+  auto &p = ScriptedPrompter::instance();
+  return p.asked.isEmpty() ? QString() : p.asked.last().request.text;
+}
+
+int count(const QString &sql) {
+  typSelectResult r;
+  EXPECT_EQ(LIB_DB_Select(sql, r), 0) << sql.toStdString();
+  return r.text(0, 0).toInt();
+}
+
+class Login : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    db = std::make_unique<orvelt::test::TestDatabase>(GetParam());
+    ASSERT_TRUE(db->ok());
+    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+    const QString host = strGetComputerName().toUpper();
+    LIB_DB_Execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, password, wkr_flag) VALUES "
+                                  "('W1', %1, '1')")
+                       .arg(strSqlQuote(strStoredPasswordForm(QStringLiteral("secret")))));
+    LIB_DB_Execute(QStringLiteral("INSERT INTO user_auth_lst VALUES ('W1', '2000')"));
+    LIB_DB_Execute(
+        QStringLiteral("INSERT INTO user_comp_lst VALUES ('W1', %1)").arg(strSqlQuote(host)));
+    LIB_DB_Execute(
+        QStringLiteral("INSERT INTO loca_comp_lst VALUES (%1, 'L1')").arg(strSqlQuote(host)));
+    g_strCommandLine.clear();
+    g_strWorkerNo = QStringLiteral("PREV");
+    ScriptedPrompter::instance().clear();
+    orvelt::shell::startupNeighbours().endProgram = [] { FAIL() << "the program ended"; };
+  }
+  void TearDown() override {
+    orvelt::shell::g_afterLockoutRead = nullptr;
+    orvelt::shell::resetStartupNeighbours();
+  }
+  std::unique_ptr<orvelt::test::TestDatabase> db;
+};
+
+TEST_P(Login, PasswordFormsAndSession) {
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("SeCrEt")), 0);  // no policy
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
+  EXPECT_EQ(g_strLocation, QStringLiteral("L1"));
+  EXPECT_EQ(g_strWorkerPwd.size(), 32);
+  // The stored digest itself is accepted (the module switch passes it).
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), g_strWorkerPwd), 0);
+  // A refused attempt leaves the session of the last login.
+  EXPECT_EQ(intCheckLogin(QStringLiteral("NOBODY"), QStringLiteral("x")), -1);
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
+  EXPECT_EQ(lastText(), QStringLiteral("该工作人员不存在，请检查工号！"));
+  // ROOT on an unregistered workstation gets 99999; others ECM503.
+  LIB_DB_Execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, password) VALUES ('ROOT', 'p')"));
+  LIB_DB_Execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, password) VALUES ('W2', 'p')"));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("P")), 0);
+  EXPECT_EQ(g_strLocation, QStringLiteral("99999"));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W2"), QStringLiteral("p")), -1);
+  EXPECT_EQ(lastText(), QStringLiteral("该工作人员不能在本计算机上登录！"));
+}
+
+TEST_P(Login, NoLockOutWithoutMinutes) {
+  setParam(QStringLiteral("70"), QString());
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("bad")), -1);
+  EXPECT_EQ(lastText(), QStringLiteral("口令错误！"));
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM login_log")), 0);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM log_detl")), 0);
+}
+
+TEST_P(Login, FirstWrongPasswordLocksWithLimitOne) {
+  setParam(QStringLiteral("70"), QStringLiteral("10"));
+  setParam(QStringLiteral("71"), QStringLiteral("1"));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("bad")), -1);
+  EXPECT_EQ(lastText(), QStringLiteral("密码输入错误过多，账号被限制登录10分钟"));
+  // The log row names the attempt's worker, not the session's.
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM log_detl WHERE log_type='60042' AND "
+                                 "wkr_no='W1'")),
+            1);
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("PREV"));
+  // Locked: even the right password is refused.
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("secret")), -1);
+  EXPECT_TRUE(lastText().startsWith(QStringLiteral("账号被限制登录，请在 ")));
+}
+
+TEST_P(Login, ExpiredLockIsRemovedByTheRightPassword) {
+  setParam(QStringLiteral("70"), QStringLiteral("10"));
+  setParam(QStringLiteral("71"), QStringLiteral("3"));
+  LIB_DB_Execute(QStringLiteral("INSERT INTO login_log VALUES ('W1', 3, '2000-01-01 00:00:00')"));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("secret")), 0);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM login_log")), 0);
+}
+
+TEST_P(Login, ConcurrentWrongPasswordsStillLock) {
+  setParam(QStringLiteral("70"), QStringLiteral("10"));
+  setParam(QStringLiteral("71"), QStringLiteral("3"));
+  LIB_DB_Execute(QStringLiteral("INSERT INTO login_log (wkr_no, error_count) VALUES ('W1', 1)"));
+  // Another workstation counts its wrong password while this one checks.
+  orvelt::shell::g_afterLockoutRead = [] {
+    LIB_DB_Execute(
+        QStringLiteral("update login_log set error_count=error_count+1 where wkr_no='W1'"));
+  };
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("bad")), -1);
+  EXPECT_EQ(lastText(), QStringLiteral("密码输入错误过多，账号被限制登录10分钟"));
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM login_log WHERE limit_login_time IS NOT "
+                                 "NULL")),
+            1);
+}
+
+TEST_P(Login, ForcedChangeThenLogin) {
+  setParam(QStringLiteral("73"), QStringLiteral("10000"));
+  EXPECT_FALSE(blnCheckPwdPolicy(QStringLiteral("secret")));
+  EXPECT_FALSE(blnChangePassword(QStringLiteral("w1"), QStringLiteral("Ab"), QStringLiteral("ab")));
+  EXPECT_TRUE(
+      blnChangePassword(QStringLiteral(" w1"), QStringLiteral(" NewPw "), QStringLiteral("NewPw")));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("NewPw")), 0);
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("newpw")), -1);  // case counts
+  // The new password never reaches the shared statement text.
+  EXPECT_FALSE(g_strSQL.contains(QStringLiteral("NewPw")));
+}
+
+TEST_P(Login, EnterTwiceLogsInOnce) {
+  int opened = 0;
+  auto *w = new frmBMLogo;
+  w->subSetMode(QStringLiteral("登录"));
+  w->show();
+  w->cboUser->setEditText(QStringLiteral("w1"));
+  w->txtPwd->setText(QStringLiteral("secret"));
+  QPointer<frmBMLogo> guard(w);
+  orvelt::shell::startupNeighbours().loadRunWindows = [&] { ++opened; };
+  orvelt::shell::markCataModuleInitialised();  // the set-up has its own tests
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::postEvent(w->txtPwd, enter.clone());
+  QCoreApplication::postEvent(w->txtPwd, enter.clone());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(g_blnDlgOK);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM log_detl WHERE log_type='60042'")), 1);
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
+  EXPECT_TRUE(g_frmMainRef);
+  delete g_frmMainRef.data();
+  delete guard.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Login, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+TEST(PasswordPolicy, TextsAndChecks) {
+  struct Case {
+    const char *policy, *text, *pass, *fail;
+  };
+  const Case cases[] = {
+      {"11118", "长度不少于8位,包含大小写字母、数字、符号", "Abcdef1!", "abcdefg1!"},
+      {"01106", "长度不少于6位,包含字母、数字", "abc123", "123456"},
+      {"10016", "长度不少于6位,包含大小写、符号", "Abcde ", "Abcdef"},
+      {"00008", "长度不少于8位", "12345678", "1234567"},
+      {"10000", "长度不少于0位,包含大小写", "aB", "AB"},
+      {"01000", "长度不少于0位,包含字母", "1a", "12"},
+      {"00010", "长度不少于0位,包含符号", "a中", "a1"},
+  };
+  for (const Case &c : cases) {
+    g_arrSysPara = {};
+    g_arrSysPara.lngRecordCount = 1;
+    g_arrSysPara.intFieldCount = 2;
+    g_arrSysPara.arrCell = {{"code", 10, "73", {}}, {"value", 10, QString::fromUtf8(c.policy), {}}};
+    EXPECT_EQ(strPwdPolicyText(), QString::fromUtf8(c.text)) << c.policy;
+    EXPECT_TRUE(blnCheckPwdPolicy(QString::fromUtf8(c.pass))) << c.policy;
+    EXPECT_FALSE(blnCheckPwdPolicy(QString::fromUtf8(c.fail))) << c.policy;
+  }
+  g_arrSysPara = {};
+}
+
+TEST(StartUp, EndsWithTheRightMessageWithoutIni) {
+  orvelt::test::TempHome home(false);
+  bool ended = false;
+  orvelt::shell::startupNeighbours().endProgram = [&] { ended = true; };
+  ScriptedPrompter::instance().clear();
+  EXPECT_EQ(Main({}), nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(lastText(), QStringLiteral("系统环境出错，启动失败！"));
+  orvelt::shell::resetStartupNeighbours();
+}
+
+TEST(StartUp, CommandLineWordsAndVersionText) {
+  EXPECT_EQ(varSplitCommandLine(QStringLiteral("  -t   word"), 10),
+            (QStringList{QString(), QStringLiteral("-t"), QStringLiteral("word")}));
+  EXPECT_EQ(varSplitCommandLine(QString(), 10), QStringList{QString()});
+  EXPECT_EQ(varSplitCommandLine(QStringLiteral("1 2 3 4 5 6 7 8 9 10 11"), 10).size(), 11);
+  EXPECT_EQ(orvelt::shell::strClientVersionText(5, 6, 1076), QStringLiteral("5.6.10"));
+  EXPECT_EQ(orvelt::shell::strClientVersionText(5, 6, 7), QStringLiteral("5.6.7"));
+}
+
+}  // namespace
