@@ -42,6 +42,9 @@ class MarcStore : public testing::TestWithParam<std::tuple<Backend, bool>> {
     g_arrIdxGroup[0] = {{"02", "200a", "", 1}, {"03", "701a", "", 0}, {"05", "010a", "", 0}, {}};
     g_arrIdxGroup[1] = {{"02", "245a", "", 1}, {"06", "050a,260c", "", 0}, {}};
     g_intIdxGroupMax = 3;
+    // No field rules: every field gets blank indicators.
+    g_arrFieldInfo = {};
+    g_intFieldInfoCount = {};
   }
   void exec(const QString &sql) {
     ASSERT_EQ(LIB_DB_Execute(sql), 0) << g_strErrText.toStdString() << sql.toStdString();
