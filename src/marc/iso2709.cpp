@@ -1,5 +1,7 @@
 #include "marc/iso2709.h"
 
+#include "common/db.h"
+#include "common/errorreport.h"
 #include "platform/gbk.h"
 
 namespace {
@@ -37,6 +39,22 @@ void appendNumber(QString &out, qint64 v, int width) {
 int refuse(const QString &reason) {
   subMarcSetError(QStringLiteral("intParseIso2709"), reason);
   return -1;
+}
+
+// A record the builder cannot write is a fault of the caller's editing, not
+// of the input: it goes to the central reporter (the parser stays silent,
+// its callers report refused input themselves).
+constexpr int kErrBadRecord = 5;  // the run-time's "invalid procedure call or argument"
+
+QString refuseBuild(const QString &reason) {
+  const QString routine = QStringLiteral("strBuildIso2709");
+  subMarcSetError(routine, reason);
+  g_intErrKind = kErrBadRecord;
+  g_lngErrNo = kErrBadRecord;
+  g_strErrText = strMarcLastError();
+  g_strErrRoutine = routine;
+  LIB_ReportError();
+  return {};
 }
 
 }  // namespace
@@ -136,45 +154,34 @@ int intParseIso2709(const QString &text, typMarcRecord &record) {
 }
 
 QString strBuildIso2709(const typMarcRecord &record) {
-  const QString routine = QStringLiteral("strBuildIso2709");
   QString why;
-  if (!blnMarcDirMatchesData(record, &why)) {
-    subMarcSetError(routine, why);
-    return {};
-  }
+  if (!blnMarcDirMatchesData(record, &why)) return refuseBuild(why);
   const int n = record.intFieldCount;
   const int perChar = record.intUnicode == -1 ? 2 : 1;
   const qint64 base = qint64(perChar) * (25 + 12 * qint64(n));
   const QString leader = strFixedText(record.strLeader, 24);
-  if (leaderNumber(QStringView(leader).mid(12, 5)) != base) {
-    subMarcSetError(routine, QStringLiteral("the leader's base address \"%1\" is not %2")
-                                 .arg(leader.mid(12, 5))
-                                 .arg(base));
-    return {};
-  }
+  if (leaderNumber(QStringView(leader).mid(12, 5)) != base)
+    return refuseBuild(QStringLiteral("the leader's base address \"%1\" is not %2")
+                           .arg(leader.mid(12, 5))
+                           .arg(base));
   QString out;
   out.reserve(24 + 12 * n + 1 + record.strData.size());
   out += leader;
   qint64 total = base + perChar;  // the 0x1D
   for (int i = 0; i < n; ++i) {
     const typMarcDirEntry &e = record.arrDir[i];
-    if (e.lngLength > 9999) {
-      subMarcSetError(routine, QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows 9999")
-                                   .arg(i)
-                                   .arg(e.strTag)
-                                   .arg(e.lngLength));
-      return {};
-    }
+    if (e.lngLength > 9999)
+      return refuseBuild(QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows 9999")
+                             .arg(i)
+                             .arg(e.strTag)
+                             .arg(e.lngLength));
     total += e.lngLength;
     out += strFixedText(e.strTag, 3);
     appendNumber(out, e.lngLength, 4);
     appendNumber(out, e.lngStart, 5);
   }
-  if (total > 99999) {
-    subMarcSetError(routine,
-                    QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
-    return {};
-  }
+  if (total > 99999)
+    return refuseBuild(QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
   out += QChar(MarcFieldEnd);
   out += record.strData;
   return out;

@@ -24,7 +24,8 @@ QString strMarcLastError() {
 }
 
 void subMarcSetError(const QString &routine, const QString &reason) {
-  // The central error reporter takes this over once it is wired in.
+  // Kept for the callers that report a refusal themselves; the builder also
+  // hands its failures to the central reporter.
   g_strMarcError = routine + QStringLiteral(": ") + reason;
 }
 

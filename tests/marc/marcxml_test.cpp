@@ -9,8 +9,12 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <functional>
 
+#include "common/db.h"
+#include "marc/iso2709.h"
 #include "marcfixture.h"
+#include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
 using namespace marctest;
@@ -213,4 +217,42 @@ TEST(MarcXml, WriterMatchesQtStreamWriter) {
   MarcXmlWriter w(&out);
   w.writeEndElement();
   EXPECT_TRUE(out.isEmpty());
+}
+
+// The builder hands a record it cannot write to the central reporter, once,
+// and leaves the last-error record clear; the parser and a good build show
+// nothing.
+TEST(MarcIsoReport, ARefusedBuildIsReportedOnce) {
+  auto &prompter = orvelt::test::ScriptedPrompter::instance();
+  typMarcRecord broken = record({{"001", "1"}, {"200", "  $aT"}});
+  broken.arrDir[1].lngLength += 2;
+  typMarcRecord stale = record({{"001", "1"}});
+  stale.strLeader.replace(12, 5, "00025");
+  typMarcRecord parsed;
+  const struct Case {
+    const char *name;
+    std::function<bool()> run;
+    int boxes;
+  } cases[] = {
+      {"directory out of step", [&] { return strBuildIso2709(broken).isEmpty(); }, 1},
+      {"stale base address", [&] { return strBuildIso2709(stale).isEmpty(); }, 1},
+      {"good record",
+       [] {
+         return !strBuildIso2709(record({{"001", "1"}})).isEmpty();
+       },
+       0},
+      {"parser refusal", [&] { return intParseIso2709("00030nam  2200018   450 ", parsed) < 0; },
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.clear();
+    EXPECT_TRUE(c.run());
+    ASSERT_EQ(prompter.asked.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_FALSE(strMarcLastError().isEmpty());
+    }
+    EXPECT_EQ(g_intErrKind, 0);
+    EXPECT_TRUE(g_strErrText.isEmpty());
+  }
 }
