@@ -37,12 +37,16 @@ struct Store {
   const char *pieces[3];
 };
 
-const Store kBiblio{MarcKindBiblio, "marc", "marc_rec_no", "marc_data", 11,
-                    {"marc01", "marc02", "marc03"}};
-const Store kAcqPool{MarcKindAcqPool, "asord_marc", "asord_marc_rec_no", "asord_marc_data", 4,
+const Store kBiblio{MarcKindBiblio, "marc", "marc_rec_no",
+                    "marc_data",    11,     {"marc01", "marc02", "marc03"}};
+const Store kAcqPool{MarcKindAcqPool,
+                     "asord_marc",
+                     "asord_marc_rec_no",
+                     "asord_marc_data",
+                     4,
                      {"asord_marc01", "asord_marc02", "asord_marc03"}};
-const Store kAuthority{MarcKindAuthority, "au_marc", "au_marc_rec_no", "au_marc_data", 7,
-                       {"au_marc_01", "au_marc_02", "au_marc_03"}};
+const Store kAuthority{MarcKindAuthority, "au_marc", "au_marc_rec_no",
+                       "au_marc_data",    7,         {"au_marc_01", "au_marc_02", "au_marc_03"}};
 
 typMarcRecord blankRecord() {
   typMarcRecord r;
@@ -170,8 +174,9 @@ typMarcRecord load(const Store &s, const QString &no, int *result) {
 
   typMarcRecord r = blankRecord();
   if (!parseStored(text, r)) {
-    subMarcSetError(QStringLiteral("load"),
-                    QStringLiteral("stored record %1 has an unreadable leader or directory").arg(no));
+    subMarcSetError(
+        QStringLiteral("load"),
+        QStringLiteral("stored record %1 has an unreadable leader or directory").arg(no));
     if (loud) {
       LIB_ReportError();
       return blankRecord();

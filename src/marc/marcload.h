@@ -14,4 +14,3 @@
 typMarcRecord GetMarcFromDB(const QString &strMarcNo, int *result = nullptr);
 typMarcRecord GetAsordMarcFromDB(const QString &strMarcNo, int *result = nullptr);
 typMarcRecord GetAuMarcFromDB(const QString &strMarcNo, int *result = nullptr);
-

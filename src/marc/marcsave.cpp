@@ -17,6 +17,18 @@ struct StoreProcs {
   const char *remove, *update, *insert, *data, *number;
 };
 
+// The data rows' table and columns. The data procedures of the suite
+// database cannot take the pieces yet, so the rows are inserted here with
+// the same columns and the same NULL for an empty piece.
+struct DataTable {
+  const char *table, *key, *pieces[3];
+};
+const DataTable kDataTables[] = {
+    {"marc_data", "marc_rec_no", {"marc01", "marc02", "marc03"}},
+    {"asord_marc_data", "asord_marc_rec_no", {"asord_marc01", "asord_marc02", "asord_marc03"}},
+    {"au_marc_data", "au_marc_rec_no", {"au_marc_01", "au_marc_02", "au_marc_03"}},
+};
+
 const StoreProcs *procsOf(int kind) {
   static const StoreProcs procs[] = {
       {"BM_DeleteMarc", "Update01_Marc", "Insert_Marc", "insert_marc_data", "SP_reg_marc_number"},
@@ -72,7 +84,23 @@ QString headArgs(const typMarcRecord &r, bool insert) {
 }
 
 QString pieceArg(const QString &piece) {
-  return g_blnUnicodeDb && !piece.isEmpty() ? strUnistrLiteral(piece) : q(piece);
+  if (piece.isEmpty()) return QStringLiteral("NULL");
+  return g_blnUnicodeDb ? strUnistrLiteral(piece) : q(piece);
+}
+
+bool dataRow(int mode, int kind, const QString &no, int serial, const QString &p1,
+             const QString &p2, const QString &p3) {
+  const DataTable &t = kDataTables[kind];
+  g_strSQL = QStringLiteral("INSERT INTO %1 (%2, data_serial, %3, %4, %5) VALUES (")
+                 .arg(QLatin1String(t.table), QLatin1String(t.key), QLatin1String(t.pieces[0]),
+                      QLatin1String(t.pieces[1]), QLatin1String(t.pieces[2])) +
+             q(no) + u',' + QString::number(serial) + u',' + pieceArg(p1) + u',' + pieceArg(p2) +
+             u',' + pieceArg(p3) + u')';
+  g_intDbRet = LIB_DB_Execute(g_strSQL);
+  if (g_intDbRet >= 0) return true;
+  if (mode == 0) LIB_DB_Rollback();
+  LIB_ReportError();
+  return false;
 }
 
 // Runs one statement of the save; on failure undoes a mode-0 save and
@@ -91,7 +119,8 @@ bool step(int mode, const QString &proc, const QString &args) {
 bool fitsIso2709(const typMarcRecord &r) {
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     if (r.arrDir[i].lngLength > 9999) {
-      intShowMsg(QStringLiteral("E字段%1的长度超过9999字节，记录不能保存！").arg(r.arrDir[i].strTag));
+      intShowMsg(
+          QStringLiteral("E字段%1的长度超过9999字节，记录不能保存！").arg(r.arrDir[i].strTag));
       return false;
     }
   }
@@ -226,10 +255,9 @@ void subFillLangCountry(typMarcRecord &r) {
 int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &strPubYear) {
   const StoreProcs *p = procsOf(r.intKind);
   if (!p || intMode < 0 || intMode > 2) {
-    subMarcSetError(QStringLiteral("intSaveMarc"),
-                    QStringLiteral("record kind %1 or mode %2 cannot be saved")
-                        .arg(r.intKind)
-                        .arg(intMode));
+    subMarcSetError(
+        QStringLiteral("intSaveMarc"),
+        QStringLiteral("record kind %1 or mode %2 cannot be saved").arg(r.intKind).arg(intMode));
     return -1;
   }
   subFillLangCountry(r);
@@ -263,11 +291,10 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
 
   const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
   for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {
-    const QString args = q(r.strMarcNo) + u',' + QString::number(serial) + u',' +
-                         pieceArg(pieces[i]) + u',' +
-                         pieceArg(i + 1 < pieces.size() ? pieces[i + 1] : QString()) + u',' +
-                         pieceArg(i + 2 < pieces.size() ? pieces[i + 2] : QString());
-    if (!step(intMode, QLatin1String(p->data), args)) return -1;
+    if (!dataRow(intMode, r.intKind, r.strMarcNo, int(serial), pieces[i],
+                 i + 1 < pieces.size() ? pieces[i + 1] : QString(),
+                 i + 2 < pieces.size() ? pieces[i + 2] : QString()))
+      return -1;
   }
 
   if (intSaveMarcIdx(r) < 0 || intUpdateMarcSummary(r, intYearGiven, strPubYear) < 0) {
