@@ -25,9 +25,7 @@ bool xmlAllowed(QStringView s, bool delimiters = false) {
 }
 
 QString build(const typMarcRecord &record, bool whole) {
-  QString out;
-  // Markup adds about four units per data unit on short subfields.
-  out.reserve(400 + 4 * record.strData.size());
+  QString out;  // sized once, when the writer hands over the finished element
   MarcXmlWriter w(&out);
   w.writeStartElement(u"record");
   w.writeAttribute(u"xmlns", kSlim);

@@ -25,27 +25,32 @@ QStringView replacement(char16_t c, bool attribute) {
 
 }  // namespace
 
+void MarcXmlWriter::flush() {
+  m_out->append(reinterpret_cast<const QChar *>(m_buf.constData()), m_buf.size());
+  m_buf.clear();
+}
+
 void MarcXmlWriter::finishStartTag() {
   if (!m_inStartTag) return;
-  m_out->append(u'>');
+  put(u'>');
   m_inStartTag = false;
 }
 
 void MarcXmlWriter::writeStartElement(QStringView name) {
   finishStartTag();
-  m_out->append(u'<');
-  m_out->append(name);
+  put(u'<');
+  put(name);
   m_starts.append(m_names.size());
   m_names.append(name);
   m_inStartTag = true;
 }
 
 void MarcXmlWriter::writeAttribute(QStringView name, QStringView value) {
-  m_out->append(u' ');
-  m_out->append(name);
-  m_out->append(QStringView(u"=\""));
+  put(u' ');
+  put(name);
+  put(QStringView(u"=\""));
   writeEscaped(value, true);
-  m_out->append(u'"');
+  put(u'"');
 }
 
 void MarcXmlWriter::writeCharacters(QStringView text) {
@@ -64,14 +69,15 @@ void MarcXmlWriter::writeEndElement() {
   const qsizetype from = m_starts.back();
   m_starts.pop_back();
   if (m_inStartTag) {
-    m_out->append(QStringView(u"/>"));
+    put(QStringView(u"/>"));
     m_inStartTag = false;
   } else {
-    m_out->append(QStringView(u"</"));
-    m_out->append(QStringView(m_names).mid(from));
-    m_out->append(u'>');
+    put(QStringView(u"</"));
+    put(QStringView(m_names).mid(from));
+    put(u'>');
   }
   m_names.truncate(from);
+  if (m_starts.isEmpty()) flush();
 }
 
 void MarcXmlWriter::writeEscaped(QStringView text, bool attribute) {
@@ -84,9 +90,9 @@ void MarcXmlWriter::writeEscaped(QStringView text, bool attribute) {
     if (c > u'>') continue;
     const QStringView r = replacement(c, attribute);
     if (r.isNull()) continue;
-    m_out->append(text.mid(run, i - run));
-    m_out->append(r);
+    put(text.mid(run, i - run));
+    put(r);
     run = i + 1;
   }
-  m_out->append(text.mid(run));
+  put(text.mid(run));
 }

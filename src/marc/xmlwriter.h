@@ -11,8 +11,12 @@
 
 class MarcXmlWriter {
  public:
-  // Appends to *out, which must outlive the writer.
+  // Appends to *out, which must outlive the writer. The text reaches *out
+  // when the outermost element ends, or at the latest when the writer goes.
   explicit MarcXmlWriter(QString *out) : m_out(out) {}
+  ~MarcXmlWriter() { flush(); }
+  MarcXmlWriter(const MarcXmlWriter &) = delete;
+  MarcXmlWriter &operator=(const MarcXmlWriter &) = delete;
 
   void writeStartElement(QStringView name);
   void writeAttribute(QStringView name, QStringView value);
@@ -24,8 +28,14 @@ class MarcXmlWriter {
  private:
   void finishStartTag();
   void writeEscaped(QStringView text, bool attribute);
+  void put(QStringView s) { m_buf.append(s.utf16(), s.size()); }
+  void put(char16_t c) { m_buf.append(c); }
+  void flush();
 
   QString *m_out;
+  // Collected here first: QString::append per piece costs more than the
+  // pieces themselves.
+  QVarLengthArray<char16_t, 8192> m_buf;   // a whole record element, as a rule
   QString m_names;                         // the open elements' names, one after another
   QVarLengthArray<qsizetype, 8> m_starts;  // where each name begins in m_names
   bool m_inStartTag = false;
