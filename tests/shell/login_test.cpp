@@ -7,13 +7,14 @@
 #include "common/environment.h"
 #include "common/session.h"
 #include "shell/frmbmlogo.h"
+#include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/logincheck.h"
 #include "shell/passwordpolicy.h"
 #include "shell/startup.h"
 #include "support/scriptedprompter.h"
-// The shell's test binary does not link the test-database library.
-#include "support/testdb.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "support/testdb.h"
+#include "support/testenv.h"
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
@@ -169,6 +170,24 @@ TEST_P(Login, EnterTwiceLogsInOnce) {
   EXPECT_TRUE(g_frmMainRef);
   delete g_frmMainRef.data();
   delete guard.data();
+}
+
+TEST_P(Login, StandAloneDialogKeepsLockOutAndDigest) {
+  setParam(QStringLiteral("70"), QStringLiteral("10"));
+  setParam(QStringLiteral("71"), QStringLiteral("1"));
+  frmLogin d;
+  d.txtName->setText(QStringLiteral("w1"));
+  d.txtPwd->setText(QStringLiteral("SECRET"));  // digest of the upper-cased text
+  d.cmdOK_Click();
+  EXPECT_TRUE(g_blnDlgOK);
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
+  frmLogin again;
+  again.txtName->setText(QStringLiteral("w1"));
+  again.txtPwd->setText(QStringLiteral("bad"));
+  again.cmdOK_Click();
+  EXPECT_FALSE(g_blnDlgOK);
+  EXPECT_FALSE(again.cmdOK->isEnabled());
+  EXPECT_EQ(lastText(), QStringLiteral("密码输入错误过多，账号被限制登录10分钟"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Login, testing::Values(Backend::SQLite, Backend::PostgreSQL),
