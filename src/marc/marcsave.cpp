@@ -20,15 +20,6 @@ struct StoreProcs {
 // The data rows' table and columns. The data procedures of the suite
 // database cannot take the pieces yet, so the rows are inserted here with
 // the same columns and the same NULL for an empty piece.
-struct DataTable {
-  const char *table, *key, *pieces[3];
-};
-const DataTable kDataTables[] = {
-    {"marc_data", "marc_rec_no", {"marc01", "marc02", "marc03"}},
-    {"asord_marc_data", "asord_marc_rec_no", {"asord_marc01", "asord_marc02", "asord_marc03"}},
-    {"au_marc_data", "au_marc_rec_no", {"au_marc_01", "au_marc_02", "au_marc_03"}},
-};
-
 const StoreProcs *procsOf(int kind) {
   static const StoreProcs procs[] = {
       {"BM_DeleteMarc", "Update01_Marc", "Insert_Marc", "insert_marc_data", "SP_reg_marc_number"},
@@ -88,21 +79,6 @@ QString pieceArg(const QString &piece) {
   return g_blnUnicodeDb ? strUnistrLiteral(piece) : q(piece);
 }
 
-bool dataRow(int mode, int kind, const QString &no, int serial, const QString &p1,
-             const QString &p2, const QString &p3) {
-  const DataTable &t = kDataTables[kind];
-  g_strSQL = QStringLiteral("INSERT INTO %1 (%2, data_serial, %3, %4, %5) VALUES (")
-                 .arg(QLatin1String(t.table), QLatin1String(t.key), QLatin1String(t.pieces[0]),
-                      QLatin1String(t.pieces[1]), QLatin1String(t.pieces[2])) +
-             q(no) + u',' + QString::number(serial) + u',' + pieceArg(p1) + u',' + pieceArg(p2) +
-             u',' + pieceArg(p3) + u')';
-  g_intDbRet = LIB_DB_Execute(g_strSQL);
-  if (g_intDbRet >= 0) return true;
-  if (mode == 0) LIB_DB_Rollback();
-  LIB_ReportError();
-  return false;
-}
-
 // Runs one statement of the save; on failure undoes a mode-0 save and
 // reports. The caller returns -1 when this is false.
 bool step(int mode, const QString &proc, const QString &args) {
@@ -112,6 +88,13 @@ bool step(int mode, const QString &proc, const QString &args) {
   if (mode == 0) LIB_DB_Rollback();
   LIB_ReportError();
   return false;
+}
+
+bool dataRow(int mode, int kind, const QString &no, int serial, const QString &p1,
+             const QString &p2, const QString &p3) {
+  const QString args = q(no) + u',' + QString::number(serial) + u',' + pieceArg(p1) + u',' +
+                       pieceArg(p2) + u',' + pieceArg(p3);
+  return step(mode, QLatin1String(procsOf(kind)->data), args);
 }
 
 // The directory and leader give a field's length in four digits and the

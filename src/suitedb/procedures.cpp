@@ -264,10 +264,12 @@ bool dataRow(Connection &c, QVector<QVariant> &a, const Store &s, const char *pr
     return false;
   }
   const QString pre = QString::fromLatin1(prefix);
+  // The piece columns are spliced by concatenation: "%31" would read as arg 31.
+  const QString cols = pre + u'1' + QStringLiteral(", ") + pre + u'2' + QStringLiteral(", ") + pre + u'3';
   return exec(
       c,
-      QStringLiteral("INSERT INTO %1 (%2, data_serial, %31, %32, %33) VALUES (%4,%5,%6,%7,%8)")
-          .arg(QLatin1String(s.data), QLatin1String(s.key), pre, p(c, 1), p(c, 2), p(c, 3), p(c, 4),
+      QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES (%4,%5,%6,%7,%8)")
+          .arg(QLatin1String(s.data), QLatin1String(s.key), cols, p(c, 1), p(c, 2), p(c, 3), p(c, 4),
                p(c, 5)),
       {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
 }
