@@ -152,9 +152,9 @@ frmBMLogo::~frmBMLogo() {
 
 void frmBMLogo::subSetMode(const QString &mode) {
   m_mode = mode;
-  const bool login = mode == QLatin1String("登录");
-  const bool change = mode == QLatin1String("修改密码");
-  const bool about = mode == QLatin1String("关于");
+  const bool login = mode == QStringLiteral("登录");
+  const bool change = mode == QStringLiteral("修改密码");
+  const bool about = mode == QStringLiteral("关于");
   for (QWidget *w : std::initializer_list<QWidget *>{lblUser, cboUser, lblPwd, txtPwd, cmdLogin,
                                                      lblUpdate, lblExit})
     w->setVisible(login);
@@ -263,7 +263,7 @@ void frmBMLogo::lblUpdate_Click() {
 
 void frmBMLogo::lblExit_Click() {
   if (m_busy) return;
-  if (m_mode == QLatin1String("关于")) {
+  if (m_mode == QStringLiteral("关于")) {
     close();
     return;
   }

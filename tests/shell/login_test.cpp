@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "common/db.h"
 #include "common/environment.h"
@@ -170,6 +171,37 @@ TEST_P(Login, EnterTwiceLogsInOnce) {
   EXPECT_TRUE(g_frmMainRef);
   delete g_frmMainRef.data();
   delete guard.data();
+}
+
+TEST_P(Login, ReLoginFaceKeepsTheWorkerAndHidesTheLinks) {
+  ASSERT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("secret")), 0);
+  int setUps = 0;
+  orvelt::shell::startupNeighbours().loadRunWindows = [&] { ++setUps; };
+  bool looked = false;
+  // The face is modal: look at it and answer from inside its loop.
+  QTimer::singleShot(0, [&] {
+    frmBMLogo *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+      if (auto *l = qobject_cast<frmBMLogo *>(t); l && l->m_bReLogin) w = l;
+    ASSERT_TRUE(w);
+    looked = true;
+    EXPECT_FALSE(w->cboUser->isEnabled());
+    EXPECT_EQ(w->cboUser->currentText(), QStringLiteral("W1"));
+    EXPECT_FALSE(w->lblUpdate->isVisible());
+    EXPECT_FALSE(w->lblExit->isVisible());
+    EXPECT_TRUE(w->txtPwd->isVisible());  // the rest of the login face stays
+    EXPECT_TRUE(w->lblStatus->text().contains(QStringLiteral("请重新验证密码")));
+    w->txtPwd->setText(QStringLiteral("bad"));
+    w->cmdLogin_Click();
+    EXPECT_EQ(lastText(), QStringLiteral("口令错误！"));
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("用户登录"));
+    w->txtPwd->setText(QStringLiteral("secret"));
+    w->cmdLogin_Click();
+  });
+  EXPECT_TRUE(frmBMLogo::runTimerRelogin(QStringLiteral("登录时间超过1小时，请重新验证密码")));
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(setUps, 0);  // a re-login opens nothing
+  EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
 }
 
 TEST_P(Login, StandAloneDialogKeepsLockOutAndDigest) {
