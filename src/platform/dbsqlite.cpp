@@ -623,7 +623,7 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
   sqlite3_busy_timeout(db, 10000);
   char *msg = nullptr;
   if (sqlite3_exec(
-          db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA journal_mode=WAL;",
+          db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
           nullptr, nullptr, &msg) != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(12154, QStringLiteral("cannot open database \"%1\": %2")

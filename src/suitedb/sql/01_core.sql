@@ -40,7 +40,8 @@ LANGUAGE sql IMMUTABLE AS $$
         orvelt_dump_unit(55296 + ((ascii(ch) - 65536) >> 10), fmt) || ',' ||
         orvelt_dump_unit(56320 + ((ascii(ch) - 65536) & 1023), fmt)
       ELSE orvelt_dump_unit(ascii(ch), fmt) END, ',' ORDER BY i) END
-  FROM (SELECT i, substr(v, i, 1) AS ch FROM generate_series(1, greatest(length(v), 1)) AS i) s
+  -- one pass over the characters: substr(v, i, 1) per position is quadratic
+  FROM unnest(string_to_array(v, NULL)) WITH ORDINALITY AS s(ch, i)
 $$;
 
 -- only: postgresql
