@@ -263,8 +263,10 @@ int LIB_DB_BeginTrans() {
   return 0;
 }
 
+// A commit that fails (a deferred constraint, a lost connection) has undone
+// the transaction: it is reported as a failure, never as a save.
 int LIB_DB_CommitTrans() {
-  if (s_conn) s_conn->commit();
+  if (s_conn && !s_conn->commit()) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
   return 0;
 }
 

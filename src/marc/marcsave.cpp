@@ -284,6 +284,9 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
     if (intMode == 0) LIB_DB_Rollback();
     return -1;
   }
-  if (intMode == 0) LIB_DB_CommitTrans();
+  if (intMode == 0 && LIB_DB_CommitTrans() < 0) {
+    LIB_ReportError();
+    return -1;
+  }
   return 0;
 }

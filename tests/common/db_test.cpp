@@ -53,6 +53,18 @@ TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
   EXPECT_EQ(r.value(2, 1), QVariant(0));
 }
 
+TEST_P(DbLayer, FailedCommitIsAFailureAndUndoesTheTransaction) {
+  exec("CREATE TABLE p (id INTEGER, CONSTRAINT PK_P PRIMARY KEY (id))");
+  exec("CREATE TABLE c (id INTEGER, CONSTRAINT FK_C_RE_ITEM FOREIGN KEY (id) REFERENCES p (id) "
+       "DEFERRABLE INITIALLY DEFERRED)");
+  LIB_DB_BeginTrans();
+  exec("INSERT INTO c VALUES (1)");
+  EXPECT_EQ(LIB_DB_CommitTrans(), -1);
+  EXPECT_EQ(g_intErrKind, ErrExecute);
+  EXPECT_EQ(g_strErrRoutine, QStringLiteral("LIB_DB_CommitTrans"));
+  EXPECT_EQ(select("SELECT id FROM c").lngRecordCount, 0);
+}
+
 TEST_P(DbLayer, EmptyResultKeepsNamesAndTypes) {
   const typSelectResult r = select("SELECT marc_rec_no, data_serial FROM marc_data WHERE 1 = 0");
   EXPECT_EQ(r.lngRecordCount, 0);
