@@ -12,7 +12,7 @@ namespace orvelt::db::detail {
 namespace {
 
 // Type OIDs of pg_type.h.
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
               kFloat8 = 701, kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kNumeric = 1700,
               kChar = 18, kName = 19, kBytea = 17;
 
