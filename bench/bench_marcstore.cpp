@@ -71,6 +71,13 @@ QString dsnOf(int backend, QTemporaryDir &dir) {
   return pg ? QString::fromUtf8(pg) : QString();
 }
 
+double indexRows() {
+  typSelectResult r;
+  return LIB_DB_Select(QStringLiteral("SELECT count(*) FROM marc_idx"), r) == 0
+             ? r.text(0, 0).toDouble()
+             : 0;
+}
+
 void BM_Save(benchmark::State &state) {
   QTemporaryDir dir;
   const QString dsn = dsnOf(int(state.range(0)), dir);
@@ -79,6 +86,7 @@ void BM_Save(benchmark::State &state) {
     return;
   }
   const typMarcRecord base = typicalRecord();
+  const double keysBefore = indexRows();
   for (auto _ : state) {
     typMarcRecord r = base;
     if (intSaveMarc(r, 0) != 0) {
@@ -88,6 +96,9 @@ void BM_Save(benchmark::State &state) {
   }
   state.counters["records/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // The index rows are the bulk of a save: a figure without them means nothing.
+  if (state.iterations())
+    state.counters["keys/record"] = (indexRows() - keysBefore) / double(state.iterations());
   LIB_DB_Disconnect();
 }
 

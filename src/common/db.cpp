@@ -89,7 +89,8 @@ QString rtrimBlanks(const QString &s) {
   return n == s.size() ? s : s.left(n);
 }
 
-void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out) {
+void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out,
+                    const QVector<bool> &keepBlanks = {}) {
   typSelectResult r;
   r.intFieldCount = int(rows.columns.size());
   r.lngRecordCount = int(rows.rows.size());
@@ -103,7 +104,9 @@ void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out) {
     for (int i = 0; i < r.lngRecordCount; ++i) {
       const QVariant &v = rows.rows[i][f];
       if (code == DbTypeText) {
-        col[i + 2] = v.isNull() ? QString() : rtrimBlanks(v.toString());
+        col[i + 2] = v.isNull()                                ? QString()
+                     : f < keepBlanks.size() && keepBlanks[f] ? v.toString()
+                                                               : rtrimBlanks(v.toString());
       } else if (code == DbTypeInteger || code == DbTypeDouble) {
         col[i + 2] = v.isNull() ? QVariant(0) : QVariant(v.toString().toDouble());
       }
@@ -136,6 +139,87 @@ QStringList splitArgs(const QString &s) {
   return out;
 }
 
+int hexValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
+// The body of one whole quoted literal, or false when text is not one.
+bool quotedLiteral(QStringView text, QString *out) {
+  if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'') return false;
+  out->clear();
+  out->reserve(text.size() - 2);
+  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == u'\'') {
+      if (i + 2 >= text.size() || text[i + 1] != u'\'') return false;
+      ++i;
+    }
+    *out += text[i];
+  }
+  return true;
+}
+
+// An argument the server would only echo back (a literal, NULL, a whole
+// number, unistr of a literal) is read here, which saves a round trip per
+// call. Anything else, and any text the server would refuse, is left to it.
+bool evaluateLocally(const QString &arg, QVariant *value) {
+  if (arg.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+    *value = QVariant();
+    return true;
+  }
+  QString body;
+  if (quotedLiteral(arg, &body)) {
+    *value = body;
+    return true;
+  }
+  bool number = false;
+  const qlonglong n = arg.toLongLong(&number);
+  if (number && !arg.isEmpty() && (arg[0].isDigit() || arg[0] == u'-' || arg[0] == u'+') &&
+      arg.back().isDigit()) {
+    *value = n;
+    return true;
+  }
+  if (!arg.startsWith(QLatin1String("unistr"), Qt::CaseInsensitive)) return false;
+  QStringView rest = QStringView(arg).mid(6).trimmed();
+  if (rest.size() < 2 || rest.front() != u'(' || rest.back() != u')') return false;
+  if (!quotedLiteral(rest.mid(1, rest.size() - 2).trimmed(), &body)) return false;
+  QString out;
+  out.reserve(body.size() / 5 + 1);
+  for (qsizetype i = 0; i < body.size(); ++i) {
+    if (body[i] != u'\\') {
+      out += body[i];
+      continue;
+    }
+    if (i + 1 < body.size() && body[i + 1] == u'\\') {
+      out += u'\\';
+      ++i;
+      continue;
+    }
+    if (i + 4 >= body.size()) return false;
+    int unit = 0;
+    for (int k = 1; k <= 4; ++k) {
+      const int d = hexValue(body[i + k]);
+      if (d < 0) return false;
+      unit = unit * 16 + d;
+    }
+    // NUL and a lone half of a pair are not text to every server.
+    if (unit == 0) return false;
+    out += QChar(char16_t(unit));
+    i += 4;
+  }
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+      ++i;
+    else if (out[i].isSurrogate())
+      return false;
+  }
+  *value = out;
+  return true;
+}
+
 // Runs "Begin NAME(args); end;" through the procedures of the suite
 // database. Returns false with the connection's error set.
 bool runBlock(const QString &statement, bool *isBlock) {
@@ -163,7 +247,7 @@ bool runBlock(const QString &statement, bool *isBlock) {
         return false;
       }
       values[i] = s_params.value(binds[i]);
-    } else {
+    } else if (!evaluateLocally(args[i], &values[i])) {
       exprIndex << i;
       exprs << args[i];
     }
@@ -302,6 +386,17 @@ int LIB_DB_Select(const QString &statement, typSelectResult &result) {
   orvelt::db::Rows rows;
   if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
   toSelectResult(rows, result);
+  return 0;
+}
+
+int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,
+                               const QVector<bool> &keepBlanks) {
+  LIB_DB_ClearError();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  if (!s_conn) return notConnected(ErrSelect, routine);
+  orvelt::db::Rows rows;
+  if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
+  toSelectResult(rows, result, keepBlanks);
   return 0;
 }
 

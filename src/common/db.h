@@ -112,6 +112,10 @@ class Connection;
 orvelt::db::Connection *LIB_DB_Connection();
 // Closes the process-wide connection (tests, and before dropping a database).
 void LIB_DB_Disconnect();
+// LIB_DB_Select, except that the text of the columns marked keeps its
+// trailing blanks.
+int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,
+                               const QVector<bool> &keepBlanks);
 
 // Named bound parameters (":SVRDATE", ":MARCNO"): a block run by
 // LIB_DB_Execute or LIB_DB_CallProc reads and writes them by name.

@@ -3,11 +3,16 @@
 #include "common/messages.h"
 
 QString strUnistrEscape(const QString &text) {
-  QString out;
-  out.reserve(text.size() * 5);
+  static constexpr char16_t digits[] = u"0123456789ABCDEF";
+  QString out(text.size() * 5, Qt::Uninitialized);
+  QChar *o = out.data();
   for (const QChar c : text) {
-    out += QLatin1Char('\\');
-    out += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    const char16_t u = c.unicode();
+    *o++ = u'\\';
+    *o++ = digits[u >> 12];
+    *o++ = digits[(u >> 8) & 0xF];
+    *o++ = digits[(u >> 4) & 0xF];
+    *o++ = digits[u & 0xF];
   }
   return out;
 }
@@ -59,17 +64,113 @@ const QStringList &summaryMarkers() {
   return m;
 }
 
+bool isWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_';
+}
+
+// The top-level comma-separated items of text, or false when its brackets
+// or quotes do not close.
+bool splitTopLevel(QStringView text, QList<QStringView> *items) {
+  items->clear();
+  int depth = 0;
+  bool quote = false;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\'') quote = !quote;
+    if (quote) continue;
+    if (c == u'(') ++depth;
+    if (c == u')' && --depth < 0) return false;
+    if (c == u',' && depth == 0) {
+      items->append(text.mid(from, i - from).trimmed());
+      from = i + 1;
+    }
+  }
+  if (quote || depth != 0) return false;
+  items->append(text.mid(from).trimmed());
+  return true;
+}
+
+// "select dump(x,16), y from ..." as "select x, y from ...", with the dumped
+// columns marked. The dump would only be decoded again here: reading the
+// text itself gives the same characters at a fraction of the cost. False
+// when the statement is not of that simple form.
+bool withoutDump(const QString &statement, QString *plain, QVector<bool> *dumped) {
+  const QStringView s = QStringView(statement).trimmed();
+  if (s.size() < 7 || !s.startsWith(u"select", Qt::CaseInsensitive) || isWordChar(s[6]))
+    return false;
+  // The select list ends at the first FROM outside quotes and brackets.
+  int depth = 0;
+  bool quote = false;
+  qsizetype from = -1;
+  for (qsizetype i = 6; i + 4 <= s.size() && from < 0; ++i) {
+    const QChar c = s[i];
+    if (c == u'\'') quote = !quote;
+    if (quote) continue;
+    if (c == u'(') ++depth;
+    if (c == u')') --depth;
+    if (depth == 0 && s.mid(i, 4).compare(u"from", Qt::CaseInsensitive) == 0 &&
+        !isWordChar(s[i - 1]) && (i + 4 == s.size() || !isWordChar(s[i + 4])))
+      from = i;
+  }
+  if (from < 0) return false;
+  QList<QStringView> items;
+  if (!splitTopLevel(s.mid(6, from - 6), &items) || items.isEmpty()) return false;
+  if (items.front().startsWith(u"distinct", Qt::CaseInsensitive) ||
+      items.front().startsWith(u"all ", Qt::CaseInsensitive))
+    return false;
+  QStringList out;
+  dumped->clear();
+  bool any = false;
+  for (const QStringView item : items) {
+    QStringView inner;
+    if (item.startsWith(u"dump", Qt::CaseInsensitive)) {
+      const QStringView rest = item.mid(4).trimmed();
+      if (rest.startsWith(u'(') && rest.endsWith(u')')) inner = rest.mid(1, rest.size() - 2);
+    }
+    QList<QStringView> args;
+    if (inner.isEmpty() || !splitTopLevel(inner, &args) || args.size() > 2 ||
+        args.front().isEmpty()) {
+      if (item.isEmpty()) return false;
+      out << item.toString();
+      *dumped << false;
+      continue;
+    }
+    out << u'(' + args.front().toString() + u')';
+    *dumped << true;
+    any = true;
+  }
+  if (!any) return false;
+  *plain = QStringLiteral("select ") + out.join(u',') + u' ' + s.mid(from).toString();
+  return true;
+}
+
+// The result of the statement without its dumps, when every dumped column
+// is text: a number's dump is the server's own spelling.
+bool selectWithoutDump(const QString &statement, typSelectResult &r, QVector<bool> &dumped) {
+  QString plain;
+  if (!withoutDump(statement, &plain, &dumped)) return false;
+  if (LIB_DB_SelectKeepingBlanks(plain, r, dumped) < 0) return false;
+  for (int f = 0; f < r.intFieldCount && f < dumped.size(); ++f)
+    if (dumped[f] && r.fieldType(f) != DbTypeText) return false;
+  return true;
+}
+
 int selectDecoded(const QString &statement, typSelectResult &result) {
   // LIB_DB_Select clears the record; this select keeps a pending error.
   const DbSharedState before = saveDbSharedState();
   typSelectResult r;
-  const int rc = LIB_DB_Select(statement, r);
-  if (rc < 0) return rc;
+  QVector<bool> dumped;
+  if (!g_blnUnicodeDb || !selectWithoutDump(statement, r, dumped)) {
+    dumped.clear();
+    const int rc = LIB_DB_Select(statement, r);
+    if (rc < 0) return rc;
+  }
   restoreDbSharedState(before);
   g_strSQL = before.strSQL;
   if (g_blnUnicodeDb) {
     for (int f = 0; f < r.intFieldCount; ++f) {
-      if (r.fieldType(f) != DbTypeText) continue;
+      if (r.fieldType(f) != DbTypeText || (f < dumped.size() && dumped[f])) continue;
       for (int row = 2; row < r.arrCell[f].size(); ++row) {
         const QString s = r.arrCell[f][row].toString();
         if (!s.startsWith(QLatin1String("Typ=")) && s != QLatin1String("NULL")) continue;

@@ -5,6 +5,7 @@
 #include "platform/dbbackends_p.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -164,7 +165,8 @@ class SqliteConnection final : public Connection {
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
     clearError();
-    sqlite3_stmt *st = prepare(sql);
+    const Statement stmt = prepare(sql);
+    sqlite3_stmt *st = stmt.st;
     if (!st || !bind(st, params)) return false;
     Rows rows;
     const int n = sqlite3_column_count(st);
@@ -214,8 +216,13 @@ class SqliteConnection final : public Connection {
 
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
     clearError();
+    const QString kw = leadingKeyword(sql);
+    if (kw == QLatin1String("CREATE") || kw == QLatin1String("ALTER") ||
+        kw == QLatin1String("DROP"))
+      m_uniqueNames.clear();
     if (params.isEmpty() && sql.count(QLatin1Char(';')) > 0) return executeScript(sql, affected);
-    sqlite3_stmt *st = prepare(sql);
+    const Statement stmt = prepare(sql);
+    sqlite3_stmt *st = stmt.st;
     if (!st || !bind(st, params)) return false;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -288,32 +295,54 @@ class SqliteConnection final : public Connection {
   }
 
  private:
-  sqlite3_stmt *prepare(const QString &sql) {
+  // A prepared statement; one seen for the first time is not kept.
+  struct Statement {
+    sqlite3_stmt *st = nullptr;
+    bool owned = false;
+    Statement() = default;
+    Statement(sqlite3_stmt *s, bool o) : st(s), owned(o) {}
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement() {
+      if (owned) sqlite3_finalize(st);
+    }
+  };
+
+  // Statements with literals in them come once and would push the repeated
+  // ones out of the cache: only a text seen before is kept.
+  Statement prepare(const QString &sql) {
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
       sqlite3_reset(*it);
       sqlite3_clear_bindings(*it);
-      return *it;
+      return {*it, false};
     }
+    const size_t key = qHash(sql);
+    const bool keep = m_seen.contains(key);
     sqlite3_stmt *st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                           keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr) != SQLITE_OK) {
       fail(sql, nullptr);
       sqlite3_finalize(st);
-      return nullptr;
+      return {};
     }
     if (!st) {  // only blanks or comments
       m_error.oraNo = 900;
       m_error.text = oraText(900, QStringLiteral("invalid SQL statement"));
-      return nullptr;
+      return {};
+    }
+    if (!keep) {
+      if (m_seen.size() >= 4096) m_seen.clear();
+      m_seen.insert(key);
+      return {st, true};
     }
     if (m_cache.size() >= 256) {
       for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
       m_cache.clear();
     }
     m_cache.insert(sql, st);
-    return st;
+    return {st, false};
   }
 
   bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
@@ -344,6 +373,7 @@ class SqliteConnection final : public Connection {
   }
 
   bool executeScript(const QString &sql, qint64 *affected) {
+    m_uniqueNames.clear();  // a script may change the schema anywhere
     const QByteArray utf8 = sql.toUtf8();
     const char *p = utf8.constData();
     const char *end = p + utf8.size();
@@ -398,16 +428,30 @@ class SqliteConnection final : public Connection {
 
   Error mapError(int ext, const QString &msg, const QString &sql);
   QString uniqueConstraintName(const QString &msg);
+  QString lookUpUniqueConstraint(const QString &msg);
   QString foreignKeyName(const QString &sql, bool *childFound);
 
   sqlite3 *m_db;
   QHash<QString, sqlite3_stmt *> m_cache;
+  QSet<size_t> m_seen;
+  QHash<QString, QString> m_uniqueNames;
 };
 
 // The constraint names SQLite leaves out of its texts come from the schema:
 // "CONSTRAINT name PRIMARY KEY|UNIQUE (cols)" in the table's definition, or a
 // unique index over the same columns.
 QString SqliteConnection::uniqueConstraintName(const QString &msg) {
+  // Refused duplicates are routine (index rows): the schema is read once
+  // per message until the schema changes.
+  const auto known = m_uniqueNames.constFind(msg);
+  if (known != m_uniqueNames.cend()) return *known;
+  const QString name = lookUpUniqueConstraint(msg);
+  if (m_uniqueNames.size() >= 256) m_uniqueNames.clear();
+  m_uniqueNames.insert(msg, name);
+  return name;
+}
+
+QString SqliteConnection::lookUpUniqueConstraint(const QString &msg) {
   // "UNIQUE constraint failed: t.a, t.b"
   const int colon = msg.indexOf(QLatin1Char(':'));
   if (colon < 0) return {};

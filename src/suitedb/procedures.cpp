@@ -304,35 +304,45 @@ bool insertAuIdx(Connection &c, QVector<QVariant> &a) {
 
 using Procedure = bool (*)(Connection &, QVector<QVariant> &);
 
-const QHash<QString, Procedure> &registry() {
-  static const QHash<QString, Procedure> procs = {
-      {QStringLiteral("sys_getserverdate"), sysGetServerDate},
-      {QStringLiteral("xt_log_detl"), xtLogDetl},
-      {QStringLiteral("xt_wkr_job_qty"), xtWkrJobQty},
-      {QStringLiteral("sp_reg_marc_number"), spRegMarc},
-      {QStringLiteral("sp_reg_asord_marc_number"), spRegAsord},
-      {QStringLiteral("sp_reg_au_marc_number"), spRegAu},
+// A procedure that changes one row in one statement is atomic by itself and
+// needs no savepoint of its own; the deletes change several.
+struct Entry {
+  Procedure run;
+  bool severalChanges = false;
+};
+
+const QHash<QString, Entry> &registry() {
+  static const QHash<QString, Entry> procs = {
+      {QStringLiteral("sys_getserverdate"), {sysGetServerDate}},
+      {QStringLiteral("xt_log_detl"), {xtLogDetl}},
+      {QStringLiteral("xt_wkr_job_qty"), {xtWkrJobQty}},
+      {QStringLiteral("sp_reg_marc_number"), {spRegMarc}},
+      {QStringLiteral("sp_reg_asord_marc_number"), {spRegAsord}},
+      {QStringLiteral("sp_reg_au_marc_number"), {spRegAu}},
       {QStringLiteral("bm_deletemarc"),
-       [](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); },
+        true}},
       {QStringLiteral("bm_deleteasordmarc"),
-       [](Connection &c, QVector<QVariant> &a) {
-         return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
-       }},
+       {[](Connection &c, QVector<QVariant> &a) {
+          return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
+        },
+        true}},
       {QStringLiteral("bm_deleteaumarc"),
-       [](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); }},
-      {QStringLiteral("bm_deletewholemarc"), bmDeleteWhole},
-      {QStringLiteral("insert_marc"), insertMarc},
-      {QStringLiteral("update01_marc"), update01Marc},
-      {QStringLiteral("insert_asord_marc"), insertAsord},
-      {QStringLiteral("update01_asord_marc"), update01Asord},
-      {QStringLiteral("insert_au_marc"), insertAu},
-      {QStringLiteral("update01_au_marc"), update01Au},
-      {QStringLiteral("insert_marc_data"), insertMarcData},
-      {QStringLiteral("insert_asord_marc_data"), insertAsordData},
-      {QStringLiteral("insert_au_marc_data"), insertAuData},
-      {QStringLiteral("insert_marc_idx"), insertMarcIdx},
-      {QStringLiteral("insert_asord_marc_idx"), insertAsordIdx},
-      {QStringLiteral("insert_au_marc_idx"), insertAuIdx},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); },
+        true}},
+      {QStringLiteral("bm_deletewholemarc"), {bmDeleteWhole, true}},
+      {QStringLiteral("insert_marc"), {insertMarc}},
+      {QStringLiteral("update01_marc"), {update01Marc}},
+      {QStringLiteral("insert_asord_marc"), {insertAsord}},
+      {QStringLiteral("update01_asord_marc"), {update01Asord}},
+      {QStringLiteral("insert_au_marc"), {insertAu}},
+      {QStringLiteral("update01_au_marc"), {update01Au}},
+      {QStringLiteral("insert_marc_data"), {insertMarcData}},
+      {QStringLiteral("insert_asord_marc_data"), {insertAsordData}},
+      {QStringLiteral("insert_au_marc_data"), {insertAuData}},
+      {QStringLiteral("insert_marc_idx"), {insertMarcIdx}},
+      {QStringLiteral("insert_asord_marc_idx"), {insertAsordIdx}},
+      {QStringLiteral("insert_au_marc_idx"), {insertAuIdx}},
   };
   return procs;
 }
@@ -352,8 +362,9 @@ bool callProcedure(db::Connection &connection, const QString &name, QVector<QVar
             .arg(name.toUpper()));
     return false;
   }
-  const Procedure proc = *it;
-  return connection.atomic([&] { return proc(connection, args); });
+  const Entry entry = *it;
+  if (!entry.severalChanges) return entry.run(connection, args);
+  return connection.atomic([&] { return entry.run(connection, args); });
 }
 
 bool serverDateTime(db::Connection &connection, QString *value) {

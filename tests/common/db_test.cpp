@@ -108,6 +108,18 @@ TEST_P(DbLayer, UniqueViolationNamesTheSchemasConstraint) {
   }
 }
 
+TEST_P(DbLayer, UniqueViolationNamesTheConstraintOfTheCurrentSchema) {
+  exec("CREATE TABLE u (a INTEGER, CONSTRAINT PK_U_OLD PRIMARY KEY (a))");
+  exec("INSERT INTO u VALUES (1)");
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO u VALUES (1)"), -1);
+  EXPECT_TRUE(g_strErrText.contains(".PK_U_OLD)")) << g_strErrText.toStdString();
+  exec("DROP TABLE u");
+  exec("CREATE TABLE u (a INTEGER, CONSTRAINT PK_U_NEW PRIMARY KEY (a))");
+  exec("INSERT INTO u VALUES (1)");
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO u VALUES (1)"), -1);
+  EXPECT_TRUE(g_strErrText.contains(".PK_U_NEW)")) << g_strErrText.toStdString();
+}
+
 TEST_P(DbLayer, ReferencedRecordGivesChildFoundWithTheReferenceName) {
   addRecord("0000000002");
   exec("INSERT INTO indi_acct (marc_rec_no, prop_no) VALUES ('0000000002', 'P9')");

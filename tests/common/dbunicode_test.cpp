@@ -63,6 +63,61 @@ TEST_P(DbUnicodeDb, UnistrAndDumpRoundTripOutsideTheBasicPlane) {
   EXPECT_EQ(strUtf8HexViaDb(QStringLiteral("中A")), "e4b8ad41");
 }
 
+// Arguments that are only literals are read without asking the server; what
+// a procedure stores must not depend on who read them.
+TEST_P(DbUnicodeDb, ProcedureArgumentsStoreWhatTheServerWouldRead) {
+  ASSERT_EQ(LIB_DB_CallProc("Insert_Marc '0000000001','b','1','C','W','d','CHI','CN','1','A'"), 0);
+  const struct {
+    const char *code, *argument;
+    QString stored;
+  } cases[] = {
+      {"q1", "'it''s'", "it's"},
+      {"q2", "'  lead'", "  lead"},
+      {"u1", "unistr('\\0041\\4E2D\\D840\\DC00\\\\')", QStringLiteral("A中𠀀\\")},
+      {"u2", "UNISTR ( 'x' )", "x"},
+      {"n1", "-007", "-7"},
+      {"e1", "lower('ABC')", "abc"},  // not a literal: the server reads it
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(LIB_DB_CallProc(QStringLiteral("INSERT_MARC_IDX '0000000001','01','%1',%2")
+                                  .arg(QLatin1String(c.code), QLatin1String(c.argument))),
+              0)
+        << c.argument << ": " << g_strErrText.toStdString();
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_SelectDump("select dump(marc_idx_cont,16) from marc_idx where "
+                                "marc_data_code = '" + QLatin1String(c.code) + "'", r), 0);
+    ASSERT_EQ(r.lngRecordCount, 1) << c.argument;
+    EXPECT_EQ(r.text(0, 0), c.stored) << c.argument;
+  }
+  // A malformed escape is the server's to refuse, as it always was.
+  EXPECT_EQ(LIB_DB_CallProc("INSERT_MARC_IDX '0000000001','01','b1',unistr('\\00')"), -1);
+}
+
+// A dumped piece keeps its blanks at either end, a null reads as empty, and
+// columns that are not dumped come back as a plain select gives them.
+TEST_P(DbUnicodeDb, DumpedColumnsKeepTheirBlanks) {
+  ASSERT_EQ(LIB_DB_CallProc("Insert_Marc '0000000001','b','1','C','W','d','CHI','CN','1','A'"), 0);
+  const QString piece = QString(499, u'中') + QStringLiteral("  ") + QStringLiteral("尾 ");
+  ASSERT_EQ(LIB_DB_CallProc("insert_marc_data '0000000001',0," + strUnistrLiteral(piece) +
+                            ",NULL,NULL"),
+            0)
+      << g_strErrText.toStdString();
+  typSelectResult r;
+  ASSERT_EQ(LIB_DB_SelectDump("select dump(substr(marc01,1,500),16), DUMP( substr(marc01,501) ), "
+                              "marc_rec_no, dump(marc02,16) from marc_data "
+                              "where marc_rec_no = '0000000001' ORDER BY data_serial",
+                              r),
+            0)
+      << g_strErrText.toStdString();
+  ASSERT_EQ(r.intFieldCount, 4);
+  ASSERT_EQ(r.lngRecordCount, 1);
+  EXPECT_EQ(r.text(0, 0), QString(499, u'中') + u' ');
+  EXPECT_EQ(r.text(1, 0), QStringLiteral(" 尾 "));
+  EXPECT_EQ(r.text(2, 0), "0000000001");
+  EXPECT_EQ(r.text(3, 0), "");
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(r.fieldType(f), DbTypeText) << f;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbUnicodeDb,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
