@@ -29,7 +29,6 @@ bool g_blnMarcSummaryCols = false;
 int g_intIdxKeyLen = 60;
 bool g_blnClsSerialByGroup = true;
 
-
 namespace {
 
 using orvelt::db::Connection;
@@ -104,9 +103,9 @@ void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out,
     for (int i = 0; i < r.lngRecordCount; ++i) {
       const QVariant &v = rows.rows[i][f];
       if (code == DbTypeText) {
-        col[i + 2] = v.isNull()                                ? QString()
+        col[i + 2] = v.isNull()                               ? QString()
                      : f < keepBlanks.size() && keepBlanks[f] ? v.toString()
-                                                               : rtrimBlanks(v.toString());
+                                                              : rtrimBlanks(v.toString());
       } else if (code == DbTypeInteger || code == DbTypeDouble) {
         col[i + 2] = v.isNull() ? QVariant(0) : QVariant(v.toString().toDouble());
       }
@@ -118,24 +117,23 @@ void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out,
 // Splits an argument list at the commas outside quotes and brackets.
 QStringList splitArgs(const QString &s) {
   QStringList out;
-  QString cur;
   int depth = 0;
   bool quote = false;
-  for (int i = 0; i < s.size(); ++i) {
-    const QChar c = s.at(i);
-    if (c == QLatin1Char('\'')) quote = !quote;
-    if (!quote) {
-      if (c == QLatin1Char('(')) ++depth;
-      if (c == QLatin1Char(')')) --depth;
-      if (c == QLatin1Char(',') && depth == 0) {
-        out << cur.trimmed();
-        cur.clear();
-        continue;
-      }
+  qsizetype from = 0;
+  const QChar *d = s.constData();
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = d[i].unicode();
+    if (c == u'\'') quote = !quote;
+    if (quote) continue;
+    if (c == u'(') ++depth;
+    if (c == u')') --depth;
+    if (c == u',' && depth == 0) {
+      out << QStringView(s).mid(from, i - from).trimmed().toString();
+      from = i + 1;
     }
-    cur += c;
   }
-  if (!cur.trimmed().isEmpty() || !out.isEmpty()) out << cur.trimmed();
+  const QStringView last = QStringView(s).mid(from).trimmed();
+  if (!last.isEmpty() || !out.isEmpty()) out << last.toString();
   return out;
 }
 
@@ -150,15 +148,18 @@ int hexValue(QChar c) {
 // The body of one whole quoted literal, or false when text is not one.
 bool quotedLiteral(QStringView text, QString *out) {
   if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'') return false;
+  const QStringView body = text.mid(1, text.size() - 2);
   out->clear();
-  out->reserve(text.size() - 2);
-  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] == u'\'') {
-      if (i + 2 >= text.size() || text[i + 1] != u'\'') return false;
-      ++i;
-    }
-    *out += text[i];
+  out->reserve(body.size());
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype q = body.indexOf(u'\'', from);
+    if (q < 0) break;
+    if (q + 1 >= body.size() || body[q + 1] != u'\'') return false;
+    out->append(body.mid(from, q + 1 - from));
+    from = q + 2;
   }
+  out->append(body.mid(from));
   return true;
 }
 
@@ -186,15 +187,15 @@ bool evaluateLocally(const QString &arg, QVariant *value) {
   QStringView rest = QStringView(arg).mid(6).trimmed();
   if (rest.size() < 2 || rest.front() != u'(' || rest.back() != u')') return false;
   if (!quotedLiteral(rest.mid(1, rest.size() - 2).trimmed(), &body)) return false;
-  QString out;
-  out.reserve(body.size() / 5 + 1);
+  QString out(body.size(), Qt::Uninitialized);
+  QChar *o = out.data();
   for (qsizetype i = 0; i < body.size(); ++i) {
     if (body[i] != u'\\') {
-      out += body[i];
+      *o++ = body[i];
       continue;
     }
     if (i + 1 < body.size() && body[i + 1] == u'\\') {
-      out += u'\\';
+      *o++ = u'\\';
       ++i;
       continue;
     }
@@ -207,9 +208,10 @@ bool evaluateLocally(const QString &arg, QVariant *value) {
     }
     // NUL and a lone half of a pair are not text to every server.
     if (unit == 0) return false;
-    out += QChar(char16_t(unit));
+    *o++ = QChar(char16_t(unit));
     i += 4;
   }
+  out.truncate(o - out.constData());
   for (qsizetype i = 0; i < out.size(); ++i) {
     if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
       ++i;
@@ -219,6 +221,8 @@ bool evaluateLocally(const QString &arg, QVariant *value) {
   *value = out;
   return true;
 }
+
+bool runCall(const QString &name, const QString &argText);
 
 // Runs "Begin NAME(args); end;" through the procedures of the suite
 // database. Returns false with the connection's error set.
@@ -230,9 +234,22 @@ bool runBlock(const QString &statement, bool *isBlock) {
   const auto m = block.match(statement);
   *isBlock = m.hasMatch();
   if (!m.hasMatch()) return false;
-  const QString name = m.captured(1);
-  const QStringList args =
-      m.captured(2).trimmed().isEmpty() ? QStringList() : splitArgs(m.captured(2));
+  return runCall(m.captured(1), m.captured(2));
+}
+
+// The first word of a call, when it is a procedure's name.
+bool isProcedureName(QStringView name) {
+  if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_') || name[0].unicode() > 127)
+    return false;
+  for (const QChar c : name)
+    if (c.unicode() > 127 ||
+        !(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'.'))
+      return false;
+  return true;
+}
+
+bool runCall(const QString &name, const QString &argText) {
+  const QStringList args = argText.trimmed().isEmpty() ? QStringList() : splitArgs(argText);
   static const QRegularExpression bindVar(QStringLiteral("^:([A-Za-z_][A-Za-z0-9_]*)$"));
   QVector<QVariant> values(args.size());
   QVector<int> exprIndex;
@@ -350,7 +367,8 @@ int LIB_DB_BeginTrans() {
 // A commit that fails (a deferred constraint, a lost connection) has undone
 // the transaction: it is reported as a failure, never as a save.
 int LIB_DB_CommitTrans() {
-  if (s_conn && !s_conn->commit()) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  if (s_conn && !s_conn->commit())
+    return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
   return 0;
 }
 
@@ -370,9 +388,27 @@ int LIB_DB_CallProc(const QString &statement, int quoteMode) {
         QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00103: no argument list in \"%1\"")
             .arg(s),
         routine);
+  // The usual call goes straight to its procedure; anything else is run as
+  // the block it stands for.
+  if (isProcedureName(QStringView(s).left(blank))) {
+    if (!s_conn) return notConnected(ErrExecute, routine);
+    const QString args = s.mid(blank + 1).trimmed();
+    if (runCall(s.left(blank), quoteMode == 1 ? strBlankEmptyLiterals(args) : args)) return 0;
+    return failWith(ErrExecute, routine);
+  }
   s = QStringLiteral("Begin ") + s.left(blank) + QLatin1Char('(') + s.mid(blank + 1).trimmed() +
       QStringLiteral("); end;");
   return executeStatement(s, quoteMode, routine);
+}
+
+int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows) {
+  LIB_DB_ClearError();
+  if (!s_conn || rows.isEmpty()) return 1;
+  if (!orvelt::suitedb::insertIndexRows(*s_conn, procedure, rows)) {
+    LIB_DB_ClearError();
+    return 1;
+  }
+  return 0;
 }
 
 int LIB_DB_Execute(const QString &statement, int quoteMode) {

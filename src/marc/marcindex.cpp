@@ -9,45 +9,68 @@
 
 namespace {
 
+// The rows of one record's index, in the order they arise.
+struct Pending {
+  bool lcClass = false;      // an lc_class row, not an index row
+  QString sql;               // an lc_class row's statement
+  QVector<QVariant> values;  // an index row's arguments
+};
+
+// A failure for lack of database space ends the whole step.
+bool outOfSpace() {
+  return g_strErrText.contains(u"表空间") || g_strErrText.toLower().contains(u"tablespace");
+}
+
+QString callText(const QString &proc, const QVector<QVariant> &v) {
+  return proc + u' ' + strSqlQuote(v[0]) + u',' + strSqlQuote(v[1]) + u',' + strSqlQuote(v[2]) +
+         u',' + strUnistrLiteral(v[3].toString());
+}
+
+// One index row; false when the database ran out of space (reported).
+bool runRow(const QString &call) {
+  g_strSQL = call;
+  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+  if (g_intDbRet >= 0) return true;
+  if (outOfSpace()) {
+    LIB_ReportError();
+    return false;
+  }
+  // A refused row (a duplicate, say) is skipped; its error must not be
+  // reported later as if it belonged to the next failure.
+  LIB_DB_ClearError();
+  return true;
+}
+
+// A refused lc_class row is skipped.
+void runLcClass(const QString &sql) {
+  g_strSQL = sql;
+  g_intDbRet = LIB_DB_Execute(g_strSQL);
+  if (g_intDbRet < 0) LIB_DB_ClearError();
+}
+
 struct Writer {
   const typMarcRecord &record;
   QString proc;
   QString group;
   QString code;
+  QVector<Pending> &pending;
 
-  // A failure for lack of database space ends the whole step.
-  static bool outOfSpace() {
-    return g_strErrText.contains(u"表空间") || g_strErrText.toLower().contains(u"tablespace");
-  }
-
-  // One index row; false when the database ran out of space (reported).
-  bool row(const QString &key) {
-    g_strSQL = proc + u' ' + strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(group) + u',' +
-               strSqlQuote(code) + u',' + strUnistrLiteral(key);
-    g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
-    if (g_intDbRet >= 0) return true;
-    if (outOfSpace()) {
-      LIB_ReportError();
-      return false;
-    }
-    // A refused row (a duplicate, say) is skipped; its error must not be
-    // reported later as if it belonged to the next failure.
-    LIB_DB_ClearError();
-    return true;
+  void row(const QString &key) {
+    pending.append({false, QString(), {record.strMarcNo, group, code, key}});
   }
 
   // The key cut to the key length and upper-cased, then its folded form.
-  bool key(const QString &value) {
+  void key(const QString &value) {
     const QString k = value.left(intTextFitBytes(value, g_intIdxKeyLen)).toUpper();
-    if (!row(k)) return false;
-    if (!g_blnUnicodeDb) return true;
+    row(k);
+    if (!g_blnUnicodeDb) return;
     const QString folded = strFoldDiacritics(k);
-    if (!g_blnKeyFolded) return true;
-    return row(folded.left(intTextFitBytes(folded, g_intIdxKeyLen)));
+    if (!g_blnKeyFolded) return;
+    row(folded.left(intTextFitBytes(folded, g_intIdxKeyLen)));
   }
 };
 
-void lcClass(const typMarcRecord &record, const QString &value) {
+void lcClass(const typMarcRecord &record, const QString &value, QVector<Pending> &pending) {
   qsizetype i = 0;
   while (i < value.size() && value[i] >= u'A' && value[i] <= u'Z') ++i;
   const QString letters = value.left(i);
@@ -56,11 +79,34 @@ void lcClass(const typMarcRecord &record, const QString &value) {
   QString number = value.mid(i, j - i);
   if (number.endsWith(u'.')) number.chop(1);
   if (number.isEmpty()) return;
-  g_strSQL = QStringLiteral("INSERT INTO lc_class(marc_rec_no,lc,cls,value) VALUES(") +
-             strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(value) + u',' +
-             strSqlQuote(letters) + u',' + number + u')';
-  g_intDbRet = LIB_DB_Execute(g_strSQL);
-  if (g_intDbRet < 0) LIB_DB_ClearError();
+  pending.append({true,
+                  QStringLiteral("INSERT INTO lc_class(marc_rec_no,lc,cls,value) VALUES(") +
+                      strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(value) + u',' +
+                      strSqlQuote(letters) + u',' + number + u')',
+                  {}});
+}
+
+// Writes the rows. The index rows go as one statement when they can;
+// otherwise one by one, which gives every row the outcome it would have
+// had alone.
+int writePending(const QString &proc, const QVector<Pending> &pending) {
+  QVector<QVector<QVariant>> rows;
+  for (const Pending &p : pending)
+    if (!p.lcClass) rows << p.values;
+  if (!rows.isEmpty() && LIB_DB_CallProcRows(proc, rows) == 0) {
+    g_strSQL = callText(proc, rows.last());
+    g_intDbRet = 0;
+    for (const Pending &p : pending)
+      if (p.lcClass) runLcClass(p.sql);
+    return 0;
+  }
+  for (const Pending &p : pending) {
+    if (p.lcClass)
+      runLcClass(p.sql);
+    else if (!runRow(callText(proc, p.values)))
+      return -1;
+  }
+  return 0;
 }
 
 bool embedded(int format, const QString &spec) {
@@ -79,6 +125,7 @@ int intSaveMarcIdx(typMarcRecord &record) {
                                                            : "INSERT_MARC_IDX";
   const auto &groups = g_arrIdxGroup[size_t(format)];
   const int rows = qMin<int>(g_intIdxGroupMax, groups.size());
+  QVector<Pending> pending;
   for (int g = 0; g < rows; ++g) {
     const typIdxGroup &grp = groups[g];
     if (grp.strFields.isEmpty()) continue;
@@ -86,7 +133,7 @@ int intSaveMarcIdx(typMarcRecord &record) {
     QString list = grp.strFields;
     while (!list.isEmpty()) {
       const QString spec = strPopToken(list, QStringLiteral(","));
-      Writer w{record, QLatin1String(proc), grp.strGrp, spec.left(4)};
+      Writer w{record, QLatin1String(proc), grp.strGrp, spec.left(4), pending};
       const bool joined = spec.contains(u'+');
       const bool embed = !joined && embedded(format, spec);
       QString joinedValue;
@@ -117,7 +164,7 @@ int intSaveMarcIdx(typMarcRecord &record) {
         }
         if (format == 1 && spec == u"050a" && !value.isEmpty() && value[0] >= u'A' &&
             value[0] <= u'Z')
-          lcClass(record, value);
+          lcClass(record, value, pending);
         if (normalised) {
           value = strNormalizeKey(value);
           if (value.trimmed().isEmpty()) break;
@@ -125,12 +172,12 @@ int intSaveMarcIdx(typMarcRecord &record) {
         value = strTrimBlanksDbcs(value);
         if (format == 1 && (spec == u"260c" || spec == u"264c"))
           value = QString::number(dblFirstNumber(value), 'g', 15);
-        if (!w.key(value)) return -1;
-        if (!second.isEmpty() && !w.key(second)) return -1;
+        w.key(value);
+        if (!second.isEmpty()) w.key(second);
         // The scan of a joined specification reads one value.
         if (joined) break;
       }
     }
   }
-  return 0;
+  return writePending(QLatin1String(proc), pending);
 }

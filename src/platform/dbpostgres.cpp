@@ -1,10 +1,17 @@
 // The PostgreSQL backend. Inside an open transaction every statement runs
 // under a savepoint, so that a failed one undoes only itself, as callers
 // written for Oracle expect; outside one each statement commits by itself.
+//
+// A round trip costs more than most of the statements: BEGIN and the
+// savepoint commands wait and go in one pipeline with the next statement,
+// and a statement is prepared only when its text comes a second time.
 
 #include "platform/dbbackends_p.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <utility>
 
 #include <libpq-fe.h>
 
@@ -94,7 +101,7 @@ class PgConnection final : public Connection {
   bool begin() override {
     if (m_inTransaction) return true;
     clearError();
-    if (!plain("BEGIN")) return false;
+    m_pending << QByteArrayLiteral("BEGIN");
     m_inTransaction = true;
     m_savepointOpen = false;
     return true;
@@ -102,11 +109,22 @@ class PgConnection final : public Connection {
   bool commit() override {
     if (!m_inTransaction) return true;
     m_inTransaction = false;
-    return plain("COMMIT");
+    m_savepointOpen = false;
+    if (beginStillPending()) {  // nothing ran
+      m_pending.clear();
+      return true;
+    }
+    return plain(takePending("COMMIT"));
   }
   bool rollback() override {
     if (!m_inTransaction) return true;
     m_inTransaction = false;
+    m_savepointOpen = false;
+    if (beginStillPending()) {
+      m_pending.clear();
+      return true;
+    }
+    m_pending.clear();
     return plain("ROLLBACK");
   }
 
@@ -122,16 +140,20 @@ class PgConnection final : public Connection {
     // The statement savepoints inside nest under this one; an open one
     // from before is released first, as it would be by the next statement.
     clearError();
-    if (!plain(m_savepointOpen ? "RELEASE SAVEPOINT orvelt_stmt; SAVEPOINT orvelt_proc"
-                               : "SAVEPOINT orvelt_proc"))
-      return false;
+    if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
+    m_pending << QByteArrayLiteral("SAVEPOINT orvelt_proc");
     m_savepointOpen = false;
     const bool ok = body();
-    m_savepointOpen = false;
     if (!m_inTransaction) return false;  // the connection was lost
-    if (ok) return plain("RELEASE SAVEPOINT orvelt_proc");
+    if (ok) {
+      if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
+      m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_proc");
+      m_savepointOpen = false;
+      return true;
+    }
+    m_savepointOpen = false;
     const Error e = m_error;
-    plain("ROLLBACK TO SAVEPOINT orvelt_proc; RELEASE SAVEPOINT orvelt_proc");
+    plain(takePending("ROLLBACK TO SAVEPOINT orvelt_proc; RELEASE SAVEPOINT orvelt_proc"));
     m_error = e;
     return false;
   }
@@ -165,9 +187,8 @@ class PgConnection final : public Connection {
       return nullptr;
     }
     if (m_inTransaction) {
-      if (!plain(m_savepointOpen ? "RELEASE SAVEPOINT orvelt_stmt; SAVEPOINT orvelt_stmt"
-                                 : "SAVEPOINT orvelt_stmt"))
-        return nullptr;
+      if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
+      m_pending << QByteArrayLiteral("SAVEPOINT orvelt_stmt");
       m_savepointOpen = true;
     }
     const QByteArray text = sql.toUtf8();
@@ -191,37 +212,123 @@ class PgConnection final : public Connection {
       ptrs[i] = values[i].constData();
       lengths[i] = int(values[i].size());
     }
-    PGresult *res;
     const QString kw = leadingKeyword(sql);
     const bool preparable = kw == QLatin1String("SELECT") || kw == QLatin1String("INSERT") ||
                             kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE") ||
                             kw == QLatin1String("WITH") || kw == QLatin1String("VALUES");
-    if (preparable) {
-      QByteArray name = m_prepared.value(sql);
-      if (name.isEmpty()) {
+    if (!preparable) {
+      // Scripts and commands go by the simple protocol, which takes several
+      // statements but no pipeline.
+      if (!m_pending.isEmpty() && !plain(takePending())) return nullptr;
+      PGresult *res = params.isEmpty() ? PQexec(m_conn, text.constData())
+                                       : PQexecParams(m_conn, text.constData(), int(params.size()),
+                                                      nullptr, ptrs.constData(),
+                                                      lengths.constData(), formats.constData(), 0);
+      return checked(res);
+    }
+    QByteArray name = m_prepared.value(sql);
+    bool prepare = false;
+    if (name.isEmpty()) {
+      const size_t key = qHash(sql);
+      if (m_seen.contains(key)) {
         if (m_prepared.size() >= 256) {
-          PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+          m_pending << QByteArrayLiteral("DEALLOCATE ALL");
           m_prepared.clear();
         }
         name = "orvelt_" + QByteArray::number(++m_nextPrepared);
-        PGresult *p =
-            PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), nullptr);
+        prepare = true;
+      } else {
+        if (m_seen.size() >= 4096) m_seen.clear();
+        m_seen.insert(key);
+      }
+    }
+    const int n = int(params.size());
+    if (m_pending.isEmpty()) {
+      if (prepare) {
+        PGresult *p = PQprepare(m_conn, name.constData(), text.constData(), n, nullptr);
         if (PQresultStatus(p) != PGRES_COMMAND_OK) return failed(p);
         PQclear(p);
         m_prepared.insert(sql, name);
       }
-      res = PQexecPrepared(m_conn, name.constData(), int(params.size()), ptrs.constData(),
-                           lengths.constData(), formats.constData(), 0);
-    } else if (params.isEmpty()) {
-      res = PQexec(m_conn, text.constData());
-    } else {
-      res = PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, ptrs.constData(),
-                         lengths.constData(), formats.constData(), 0);
+      return checked(name.isEmpty()
+                         ? PQexecParams(m_conn, text.constData(), n, nullptr, ptrs.constData(),
+                                        lengths.constData(), formats.constData(), 0)
+                         : PQexecPrepared(m_conn, name.constData(), n, ptrs.constData(),
+                                          lengths.constData(), formats.constData(), 0));
     }
+    // The waiting commands, the statement and a sync in one round trip.
+    const QList<QByteArray> pending = std::exchange(m_pending, {});
+    if (PQenterPipelineMode(m_conn) != 1) {
+      m_error.text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+      lost();
+      return nullptr;
+    }
+    for (const QByteArray &c : pending)
+      PQsendQueryParams(m_conn, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (prepare) PQsendPrepare(m_conn, name.constData(), text.constData(), n, nullptr);
+    if (name.isEmpty())
+      PQsendQueryParams(m_conn, text.constData(), n, nullptr, ptrs.constData(), lengths.constData(),
+                        formats.constData(), 0);
+    else
+      PQsendQueryPrepared(m_conn, name.constData(), n, ptrs.constData(), lengths.constData(),
+                          formats.constData(), 0);
+    if (PQpipelineSync(m_conn) != 1) {
+      lost();
+      return nullptr;
+    }
+    const int commands = int(pending.size()) + (prepare ? 1 : 0) + 1;
+    PGresult *error = nullptr;
+    PGresult *result = nullptr;
+    bool prepared = false;
+    for (int i = 0; i < commands; ++i) {
+      PGresult *r = PQgetResult(m_conn);
+      if (!r) break;
+      while (PGresult *extra = PQgetResult(m_conn)) PQclear(extra);  // up to the command's end
+      const ExecStatusType st = PQresultStatus(r);
+      const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+      if (prepare && i == commands - 2) prepared = ok;
+      if (i == commands - 1 && ok) {
+        result = r;
+      } else if (!ok && st != PGRES_PIPELINE_ABORTED && !error) {
+        error = r;
+      } else {
+        PQclear(r);
+      }
+    }
+    // The sync's own result ends the pipeline.
+    while (PGresult *r = PQgetResult(m_conn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    PQexitPipelineMode(m_conn);
+    if (prepared) m_prepared.insert(sql, name);
+    if (result) {
+      if (error) PQclear(error);
+      return result;
+    }
+    if (!error) {
+      lost();
+      return nullptr;
+    }
+    return failed(error);
+  }
+
+  PGresult *checked(PGresult *res) {
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) return failed(res);
     return res;
   }
+
+  // The waiting commands as one text, then the given one.
+  QByteArray takePending(const char *last = nullptr) {
+    QByteArray text = m_pending.join("; ");
+    m_pending.clear();
+    if (last) text += text.isEmpty() ? QByteArray(last) : "; " + QByteArray(last);
+    return text;
+  }
+
+  bool beginStillPending() const { return !m_pending.isEmpty() && m_pending.front() == "BEGIN"; }
 
   PGresult *failed(PGresult *res) {
     m_error = mapError(res);
@@ -230,10 +337,14 @@ class PgConnection final : public Connection {
       lost();
       return nullptr;
     }
-    if (m_inTransaction && m_savepointOpen) {
+    if (m_inTransaction && m_savepointOpen && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
       PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT orvelt_stmt"));
-    } else if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+    }
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+      // A transaction that cannot go on is undone; the caller's is gone.
       PQclear(PQexec(m_conn, "ROLLBACK"));
+      m_inTransaction = false;
+      m_savepointOpen = false;
     }
     return nullptr;
   }
@@ -244,11 +355,13 @@ class PgConnection final : public Connection {
                    QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() + QLatin1Char(')');
     m_error.connectionLost = true;
     m_inTransaction = false;
+    m_savepointOpen = false;
+    m_pending.clear();
     m_prepared.clear();
   }
 
-  bool plain(const char *sql) {
-    PGresult *res = PQexec(m_conn, sql);
+  bool plain(const QByteArray &sql) {
+    PGresult *res = PQexec(m_conn, sql.constData());
     const ExecStatusType st = PQresultStatus(res);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
       PQclear(res);
@@ -265,6 +378,8 @@ class PgConnection final : public Connection {
   PGconn *m_conn;
   bool m_savepointOpen = false;
   QHash<QString, QByteArray> m_prepared;
+  QSet<size_t> m_seen;          // texts run once, unprepared
+  QList<QByteArray> m_pending;  // commands that go with the next statement
   int m_nextPrepared = 0;
 };
 

@@ -5,8 +5,8 @@
 #include "platform/dbbackends_p.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -666,9 +666,13 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 10000);
   char *msg = nullptr;
-  if (sqlite3_exec(
-          db, "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
-          nullptr, nullptr, &msg) != SQLITE_OK) {
+  // Statement journals and sorts stay in memory: a file for each would cost
+  // more than the statement.
+  if (sqlite3_exec(db,
+                   "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
+                   "PRAGMA wal_autocheckpoint=10000; PRAGMA cache_size=-65536;",
+                   nullptr, nullptr, &msg) != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(12154, QStringLiteral("cannot open database \"%1\": %2")
                                      .arg(path, QString::fromUtf8(msg ? msg : "")));

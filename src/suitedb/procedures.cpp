@@ -265,13 +265,13 @@ bool dataRow(Connection &c, QVector<QVariant> &a, const Store &s, const char *pr
   }
   const QString pre = QString::fromLatin1(prefix);
   // The piece columns are spliced by concatenation: "%31" would read as arg 31.
-  const QString cols = pre + u'1' + QStringLiteral(", ") + pre + u'2' + QStringLiteral(", ") + pre + u'3';
-  return exec(
-      c,
-      QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES (%4,%5,%6,%7,%8)")
-          .arg(QLatin1String(s.data), QLatin1String(s.key), cols, p(c, 1), p(c, 2), p(c, 3), p(c, 4),
-               p(c, 5)),
-      {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
+  const QString cols =
+      pre + u'1' + QStringLiteral(", ") + pre + u'2' + QStringLiteral(", ") + pre + u'3';
+  return exec(c,
+              QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES (%4,%5,%6,%7,%8)")
+                  .arg(QLatin1String(s.data), QLatin1String(s.key), cols, p(c, 1), p(c, 2), p(c, 3),
+                       p(c, 4), p(c, 5)),
+              {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
 }
 bool insertMarcData(Connection &c, QVector<QVariant> &a) {
   return dataRow(c, a, kBib, "marc0", "insert_marc_data");
@@ -365,6 +365,47 @@ bool callProcedure(db::Connection &connection, const QString &name, QVector<QVar
   const Entry entry = *it;
   if (!entry.severalChanges) return entry.run(connection, args);
   return connection.atomic([&] { return entry.run(connection, args); });
+}
+
+bool insertIndexRows(db::Connection &connection, const QString &name,
+                     const QVector<QVector<QVariant>> &rows) {
+  const QString lower = name.toLower();
+  const Store *s = lower == u"insert_marc_idx"         ? &kBib
+                   : lower == u"insert_asord_marc_idx" ? &kPool
+                   : lower == u"insert_au_marc_idx"    ? &kAu
+                                                       : nullptr;
+  if (!s) {
+    connection.setError(6550, QStringLiteral("ORA-06550: %1 writes no index rows").arg(name));
+    return false;
+  }
+  for (const auto &row : rows)
+    if (!requireArgs(connection, name, row, 4)) return false;
+  // Well inside either backend's limit on bound values.
+  constexpr qsizetype chunk = 250;
+  auto insert = [&](qsizetype from, qsizetype to) {
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) VALUES ")
+            .arg(QLatin1String(s->idx), QLatin1String(s->key));
+    QVector<QVariant> values;
+    values.reserve((to - from) * 4);
+    for (qsizetype i = from; i < to; ++i) {
+      if (i > from) sql += u',';
+      sql += u'(';
+      for (int k = 0; k < 4; ++k) {
+        values << text(rows[i][k]);
+        if (k) sql += u',';
+        sql += connection.placeholder(int(values.size()));
+      }
+      sql += u')';
+    }
+    return exec(connection, sql + QStringLiteral(" ON CONFLICT DO NOTHING"), values);
+  };
+  if (rows.size() <= chunk) return rows.isEmpty() || insert(0, rows.size());
+  return connection.atomic([&] {
+    for (qsizetype from = 0; from < rows.size(); from += chunk)
+      if (!insert(from, qMin(rows.size(), from + chunk))) return false;
+    return true;
+  });
 }
 
 bool serverDateTime(db::Connection &connection, QString *value) {

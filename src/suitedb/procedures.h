@@ -18,6 +18,15 @@ bool callProcedure(db::Connection &connection, const QString &name, QVector<QVar
 
 bool procedureExists(const QString &name);
 
+// Many calls of one index-row procedure (INSERT_MARC_IDX and its two kin) in
+// one statement, each row its four arguments. A row that a stored row
+// already holds is left out, as the procedure's refusal would leave it.
+// False, with nothing written and the connection's error set, when any
+// row fails otherwise or the procedure is not an index-row one: the caller
+// then makes the calls one by one.
+bool insertIndexRows(db::Connection &connection, const QString &name,
+                     const QVector<QVector<QVariant>> &rows);
+
 // The server's local date and time, "yyyy-mm-ddhh:mm:ss".
 bool serverDateTime(db::Connection &connection, QString *value);
 

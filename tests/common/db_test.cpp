@@ -55,8 +55,9 @@ TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
 
 TEST_P(DbLayer, FailedCommitIsAFailureAndUndoesTheTransaction) {
   exec("CREATE TABLE p (id INTEGER, CONSTRAINT PK_P PRIMARY KEY (id))");
-  exec("CREATE TABLE c (id INTEGER, CONSTRAINT FK_C_RE_ITEM FOREIGN KEY (id) REFERENCES p (id) "
-       "DEFERRABLE INITIALLY DEFERRED)");
+  exec(
+      "CREATE TABLE c (id INTEGER, CONSTRAINT FK_C_RE_ITEM FOREIGN KEY (id) REFERENCES p (id) "
+      "DEFERRABLE INITIALLY DEFERRED)");
   LIB_DB_BeginTrans();
   exec("INSERT INTO c VALUES (1)");
   EXPECT_EQ(LIB_DB_CommitTrans(), -1);
@@ -165,6 +166,46 @@ TEST_P(DbLayer, CallProcRewritesAndQuotes) {
   EXPECT_EQ(g_strErrRoutine, "LIB_DB_CallProc");
   EXPECT_EQ(LIB_DB_CallProc("No_Such_Proc 'a'"), -1);
   EXPECT_EQ(g_lngErrNo, 6550);
+}
+
+// Index rows in one statement: duplicates are skipped as their refusal
+// would skip them; any other failure writes nothing and asks for the calls
+// one by one.
+TEST_P(DbLayer, IndexRowsTogether) {
+  addRecord("0000000001");
+  exec("INSERT INTO marc_idx VALUES ('0000000001','01','200a','OLD')");
+  const QVector<QVector<QVariant>> rows{{"0000000001", "01", "200a", "A"},
+                                        {"0000000001", "01", "200a", "A"},
+                                        {"0000000001", "01", "200a", "OLD"},
+                                        {"0000000001", "02", "701a", QStringLiteral("张")}};
+  EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", rows), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(select("select count(*) from marc_idx").text(0, 0), "3");
+  // An empty key is NULL, which the table refuses.
+  const QVector<QVector<QVariant>> bad{{"0000000001", "03", "606a", "B"},
+                                       {"0000000001", "03", "606a", ""}};
+  EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", bad), 1);
+  EXPECT_EQ(g_intErrKind, ErrNone);
+  EXPECT_EQ(select("select count(*) from marc_idx").text(0, 0), "3");
+  EXPECT_EQ(LIB_DB_CallProcRows("Insert_Marc", rows), 1);
+  EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", {{"0000000001", "01"}}), 1);
+}
+
+// Within a transaction a statement that fails, the first time or once it
+// is prepared, undoes only itself.
+TEST_P(DbLayer, RepeatedStatementsInsideTransaction) {
+  exec("CREATE TABLE r (a INTEGER, CONSTRAINT PK_R PRIMARY KEY (a))");
+  LIB_DB_BeginTrans();
+  exec("INSERT INTO r VALUES (0)");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(LIB_DB_Execute("INSERT INTO r VALUES (0)"), -1);
+    EXPECT_EQ(g_lngErrNo, 1);
+    EXPECT_EQ(LIB_DB_Execute("INSERT INTO r VALUES (1) garbage"), -1);
+    exec(QStringLiteral("INSERT INTO r VALUES (%1)").arg(round + 1));
+    EXPECT_EQ(select("select count(*) from r").text(0, 0), QString::number(round + 2));
+  }
+  EXPECT_EQ(LIB_DB_CommitTrans(), 0);
+  EXPECT_EQ(select("select count(*) from r").text(0, 0), "4");
 }
 
 TEST_P(DbLayer, UpdateOfMissingHeadFails) {

@@ -174,14 +174,16 @@ class MarcRecordStore : public testing::TestWithParam<StoreParam> {
   }
   // A trigger that fails the statement it fires on; the error text names
   // the tablespace so that the index step treats it as fatal too.
-  void fault(const QString &event, const QString &table, const QString &when) {
+  void fault(const QString &event, const QString &table, const QString &when,
+             const QString &message = QStringLiteral("tablespace injected")) {
     if (GetParam().backend == Backend::SQLite) {
       sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 %3 BEGIN SELECT RAISE(ABORT, "
-                         "'tablespace injected'); END")
-              .arg(event, table, when.isEmpty() ? QString() : "WHEN " + when));
+                         "'%4'); END")
+              .arg(event, table, when.isEmpty() ? QString() : "WHEN " + when, message));
     } else {
       sql("CREATE OR REPLACE FUNCTION fault_fn() RETURNS trigger LANGUAGE plpgsql AS "
-          "$$BEGIN RAISE EXCEPTION 'tablespace injected'; END$$");
+          "$$BEGIN RAISE EXCEPTION '" +
+          message + "'; END$$");
       sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION "
                          "fault_fn()")
               .arg(event, table, when.isEmpty() ? QString() : "WHEN (" + when + ")"));
@@ -298,6 +300,28 @@ TEST_P(MarcRecordStore, AFailedModeZeroSaveLeavesTheDatabaseAsItWas) {
   clearFault("marc_data");
   EXPECT_EQ(rows(0), before);
   expectSame(kept, GetMarcFromDB(kept.strMarcNo));
+}
+
+// The index rows go to the database together; one refused row must still
+// cost only itself, as it would alone.
+TEST_P(MarcRecordStore, ARefusedIndexRowIsSkippedAndTheOthersStay) {
+  typMarcRecord r = sample(0);
+  ASSERT_EQ(intSaveMarc(r, 0), 0);
+  const QString where = "from marc_idx where marc_rec_no = '" + r.strMarcNo + "'";
+  const qint64 all = count("select count(*) " + where);
+  ASSERT_GT(all, 3);
+  orvelt::db::Rows first;
+  ASSERT_TRUE(LIB_DB_Connection()->query(
+      "select marc_idx_cont " + where + " order by marc_idx_grp, marc_idx_cont", first));
+  const QString key = first.rows[0][0].toString();
+  const QString literal = strSqlQuote(key);
+  const qint64 refused = count("select count(*) " + where + " and marc_idx_cont = " + literal);
+  fault("INSERT", "marc_idx", "NEW.marc_idx_cont = " + literal, "refused");
+  EXPECT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
+  clearFault("marc_idx");
+  EXPECT_EQ(count("select count(*) " + where), all - refused);
+  EXPECT_EQ(count("select count(*) " + where + " and marc_idx_cont = " + literal), 0);
+  EXPECT_EQ(g_intErrKind, ErrNone);
 }
 
 TEST_P(MarcRecordStore, AFailedNumberDrawStoresNothing) {
