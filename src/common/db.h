@@ -114,7 +114,7 @@ orvelt::db::Connection *LIB_DB_Connection();
 void LIB_DB_Disconnect();
 // Many calls of one index-row procedure (INSERT_MARC_IDX and its kin) in
 // one statement, each row the call's four argument values: 0 when all are
-// done (a duplicate row skipped, as its refusal would be), 1 when nothing
+// done (a repeated row skipped, as its refusal would be), 1 when nothing
 // was done and the caller is to make the calls one by one through
 // LIB_DB_CallProc, which gives each its own outcome.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);

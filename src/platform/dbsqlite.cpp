@@ -10,6 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace orvelt::db::detail {
 namespace {
 
@@ -151,12 +155,89 @@ int sizeOfDecl(const QString &decl) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Copies the write-ahead log back into the database file mostly on a
+// thread of its own, so that a save does not wait for the bulk of the copy.
+// The thread copies what the log holds when asked; the committing
+// connection then copies the few frames written meanwhile itself, between
+// two saves, so that the log is complete in the file and the next save
+// starts it afresh. Past a far larger log it copies everything itself, so
+// that the log cannot grow without end if the thread falls behind.
+class Checkpointer {
+ public:
+  // Frames in the log. The committer's copy ends with the syncs, so it
+  // comes once in some hundred saves; the log is some 32 MB by then.
+  static constexpr int kAskAt = 8000;
+  static constexpr int kCopyAt = 40000;  // the committer copies all
+
+  explicit Checkpointer(sqlite3 *db) : m_db(db), m_thread([this] { run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    sqlite3_close_v2(m_db);
+  }
+  Checkpointer(const Checkpointer &) = delete;
+  Checkpointer &operator=(const Checkpointer &) = delete;
+
+  static int hook(void *self, sqlite3 *db, const char *schema, int frames) {
+    auto *c = static_cast<Checkpointer *>(self);
+    if (frames < kAskAt) return SQLITE_OK;
+    std::unique_lock<std::mutex> lock(c->m_mutex);
+    const bool busy = c->m_state == State::Asked || c->m_state == State::Copying;
+    if (busy && frames < kCopyAt) return SQLITE_OK;
+    if (c->m_state == State::Idle && frames < kCopyAt) {
+      c->m_state = State::Asked;
+      lock.unlock();
+      c->m_wake.notify_one();
+      return SQLITE_OK;
+    }
+    // The thread has copied the bulk (or is too far behind): the rest is
+    // copied here, where no save can come between.
+    c->m_state = State::Idle;
+    lock.unlock();
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+
+ private:
+  enum class State { Idle, Asked, Copying, Copied };
+
+  void run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_stop || m_state == State::Asked; });
+      if (m_stop) return;
+      m_state = State::Copying;
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+      if (m_state == State::Copying) m_state = State::Copied;
+    }
+  }
+
+  sqlite3 *m_db;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  State m_state = State::Idle;
+  std::thread m_thread;
+};
+
 class SqliteConnection final : public Connection {
  public:
-  SqliteConnection(sqlite3 *db, const QString &user) : m_db(db) {
+  SqliteConnection(sqlite3 *db, const QString &user, sqlite3 *checkpointDb) : m_db(db) {
     m_owner = user.isEmpty() ? QStringLiteral("ORVELT") : user.toUpper();
+    if (checkpointDb) {
+      m_checkpointer = std::make_unique<Checkpointer>(checkpointDb);
+      sqlite3_wal_hook(m_db, &Checkpointer::hook, m_checkpointer.get());
+    }
   }
   ~SqliteConnection() override {
+    sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_checkpointer.reset();
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
   }
@@ -432,6 +513,7 @@ class SqliteConnection final : public Connection {
   QString foreignKeyName(const QString &sql, bool *childFound);
 
   sqlite3 *m_db;
+  std::unique_ptr<Checkpointer> m_checkpointer;
   QHash<QString, sqlite3_stmt *> m_cache;
   QSet<size_t> m_seen;
   QHash<QString, QString> m_uniqueNames;
@@ -667,11 +749,11 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
   sqlite3_busy_timeout(db, 10000);
   char *msg = nullptr;
   // Statement journals and sorts stay in memory: a file for each would cost
-  // more than the statement.
+  // more than the statement. The cache holds the index pages a save touches.
   if (sqlite3_exec(db,
                    "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
-                   "PRAGMA wal_autocheckpoint=10000; PRAGMA cache_size=-65536;",
+                   "PRAGMA cache_size=-65536;",
                    nullptr, nullptr, &msg) != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(12154, QStringLiteral("cannot open database \"%1\": %2")
@@ -681,7 +763,23 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
     return nullptr;
   }
   registerFunctions(db);
-  return std::make_unique<SqliteConnection>(db, user);
+  // A database in a file gets its own checkpointing connection; one in
+  // memory has no log. Without the second connection the committer copies
+  // the log itself, as SQLite does by default.
+  sqlite3 *checkpointDb = nullptr;
+  const char *file = sqlite3_db_filename(db, "main");
+  if (file && *file) {
+    char *mode = nullptr;
+    if (sqlite3_open_v2(file, &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(checkpointDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, &mode) !=
+            SQLITE_OK) {
+      sqlite3_free(mode);
+      sqlite3_close_v2(checkpointDb);
+      checkpointDb = nullptr;
+    }
+  }
+  return std::make_unique<SqliteConnection>(db, user, checkpointDb);
 }
 
 }  // namespace orvelt::db::detail

@@ -1,6 +1,7 @@
 #include "suitedb/procedures.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -380,6 +381,24 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
   }
   for (const auto &row : rows)
     if (!requireArgs(connection, name, row, 4)) return false;
+  // A row repeated in the batch is left out here, so that the statement
+  // needs no conflict handling of its own; the key compares exactly.
+  QVector<QVector<QVariant>> unique;
+  unique.reserve(rows.size());
+  QSet<QString> seen;
+  for (const auto &row : rows) {
+    QVector<QVariant> values;
+    QString key;
+    for (int k = 0; k < 4; ++k) {
+      values << text(row[k]);
+      key +=
+          (values.back().isNull() ? QStringLiteral("\x01N") : values.back().toString()) + QChar(0);
+    }
+    if (!seen.contains(key)) {
+      seen.insert(key);
+      unique << std::move(values);
+    }
+  }
   // Well inside either backend's limit on bound values.
   constexpr qsizetype chunk = 250;
   auto insert = [&](qsizetype from, qsizetype to) {
@@ -392,18 +411,18 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
       if (i > from) sql += u',';
       sql += u'(';
       for (int k = 0; k < 4; ++k) {
-        values << text(rows[i][k]);
+        values << unique[i][k];
         if (k) sql += u',';
         sql += connection.placeholder(int(values.size()));
       }
       sql += u')';
     }
-    return exec(connection, sql + QStringLiteral(" ON CONFLICT DO NOTHING"), values);
+    return exec(connection, sql, values);
   };
-  if (rows.size() <= chunk) return rows.isEmpty() || insert(0, rows.size());
+  if (unique.size() <= chunk) return unique.isEmpty() || insert(0, unique.size());
   return connection.atomic([&] {
-    for (qsizetype from = 0; from < rows.size(); from += chunk)
-      if (!insert(from, qMin(rows.size(), from + chunk))) return false;
+    for (qsizetype from = 0; from < unique.size(); from += chunk)
+      if (!insert(from, qMin(unique.size(), from + chunk))) return false;
     return true;
   });
 }

@@ -19,11 +19,11 @@ bool callProcedure(db::Connection &connection, const QString &name, QVector<QVar
 bool procedureExists(const QString &name);
 
 // Many calls of one index-row procedure (INSERT_MARC_IDX and its two kin) in
-// one statement, each row its four arguments. A row that a stored row
-// already holds is left out, as the procedure's refusal would leave it.
-// False, with nothing written and the connection's error set, when any
-// row fails otherwise or the procedure is not an index-row one: the caller
-// then makes the calls one by one.
+// one statement, each row its four arguments. A row repeated in the list is
+// left out, as the procedure's refusal of the repeat would leave it. False,
+// with nothing written and the connection's error set, when any row fails
+// (a stored row with the same key among them) or the procedure is not an
+// index-row one: the caller then makes the calls one by one.
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows);
 

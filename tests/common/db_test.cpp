@@ -168,24 +168,27 @@ TEST_P(DbLayer, CallProcRewritesAndQuotes) {
   EXPECT_EQ(g_lngErrNo, 6550);
 }
 
-// Index rows in one statement: duplicates are skipped as their refusal
-// would skip them; any other failure writes nothing and asks for the calls
-// one by one.
+// Index rows in one statement: a row repeated in the list is skipped as its
+// refusal would skip it; any other failure, a stored row among them, writes
+// nothing and asks for the calls one by one.
 TEST_P(DbLayer, IndexRowsTogether) {
   addRecord("0000000001");
-  exec("INSERT INTO marc_idx VALUES ('0000000001','01','200a','OLD')");
   const QVector<QVector<QVariant>> rows{{"0000000001", "01", "200a", "A"},
                                         {"0000000001", "01", "200a", "A"},
-                                        {"0000000001", "01", "200a", "OLD"},
+                                        {"0000000001", "01", "200a", "a"},
                                         {"0000000001", "02", "701a", QStringLiteral("张")}};
   EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", rows), 0) << g_strErrText.toStdString();
   EXPECT_EQ(select("select count(*) from marc_idx").text(0, 0), "3");
+  const QVector<QVector<QVariant>> stored{{"0000000001", "03", "606a", "B"},
+                                          {"0000000001", "01", "200a", "A"}};
   // An empty key is NULL, which the table refuses.
-  const QVector<QVector<QVariant>> bad{{"0000000001", "03", "606a", "B"},
-                                       {"0000000001", "03", "606a", ""}};
-  EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", bad), 1);
-  EXPECT_EQ(g_intErrKind, ErrNone);
-  EXPECT_EQ(select("select count(*) from marc_idx").text(0, 0), "3");
+  const QVector<QVector<QVariant>> empty{{"0000000001", "03", "606a", "B"},
+                                         {"0000000001", "03", "606a", ""}};
+  for (const auto &bad : {stored, empty}) {
+    EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", bad), 1);
+    EXPECT_EQ(g_intErrKind, ErrNone);
+    EXPECT_EQ(select("select count(*) from marc_idx").text(0, 0), "3");
+  }
   EXPECT_EQ(LIB_DB_CallProcRows("Insert_Marc", rows), 1);
   EXPECT_EQ(LIB_DB_CallProcRows("INSERT_MARC_IDX", {{"0000000001", "01"}}), 1);
 }

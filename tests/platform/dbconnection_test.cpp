@@ -2,6 +2,7 @@
 
 #include "platform/dbconnection.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,4 +51,30 @@ TEST(DbConnection, SqliteLikeIsCaseSensitiveAndBusyMapsToOra54) {
   EXPECT_FALSE(b->begin());
   EXPECT_EQ(b->lastError().oraNo, 54);
   a->rollback();
+}
+
+// The log is copied back on another thread while the saves go on: it must
+// not grow to hold every save since the database was opened.
+TEST(DbConnection, SqliteLogIsCopiedBackWhileWritesGoOn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.db");
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + path, {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  // Some five pages a save, 5,000 saves: 100 MB of log if it were never
+  // copied back.
+  ASSERT_TRUE(c->execute("CREATE TABLE t (x INTEGER, y BLOB)"));
+  const QByteArray filler(15000, 'x');
+  constexpr int kCommits = 5000;
+  for (int i = 0; i < kCommits; ++i) {
+    ASSERT_TRUE(c->begin());
+    ASSERT_TRUE(c->execute("INSERT INTO t VALUES (?1, ?2)", {i, filler}));
+    ASSERT_TRUE(c->commit());
+  }
+  orvelt::db::Rows r;
+  ASSERT_TRUE(c->query("SELECT count(*) FROM t", r));
+  EXPECT_EQ(r.rows[0][0].toInt(), kCommits);
+  const qint64 log = QFileInfo(path + "-wal").size();
+  EXPECT_GT(log, 0);
+  EXPECT_LT(log, 80 * 1024 * 1024) << log;
 }
