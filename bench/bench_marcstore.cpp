@@ -46,11 +46,16 @@ typMarcRecord typicalRecord() {
   add("330",
       "  $a" +
           QString::fromUtf8("本书系统论述了中国古代藏书楼的发展历程与管理制度。").repeated(12));
-  for (const char *s : {"图书馆史", "藏书楼", "目录学", "版本学", "校勘学", "文献学"})
+  add("517", QString::fromUtf8("1 $a中国藏书楼研究$9zhong guo cang shu lou yan jiu"));
+  for (const char *s : {"图书馆史", "藏书楼", "目录学", "版本学", "校勘学", "文献学", "典籍",
+                        "出版史", "古籍整理", "藏书家", "刻书", "书院"})
     add("606", QString::fromUtf8("0 $a%1$x研究$y中国$z古代").arg(QString::fromUtf8(s)));
   add("690", "  $aG259.29$v5");
   for (const char *a : {"张明", "李华", "王强", "赵丽"})
     add("701", QString::fromUtf8(" 0$a%1$4著").arg(QString::fromUtf8(a)));
+  for (const char *a : {"陈静", "刘洋", "孙伟"})
+    add("702", QString::fromUtf8(" 0$a%1$4校").arg(QString::fromUtf8(a)));
+  add("711", QString::fromUtf8("02$a中国图书馆学会$4编"));
   add("801", " 0$aCN$b100001$c20240101");
   return r;
 }

@@ -442,7 +442,14 @@ class SqliteConnection final : public Connection {
         rc = sqlite3_bind_double(st, i + 1, v.toDouble());
       } else {
         const QString s = v.toString();
-        rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // The database holds UTF-8; Qt's conversion is the faster one. A
+        // lone surrogate goes as UTF-16 so that it comes back as it went.
+        if (QStringView(s).isValidUtf16()) {
+          const QByteArray u = s.toUtf8();
+          rc = sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        } else {
+          rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        }
       }
       if (rc != SQLITE_OK) {
         m_error.oraNo = 1008;

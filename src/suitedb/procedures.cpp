@@ -385,17 +385,17 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
   // needs no conflict handling of its own; the key compares exactly.
   QVector<QVector<QVariant>> unique;
   unique.reserve(rows.size());
-  QSet<QString> seen;
+  QMultiHash<size_t, qsizetype> seen;
+  seen.reserve(rows.size());
   for (const auto &row : rows) {
-    QVector<QVariant> values;
-    QString key;
-    for (int k = 0; k < 4; ++k) {
-      values << text(row[k]);
-      key +=
-          (values.back().isNull() ? QStringLiteral("\x01N") : values.back().toString()) + QChar(0);
-    }
-    if (!seen.contains(key)) {
-      seen.insert(key);
+    QVector<QVariant> values{text(row[0]), text(row[1]), text(row[2]), text(row[3])};
+    size_t h = 0;
+    for (const QVariant &v : values) h = qHashMulti(h, v.isNull(), v.toString());
+    bool repeated = false;
+    for (auto it = seen.constFind(h); it != seen.cend() && it.key() == h && !repeated; ++it)
+      repeated = unique[*it] == values;
+    if (!repeated) {
+      seen.insert(h, unique.size());
       unique << std::move(values);
     }
   }
@@ -405,15 +405,18 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
     QString sql =
         QStringLiteral("INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) VALUES ")
             .arg(QLatin1String(s->idx), QLatin1String(s->key));
+    sql.reserve(sql.size() + (to - from) * 24);
     QVector<QVariant> values;
     values.reserve((to - from) * 4);
+    const QString mark = connection.placeholder(1).left(1);
     for (qsizetype i = from; i < to; ++i) {
       if (i > from) sql += u',';
       sql += u'(';
       for (int k = 0; k < 4; ++k) {
         values << unique[i][k];
         if (k) sql += u',';
-        sql += connection.placeholder(int(values.size()));
+        sql += mark;
+        sql += QString::number(values.size());
       }
       sql += u')';
     }
