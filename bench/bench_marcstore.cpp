@@ -9,6 +9,7 @@
 #include "marc/marcidxparam.h"
 #include "marc/marcload.h"
 #include "marc/marcsave.h"
+#include "platform/gbk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -101,6 +102,8 @@ void BM_Save(benchmark::State &state) {
   }
   state.counters["records/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  typMarcRecord sized = base;
+  state.counters["GBK bytes/record"] = double(gbk::width(strMarcStoreText(sized)));
   // The index rows are the bulk of a save: a figure without them means nothing.
   if (state.iterations())
     state.counters["keys/record"] = (indexRows() - keysBefore) / double(state.iterations());
