@@ -9,15 +9,8 @@ using namespace marctest;
 namespace {
 
 void expectSameRecord(const typMarcRecord &a, const typMarcRecord &b) {
-  EXPECT_EQ(a.strLeader, b.strLeader);
   EXPECT_EQ(a.intUnicode, b.intUnicode);
-  ASSERT_EQ(a.intFieldCount, b.intFieldCount);
-  for (int i = 0; i < a.intFieldCount; ++i) {
-    EXPECT_EQ(a.arrDir[i].strTag, b.arrDir[i].strTag) << i;
-    EXPECT_EQ(a.arrDir[i].lngStart, b.arrDir[i].lngStart) << i;
-    EXPECT_EQ(a.arrDir[i].lngLength, b.arrDir[i].lngLength) << i;
-  }
-  EXPECT_EQ(a.strData, b.strData);
+  expectSameFields(a, b);
 }
 
 // A field of exactly `units` units (0x1E included) in the given counting.

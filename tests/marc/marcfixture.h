@@ -79,6 +79,18 @@ inline ::testing::AssertionResult consistent(const typMarcRecord &r) {
   return ::testing::AssertionSuccess();
 }
 
+// Same leader, directory and data.
+inline void expectSameFields(const typMarcRecord &a, const typMarcRecord &b) {
+  EXPECT_EQ(a.strLeader, b.strLeader);
+  EXPECT_EQ(a.strData, b.strData);
+  ASSERT_EQ(a.intFieldCount, b.intFieldCount);
+  for (int i = 0; i < a.intFieldCount; ++i) {
+    EXPECT_EQ(a.arrDir[i].strTag, b.arrDir[i].strTag) << i;
+    EXPECT_EQ(a.arrDir[i].lngStart, b.arrDir[i].lngStart) << i;
+    EXPECT_EQ(a.arrDir[i].lngLength, b.arrDir[i].lngLength) << i;
+  }
+}
+
 inline std::vector<QString> tags(const typMarcRecord &r) {
   std::vector<QString> t;
   for (int i = 0; i < r.intFieldCount; ++i) t.push_back(r.arrDir[i].strTag);

@@ -197,14 +197,8 @@ class MarcRecordStore : public testing::TestWithParam<StoreParam> {
   void expectSame(const typMarcRecord &saved, const typMarcRecord &loaded) {
     EXPECT_EQ(loaded.intKind, saved.intKind);
     EXPECT_EQ(loaded.strMarcNo, saved.strMarcNo);
-    EXPECT_EQ(loaded.strLeader, saved.strLeader);
-    EXPECT_EQ(loaded.strData, saved.strData);
-    ASSERT_EQ(loaded.intFieldCount, saved.intFieldCount);
-    for (int i = 0; i < saved.intFieldCount; ++i) {
-      EXPECT_EQ(loaded.arrDir[i].strTag, saved.arrDir[i].strTag) << i;
-      EXPECT_EQ(loaded.arrDir[i].lngStart, saved.arrDir[i].lngStart) << i;
-      EXPECT_EQ(loaded.arrDir[i].lngLength, saved.arrDir[i].lngLength) << i;
-    }
+    expectSameFields(loaded, saved);
+    if (loaded.intFieldCount != saved.intFieldCount) return;
     EXPECT_EQ(loaded.strMarcType, saved.strMarcType);
     EXPECT_EQ(loaded.strDocType, saved.strDocType);
     EXPECT_EQ(loaded.strLangCode, saved.strLangCode.toUpper());  // stored upper-cased
