@@ -87,8 +87,12 @@ double indexRows() {
 void BM_Save(benchmark::State &state) {
   QTemporaryDir dir;
   const QString dsn = dsnOf(int(state.range(0)), dir);
-  if (dsn.isEmpty() || !connect(dsn)) {
+  if (dsn.isEmpty()) {
     state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return;
+  }
+  if (!connect(dsn)) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
     return;
   }
   const typMarcRecord base = typicalRecord();
@@ -113,8 +117,12 @@ void BM_Save(benchmark::State &state) {
 void BM_Load(benchmark::State &state) {
   QTemporaryDir dir;
   const QString dsn = dsnOf(int(state.range(0)), dir);
-  if (dsn.isEmpty() || !connect(dsn)) {
+  if (dsn.isEmpty()) {
     state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return;
+  }
+  if (!connect(dsn)) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
     return;
   }
   QStringList numbers;

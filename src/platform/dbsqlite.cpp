@@ -3,6 +3,7 @@
 // callers' statements use registered on the connection.
 
 #include "platform/dbbackends_p.h"
+#include "platform/sqlitevfs_p.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -741,9 +742,9 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
 
 std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user, Error *error) {
   sqlite3 *db = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.toUtf8().constData(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 gatheringVfsName());
   if (rc != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(
@@ -778,7 +779,7 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
   if (file && *file) {
     char *mode = nullptr;
     if (sqlite3_open_v2(file, &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
+                        gatheringVfsName()) != SQLITE_OK ||
         sqlite3_exec(checkpointDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, &mode) !=
             SQLITE_OK) {
       sqlite3_free(mode);
