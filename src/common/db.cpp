@@ -411,6 +411,14 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   return 0;
 }
 
+int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values) {
+  const QString routine = QStringLiteral("LIB_DB_CallProc");
+  LIB_DB_ClearError();
+  if (!s_conn) return notConnected(ErrExecute, routine);
+  if (orvelt::suitedb::callProcedure(*s_conn, procedure, values)) return 0;
+  return failWith(ErrExecute, routine);
+}
+
 int LIB_DB_Execute(const QString &statement, int quoteMode) {
   return executeStatement(statement, quoteMode, QStringLiteral("LIB_DB_Execute"));
 }

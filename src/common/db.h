@@ -118,6 +118,10 @@ void LIB_DB_Disconnect();
 // was done and the caller is to make the calls one by one through
 // LIB_DB_CallProc, which gives each its own outcome.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);
+// A call of a procedure with the values its literal arguments stand for,
+// as LIB_DB_CallProc would make it from their text: 0, or -1 with the
+// error set. Spares writing and reading the text of long arguments.
+int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values);
 // LIB_DB_Select, except that the text of the columns marked keeps its
 // trailing blanks.
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,

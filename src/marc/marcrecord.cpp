@@ -194,18 +194,23 @@ bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason) {
 
 namespace {
 
-// Field i's data without its terminator, or "" with the reason kept.
-QString readFieldData(const typMarcRecord &record, int i, const QString &routine) {
+bool sameTag(const QString &a, QStringView b) {
+  return a.size() == b.size() && std::equal(a.constData(), a.constData() + a.size(), b.data());
+}
+
+// Field i's data without its terminator, or "" with the reason kept. The
+// view is into the record's data.
+QStringView readFieldData(const typMarcRecord &record, int i, const QString &routine) {
   qsizetype s = 0, len = 0;
   if (!blnMarcFieldSpan(record, i, &s, &len)) {
     subMarcSetError(routine, strMarcLastError());
     return {};
   }
-  return record.strData.mid(s, len - 1);
+  return QStringView(record.strData).mid(s, len - 1);
 }
 
-QString nextField(const typMarcRecord &record, const QString &tag, bool step,
-                  const QString &routine) {
+QStringView nextField(const typMarcRecord &record, QStringView tag, bool step,
+                      const QString &routine) {
   if (g_intFieldCursor < 0) {
     subMarcSetError(routine, QStringLiteral("field cursor %1 is negative").arg(g_intFieldCursor));
     return {};
@@ -216,65 +221,77 @@ QString nextField(const typMarcRecord &record, const QString &tag, bool step,
       subMarcSetError(routine, QStringLiteral("directory entry %1 does not exist").arg(a));
       return {};
     }
-    if (record.arrDir[a].strTag != tag) {
+    if (!sameTag(record.arrDir[a].strTag, tag)) {
       ++g_intFieldCursor;
       continue;
     }
-    QString data = readFieldData(record, a, routine);
+    const QStringView data = readFieldData(record, a, routine);
     if (step) ++g_intFieldCursor;
     return data;
   }
   return {};
 }
 
-}  // namespace
-
-QString strGetNextField(const typMarcRecord &record, const QString &tag) {
-  return nextField(record, tag, true, QStringLiteral("strGetNextField"));
-}
-
-QString strFindNextField(const typMarcRecord &record, const QString &tag) {
-  return nextField(record, tag, false, QStringLiteral("strFindNextField"));
-}
-
-QString strGetSubFieldOfField(const QString &text, const QString &code) {
+QStringView subFieldOf(QStringView text, QStringView code) {
   const int p = std::max(1, g_intSubFieldPos);
   if (p - 1 >= text.size()) return {};
-  const QStringView rest = QStringView(text).mid(p - 1);
-  const QString needle = kDelim + code;
-  const qsizetype k0 = rest.indexOf(needle);
+  const QStringView rest = text.mid(p - 1);
+  qsizetype k0 = -1;
+  // The delimiter followed by the code.
+  for (qsizetype at = rest.indexOf(QChar(MarcSubfieldDelim)); at >= 0;
+       at = rest.indexOf(QChar(MarcSubfieldDelim), at + 1)) {
+    if (rest.mid(at + 1, code.size()) == code) {
+      k0 = at;
+      break;
+    }
+  }
   if (k0 < 0) return {};
   const int k = int(k0) + 1;
   g_intSubFieldPos = p + k + 1;
-  const QStringView value = rest.mid(k0 + needle.size());
+  const QStringView value = rest.mid(k0 + 1 + code.size());
   const qsizetype m0 = value.indexOf(QChar(MarcSubfieldDelim));
   if (m0 >= 0) {
     g_intSubFieldPos += int(m0);
-    return value.left(m0).toString();
+    return value.left(m0);
   }
   g_intSubFieldPos += 2;
-  return value.toString();
+  return value;
+}
+
+}  // namespace
+
+QString strGetNextField(const typMarcRecord &record, const QString &tag) {
+  return nextField(record, tag, true, QStringLiteral("strGetNextField")).toString();
+}
+
+QString strFindNextField(const typMarcRecord &record, const QString &tag) {
+  return nextField(record, tag, false, QStringLiteral("strFindNextField")).toString();
+}
+
+QString strGetSubFieldOfField(const QString &text, const QString &code) {
+  return subFieldOf(text, code).toString();
 }
 
 QString strGetNextSubField(const typMarcRecord &record, const QString &spec) {
-  const QString s = spec.trimmed();
+  const QStringView s = QStringView(spec).trimmed();
   if (s.size() != 4) return {};
-  const QString tag = s.left(3), code = s.mid(3, 1);
-  const bool control = blnIsControlTag(tag);
+  const QStringView tag = s.left(3), code = s.mid(3, 1);
+  const bool control = tag.compare(u"009") <= 0;
+  static const QString routine = QStringLiteral("strFindNextField");
   for (;;) {
-    const QString data = strFindNextField(record, tag);
+    const QStringView data = nextField(record, tag, false, routine);
     if (control) {
       g_intSubFieldPos = 1;
       ++g_intFieldCursor;
-      return data;
+      return data.toString();
     }
-    const QString rest = withoutIndicators(data);
+    const QStringView rest = data.mid(2);
     if (rest.isEmpty()) {
       subResetFieldCursor();
       return {};
     }
-    QString value = strGetSubFieldOfField(rest, code);
-    if (!value.isEmpty()) return value;
+    const QStringView value = subFieldOf(rest, code);
+    if (!value.isEmpty()) return value.toString();
     ++g_intFieldCursor;
     g_intSubFieldPos = 1;
   }

@@ -35,56 +35,106 @@ QString q(const QString &text) {
   return strSqlQuote(text);
 }
 
-QString headArgs(const typMarcRecord &r, bool insert) {
-  const QString no = q(r.strMarcNo);
-  const QString lang = q(r.strLangCode.toUpper());
-  const QString country = q(r.strCountryCode.toUpper());
-  switch (r.intKind) {
-    case MarcKindBiblio:
-      return QStringList{no,
-                         q(r.strDocType),
-                         q(r.strUseFlag),
-                         q(r.strMarcType),
-                         q(varGetSysValue(4).toString()),
-                         q(varGetSysValue(1).toString()),
-                         lang,
-                         country,
-                         q(r.strOpacFlag),
-                         q(r.strCatalogLevel)}
-          .join(u',');
-    case MarcKindAcqPool:
-      return QStringList{no,
-                         q(r.strDocType),
-                         lang,
-                         country,
-                         q(r.strMarcType),
-                         insert ? QStringLiteral("''") : QStringLiteral("NULL"),
-                         insert ? QStringLiteral("''") : QStringLiteral("NULL")}
-          .join(u',');
-    default:
-      return QStringList{no,
-                         q(r.strDocType),
-                         q(r.strUseFlag),
-                         q(r.strMarcType),
-                         lang,
-                         country,
-                         q(varGetSysValue(4).toString()),
-                         q(varGetSysValue(1).toString())}
-          .join(u',');
-  }
-}
-
 QString pieceArg(const QString &piece) {
   if (piece.isEmpty()) return QStringLiteral("NULL");
   return g_blnUnicodeDb ? strUnistrLiteral(piece) : q(piece);
 }
 
+// A call's arguments as the values their literals stand for. The literals
+// themselves are written only for a report, or where the text is one that
+// only the server reads (NUL or half a surrogate pair in Unicode storage).
+struct Args {
+  QVector<QVariant> values;
+  QVector<bool> pieces;
+  bool plain = true;
+
+  Args &text(const QString &s) {
+    values << s;
+    pieces << false;
+    return *this;
+  }
+  Args &null() {
+    values << QVariant();
+    pieces << false;
+    return *this;
+  }
+  Args &number(int n) {
+    values << qlonglong(n);
+    pieces << false;
+    return *this;
+  }
+  Args &piece(const QString &s) {
+    if (s.isEmpty()) return null();
+    if (g_blnUnicodeDb && (!QStringView(s).isValidUtf16() || s.contains(QChar(0)))) plain = false;
+    values << s;
+    pieces << true;
+    return *this;
+  }
+
+  QString literals() const {
+    QStringList out;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      const QVariant &v = values[i];
+      if (v.isNull())
+        out << QStringLiteral("NULL");
+      else if (v.typeId() == QMetaType::LongLong)
+        out << QString::number(v.toLongLong());
+      else
+        out << (pieces[i] ? pieceArg(v.toString()) : q(v.toString()));
+    }
+    return out.join(u',');
+  }
+};
+
+Args headArgs(const typMarcRecord &r, bool insert) {
+  const QString lang = r.strLangCode.toUpper();
+  const QString country = r.strCountryCode.toUpper();
+  Args a;
+  a.text(r.strMarcNo);
+  switch (r.intKind) {
+    case MarcKindBiblio:
+      a.text(r.strDocType)
+          .text(r.strUseFlag)
+          .text(r.strMarcType)
+          .text(varGetSysValue(4).toString())
+          .text(varGetSysValue(1).toString())
+          .text(lang)
+          .text(country)
+          .text(r.strOpacFlag)
+          .text(r.strCatalogLevel);
+      break;
+    case MarcKindAcqPool:
+      a.text(r.strDocType).text(lang).text(country).text(r.strMarcType);
+      if (insert)
+        a.text(QString()).text(QString());
+      else
+        a.null().null();
+      break;
+    default:
+      a.text(r.strDocType)
+          .text(r.strUseFlag)
+          .text(r.strMarcType)
+          .text(lang)
+          .text(country)
+          .text(varGetSysValue(4).toString())
+          .text(varGetSysValue(1).toString());
+      break;
+  }
+  return a;
+}
+
 // Runs one statement of the save; on failure undoes a mode-0 save and
 // reports. The caller returns -1 when this is false.
-bool step(int mode, const QString &proc, const QString &args) {
-  g_strSQL = proc + u' ' + args;
-  g_intDbRet = LIB_DB_CallProc(g_strSQL);
-  if (g_intDbRet >= 0) return true;
+bool step(int mode, const QString &proc, const Args &args) {
+  if (args.plain) {
+    g_intDbRet = LIB_DB_CallProcValues(proc, args.values);
+    if (g_intDbRet >= 0) return true;
+    g_strSQL = proc + u' ' + args.literals();
+  } else {
+    g_strSQL = proc + u' ' + args.literals();
+    g_intDbRet = LIB_DB_CallProc(g_strSQL);
+    if (g_intDbRet >= 0) return true;
+  }
   if (mode == 0) LIB_DB_Rollback();
   LIB_ReportError();
   return false;
@@ -92,9 +142,9 @@ bool step(int mode, const QString &proc, const QString &args) {
 
 bool dataRow(int mode, int kind, const QString &no, int serial, const QString &p1,
              const QString &p2, const QString &p3) {
-  const QString args = q(no) + u',' + QString::number(serial) + u',' + pieceArg(p1) + u',' +
-                       pieceArg(p2) + u',' + pieceArg(p3);
-  return step(mode, QLatin1String(procsOf(kind)->data), args);
+  Args a;
+  a.text(no).number(serial).piece(p1).piece(p2).piece(p3);
+  return step(mode, QLatin1String(procsOf(kind)->data), a);
 }
 
 // The directory and leader give a field's length in four digits and the
@@ -251,7 +301,7 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   const bool update = !r.strMarcNo.isEmpty() && intMode != 1;
   if (update) {
     if (intMode == 0) LIB_DB_BeginTrans();
-    if (!step(intMode, QLatin1String(p->remove), q(r.strMarcNo))) return -1;
+    if (!step(intMode, QLatin1String(p->remove), Args().text(r.strMarcNo))) return -1;
   } else {
     if (intMode == 0) {
       const QString no = GetNewMarcNo(r.intKind);
