@@ -231,6 +231,13 @@ bool runBlock(const QString &statement, bool *isBlock) {
       QStringLiteral(
           "^\\s*begin\\s+([A-Za-z_][A-Za-z0-9_$#.]*)\\s*(?:\\((.*)\\))?\\s*;\\s*end\\s*;?\\s*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  // Most statements are no block: the match would read all of a long one.
+  qsizetype at = 0;
+  while (at < statement.size() && statement[at].unicode() < 128 && statement[at].isSpace()) ++at;
+  if (!QStringView(statement).mid(at, 5).startsWith(u"begin", Qt::CaseInsensitive)) {
+    *isBlock = false;
+    return false;
+  }
   const auto m = block.match(statement);
   *isBlock = m.hasMatch();
   if (!m.hasMatch()) return false;

@@ -88,23 +88,32 @@ QString writeDate(const QDate &d, const QString &pattern) {
 }  // namespace
 
 QString strCollapseBlanks(const QString &text) {
-  const QString t = trimBlanks(text);
-  QString out;
-  out.reserve(t.size());
-  for (qsizetype i = 0; i < t.size(); ++i)
-    if (t[i] != u' ' || out.isEmpty() || out.back() != u' ') out += t[i];
+  qsizetype b = 0, e = text.size();
+  const QChar *in = text.constData();
+  while (b < e && in[b] == u' ') ++b;
+  while (e > b && in[e - 1] == u' ') --e;
+  QString out(e - b, Qt::Uninitialized);
+  QChar *const start = out.data();
+  QChar *o = start;
+  for (qsizetype i = b; i < e; ++i)
+    if (in[i] != u' ' || o == start || o[-1] != u' ') *o++ = in[i];
+  out.truncate(o - start);
   return out;
 }
 
 QString strTrimBlanksDbcs(const QString &text) {
   const QString t = strCollapseBlanks(text);
-  QString out;
-  out.reserve(t.size());
+  const QChar *in = t.constData();
+  QString out(t.size(), Qt::Uninitialized);
+  QChar *const start = out.data();
+  QChar *o = start;
   for (qsizetype i = 0; i < t.size(); ++i) {
     // After collapsing, the neighbours of a blank are never blanks.
-    if (t[i] == u' ' && (blnIsDoubleByteChar(t[i - 1]) || blnIsDoubleByteChar(t[i + 1]))) continue;
-    out += t[i];
+    if (in[i] == u' ' && (blnIsDoubleByteChar(in[i - 1]) || blnIsDoubleByteChar(in[i + 1])))
+      continue;
+    *o++ = in[i];
   }
+  out.truncate(o - start);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
 
+#include <QSet>
 #include <QStringList>
 
 bool g_blnKeyFolded = false;
@@ -19,23 +20,47 @@ QString trimBlanks(const QString &s) {
   return s.mid(a, b - a);
 }
 
-QString removeChars(QString text, const QString &chars) {
-  if (chars.isEmpty()) return text;
-  qsizetype i = 0;
-  while (i < text.size()) {
-    if (chars.contains(text[i]))
-      text.remove(i, 1);
-    else
-      ++i;
-  }
-  return text;
+// Removes every character of either list in one pass.
+QString removeChars(const QString &text, const QString &a, const QString &b) {
+  if (a.isEmpty() && b.isEmpty()) return text;
+  QString out(text.size(), Qt::Uninitialized);
+  QChar *const start = out.data();
+  QChar *o = start;
+  for (const QChar c : text)
+    if (!a.contains(c) && !b.contains(c)) *o++ = c;
+  out.truncate(o - start);
+  return out;
 }
 
 QString stripStop(const QString &text) {
-  QString t = trimBlanks(text);
+  const QString t = trimBlanks(text);
   if (t.isEmpty()) return {};
-  t = removeChars(t, g_strStopWord[2]);
-  return removeChars(t, g_strStopWord[3]);
+  return removeChars(t, g_strStopWord[2], g_strStopWord[3]);
+}
+
+// The stop lists as read, read again only when a list changes.
+struct StopWords {
+  QString words, phrases;   // the lists they were read from
+  QSet<QString> wordSet;    // the items of the comma-separated word list
+  QStringList phraseItems;  // the phrases, trimmed, without empty ones
+};
+
+const StopWords &stopWords() {
+  static StopWords s;
+  static bool read = false;
+  if (!read || s.words != g_strStopWord[0] || s.phrases != g_strStopWord[1]) {
+    read = true;
+    s.words = g_strStopWord[0];
+    s.phrases = g_strStopWord[1];
+    const QStringList items = s.words.split(u',');
+    s.wordSet = QSet<QString>(items.begin(), items.end());
+    s.phraseItems.clear();
+    for (const QString &raw : s.phrases.split(u',')) {
+      const QString item = raw.trimmed();
+      if (!item.isEmpty()) s.phraseItems << item;
+    }
+  }
+  return s;
 }
 
 }  // namespace
@@ -43,17 +68,22 @@ QString stripStop(const QString &text) {
 QString strNormalizeKey(const QString &text) {
   const QString t = trimBlanks(stripStop(text));
   if (t.isEmpty()) return {};
-  const QString stops = u',' + g_strStopWord[0] + u',';
+  const StopWords &stop = stopWords();
   QString out;
-  for (const QString &w : t.split(u' ', Qt::SkipEmptyParts)) {
-    if (stops.contains(u',' + w.toUpper() + u',')) continue;
-    out += w + u' ';
+  out.reserve(t.size() + 1);
+  for (const QStringView w : QStringView(t).split(u' ', Qt::SkipEmptyParts)) {
+    const QString upper = w.toString().toUpper();
+    // ",WORD," within ",list,": an item of the list, unless the word holds
+    // a comma itself.
+    const bool stopWord = upper.contains(u',')
+                              ? (u',' + stop.words + u',').contains(u',' + upper + u',')
+                              : stop.wordSet.contains(upper);
+    if (stopWord) continue;
+    out += w;
+    out += u' ';
   }
   out = trimBlanks(out);
-  for (const QString &raw : g_strStopWord[1].split(u',')) {
-    const QString item = raw.trimmed();
-    if (!item.isEmpty()) out.replace(item, QString());
-  }
+  for (const QString &item : stop.phraseItems) out.replace(item, QString());
   return out;
 }
 

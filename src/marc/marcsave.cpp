@@ -167,14 +167,38 @@ bool fitsIso2709(const typMarcRecord &r) {
 
 }  // namespace
 
+namespace {
+
+// n in at least width digits, zeros in front, as QString::arg pads.
+void appendPadded(QString &out, qint64 n, int width) {
+  if (n < 0) {
+    out += QStringLiteral("%1").arg(n, width, 10, QChar(u'0'));
+    return;
+  }
+  char digits[24];
+  int k = 0;
+  do {
+    digits[k++] = char('0' + n % 10);
+    n /= 10;
+  } while (n);
+  for (int pad = width - k; pad > 0; --pad) out += u'0';
+  while (k) out += QLatin1Char(digits[--k]);
+}
+
+}  // namespace
+
 QString strMarcStoreText(typMarcRecord &r) {
   QString dir;
   dir.reserve(12 * r.intFieldCount + 1);
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     const typMarcDirEntry &e = r.arrDir[i];
-    dir += strFixedText(e.strTag, 3);
-    dir += QStringLiteral("%1").arg(e.lngLength, 4, 10, QChar(u'0'));
-    dir += QStringLiteral("%1").arg(e.lngStart, 5, 10, QChar(u'0'));
+    const QString &tag = e.strTag;
+    if (tag.size() == 3)
+      dir += tag;
+    else
+      dir += strFixedText(tag, 3);
+    appendPadded(dir, e.lngLength, 4);
+    appendPadded(dir, e.lngStart, 5);
   }
   dir += QChar(MarcFieldEnd);
   const qint64 length = 24 + dir.size() + lngMarcUnits(r, r.strData);

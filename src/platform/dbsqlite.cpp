@@ -396,7 +396,6 @@ class SqliteConnection final : public Connection {
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
       sqlite3_reset(*it);
-      sqlite3_clear_bindings(*it);
       return {*it, false};
     }
     const size_t key = qHash(sql);
@@ -427,7 +426,10 @@ class SqliteConnection final : public Connection {
     return {st, false};
   }
 
+  // A kept statement still holds its last values: all are bound again, or
+  // those left over are cleared.
   bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
+    if (params.size() < sqlite3_bind_parameter_count(st)) sqlite3_clear_bindings(st);
     for (int i = 0; i < params.size(); ++i) {
       const QVariant &v = params[i];
       int rc;

@@ -67,6 +67,12 @@ TEST_F(MarcKeys, Normalisation) {
            Case{"", ""},
        })
     EXPECT_EQ(strNormalizeKey(u8(c.in)), u8(c.out)) << c.in;
+  // A changed list holds from the next key on.
+  const QString words = g_strStopWord[0];
+  g_strStopWord[0] += ",HISTORY";
+  EXPECT_EQ(strNormalizeKey("The history of a town"), "town");
+  g_strStopWord[0] = words;
+  EXPECT_EQ(strNormalizeKey("The history of a town"), "history town");
   EXPECT_EQ(strStripStopChars(u8(" a.b: ")), "ab");
   EXPECT_TRUE(blnIsStopChar(u8("·")));
   EXPECT_FALSE(blnIsStopChar(""));
