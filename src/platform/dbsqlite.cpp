@@ -158,17 +158,19 @@ int sizeOfDecl(const QString &decl) {
 
 // Copies the write-ahead log back into the database file mostly on a
 // thread of its own, so that a save does not wait for the bulk of the copy.
-// The thread copies what the log holds when asked; the committing
-// connection then copies the few frames written meanwhile itself, between
-// two saves, so that the log is complete in the file and the next save
-// starts it afresh. Past a far larger log it copies everything itself, so
-// that the log cannot grow without end if the thread falls behind.
+// The thread copies what the log holds when asked, in passes until one
+// finds few new frames; the committing connection then copies the few
+// written meanwhile itself, between two saves, so that the log is complete
+// in the file and the next save starts it afresh. Past a far larger log it copies everything
+// itself, so that the log cannot grow without end if the thread falls behind.
 class Checkpointer {
  public:
   // Frames in the log. The committer's copy ends with the syncs, so it
-  // comes once in some hundred saves; the log is some 32 MB by then.
-  static constexpr int kAskAt = 8000;
+  // comes once in some hundreds of saves; the log is some 64 MB by then.
+  static constexpr int kAskAt = 16000;
   static constexpr int kCopyAt = 40000;  // the committer copies all
+  static constexpr int kPasses = 8;
+  static constexpr int kTail = 256;  // frames
 
   explicit Checkpointer(sqlite3 *db) : m_db(db), m_thread([this] { run(); }) {}
   ~Checkpointer() {
@@ -213,7 +215,19 @@ class Checkpointer {
       if (m_stop) return;
       m_state = State::Copying;
       lock.unlock();
-      sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      // A pass copies what the log held when it began, and ends with the
+      // syncs; the saves go on meanwhile. Passes until one finds little
+      // new leave the committer a short tail and a short sync.
+      int before = 0;
+      for (int pass = 0; pass < kPasses; ++pass) {
+        int log = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) !=
+            SQLITE_OK)
+          break;
+        const int fresh = copied - before;
+        before = copied;
+        if (pass > 0 && fresh <= kTail) break;
+      }
       lock.lock();
       if (m_state == State::Copying) m_state = State::Copied;
     }
