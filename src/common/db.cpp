@@ -426,6 +426,18 @@ int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values) {
   return failWith(ErrExecute, routine);
 }
 
+int LIB_DB_ExecuteValues(const QString &statement, const QVector<QVariant> &values) {
+  const QString routine = QStringLiteral("LIB_DB_Execute");
+  LIB_DB_ClearError();
+  if (!s_conn) return notConnected(ErrExecute, routine);
+  if (!s_conn->execute(statement, values)) return failWith(ErrExecute, routine);
+  return 0;
+}
+
+bool blnLiteralIsText(const QString &text) {
+  return QStringView(text).isValidUtf16() && !text.contains(QChar(0));
+}
+
 int LIB_DB_Execute(const QString &statement, int quoteMode) {
   return executeStatement(statement, quoteMode, QStringLiteral("LIB_DB_Execute"));
 }
@@ -553,6 +565,10 @@ QString strSqlServerNow() {
   if (s_conn && s_conn->backend() == orvelt::db::Backend::PostgreSQL)
     return QStringLiteral("to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')");
   return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+}
+
+QString strSqlPlaceholder(int index) {
+  return s_conn ? s_conn->placeholder(index) : QStringLiteral("?") + QString::number(index);
 }
 
 QString strSqlForUpdate() {

@@ -122,6 +122,11 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
 // as LIB_DB_CallProc would make it from their text: 0, or -1 with the
 // error set. Spares writing and reading the text of long arguments.
 int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values);
+// A statement with placeholders (strSqlPlaceholder) and their values.
+int LIB_DB_ExecuteValues(const QString &statement, const QVector<QVariant> &values);
+// True when a literal of the text stands for the text itself on every
+// backend: it holds no NUL and no half of a surrogate pair.
+bool blnLiteralIsText(const QString &text);
 // LIB_DB_Select, except that the text of the columns marked keeps its
 // trailing blanks.
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,
@@ -134,8 +139,9 @@ QVariant LIB_ORA_GetParamValue(const QString &name);
 void LIB_ORA_RemoveParam(const QString &name);
 
 // Oracle-only forms rendered for the connected backend.
-QString strSqlServerNow();  // the server's "yyyy-mm-dd hh:mm:ss" as an expression
-QString strSqlForUpdate();  // " FOR UPDATE" where the backend has row locks, else ""
+QString strSqlServerNow();             // the server's "yyyy-mm-dd hh:mm:ss" as an expression
+QString strSqlForUpdate();             // " FOR UPDATE" where the backend has row locks, else ""
+QString strSqlPlaceholder(int index);  // the 1-based placeholder of LIB_DB_ExecuteValues
 
 // Quote mode 1: every empty literal '' becomes ' ', a doubled apostrophe
 // inside a literal stays.

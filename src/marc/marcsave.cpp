@@ -65,7 +65,7 @@ struct Args {
   }
   Args &piece(const QString &s) {
     if (s.isEmpty()) return null();
-    if (g_blnUnicodeDb && (!QStringView(s).isValidUtf16() || s.contains(QChar(0)))) plain = false;
+    if (g_blnUnicodeDb && !blnLiteralIsText(s)) plain = false;
     values << s;
     pieces << true;
     return *this;

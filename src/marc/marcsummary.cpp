@@ -34,10 +34,20 @@ int intUpdateMarcSummary(typMarcRecord &record, int intYearGiven, const QString 
                {"m_pub_year", 8, 20},
                {"m_isbn", 2, 40}};
   }
-  QStringList assignments;
+  // The statement is kept as text for reports; where every value is plain
+  // text it runs with the values bound, and is not parsed anew each save.
+  QStringList assignments, bound;
+  QVector<QVariant> values;
+  bool plain = true;
+  auto set = [&](const QString &column, const QString &literal, const QString &value) {
+    assignments << column + u'=' + literal;
+    values << value;
+    bound << column + u'=' + strSqlPlaceholder(int(values.size()));
+    if (!blnLiteralIsText(value)) plain = false;
+  };
   for (const Column &c : columns) {
     const QString v = strCutWithEllipsis(strGetDisplayItem(record, c.item), c.width);
-    assignments << QLatin1String(c.name) + u'=' + strUnistrLiteral(v);
+    set(QLatin1String(c.name), strUnistrLiteral(v), v);
   }
   if (kind == MarcKindBiblio) {
     QString y = strPubYear;
@@ -45,7 +55,7 @@ int intUpdateMarcSummary(typMarcRecord &record, int intYearGiven, const QString 
       const QString shown = strGetDisplayItem(record, 8);
       y = shown.contains(u"不") || shown.startsWith(u'n') ? QString() : strExtractPubYear(shown);
     }
-    if (!y.isEmpty()) assignments << QStringLiteral("pub_year=") + strSqlQuote(y);
+    if (!y.isEmpty()) set(QStringLiteral("pub_year"), strSqlQuote(y), y);
   }
   const char *table = kind == MarcKindAcqPool     ? "asord_marc"
                       : kind == MarcKindAuthority ? "au_marc"
@@ -53,7 +63,16 @@ int intUpdateMarcSummary(typMarcRecord &record, int intYearGiven, const QString 
   g_strSQL = QStringLiteral("UPDATE %1 set ").arg(QLatin1String(table)) + assignments.join(u',') +
              QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table)) +
              strSqlQuote(record.strMarcNo);
-  g_intDbRet = LIB_DB_Execute(g_strSQL);
+  if (plain) {
+    values << record.strMarcNo;
+    g_intDbRet = LIB_DB_ExecuteValues(
+        QStringLiteral("UPDATE %1 set ").arg(QLatin1String(table)) + bound.join(u',') +
+            QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table)) +
+            strSqlPlaceholder(int(values.size())),
+        values);
+  } else {
+    g_intDbRet = LIB_DB_Execute(g_strSQL);
+  }
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return -1;

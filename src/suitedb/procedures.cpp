@@ -169,27 +169,48 @@ bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
          exec(c, QStringLiteral("DELETE FROM marc WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
+// A statement's text that depends only on what key names and on the
+// backend's placeholders, made once: a save runs the same few each time.
+template <class Make>
+const QString &statementText(Connection &c, const QString &key, Make make) {
+  thread_local QHash<QString, QString> texts;
+  const QString k = key + u'/' + p(c, 1);
+  const auto it = texts.constFind(k);
+  if (it != texts.cend()) return *it;
+  if (texts.size() >= 512) texts.clear();
+  return *texts.insert(k, make());
+}
+
 bool head(Connection &c, const Store &s, bool insert, const QVariant &no, const QStringList &cols,
           const QVector<QVariant> &vals) {
   QVector<QVariant> v;
   v << no;
   for (const QVariant &x : vals) v << x;
+  const QString key = QString::fromLatin1(s.head) +
+                      (insert ? QStringLiteral("/insert") : QStringLiteral("/update"));
   if (insert) {
-    QStringList ph;
-    for (int i = 1; i <= v.size(); ++i) ph << p(c, i);
     return exec(c,
-                QStringLiteral("INSERT INTO %1 (%2,%3) VALUES (%4)")
-                    .arg(QLatin1String(s.head), QLatin1String(s.key), cols.join(QLatin1Char(',')),
-                         ph.join(QLatin1Char(','))),
+                statementText(c, key,
+                              [&] {
+                                QStringList ph;
+                                for (int i = 1; i <= v.size(); ++i) ph << p(c, i);
+                                return QStringLiteral("INSERT INTO %1 (%2,%3) VALUES (%4)")
+                                    .arg(QLatin1String(s.head), QLatin1String(s.key),
+                                         cols.join(QLatin1Char(',')), ph.join(QLatin1Char(',')));
+                              }),
                 v);
   }
-  QStringList set;
-  for (int i = 0; i < cols.size(); ++i) set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
   qint64 affected = 0;
   if (!exec(c,
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')), QLatin1String(s.key),
-                     p(c, 1)),
+            statementText(c, key,
+                          [&] {
+                            QStringList set;
+                            for (int i = 0; i < cols.size(); ++i)
+                              set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
+                            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
+                                     QLatin1String(s.key), p(c, 1));
+                          }),
             v, &affected))
     return false;
   return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
@@ -264,15 +285,21 @@ bool dataRow(Connection &c, QVector<QVariant> &a, const Store &s, const char *pr
     c.setError(1722, QStringLiteral("ORA-01722: invalid number"));
     return false;
   }
-  const QString pre = QString::fromLatin1(prefix);
-  // The piece columns are spliced by concatenation: "%31" would read as arg 31.
-  const QString cols =
-      pre + u'1' + QStringLiteral(", ") + pre + u'2' + QStringLiteral(", ") + pre + u'3';
-  return exec(c,
-              QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES (%4,%5,%6,%7,%8)")
-                  .arg(QLatin1String(s.data), QLatin1String(s.key), cols, p(c, 1), p(c, 2), p(c, 3),
-                       p(c, 4), p(c, 5)),
-              {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
+  return exec(
+      c,
+      statementText(
+          c, QLatin1String(s.data),
+          [&] {
+            const QString pre = QString::fromLatin1(prefix);
+            // The piece columns are spliced by concatenation: "%31" would
+            // read as arg 31.
+            const QString cols =
+                pre + u'1' + QStringLiteral(", ") + pre + u'2' + QStringLiteral(", ") + pre + u'3';
+            return QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES (%4,%5,%6,%7,%8)")
+                .arg(QLatin1String(s.data), QLatin1String(s.key), cols, p(c, 1), p(c, 2), p(c, 3),
+                     p(c, 4), p(c, 5));
+          }),
+      {text(a[0]), serial, text(a[2]), text(a[3]), text(a[4])});
 }
 bool insertMarcData(Connection &c, QVector<QVariant> &a) {
   return dataRow(c, a, kBib, "marc0", "insert_marc_data");
@@ -368,6 +395,33 @@ bool callProcedure(db::Connection &connection, const QString &name, QVector<QVar
   return connection.atomic([&] { return entry.run(connection, args); });
 }
 
+namespace {
+
+// The text for n index rows of a store. Records have some tens of keys, so
+// the same few texts come again and again.
+const QString &rowsStatement(db::Connection &connection, const Store &s, qsizetype n) {
+  return statementText(connection, QLatin1String(s.idx) + u'*' + QString::number(n), [&] {
+    const QString mark = connection.placeholder(1).left(1);
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) VALUES ")
+            .arg(QLatin1String(s.idx), QLatin1String(s.key));
+    sql.reserve(sql.size() + n * 24);
+    for (qsizetype i = 0; i < n; ++i) {
+      if (i) sql += u',';
+      sql += u'(';
+      for (qsizetype k = 1; k <= 4; ++k) {
+        if (k > 1) sql += u',';
+        sql += mark;
+        sql += QString::number(4 * i + k);
+      }
+      sql += u')';
+    }
+    return sql;
+  });
+}
+
+}  // namespace
+
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows) {
   const QString lower = name.toLower();
@@ -402,25 +456,10 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
   // Well inside either backend's limit on bound values.
   constexpr qsizetype chunk = 250;
   auto insert = [&](qsizetype from, qsizetype to) {
-    QString sql =
-        QStringLiteral("INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) VALUES ")
-            .arg(QLatin1String(s->idx), QLatin1String(s->key));
-    sql.reserve(sql.size() + (to - from) * 24);
     QVector<QVariant> values;
     values.reserve((to - from) * 4);
-    const QString mark = connection.placeholder(1).left(1);
-    for (qsizetype i = from; i < to; ++i) {
-      if (i > from) sql += u',';
-      sql += u'(';
-      for (int k = 0; k < 4; ++k) {
-        values << unique[i][k];
-        if (k) sql += u',';
-        sql += mark;
-        sql += QString::number(values.size());
-      }
-      sql += u')';
-    }
-    return exec(connection, sql, values);
+    for (qsizetype i = from; i < to; ++i) values << unique[i];
+    return exec(connection, rowsStatement(connection, *s, to - from), values);
   };
   if (unique.size() <= chunk) return unique.isEmpty() || insert(0, unique.size());
   return connection.atomic([&] {
