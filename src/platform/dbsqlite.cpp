@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -441,9 +442,17 @@ class SqliteConnection final : public Connection {
   }
 
   // A kept statement still holds its last values: all are bound again, or
-  // those left over are cleared.
+  // those left over are cleared. Texts are bound in place from one buffer,
+  // which lives until the next bind: every statement is bound before it
+  // runs, so no statement reads a buffer that was reused.
   bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
     if (params.size() < sqlite3_bind_parameter_count(st)) sqlite3_clear_bindings(st);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype need = 0;
+    for (const QVariant &v : params)
+      if (v.typeId() == QMetaType::QString) need += utf8.requiredSpace(v.toString().size());
+    if (m_texts.size() < need) m_texts.resize(need);
+    char *out = m_texts.data();
     for (int i = 0; i < params.size(); ++i) {
       const QVariant &v = params[i];
       int rc;
@@ -461,11 +470,15 @@ class SqliteConnection final : public Connection {
         const QString s = v.toString();
         // The database holds UTF-8; Qt's conversion is the faster one. A
         // lone surrogate goes as UTF-16 so that it comes back as it went.
-        if (QStringView(s).isValidUtf16()) {
+        if (!QStringView(s).isValidUtf16()) {
+          rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::QString) {
+          char *end = utf8.appendToBuffer(out, s);
+          rc = sqlite3_bind_text(st, i + 1, out, int(end - out), SQLITE_STATIC);
+          out = end;
+        } else {
           const QByteArray u = s.toUtf8();
           rc = sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        } else {
-          rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
         }
       }
       if (rc != SQLITE_OK) {
@@ -539,6 +552,7 @@ class SqliteConnection final : public Connection {
   sqlite3 *m_db;
   std::unique_ptr<Checkpointer> m_checkpointer;
   QHash<QString, sqlite3_stmt *> m_cache;
+  QByteArray m_texts;  // the texts last bound
   QSet<size_t> m_seen;
   QHash<QString, QString> m_uniqueNames;
 };
