@@ -46,8 +46,8 @@ struct StopWords {
 };
 
 const StopWords &stopWords() {
-  static StopWords s;
-  static bool read = false;
+  thread_local StopWords s;
+  thread_local bool read = false;
   if (!read || s.words != g_strStopWord[0] || s.phrases != g_strStopWord[1]) {
     read = true;
     s.words = g_strStopWord[0];

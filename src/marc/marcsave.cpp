@@ -165,10 +165,6 @@ bool fitsIso2709(const typMarcRecord &r) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // n in at least width digits, zeros in front, as QString::arg pads.
 void appendPadded(QString &out, qint64 n, int width) {
   if (n < 0) {
