@@ -167,8 +167,8 @@ int sizeOfDecl(const QString &decl) {
 class Checkpointer {
  public:
   // Frames in the log. The committer's copy ends with the syncs, so it
-  // comes once in some hundreds of saves; the log is some 64 MB by then.
-  static constexpr int kAskAt = 16000;
+  // comes once in some hundred saves; the log is some 32 MB by then.
+  static constexpr int kAskAt = 8000;
   static constexpr int kCopyAt = 40000;  // the committer copies all
   static constexpr int kPasses = 8;
   static constexpr int kTail = 256;  // frames
