@@ -77,6 +77,20 @@ QString dsnOf(int backend, QTemporaryDir &dir) {
   return pg ? QString::fromUtf8(pg) : QString();
 }
 
+// Connects to the benchmark's backend, or skips it with the reason.
+bool open(benchmark::State &state, QTemporaryDir &dir) {
+  const QString dsn = dsnOf(int(state.range(0)), dir);
+  if (dsn.isEmpty()) {
+    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return false;
+  }
+  if (!connect(dsn)) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
+    return false;
+  }
+  return true;
+}
+
 double indexRows() {
   typSelectResult r;
   return LIB_DB_Select(QStringLiteral("SELECT count(*) FROM marc_idx"), r) == 0
@@ -86,15 +100,7 @@ double indexRows() {
 
 void BM_Save(benchmark::State &state) {
   QTemporaryDir dir;
-  const QString dsn = dsnOf(int(state.range(0)), dir);
-  if (dsn.isEmpty()) {
-    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
-    return;
-  }
-  if (!connect(dsn)) {
-    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
-    return;
-  }
+  if (!open(state, dir)) return;
   const typMarcRecord base = typicalRecord();
   const double keysBefore = indexRows();
   for (auto _ : state) {
@@ -116,15 +122,7 @@ void BM_Save(benchmark::State &state) {
 
 void BM_Load(benchmark::State &state) {
   QTemporaryDir dir;
-  const QString dsn = dsnOf(int(state.range(0)), dir);
-  if (dsn.isEmpty()) {
-    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
-    return;
-  }
-  if (!connect(dsn)) {
-    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
-    return;
-  }
+  if (!open(state, dir)) return;
   QStringList numbers;
   for (int i = 0; i < 100; ++i) {
     typMarcRecord r = typicalRecord();
