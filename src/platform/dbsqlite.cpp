@@ -162,8 +162,9 @@ int sizeOfDecl(const QString &decl) {
 // The thread copies what the log holds when asked, in passes until one
 // finds few new frames; the committing connection then copies the few
 // written meanwhile itself, between two saves, so that the log is complete
-// in the file and the next save starts it afresh. Past a far larger log it copies everything
-// itself, so that the log cannot grow without end if the thread falls behind.
+// in the file and the next save starts it afresh. Past a far larger log it
+// copies everything itself, so that the log cannot grow without end if the
+// thread falls behind.
 class Checkpointer {
  public:
   // Frames in the log. The committer's copy ends with the syncs, so it
