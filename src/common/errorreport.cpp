@@ -6,6 +6,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "platform/gbk.h"
+#include "suitedb/procedures.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void showStatementFailure(int oraNo, const QString &text) {
       return;
     case 54:
       intShowMsg(QString::fromUtf8("E该记录已经被锁定!"));
+      return;
+    case orvelt::suitedb::kOraClassSerialMoved:
+      intShowMsg(QStringLiteral("EBM750"));
       return;
     case 2292: {
       const qsizetype re = upper.indexOf(QLatin1String("_RE"));

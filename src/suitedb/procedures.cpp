@@ -1,5 +1,7 @@
 #include "suitedb/procedures.h"
 
+#include "suitedb/procedures_p.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -10,25 +12,12 @@ namespace {
 
 using db::Backend;
 using db::Connection;
-
-// Oracle stores the empty text as NULL.
-QVariant text(const QVariant &v) {
-  if (v.isNull()) return {};
-  const QString s = v.toString();
-  return s.isEmpty() ? QVariant() : QVariant(s);
-}
+using detail::Entry;
+using detail::requireArgs;
+using detail::text;
 
 QString p(Connection &c, int i) {
   return c.placeholder(i);
-}
-
-bool requireArgs(Connection &c, const QString &name, const QVector<QVariant> &args, int n) {
-  if (args.size() == n) return true;
-  c.setError(6550,
-             QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of "
-                            "arguments in call to '%1'")
-                 .arg(name.toUpper()));
-  return false;
 }
 
 bool noHead(Connection &c, const QString &table, const QVariant &no) {
@@ -330,17 +319,8 @@ bool insertAuIdx(Connection &c, QVector<QVariant> &a) {
   return idxRow(c, a, kAu, "INSERT_AU_MARC_IDX");
 }
 
-using Procedure = bool (*)(Connection &, QVector<QVariant> &);
-
-// A procedure that changes one row in one statement is atomic by itself and
-// needs no savepoint of its own; the deletes change several.
-struct Entry {
-  Procedure run;
-  bool severalChanges = false;
-};
-
 const QHash<QString, Entry> &registry() {
-  static const QHash<QString, Entry> procs = {
+  static QHash<QString, Entry> procs = {
       {QStringLiteral("sys_getserverdate"), {sysGetServerDate}},
       {QStringLiteral("xt_log_detl"), {xtLogDetl}},
       {QStringLiteral("xt_wkr_job_qty"), {xtWkrJobQty}},
@@ -372,6 +352,15 @@ const QHash<QString, Entry> &registry() {
       {QStringLiteral("insert_asord_marc_idx"), {insertAsordIdx}},
       {QStringLiteral("insert_au_marc_idx"), {insertAuIdx}},
   };
+  // The procedures of the other files, one table each.
+  static const bool merged = [] {
+    for (const detail::ProcedureTable &more : {
+             detail::callNoProcedures(),
+         })
+      procs.insert(more);
+    return true;
+  }();
+  Q_UNUSED(merged);
   return procs;
 }
 

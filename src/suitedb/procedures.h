@@ -10,6 +10,11 @@
 
 namespace orvelt::suitedb {
 
+// The error UPDATE01_max_class_serial fails with when the class maximum is
+// no longer the one its caller read (a serial taken meanwhile): a number of
+// the range a server procedure raises its own errors in.
+constexpr int kOraClassSerialMoved = 20001;
+
 // args are the evaluated arguments in order (null for NULL and for an
 // output parameter); a procedure writes its outputs back into args at their
 // positions. Names compare without case. An unknown name fails as Oracle's

@@ -1,0 +1,47 @@
+#pragma once
+// What the files of stored procedures share: the registry's entry type,
+// the argument helpers, and each file's table of procedures, which the
+// registry of procedures.cpp merges.
+
+#include "platform/dbconnection.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace orvelt::suitedb::detail {
+
+using Procedure = bool (*)(db::Connection &, QVector<QVariant> &);
+
+// A procedure that changes one row in one statement is atomic by itself and
+// needs no savepoint of its own; one that changes several gets one.
+struct Entry {
+  Procedure run;
+  bool severalChanges = false;
+};
+
+// Names in lower case.
+using ProcedureTable = QHash<QString, Entry>;
+
+// Oracle stores the empty text as NULL.
+inline QVariant text(const QVariant &v) {
+  if (v.isNull()) return {};
+  const QString s = v.toString();
+  return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+inline bool requireArgs(db::Connection &c, const QString &name, const QVector<QVariant> &args,
+                        int n) {
+  if (args.size() == n) return true;
+  c.setError(6550,
+             QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of "
+                            "arguments in call to '%1'")
+                 .arg(name.toUpper()));
+  return false;
+}
+
+// The class-serial and call-number procedures (procedures_callno.cpp).
+ProcedureTable callNoProcedures();
+
+}  // namespace orvelt::suitedb::detail
