@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -344,12 +345,20 @@ class OGridDelegate : public QStyledItemDelegate {
     if (!m_grid->highlight()) option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
   }
 
+  QString displayText(const QVariant &value, const QLocale &locale) const override {
+    if (m_grid->m_displayText) return m_grid->m_displayText(value.toString());
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     const QString mask = m_grid->colEditMask(index.column() + m_grid->fixedCols());
     if (!mask.isEmpty()) edit->setInputMask(mask);
+    const QString pattern = m_grid->colEditPattern(index.column() + m_grid->fixedCols());
+    if (!pattern.isEmpty())
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     (void)option;
     m_grid->m_editor = edit;
     return edit;
@@ -567,6 +576,19 @@ void OGrid::setColEditMask(int col, const QString &mask) {
 
 QString OGrid::colEditMask(int col) const {
   return col >= 0 && col < int(m_colInfo.size()) ? m_colInfo[size_t(col)].mask : QString();
+}
+
+void OGrid::setColEditPattern(int col, const QString &pattern) {
+  if (col >= 0 && col < cols()) colRef(col).pattern = pattern;
+}
+
+QString OGrid::colEditPattern(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) ? m_colInfo[size_t(col)].pattern : QString();
+}
+
+void OGrid::setDisplayText(std::function<QString(const QString &)> map) {
+  m_displayText = std::move(map);
+  viewport()->update();
 }
 
 int OGrid::row() const {

@@ -168,6 +168,13 @@ class OGrid : public QTableView {
   // A Qt input mask for the cell editor of the column.
   void setColEditMask(int col, const QString &mask);
   QString colEditMask(int col) const;
+  // What the cell editor of the column accepts: the whole text must match
+  // (an empty pattern accepts anything). Unlike a mask, it keeps blanks.
+  void setColEditPattern(int col, const QString &pattern);
+  QString colEditPattern(int col) const;
+  // How cell texts are drawn (the cell keeps its text); null draws them as
+  // they are.
+  void setDisplayText(std::function<QString(const QString &)> map);
 
   // The current cell; -1 where there is none.
   int row() const;
@@ -220,6 +227,7 @@ class OGrid : public QTableView {
     bool hidden = false;
     QVariant data;
     QString mask;
+    QString pattern;
   };
   Col &colRef(int col);
   void headerPress(Qt::Orientation o, int section);
@@ -234,6 +242,7 @@ class OGrid : public QTableView {
   int m_mouseRow = -1;
   int m_mouseCol = -1;
   QPointer<QLineEdit> m_editor;
+  std::function<QString(const QString &)> m_displayText;
   friend class OGridDelegate;
 };
 

@@ -1,0 +1,976 @@
+#include "recordwindow/editor/editorgrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "common/environment.h"
+#include "common/messages.h"
+#include "common/ui/formhelpers.h"
+#include "marc/cataparam.h"
+#include "marc/displayitem.h"
+#include "platform/gbk.h"
+#include "platform/ui/ogrid.h"
+#include "platform/ui/twips.h"
+
+namespace orvelt::editor {
+
+using ui::OGrid;
+using ui::OGridModel;
+
+namespace {
+
+// Tags that sort lower than this are control fields in the grid. (The
+// record core counts 009 as one too; the grid splits 009 into indicators
+// and data like any data field.)
+bool isGridControlTag(QStringView tag) {
+  return tag.compare(u"009") < 0;
+}
+
+void appendNumber(QString &out, qint64 v, int width) {
+  char16_t buf[8];
+  for (int i = width - 1; i >= 0; --i, v /= 10) buf[i] = char16_t(u'0' + v % 10);
+  out.append(reinterpret_cast<const QChar *>(buf), width);
+}
+
+// The server's "yyyy-mm-ddhh:mm:ss": anything else has no date to stamp.
+bool isServerDateTime(const QString &s) {
+  if (s.size() != 18) return false;
+  static const char16_t shape[] = u"9999-99-9999:99:99";
+  for (int i = 0; i < 18; ++i) {
+    const QChar c = s[i];
+    if (shape[i] == u'9' ? !c.isDigit() || c.unicode() > u'9' : c != QChar(shape[i])) return false;
+  }
+  return true;
+}
+
+int refuse(const QString &routine, const QString &reason, const QString &message) {
+  subMarcSetError(routine, reason);
+  intShowMsg(QStringLiteral("E") + message);
+  return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Host, profiles, stamps
+
+const typMarcRecord &EditorValues::currentRecord() const {
+  static const typMarcRecord empty;
+  return record ? *record : empty;
+}
+
+GridProfile GridProfile::forWindow(GridWindow window, int editMode) {
+  GridProfile p;
+  p.window = window;
+  p.editMode = editMode;
+  if (window == GridWindow::RecordWindow) return p;
+  // The windows that only re-encode: no colours, stamps, language or
+  // country, no commit, and the delimiter held as itself.
+  p.fillColours = false;
+  p.stamps = false;
+  p.langCountry = false;
+  p.commit = false;
+  p.displayDelimiter = false;
+  switch (window) {
+    case GridWindow::WorkSpace:
+    case GridWindow::WorkSpaceCreate:
+    case GridWindow::ExtMarcTrans:
+      p.lineBreaks = LineBreakRule::PairsBySetting;
+      break;
+    case GridWindow::NetSearch:
+      p.lineBreaks = LineBreakRule::PairsBySetting;
+      p.commit = true;
+      break;
+    case GridWindow::CheckAuto:
+    case GridWindow::MarcUnicode:
+      p.lineBreaks = LineBreakRule::PairsAlways;
+      break;
+    case GridWindow::Utf8MarcTrans:
+      // The record window's rebuild without the paste test; its caller
+      // always builds only.
+      p.stamps = true;
+      p.pasteTest = false;
+      p.langCountry = true;
+      p.commit = true;
+      p.lineBreaks = LineBreakRule::AllBreaks;
+      break;
+    case GridWindow::RecordWindow:
+      break;
+  }
+  return p;
+}
+
+StampSource defaultStampSource() {
+  StampSource s;
+  s.serverDateTime = [] { return varGetSysValue(0).toString(); };
+  s.workerNo = [] { return varGetSysValue(4).toString(); };
+  s.institutionCode = [] { return varGetSysPara(14).toString(); };
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+EditorGrid::EditorGrid(EditorHost &host, OGrid *vsfBM, OGrid *vsfHeight, GridProfile profile)
+    : m_host(host),
+      m_profile(profile),
+      m_stamps(defaultStampSource()),
+      m_view(vsfBM),
+      m_height(vsfHeight) {
+  if (vsfBM) {
+    m_model = vsfBM->gridModel();
+  } else {
+    m_ownModel = std::make_unique<OGridModel>();
+    m_model = m_ownModel.get();
+  }
+  if (m_model->cols() < GridCols) m_model->setCols(GridCols);
+  if (m_model->rows() < 1) m_model->setRows(1);
+  m_model->setFixedRows(1);
+  m_model->setFixedCols(1);
+}
+
+EditorGrid::EditorGrid(EditorHost &host, GridProfile profile)
+    : EditorGrid(host, nullptr, nullptr, profile) {}
+
+EditorGrid::~EditorGrid() = default;
+
+QChar EditorGrid::displayDelimiter() const {
+  return m_profile.displayDelimiter ? QChar(char16_t(g_intSubIdRep)) : QChar(MarcSubfieldDelim);
+}
+
+int EditorGrid::rows() const {
+  return m_model->rows();
+}
+
+QString EditorGrid::cell(int row, int col) const {
+  return m_model->text(row, col);
+}
+
+void EditorGrid::setCell(int row, int col, const QString &text) {
+  m_model->setText(row, col, text);
+}
+
+bool EditorGrid::validRow(int row) const {
+  return row >= 0 && row < rows();
+}
+
+int EditorGrid::currentRow() const {
+  if (m_view && m_view->row() >= 0) return m_view->row();
+  return m_curRow;
+}
+
+int EditorGrid::currentCol() const {
+  if (m_view && m_view->col() >= 0) return m_view->col();
+  return m_curCol;
+}
+
+void EditorGrid::setCurrentCell(int row, int col) {
+  m_curRow = row;
+  m_curCol = col;
+  if (m_view) m_view->setCurrentCell(row, col);
+}
+
+QString EditorGrid::fieldName(const QString &tag, const typMarcRecord &record) const {
+  return strFieldName(tag, record);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void EditorGrid::subInitEditGrid() {
+  m_model->setRows(1);
+  m_model->setCols(GridCols);
+  m_model->setFixedRows(1);
+  m_model->setFixedCols(1);
+  if (m_view) {
+    OGrid &g = *m_view;
+    g.setColWidth(ColName, kNameColTwips);
+    g.setColWidth(ColTag, kTagColTwips);
+    g.setColWidth(ColInd, kIndColTwips);
+    g.setColAlignment(ColName, Qt::AlignLeft | Qt::AlignTop);
+    g.setColAlignment(ColTag, Qt::AlignHCenter | Qt::AlignTop);
+    g.setColAlignment(ColInd, Qt::AlignHCenter | Qt::AlignTop);
+    g.setColAlignment(ColData, Qt::AlignLeft | Qt::AlignTop);
+    // Up to three digits; a letter or digit and a digit, blanks kept.
+    g.setColEditPattern(ColTag, QStringLiteral("[0-9]{0,3}"));
+    g.setColEditPattern(ColInd, QStringLiteral("[A-Za-z0-9 ]?[0-9 ]?"));
+    g.setWordWrap(true);
+    g.setRowHidden(0, true);  // the fixed top row carries no text
+    g.setDisplayText([](const QString &s) {
+      if (!s.contains(QChar(MarcSubfieldDelim))) return s;
+      QString t = s;
+      t.replace(QChar(MarcSubfieldDelim), QChar(kDelimiterMark));
+      return t;
+    });
+    subSetEditFont(&g);
+    subFitDataColumn();
+  }
+  if (m_height) {
+    OGrid &h = *m_height;
+    h.setCols(2);
+    h.setRows(2);
+    h.setColAlignment(1, Qt::AlignLeft | Qt::AlignTop);
+    h.setWordWrap(true);
+    subSetEditFont(&h);
+    h.setVisible(false);
+    if (m_view) h.setColWidth(1, m_view->colWidth(ColData));
+  }
+  m_host.setEditMode(0);
+}
+
+void EditorGrid::subFitDataColumn() {
+  if (!m_view) return;
+  OGrid &g = *m_view;
+  // The rest of the grid's width, a vertical scroll bar's room kept free so
+  // that the data column does not move when one comes and goes.
+  const int scroll = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
+  const int headerPx = g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0;
+  const int restPx = g.width() - 2 * g.frameWidth() - headerPx - scroll;
+  const int twips = ui::pixelsToTwips(restPx) - g.colWidth(ColTag) - g.colWidth(ColInd);
+  g.setColWidth(ColData, std::max(kTagColTwips, twips));
+  if (m_height) m_height->setColWidth(1, g.colWidth(ColData));
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+void EditorGrid::subSetGridName(int row, const QString &text) {
+  setCell(row, ColName, text);
+}
+
+void EditorGrid::subSetGridTag(int row, const QString &text) {
+  setCell(row, ColTag, text);
+}
+
+QString EditorGrid::varGetGridTag(int row) const {
+  return cell(row, ColTag);
+}
+
+void EditorGrid::subSetGridInd(int row, const QString &text) {
+  setCell(row, ColInd, text);
+}
+
+QString EditorGrid::varGetGridInd(int row) const {
+  return cell(row, ColInd);
+}
+
+void EditorGrid::subSetGridData(int row, const QString &text) {
+  setCell(row, ColData, text);
+}
+
+QString EditorGrid::strGetGridData(int row) const {
+  QString d = cell(row, ColData);
+  switch (m_profile.lineBreaks) {
+    case LineBreakRule::AllBreaks:
+      if (d.contains(u'\r') || d.contains(u'\n')) {
+        d.remove(u'\r');
+        d.remove(u'\n');
+      }
+      break;
+    case LineBreakRule::PairsBySetting:
+      if (m_profile.editMode == 1) d.remove(QStringLiteral("\r\n"));
+      break;
+    case LineBreakRule::PairsAlways:
+      d.remove(QStringLiteral("\r\n"));
+      break;
+  }
+  return d;
+}
+
+int EditorGrid::intFindGridRow(const QString &tag) const {
+  const int n = rows();
+  for (int r = 1; r < n; ++r)
+    if (cell(r, ColTag) == tag) return r;
+  return n;
+}
+
+bool EditorGrid::blnGridRowTagIs(int row, const QString &tag) const {
+  return validRow(row) && cell(row, ColTag) == tag;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+int EditorGrid::intInsertGridField(const typMarcFieldEntry &entry, int &row) {
+  const int n = rows();
+  if (row < 0 || row > n - 1) return -1;
+  if (row == 0) {
+    row = n - 1;
+    for (int r = 1; r < n; ++r) {
+      if (cell(r, ColTag).compare(entry.strTag) > 0) {
+        row = r - 1;
+        break;
+      }
+    }
+  }
+  const int at = row + 1;
+  // Cells are set one by one: a tab in the data stays data.
+  m_model->insertRowText(at, QString());
+  setCell(at, ColName, fieldName(entry.strTag, m_host.currentRecord()));
+  setCell(at, ColTag, entry.strTag);
+  setCell(at, ColInd, entry.strInd);
+  setCell(at, ColData, entry.strData);
+  subSaveEditText();
+  return at;
+}
+
+int EditorGrid::MARC_EDIT_InsertFieldBlank() {
+  const int cur = std::clamp(currentRow(), 1, std::max(1, rows() - 1));
+  const int at = std::min(cur + 1, rows());
+  m_model->insertRowText(at, QString());
+  setCurrentCell(at, ColTag);
+  if (m_view) m_view->startEdit(at, ColTag);
+  subSaveEditText();
+  if (QLineEdit *ed = m_view ? m_view->cellEditor() : nullptr) {
+    ed->deselect();
+    ed->setCursorPosition(0);
+  }
+  return 0;
+}
+
+int EditorGrid::subDeleteGridRow(int row) {
+  if (row < 1 || row >= rows()) return -1;
+  setCurrentCell(0, 0);
+  m_model->removeGridRow(row);
+  return 0;
+}
+
+int EditorGrid::MARC_EDIT_DeleteFields(const QString &strField) {
+  m_typUndo.clear();
+  for (int r = rows() - 1; r >= FirstFieldRow; --r) {
+    if (!strField.isEmpty()) {
+      if (cell(r, ColTag) == strField) subDeleteGridRow(r);
+      continue;
+    }
+    if (!blnIsGridRowMarked(r)) continue;
+    m_typUndo.arrFields.append({cell(r, ColTag), cell(r, ColInd), strGetGridData(r)});
+    m_typUndo.arrRows.append(r);
+    subRecordUndo(3);
+    subDeleteGridRow(r);
+  }
+  subSetGridColors();
+  const bool audited = m_host.currentRecord().strUseFlag == u"4";
+  m_host.setEditToolState(audited ? QStringLiteral("Audit") : QStringLiteral("Save"), true);
+  subSelectLeaderCell();
+  return 0;
+}
+
+typMarcFieldEntry EditorGrid::typParseFieldText(const QString &text) {
+  typMarcFieldEntry e;
+  e.strTag = text.left(3);
+  if (blnIsFixedField(e.strTag)) {
+    e.strData = text.mid(3);
+  } else {
+    e.strInd = text.mid(3, 2);
+    e.strData = text.mid(5);
+  }
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// The cell editor
+
+namespace {
+// The editor of a cell being edited; a closed one waiting for deletion is
+// no longer an open editor.
+QLineEdit *openEditor(const QPointer<OGrid> &view) {
+  if (!view) return nullptr;
+  QLineEdit *ed = view->cellEditor();
+  return ed && !ed->isHidden() ? ed : nullptr;
+}
+}  // namespace
+
+int EditorGrid::subCommitEditText() {
+  if (QLineEdit *ed = openEditor(m_view)) {
+    const int r = currentRow(), c = currentCol();
+    if (validRow(r) && c >= 0) setCell(r, c, ed->text());
+  }
+  return 0;
+}
+
+int EditorGrid::subSaveEditText() {
+  if (QLineEdit *ed = openEditor(m_view)) ed->setText(cell(currentRow(), currentCol()));
+  return 0;
+}
+
+int EditorGrid::subSelectLeaderCell() {
+  setCurrentCell(LeaderRow, ColData);
+  return 0;
+}
+
+std::pair<int, int> EditorGrid::selectSubFieldRange(const QString &t, int caret, QChar delim) {
+  const int n = int(t.size());
+  int i = caret == 0 ? 1 : std::min(caret, n);
+  int b = -1;
+  for (int p = i; p >= 1; --p) {
+    if (t[p - 1] == delim) {
+      b = p;
+      break;
+    }
+  }
+  int e = n + 1;
+  for (int p = i + 1; p <= n; ++p) {
+    if (t[p - 1] == delim) {
+      e = p;
+      break;
+    }
+  }
+  const int start = std::min(b + 1, n);
+  const int length = std::clamp(e - b - 2, 0, n - start);
+  return {start, length};
+}
+
+void EditorGrid::subSelectSubFieldText() {
+  subCommitEditText();
+  QLineEdit *ed = openEditor(m_view);
+  if (!ed || ed->text().isEmpty()) return;
+  const auto [start, length] =
+      selectSubFieldRange(ed->text(), ed->cursorPosition(), displayDelimiter());
+  ed->setSelection(start, length);
+}
+
+// ---------------------------------------------------------------------------
+// Marks and colours
+
+void EditorGrid::paintRows(int firstRow, int lastRow, const QColor &colour) {
+  for (int r = std::max(1, firstRow); r <= lastRow && r < rows(); ++r)
+    for (int c = ColTag; c <= ColData; ++c) m_model->setCellBack(r, c, colour);
+}
+
+int EditorGrid::subMarkGridRow(int row) {
+  if (row == -1) return 0;
+  if (row == 0) {
+    paintRows(1, rows() - 1, kMarkColour);
+    return 0;
+  }
+  if (row < 0 || row >= rows()) return -1;
+  paintRows(row, row, kMarkColour);
+  return 0;
+}
+
+int EditorGrid::subUnmarkGridRow(int row) {
+  if (row == -1) return 0;
+  if (row == 0) {
+    paintRows(1, rows() - 1, stateColour());
+    return 0;
+  }
+  if (row < 0 || row >= rows()) return -1;
+  paintRows(row, row, stateColour());
+  return 0;
+}
+
+bool EditorGrid::blnIsGridRowMarked(int row) const {
+  if (row < 0 || row >= rows()) return false;
+  return m_model->cellStyle(row, ColTag).back == kMarkColour;
+}
+
+QColor EditorGrid::stateColour() const {
+  if (m_host.editMode() != 0) {
+    const int kind = m_host.currentRecord().intKind;
+    return kind == MarcKindBiblio || kind == MarcKindAuthority ? kEditCatalogueColour
+                                                               : kEditOtherColour;
+  }
+  const int kind = m_host.shownEntryKind();
+  const bool stored = kind >= MarcKindBiblio && kind <= MarcKindAuthority;
+  return stored && m_host.shownEntryDeleted() ? kBrowseDeletedColour : kBrowseColour;
+}
+
+void EditorGrid::setBackground(const QColor &colour) {
+  m_background = colour;
+  if (!m_view) return;
+  QPalette p = m_view->palette();
+  p.setColor(QPalette::Base, colour);
+  m_view->setPalette(p);
+}
+
+void EditorGrid::subSetGridColors() {
+  const QColor c = stateColour();
+  setBackground(c);
+  paintRows(1, rows() - 1, c);
+}
+
+void EditorGrid::subAutoSizeDataCol() {
+  if (m_view && rows() > 1) m_view->autoSizeRows(1, rows() - 1);
+}
+
+int EditorGrid::intMeasureDataHeight(const QString &text) {
+  if (!m_height) return 0;
+  OGrid &h = *m_height;
+  if (h.rows() < 2 || h.cols() < 2) return 0;
+  h.setTextMatrix(1, 1, text);
+  h.autoSizeRows(1, 1);
+  return h.rowHeight(1);
+}
+
+// ---------------------------------------------------------------------------
+// The grid subfield cursor
+
+void EditorGrid::subResetGridCursor() {
+  m_iGridCursorRow = 1;
+  m_iGridCursorPos = 1;
+}
+
+QString EditorGrid::strGetGridSubField(const QString &spec) {
+  const QString tag = strFixedText(spec.left(3), 3);
+  const QString code = spec.mid(3);
+  const bool control = isGridControlTag(tag);
+  for (int r = std::max(0, m_iGridCursorRow); r < rows(); ++r) {
+    if (cell(r, ColTag) != tag) continue;
+    if (control) {
+      m_iGridCursorRow = r + 1;
+      return strGetGridData(r);
+    }
+    if (code.isEmpty()) {
+      m_iGridCursorRow = r + 1;
+      m_iGridCursorPos = 1;
+      return strGetGridData(r);
+    }
+    const QString v = MARC_EDIT_FindSubFieldInField(r, code);
+    if (!v.isEmpty()) {
+      m_iGridCursorRow = r;
+      return v;
+    }
+    m_iGridCursorRow = r + 1;
+    m_iGridCursorPos = 1;
+  }
+  subResetGridCursor();
+  return {};
+}
+
+QString EditorGrid::MARC_EDIT_FindSubFieldInField(int row, const QString &code) {
+  if (!validRow(row)) return {};
+  const QString d = strGetGridData(row);
+  const QChar delim = displayDelimiter();
+  const int pos = std::max(1, m_iGridCursorPos);
+  const QStringView part = QStringView(d).mid(std::min<qsizetype>(pos - 1, d.size()));
+  const QString key = QString(delim) + code;
+  const qsizetype k0 = part.indexOf(key);
+  if (k0 < 0) return {};
+  const int k = int(k0) + 1;
+  const QStringView rest = part.mid(std::min<qsizetype>(k + 1, part.size()));
+  m_iGridCursorPos = pos + k + 1;
+  const qsizetype k2 = rest.indexOf(delim);
+  if (k2 >= 0) {
+    m_iGridCursorPos += int(k2);
+    return rest.left(k2).toString();
+  }
+  m_iGridCursorPos = int(d.size()) + 1;
+  return rest.toString();
+}
+
+void EditorGrid::subFillFieldSkeleton(int row) {
+  if (!validRow(row)) return;
+  const QString tag = cell(row, ColTag);
+  const int format = m_host.marcFormat();
+  const int i = intFindFieldInfo(format, tag);
+  if (i < 0) return;
+  const typFieldInfo &info = g_arrFieldInfo[size_t(format)][i];
+  QString ind = info.strInd1.left(1) + info.strInd2.left(1);
+  ind.replace(u'_', u' ');
+  setCell(row, ColInd, ind);
+  const QChar delim = displayDelimiter();
+  QString data;
+  for (const typSubFieldInfo &s : info.arrSubField)
+    if (s.strMandatory == u"1") data += delim + s.strCode;
+  if (data.isEmpty() && tag.compare(u"009") > 0) data = QString(delim) + u'a';
+  setCell(row, ColData, data);
+}
+
+// ---------------------------------------------------------------------------
+// Record to grid
+
+void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
+  const int n = std::max(0, record.intFieldCount);
+  const QChar delim = displayDelimiter();
+  const bool swap = delim != QChar(MarcSubfieldDelim);
+  if (m_view) m_view->setRedraw(false);
+  m_model->setBatch(true);
+  m_model->setRows(1);
+  m_model->setRows(n + 2);
+  setCell(LeaderRow, ColName, fieldName(QStringLiteral("hdr"), record));
+  setCell(LeaderRow, ColData, record.strLeader);
+  for (int k = 0; k < n; ++k) {
+    const int r = k + FirstFieldRow;
+    if (k >= record.arrDir.size()) continue;
+    const QString &tag = record.arrDir[k].strTag;
+    qsizetype s = 0, len = 0;
+    QString t;
+    if (blnMarcFieldSpan(record, k, &s, &len)) t = record.strData.mid(s, len - 1);
+    if (swap) t.replace(QChar(MarcSubfieldDelim), delim);
+    setCell(r, ColName, fieldName(tag, record));
+    setCell(r, ColTag, tag);
+    if (isGridControlTag(tag)) {
+      setCell(r, ColData, t);
+    } else {
+      setCell(r, ColInd, t.left(2));
+      setCell(r, ColData, t.mid(2));
+    }
+  }
+  if (m_profile.fillColours) subSetGridColors();
+  m_model->setBatch(false);
+  if (m_view) {
+    m_view->autoSizeCols(ColName, ColName);
+    m_view->setRedraw(true);
+    if (m_profile.fillColours) {
+      subFitDataColumn();
+      subAutoSizeDataCol();
+    }
+  }
+  setCurrentCell(LeaderRow, ColName);
+}
+
+// ---------------------------------------------------------------------------
+// Grid to record
+
+struct EditorGrid::Built {
+  QString data;
+  QVector<typMarcDirEntry> dir;
+  QString dirText;
+  QString leader;
+  int fields = 0;
+};
+
+// The data of a row as the record gets it: the line-break rule applied,
+// the display delimiter made 0x1F, terminators dropped; ind is the
+// indicator text it gets (none for a control field, else two characters).
+QString EditorGrid::fieldDataFor(int row, QString *ind) const {
+  QString d = strGetGridData(row);
+  const QChar delim = displayDelimiter();
+  if (delim != QChar(MarcSubfieldDelim)) d.replace(delim, QChar(MarcSubfieldDelim));
+  auto dropEnds = [](QString &s) {
+    if (s.contains(QChar(MarcFieldEnd)) || s.contains(QChar(MarcRecordEnd))) {
+      s.remove(QChar(MarcFieldEnd));
+      s.remove(QChar(MarcRecordEnd));
+    }
+  };
+  dropEnds(d);
+  if (isGridControlTag(cell(row, ColTag))) {
+    ind->clear();
+  } else {
+    QString i = cell(row, ColInd);
+    dropEnds(i);
+    *ind = strFixedText(i, 2);
+  }
+  return d;
+}
+
+bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
+  const int last = rows() - 1;
+  const int n = std::max(0, last - 1);
+  out.fields = n;
+  out.dir.resize(n + 1);  // one spare entry, as the record keeps it
+  out.dirText.reserve(12 * n + 1);
+  qint64 start = 0;
+  QString ind;
+  for (int r = FirstFieldRow; r <= last; ++r) {
+    const QString d = fieldDataFor(r, &ind);
+    const qsizetype at = out.data.size();
+    out.data += ind;
+    out.data += d;
+    out.data += QChar(MarcFieldEnd);
+    const QStringView field = QStringView(out.data).mid(at);
+    const qint64 length = utf16 ? 2 * qint64(field.size()) : gbk::width(field);
+    const QString tag = strFixedText(cell(r, ColTag), 3);
+    if (length > 9999) {
+      subMarcSetError(QStringLiteral("intGridToRecord"),
+                      QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows 9999")
+                          .arg(r - FirstFieldRow)
+                          .arg(tag)
+                          .arg(length));
+      return false;
+    }
+    if (start > 99999) {
+      subMarcSetError(QStringLiteral("intGridToRecord"),
+                      QStringLiteral("field %1 (%2) starts at %3; ISO 2709 allows 99999")
+                          .arg(r - FirstFieldRow)
+                          .arg(tag)
+                          .arg(start));
+      return false;
+    }
+    typMarcDirEntry &e = out.dir[r - FirstFieldRow];
+    e.strTag = tag;
+    e.lngStart = qint32(start);
+    e.lngLength = qint32(length);
+    out.dirText += tag;
+    appendNumber(out.dirText, length, 4);
+    appendNumber(out.dirText, start, 5);
+    start += length;
+  }
+  out.dirText += QChar(MarcFieldEnd);
+  out.data += QChar(MarcRecordEnd);
+
+  qint64 total, base;
+  if (utf16) {
+    total = 2 * qint64(out.dirText.size()) + 2 * qint64(out.data.size()) + 48;
+    base = 24 * qint64(n) + 50;
+  } else {
+    total = gbk::width(out.dirText) + 24 + gbk::width(out.data);
+    base = 12 * qint64(n) + 25;
+  }
+  if (total > 99999) {
+    subMarcSetError(QStringLiteral("intGridToRecord"),
+                    QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
+    return false;
+  }
+  const QString old = strFixedText(rows() > LeaderRow ? strGetGridData(LeaderRow) : QString(), 24);
+  out.leader.reserve(24);
+  appendNumber(out.leader, total, 5);
+  out.leader += QStringView(old).mid(5, 7);
+  appendNumber(out.leader, base, 5);
+  out.leader += QStringView(old).mid(17, 7);
+  if (marcType == u"U")
+    out.leader.replace(20, 4, QStringLiteral("4500"));
+  else if (marcType == u"C")
+    out.leader.replace(20, 4, QStringLiteral("450 "));
+  return true;
+}
+
+namespace {
+QString tooLongMessage() {
+  return QStringLiteral("记录过长，无法生成：%1。记录未改变。").arg(strMarcLastError());
+}
+}  // namespace
+
+int EditorGrid::applyStamps(typMarcRecord &record, bool utf16) {
+  const QString dt = m_stamps.serverDateTime ? m_stamps.serverDateTime() : QString();
+  if (!isServerDateTime(dt))
+    return refuse(QStringLiteral("intGridToRecord"),
+                  QStringLiteral("the server date \"%1\" cannot be read").arg(dt),
+                  QStringLiteral("无法读取服务器日期，记录未加时间标记，也未改变。"));
+  const QString ymd = dt.mid(0, 4) + dt.mid(5, 2) + dt.mid(8, 2);
+  const QChar delim = displayDelimiter();
+  const QString caption = m_host.caption();
+  const bool isNew = record.strMarcNo.isEmpty() && caption.contains(QStringLiteral("新编记录")) &&
+                     !caption.contains(QStringLiteral("复制")) &&
+                     !(m_profile.pasteTest && m_host.marcPasted());
+  if (isNew) {
+    if (record.strMarcType == u"C") {
+      const int r = intFindGridRow(QStringLiteral("100"));
+      if (r < rows()) {
+        const QString d = strGetGridData(r);
+        subSetGridData(r, d.left(2) + ymd + d.mid(10));
+      }
+    } else if (record.strMarcType == u"U") {
+      const int r = intFindGridRow(QStringLiteral("008"));
+      if (r < rows()) subSetGridData(r, ymd.mid(2) + strGetGridData(r).mid(6));
+    }
+  }
+  auto stampField = [&](const QString &tag, const QString &value) {
+    const int r = intFindGridRow(tag);
+    if (r >= rows()) {
+      int after = 0;
+      intInsertGridField({tag, QString(), value}, after);
+    } else {
+      subSetGridInd(r, QString());
+      subSetGridData(r, value);
+    }
+  };
+  stampField(QStringLiteral("001"),
+             record.strMarcNo.isEmpty() ? QStringLiteral("0000000000") : record.strMarcNo);
+  stampField(QStringLiteral("005"), dt.mid(0, 4) + dt.mid(5, 2) + dt.mid(8, 2) + dt.mid(10, 2) +
+                                        dt.mid(13, 2) + QStringLiteral("00.0"));
+  if (!utf16 && record.strMarcType == u"C" && intFindGridRow(QStringLiteral("801")) >= rows()) {
+    const QString inst = m_stamps.institutionCode ? m_stamps.institutionCode() : QString();
+    int after = 0;
+    intInsertGridField({QStringLiteral("801"), QStringLiteral(" 0"),
+                        delim + QStringLiteral("aCN") + delim + u'b' + inst + delim + u'c' + ymd},
+                       after);
+  }
+  m_pendingCataDate = dt.left(10);
+  m_pendingCataOper = strFixedText(m_stamps.workerNo ? m_stamps.workerNo() : QString(), 4);
+  return 0;
+}
+
+int EditorGrid::gridToRecord(typMarcRecord &record, int intBuildOnly, bool utf16) {
+  if (m_profile.commit) subCommitEditText();
+  const bool stamp = m_profile.stamps && intBuildOnly == 0;
+  Built built;
+  if (stamp) {
+    // Nothing is stamped for a record that could not be built anyway.
+    if (!build(utf16, record.strMarcType, built))
+      return refuse(QStringLiteral("intGridToRecord"), strMarcLastError(), tooLongMessage());
+    if (applyStamps(record, utf16) != 0) return -1;
+    built = Built();
+  }
+  // The GBK direction keeps the record when the grid has no field: the grid
+  // may never have been filled. A record without fields still counts in
+  // GBK widths afterwards, so its leader is made anew.
+  const bool rebuild =
+      utf16 || rows() > FirstFieldRow || (record.intUnicode == -1 && record.intFieldCount == 0);
+  if (rebuild) {
+    if (!build(utf16, record.strMarcType, built))
+      return refuse(QStringLiteral("intGridToRecord"), strMarcLastError(), tooLongMessage());
+    record.strData = std::move(built.data);
+    record.arrDir = std::move(built.dir);
+    record.intFieldCount = built.fields;
+    record.strLeader = built.leader;
+    setCell(LeaderRow, ColData, built.leader);
+  }
+  if (stamp) {
+    record.strCataDate = m_pendingCataDate;
+    record.strCataOper = m_pendingCataOper;
+  }
+  record.intUnicode = utf16 ? -1 : 0;
+  if (rebuild && m_profile.langCountry) subSetHeaderLangCountry(record);
+  return 0;
+}
+
+int EditorGrid::intGridToRecord(typMarcRecord &record, int intBuildOnly) {
+  return gridToRecord(record, intBuildOnly, false);
+}
+
+int EditorGrid::intGridToRecordUnicode(typMarcRecord &record, int intBuildOnly) {
+  return gridToRecord(record, intBuildOnly, true);
+}
+
+QString EditorGrid::strBuildData(typMarcRecord &record) {
+  Built b;
+  if (!build(false, record.strMarcType, b)) return {};
+  record.strData = b.data;
+  return b.data;
+}
+
+QString EditorGrid::strBuildDataUnicode(typMarcRecord &record) {
+  Built b;
+  if (!build(true, record.strMarcType, b)) return {};
+  record.strData = b.data;
+  return b.data;
+}
+
+QString EditorGrid::strBuildDirectory(typMarcRecord &record) {
+  Built b;
+  if (!build(false, record.strMarcType, b)) return {};
+  record.arrDir = b.dir;
+  record.intFieldCount = b.fields;
+  return b.dirText;
+}
+
+QString EditorGrid::strBuildDirectoryUnicode(typMarcRecord &record) {
+  Built b;
+  if (!build(true, record.strMarcType, b)) return {};
+  record.arrDir = b.dir;
+  record.intFieldCount = b.fields;
+  return b.dirText;
+}
+
+namespace {
+// The leader from the directory entries the record holds and its data.
+QString leaderFromRecord(const typMarcRecord &record, const QString &oldCell, int fieldRows,
+                         bool utf16) {
+  QString dir;
+  for (int i = 0; i < record.intFieldCount && i < record.arrDir.size(); ++i) {
+    const typMarcDirEntry &e = record.arrDir[i];
+    dir += strFixedText(e.strTag, 3);
+    appendNumber(dir, e.lngLength, 4);
+    appendNumber(dir, e.lngStart, 5);
+  }
+  dir += QChar(MarcFieldEnd);
+  qint64 total, base;
+  if (utf16) {
+    total = 2 * qint64(dir.size()) + 2 * qint64(record.strData.size()) + 48;
+    base = 24 * qint64(fieldRows) + 50;
+  } else {
+    total = gbk::width(dir) + 24 + gbk::width(record.strData);
+    base = 12 * qint64(fieldRows) + 25;
+  }
+  const QString old = strFixedText(oldCell, 24);
+  QString leader;
+  appendNumber(leader, std::min<qint64>(total, 99999), 5);
+  leader += QStringView(old).mid(5, 7);
+  appendNumber(leader, std::min<qint64>(base, 99999), 5);
+  leader += QStringView(old).mid(17, 7);
+  if (record.strMarcType == u"U")
+    leader.replace(20, 4, QStringLiteral("4500"));
+  else if (record.strMarcType == u"C")
+    leader.replace(20, 4, QStringLiteral("450 "));
+  return leader;
+}
+}  // namespace
+
+QString EditorGrid::strBuildLeader(typMarcRecord &record) {
+  record.strLeader = leaderFromRecord(record, strGetGridData(LeaderRow),
+                                      std::max(0, rows() - FirstFieldRow), false);
+  setCell(LeaderRow, ColData, record.strLeader);
+  return record.strLeader;
+}
+
+QString EditorGrid::strBuildLeaderUnicode(typMarcRecord &record) {
+  record.strLeader = leaderFromRecord(record, strGetGridData(LeaderRow),
+                                      std::max(0, rows() - FirstFieldRow), true);
+  setCell(LeaderRow, ColData, record.strLeader);
+  return record.strLeader;
+}
+
+void EditorGrid::subSetHeaderLangCountry(typMarcRecord &record) {
+  const QString &type = record.strMarcType;
+  if (type == u"C") {
+    subResetGridCursor();
+    QString lang = strFixedText(strGetGridSubField(QStringLiteral("101a")), 3);
+    if (lang.trimmed().isEmpty()) lang = QStringLiteral("chi");
+    subResetGridCursor();
+    QString country = strFixedText(strGetGridSubField(QStringLiteral("102a")), 2);
+    if (country.trimmed().isEmpty()) country = QStringLiteral("CN");
+    record.strLangCode = lang;
+    record.strCountryCode = country;
+  } else if (type == u"U") {
+    subResetGridCursor();
+    const QString d = strGetGridSubField(QStringLiteral("008"));
+    record.strLangCode = strFixedText(d.mid(35, 3), 3);
+    const QString p = d.mid(15, 3).toUpper().trimmed();
+    QString country = p;
+    if (p.size() == 3) {
+      const QChar last = p[2];
+      if (last == u'U')
+        country = QStringLiteral("US");
+      else if (last == u'C')
+        country = QStringLiteral("CA");
+      else if (last == u'K')
+        country = QStringLiteral("UK");
+      else if (last == u'A')
+        country = QStringLiteral("AU");
+      else
+        country = p.left(2);
+    }
+    record.strCountryCode = strFixedText(country, 2);
+  } else if (type == u"c") {
+    record.strLangCode = QStringLiteral("chi");
+    record.strCountryCode = QStringLiteral("CN");
+  } else if (type == u"u") {
+    record.strLangCode = QStringLiteral("eng");
+    record.strCountryCode = QStringLiteral("US");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Windows that only re-encode
+
+GridConversion::GridConversion(GridWindow window, int editMode)
+    : GridConversion(GridProfile::forWindow(window, editMode)) {}
+
+GridConversion::GridConversion(GridProfile profile) : m_grid(m_values, profile) {}
+
+void GridConversion::subRecordToGrid(const typMarcRecord &record) {
+  m_values.record = &record;
+  m_grid.subRecordToGrid(record);
+  m_values.record = nullptr;
+}
+
+int GridConversion::intGridToRecord(typMarcRecord &record, int intBuildOnly) {
+  m_values.record = &record;
+  const int r = m_grid.intGridToRecord(record, intBuildOnly);
+  m_values.record = nullptr;
+  return r;
+}
+
+int GridConversion::intGridToRecordUnicode(typMarcRecord &record, int intBuildOnly) {
+  m_values.record = &record;
+  const int r = m_grid.intGridToRecordUnicode(record, intBuildOnly);
+  m_values.record = nullptr;
+  return r;
+}
+
+}  // namespace orvelt::editor
