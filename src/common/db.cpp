@@ -1,5 +1,4 @@
 #include "common/db.h"
-#include "common/errorreport.h"
 
 #include "common/messages.h"
 #include "platform/dbconnection.h"
@@ -475,18 +474,6 @@ int LIB_ORA_GetErrorNo() {
   bool ok = false;
   const int no = s_lastServerErrText.mid(at + 4, 5).toInt(&ok);
   return ok ? no : -1;
-}
-
-QString LIB_ORA_GetServerDate() {
-  LIB_ORA_AddParam(QStringLiteral("SVRDATE"), QString());
-  if (LIB_DB_Execute(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;")) < 0) {
-    LIB_ORA_RemoveParam(QStringLiteral("SVRDATE"));
-    LIB_ReportError();
-    return QString();
-  }
-  const QString value = LIB_ORA_GetParamValue(QStringLiteral("SVRDATE")).toString();
-  LIB_ORA_RemoveParam(QStringLiteral("SVRDATE"));
-  return value;
 }
 
 void LIB_ORA_AddParam(const QString &name, const QVariant &value) {

@@ -78,7 +78,6 @@ int LIB_DB_Execute(const QString &statement, int quoteMode = 0);
 int LIB_DB_Select(const QString &statement, typSelectResult &result);
 void LIB_DB_ClearError();
 int LIB_ORA_GetErrorNo();
-QString LIB_ORA_GetServerDate();
 int LIB_ORA_AlterParamValue(const QString &name, const QVariant &value);
 QString strSqlQuote(const QVariant &value);
 bool blnIsUnicodeDb();

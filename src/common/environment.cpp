@@ -8,6 +8,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/profile.h"
+#include "common/serverdate.h"
 #include "common/session.h"
 #include "platform/gbk.h"
 

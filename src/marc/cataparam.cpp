@@ -3,12 +3,12 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
-#include "marc/cataparam_p.h"
+#include "common/settingsregistry.h"
+#include "marc/baseparam.h"
 #include "marc/fixfield.h"
 #include "marc/paperfieldmap.h"
 #include "marc/searchpath.h"
 #include "platform/gbk.h"
-#include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,84 +16,10 @@
 
 std::array<QVector<typFieldInfo>, 4> g_arrFieldInfo;
 std::array<short, 4> g_intFieldInfoCount{};
-short g_intSubIdRep = 31;
 QStringList g_arrRespWord;
 std::array<typFoldChar, 15> g_arrFoldChar;
 typSimpleMarcItem g_arrSimpleMarc[2][2][SimpleMarcItems];
 std::array<short, 4> g_intSimpleMarcCount{};
-
-namespace orvelt::cataparam {
-
-ParamIni::ParamIni(const QString &path) : m_path(path) {
-  m_exists = QFileInfo(path).isFile() && m_ini.load(path);
-}
-
-QString ParamIni::value(const QString &section, const QString &key) const {
-  if (!m_exists) return {};
-  const std::optional<QString> v = m_ini.value(section, key);
-  if (!v) return {};
-  // The 256-byte buffer: cut at 255 bytes, never inside a character.
-  int bytes = 0;
-  qsizetype i = 0;
-  for (; i < v->size(); ++i) {
-    const int w = gbk::charWidth(v->at(i).unicode());
-    if (bytes + w > 255) break;
-    bytes += w;
-  }
-  return v->left(i);
-}
-
-bool readGbkLines(const QString &path, QStringList &lines) {
-  lines.clear();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-  qsizetype start = 0;
-  const qsizetype n = data.size();
-  while (start < n) {
-    qsizetype end = start;
-    while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
-    lines << gbk::decode(data.constData() + start, end - start);
-    // One line end: CR LF, CR or LF.
-    if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
-      end += 2;
-    else if (end < n)
-      end += 1;
-    start = end;
-  }
-  return true;
-}
-
-int leadingNumber(const QString &text) {
-  const QString t = text.trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-    negative = t[i] == u'-';
-    ++i;
-  }
-  long long v = 0;
-  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
-    v = v * 10 + (t[i].unicode() - u'0');
-    if (v > 32767) return 0;  // out of a 16-bit range: not a usable number
-  }
-  return static_cast<int>(negative ? -v : v);
-}
-
-QString fixedWidth(const QString &text, int n) {
-  return text.left(n).leftJustified(n, u' ');
-}
-
-void reportParamFault(const QString &filePath) {
-  LIB_ReportError();
-  LIB_WriteLogFile(QStringLiteral("intInitCataParam"),
-                   QString::fromUtf8("初始化编目数据参数出错，请请恢复cfg\\bm\\baseparam。"), 0);
-  LIB_WriteLogFile(QStringLiteral("intInitCataParam"),
-                   QString::fromUtf8("文件出错在") + QDir::toNativeSeparators(filePath), 0);
-}
-
-}  // namespace orvelt::cataparam
 
 using namespace orvelt::cataparam;
 using namespace Qt::StringLiterals;
@@ -203,12 +129,6 @@ QString strFieldInfoFileName(int intFormat) {
   return intFormat >= 0 && intFormat < 4 ? QString::fromLatin1(kNames[intFormat]) : QString();
 }
 
-QString strBaseParamFolder() {
-  QString folder = varGetSysValue(17).toString();
-  if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
-  return folder;
-}
-
 int intReadFieldInfoFile(int intFormat, const QString &strPath) {
   if (intFormat < 0 || intFormat > 3) return -1;
   QVector<typFieldInfo> &rows = g_arrFieldInfo[intFormat];
@@ -239,9 +159,10 @@ int intInitCataParam(int intMode) {
   const int formats = intMode == 1 ? 2 : 4;
   const QString folder = strBaseParamFolder();
 
-  bool ok = false;
-  const int rep = orvelt::getSetting(u"Settings"_s, u"BM_SUBID_REP"_s).trimmed().toInt(&ok);
-  g_intSubIdRep = static_cast<short>(ok && rep > 0 && rep <= 0xFFFF ? rep : 31);
+  // A code of 0 or below stands for no character: the delimiter itself is shown.
+  const int rep = orvelt::storedSettingValue(u"BM_SUBID_REP"_s).toInt();
+  g_intSubIdRep =
+      static_cast<short>(rep > 0 ? rep : orvelt::settingDefault(u"BM_SUBID_REP"_s).toInt());
 
   g_arrRespWord.clear();
   for (const char *w : kRespWords) g_arrRespWord << QString::fromUtf8(w);

@@ -15,6 +15,8 @@
 
 #include <array>
 
+#include "marc/baseparam.h"
+
 struct typSubFieldInfo {
   QString strCode;        // one character
   QString strMandatory;   // "1" mandatory
@@ -41,9 +43,6 @@ inline constexpr int SimpleMarcItems = 61;
 // count are empty.
 extern std::array<QVector<typFieldInfo>, 4> g_arrFieldInfo;
 extern std::array<short, 4> g_intFieldInfoCount;
-
-// Character code shown in place of the subfield delimiter 0x1F.
-extern short g_intSubIdRep;
 
 // Words of responsibility, longer words before the shorter words they end with.
 extern QStringList g_arrRespWord;
@@ -77,9 +76,6 @@ int intReadFieldInfoFile(int intFormat, const QString &strPath);
 
 // The file names of the base-parameter folder, by format.
 QString strFieldInfoFileName(int intFormat);
-
-// The base-parameter folder, ending in a separator.
-QString strBaseParamFolder();
 
 // Row of a tag in the field-information table of a format, or -1.
 int intFindFieldInfo(int intFormat, const QString &strTag);

@@ -1,7 +1,6 @@
 #include "marc/fixfield.h"
 
-#include "marc/cataparam.h"
-#include "marc/cataparam_p.h"
+#include "marc/baseparam.h"
 
 using namespace orvelt::cataparam;
 using namespace Qt::StringLiterals;

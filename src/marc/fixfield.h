@@ -53,3 +53,8 @@ QString strUs008FixFieldFileName();
 // A missing file gives no definitions. -1 on a fault, with the path of the
 // file being read in *failedFile.
 int intLoadFixFieldDefs(int intFormat, const QString &folder, QString *failedFile);
+
+namespace orvelt::cataparam {
+// Empties the tables (the loader starts afresh; tests read them fresh).
+void clearFixFields();
+}  // namespace orvelt::cataparam

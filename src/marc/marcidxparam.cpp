@@ -2,7 +2,7 @@
 
 #include "common/db.h"
 #include "common/errorreport.h"
-#include "marc/cataparam_p.h"
+#include "marc/baseparam.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,7 @@
 #include "marc/paperfieldmap.h"
 
 #include "common/strutil.h"
-#include "marc/cataparam.h"
-#include "marc/cataparam_p.h"
+#include "marc/baseparam.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "marc/searchpath.h"
 
 #include "common/strutil.h"
-#include "marc/cataparam_p.h"
+#include "marc/baseparam.h"
 
 using namespace orvelt::cataparam;
 using namespace Qt::StringLiterals;

@@ -46,3 +46,8 @@ extern std::array<typAuControl, 2> g_arrAuControl;
 int intLoadSearchPaths(const QString &strPath, int intMode);
 int intLoadAutoFields(const QString &strPath, int intMode);
 int intLoadAuControl(const QString &strPath);
+
+namespace orvelt::cataparam {
+// Empties the tables (the loader starts afresh; tests read them fresh).
+void clearSearchPaths();
+}  // namespace orvelt::cataparam

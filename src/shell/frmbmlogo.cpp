@@ -13,11 +13,11 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "platform/prompter.h"
 #include "shell/frmmain.h"
 #include "shell/passwordpolicy.h"
-#include "shell/startup.h"
 #include "version.h"
 
 namespace {
@@ -46,6 +46,11 @@ QPixmap splashPicture() {
 }
 
 }  // namespace
+
+orvelt::shell::LoginWindowHooks &orvelt::shell::loginWindowHooks() {
+  static LoginWindowHooks hooks;
+  return hooks;
+}
 
 frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmBMLogo"));
@@ -231,15 +236,14 @@ void frmBMLogo::cmdLogin_Click() {
   }
   // The whole login has passed: from here on the session is this worker's.
   subApplyLogin(m_attempt);
-  auto &n = orvelt::shell::startupNeighbours();
   if (!m_bReLogin) {
-    if (!orvelt::shell::cataModuleInitialised()) intInitCataModule();
-    if (n.initZ3950() < 0) intShowMsg(QStringLiteral("EBM006"));
+    const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();
+    if (hooks.setUpAfterFirstLogin) hooks.setUpAfterFirstLogin();
     subLoadChannelList();
     subShowStatus(QStringLiteral("用户成功登录，正在初始化主窗体..."));
     orvelt::shell::openMainWindowAfterLogin();
     unsetCursor();
-    n.loadRunWindows();
+    if (hooks.loadRunWindows) hooks.loadRunWindows();
     m_busy = false;
   }
   intWriteOperLog(QStringLiteral("60042"), {}, {}, {}, QStringLiteral("编目"));
@@ -270,7 +274,8 @@ void frmBMLogo::lblExit_Click() {
   if (intShowMsg(QStringLiteral("QCM501")) != 1) return;
   const bool relogin = m_bReLogin;
   close();
-  if (!relogin) orvelt::shell::startupNeighbours().endProgram();
+  const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();
+  if (!relogin && hooks.endProgram) hooks.endProgram();
 }
 
 void frmBMLogo::cmdSave_Click() {

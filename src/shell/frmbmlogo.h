@@ -8,7 +8,24 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 #include "shell/logincheck.h"
+
+namespace orvelt::shell {
+
+// What the login window hands on to start-up, which installs them: the
+// cataloguing set-up after the first successful login (before the main
+// window opens), the whole-run windows (after it has opened) and the end of
+// the program. An entry not installed does nothing.
+struct LoginWindowHooks {
+  std::function<void()> setUpAfterFirstLogin;
+  std::function<void()> loadRunWindows;
+  std::function<void()> endProgram;
+};
+LoginWindowHooks &loginWindowHooks();
+
+}  // namespace orvelt::shell
 
 class frmBMLogo : public QWidget {
   Q_OBJECT

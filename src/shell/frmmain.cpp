@@ -16,14 +16,16 @@
 #include "common/errorreport.h"
 #include "common/keepalive.h"
 #include "common/messages.h"
+#include "common/pagefetch.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/settingsregistry.h"
+#include "common/ui/currentwindow.h"
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "shell/menutables.h"
-#include "shell/pagefetch.h"
-#include "shell/settingsregistry.h"
+#include "shell/newschannels.h"
 #include "shell/shellneighbours.h"
 #include "version.h"
 
@@ -33,8 +35,6 @@ using orvelt::ui::ToolButtonStyle;
 namespace sh = orvelt::shell;
 
 QPointer<frmMain> g_frmMainRef;
-short g_intStatusId = 0;
-QString g_strStatusText;
 double g_dblReLoginHours = 0;
 qint32 g_lngReLoginTicks = 0;
 bool g_blnOpacFlagColumn = false;
@@ -220,9 +220,12 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
   connect(cmdBar, &orvelt::ui::KeyedMenuBar::itemClicked, this, &frmMain::cmdBar_ItemClick);
   connect(tbToolBar, &orvelt::ui::KeyedToolBar::buttonClicked, this,
           &frmMain::tbToolBar_ButtonClick);
+  orvelt::ui::setMainWindowServices(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  if (orvelt::ui::installedMainWindowServices() == this) orvelt::ui::setMainWindowServices(nullptr);
+}
 
 void frmMain::pInitialize() {
   if (m_initialised) return;
@@ -232,7 +235,7 @@ void frmMain::pInitialize() {
 
   // Steps 1 and 2: the options; a value that does not convert falls back to
   // its default instead of stopping every start until the store is edited.
-  sh::SettingValues &s = sh::settings();
+  orvelt::SettingValues &s = orvelt::settings();
   const QStringList fellBack = s.load();
   for (const QString &f : fellBack)
     LIB_WriteLogFile(QStringLiteral("frmMain.pInitialize"),
@@ -360,7 +363,7 @@ void frmMain::buildQuickSearchStrip() {
   txtQuickSearch->setMaxLength(60);
   txtQuickSearch->setFixedWidth(sh::twipsToPixels(2200));
   QFont f = txtQuickSearch->font();
-  f.setFamily(sh::settings().text(QStringLiteral("FontName")));
+  f.setFamily(orvelt::settings().text(QStringLiteral("FontName")));
   f.setPointSize(12);
   txtQuickSearch->setFont(f);
   chkZ39AutoSearch = new QCheckBox(strip);
@@ -462,7 +465,7 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
 }
 
 void frmMain::tbBar_ItemClick(const QString &key) {
-  sh::forwardHostedBarItem(m_curMarc, key);
+  sh::forwardHostedBarItem(g_frmCurMarc, key);
 }
 
 void frmMain::runProcedure(const QString &key, const char *procedure) {
@@ -589,12 +592,47 @@ void frmMain::SetStatus(short ID, const QString &strContent) {
 
 QString frmMain::GetHtml(const QString &strHtmlAddress) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const sh::FetchResult r = sh::fetchPage(strHtmlAddress);
+  const orvelt::FetchResult r = orvelt::fetchPage(strHtmlAddress);
   QApplication::restoreOverrideCursor();
   if (!r.ok)
     LIB_WriteLogFile(QStringLiteral("frmMain.GetHtml"),
                      QString::fromUtf8("网页读取失败：") + r.error);
   return r.ok ? r.text : QString();
+}
+
+void frmMain::addWindow(QObject *window) {
+  orvelt::WindowRegistry::add(window);
+}
+
+bool frmMain::blnMaxWindowsReached() {
+  return ::blnMaxWindowsReached();
+}
+
+bool frmMain::menuItemEnabled(const QString &key) const {
+  const KeyedMenuItem *it = cmdBar->item(key);
+  return it && it->isEnabled();
+}
+
+void frmMain::setMenuItemEnabled(const QString &key, bool enabled) {
+  if (KeyedMenuItem *it = cmdBar->item(key)) it->setEnabled(enabled);
+}
+
+bool frmMain::menuItemChecked(const QString &key) const {
+  const KeyedMenuItem *it = cmdBar->item(key);
+  return it && it->isChecked();
+}
+
+void frmMain::setMenuItemChecked(const QString &key, bool checked) {
+  if (KeyedMenuItem *it = cmdBar->item(key)) it->setChecked(checked);
+}
+
+bool frmMain::toolButtonEnabled(const QString &key) const {
+  const orvelt::ui::KeyedToolButton *b = tbToolBar->button(key);
+  return b && b->isEnabled();
+}
+
+void frmMain::setToolButtonEnabled(const QString &key, bool enabled) {
+  if (orvelt::ui::KeyedToolButton *b = tbToolBar->button(key)) b->setEnabled(enabled);
 }
 
 void frmMain::DoChannel() {
@@ -658,14 +696,14 @@ bool frmMain::MDIForm_QueryUnload() {
 
 void frmMain::MDIForm_Unload() {
   m_unloaded = true;
-  sh::SettingValues &s = sh::settings();
-  sh::saveSettingValue(QStringLiteral("StyleID"), s.text(QStringLiteral("StyleID")));
+  orvelt::SettingValues &s = orvelt::settings();
+  orvelt::saveSettingValue(QStringLiteral("StyleID"), s.text(QStringLiteral("StyleID")));
   if (!isMinimized()) {
-    sh::saveSettingValue(QStringLiteral("MainLeft"), sh::pixelsToTwips(x()));
-    sh::saveSettingValue(QStringLiteral("MainTop"), sh::pixelsToTwips(y()));
-    sh::saveSettingValue(QStringLiteral("MainWidth"), sh::pixelsToTwips(width()));
-    sh::saveSettingValue(QStringLiteral("MainHeight"), sh::pixelsToTwips(height()));
-    sh::saveSettingValue(QStringLiteral("ShowInetBar"), s.value(QStringLiteral("ShowInetBar")));
+    orvelt::saveSettingValue(QStringLiteral("MainLeft"), sh::pixelsToTwips(x()));
+    orvelt::saveSettingValue(QStringLiteral("MainTop"), sh::pixelsToTwips(y()));
+    orvelt::saveSettingValue(QStringLiteral("MainWidth"), sh::pixelsToTwips(width()));
+    orvelt::saveSettingValue(QStringLiteral("MainHeight"), sh::pixelsToTwips(height()));
+    orvelt::saveSettingValue(QStringLiteral("ShowInetBar"), s.value(QStringLiteral("ShowInetBar")));
   }
   if (cboQuickSearch) sh::neighbours().saveControlState(cboQuickSearch);
   if (chkZ39AutoSearch) sh::neighbours().saveControlState(chkZ39AutoSearch);

@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "common/ui/mainwindowservices.h"
+#include "common/windowglobals.h"
 #include "platform/ui/keyedbars.h"
 
 class frmMain;
@@ -20,10 +22,6 @@ class frmMain;
 // The program-wide reference to the main window; set by the login window
 // before it initialises the window.
 extern QPointer<frmMain> g_frmMainRef;
-
-// The selection last reported by a record window (SetStatus).
-extern short g_intStatusId;
-extern QString g_strStatusText;
 
 // Re-login after this many hours (system parameter 72), and the ticks counted.
 extern double g_dblReLoginHours;
@@ -53,7 +51,7 @@ frmMain *openMainWindowAfterLogin();
 
 }  // namespace orvelt::shell
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_OBJECT
  public:
   explicit frmMain(QWidget *parent = nullptr);
@@ -63,15 +61,22 @@ class frmMain : public QMainWindow {
   // the window.
   Q_INVOKABLE void pInitialize();
 
-  // Public services of other windows.
-  Q_INVOKABLE void SetStatusBar(const QString &strStatus);
-  Q_INVOKABLE void SetStatus(short ID, const QString &strContent);
-  Q_INVOKABLE QString GetHtml(const QString &strHtmlAddress);
+  // Public services of other windows; the window installs itself as the
+  // main-window services while it lives.
+  Q_INVOKABLE void SetStatusBar(const QString &strStatus) override;
+  Q_INVOKABLE void SetStatus(short ID, const QString &strContent) override;
+  Q_INVOKABLE QString GetHtml(const QString &strHtmlAddress) override;
+  QMdiArea *mdiArea() const override { return m_mdi; }
+  void addWindow(QObject *window) override;
+  bool blnMaxWindowsReached() override;
+  bool menuItemEnabled(const QString &key) const override;
+  void setMenuItemEnabled(const QString &key, bool enabled) override;
+  bool menuItemChecked(const QString &key) const override;
+  void setMenuItemChecked(const QString &key, bool checked) override;
+  bool toolButtonEnabled(const QString &key) const override;
+  void setToolButtonEnabled(const QString &key, bool enabled) override;
   Q_INVOKABLE void DoChannel();
   Q_INVOKABLE void DoTicker() {}
-
-  // The current record window, for items chosen on hosted bars.
-  void setCurrentMarcWindow(QObject *window) { m_curMarc = window; }
 
   // Dispatch of a chosen menu item and a pressed toolbar button.
   void cmdBar_ItemClick(const QString &key);
@@ -85,11 +90,10 @@ class frmMain : public QMainWindow {
   // Parts tests and the toolbar layout read.
   orvelt::ui::KeyedMenuBar *menuBarControl() const { return cmdBar; }
   orvelt::ui::KeyedToolBar *toolBarControl() const { return tbToolBar; }
-  QMdiArea *mdiArea() const { return m_mdi; }
   QTimer *linkTimer() const { return tmLink; }
   QTimer *reLoginTimer() const { return tmrReLogin; }
   int searchBlackWidth() const { return m_searchBlackWidth; }
-  bool retroMode() const { return m_retro; }
+  bool retroMode() const { return g_blnRetroMode; }
 
   // Commands run by the dispatcher (the procedures named after the keys).
   Q_INVOKABLE void mnuFileExit_Click();
@@ -225,9 +229,7 @@ class frmMain : public QMainWindow {
   QLabel *lblZ39 = nullptr;
   QWidget *m_searchGap = nullptr;
   orvelt::ui::ImageList ilsMain;
-  QPointer<QObject> m_curMarc;
   int m_searchBlackWidth = 297;
-  bool m_retro = false;
   bool m_initialised = false;
   bool m_unloaded = false;
 };

@@ -21,9 +21,6 @@
 #include "shell/logincheck.h"
 #include "version.h"
 
-bool g_blnDlgOK = false;
-QString g_strDlgResult;
-
 namespace orvelt::shell {
 namespace {
 
@@ -46,6 +43,18 @@ int defaultStartAutoUpdate() {
   if (QFile::exists(updater)) QProcess::startDetached(updater, {});
   return 0;
 }
+
+// The login window hands its first login and the program's end to start-up.
+[[maybe_unused]] const bool s_loginHooksInstalled = [] {
+  LoginWindowHooks &h = loginWindowHooks();
+  h.setUpAfterFirstLogin = [] {
+    if (!cataModuleInitialised()) intInitCataModule();
+    if (startupNeighbours().initZ3950() < 0) intShowMsg(QStringLiteral("EBM006"));
+  };
+  h.loadRunWindows = [] { startupNeighbours().loadRunWindows(); };
+  h.endProgram = [] { startupNeighbours().endProgram(); };
+  return true;
+}();
 
 }  // namespace
 

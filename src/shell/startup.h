@@ -7,11 +7,9 @@
 
 #include <functional>
 
-class frmBMLogo;
+#include "common/windowglobals.h"
 
-// The shared result of the modal dialogs; the login window's success flag.
-extern bool g_blnDlgOK;
-extern QString g_strDlgResult;
+class frmBMLogo;
 
 namespace orvelt::shell {
 

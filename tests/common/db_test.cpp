@@ -2,6 +2,7 @@
 // the same select results and the same error records.
 
 #include "common/db.h"
+#include "common/serverdate.h"
 #include "platform/dbconnection.h"
 #include "support/testdb.h"
 

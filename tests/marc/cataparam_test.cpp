@@ -372,3 +372,23 @@ TEST(CataParamFieldInfo, ReadsBackAFileTheFieldRuleWindowWrote) {
   EXPECT_TRUE(g_arrFieldInfo[0][5].strTag.isEmpty());
   EXPECT_EQ(intFindFieldInfo(0, "690"), -1);
 }
+
+// The delimiter code is read through the settings registry: a 16-bit
+// integer, default 31; a code of 0 or below shows the delimiter itself.
+TEST(CataParamShipped, DelimiterCodeFollowsTheSettingsRegistry) {
+  CataParamHome home;
+  const struct {
+    const char *stored;
+    short expected;
+  } cases[] = {
+      {"36", 36},    {" 36 ", 36}, {"", 31},   {"x", 31},
+      {"0", 31},     {"-5", 31},   {"2.5", 2},  // half to even, as every integer setting
+      {"40000", 31},                            // beyond 16 bits: not wrapped to a negative code
+  };
+  for (const auto &c : cases) {
+    orvelt::saveSetting("Settings", "BM_SUBID_REP", c.stored);
+    ASSERT_EQ(intInitCataParam(1), 0);
+    EXPECT_EQ(g_intSubIdRep, c.expected) << c.stored;
+  }
+  orvelt::saveSetting("Settings", "BM_SUBID_REP", "");
+}

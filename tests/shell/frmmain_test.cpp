@@ -4,13 +4,14 @@
 #include <QMenu>
 
 #include "common/session.h"
+#include "common/settingsregistry.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
 #include "shell/menutables.h"
-#include "shell/settingsregistry.h"
 #include "shell/shellneighbours.h"
 #include "support/scriptedprompter.h"
 
+using namespace orvelt;
 using namespace orvelt::shell;
 using orvelt::test::ScriptedPrompter;
 

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 
 #include "common/environment.h"
+#include "common/pagefetch.h"
+#include "common/settingsregistry.h"
 #include "platform/gbk.h"
-#include "shell/pagefetch.h"
-#include "shell/settingsregistry.h"
+#include "shell/newschannels.h"
 #include "support/scriptedprompter.h"
 
+using namespace orvelt;
 using namespace orvelt::shell;
 using orvelt::test::ScriptedPrompter;
 

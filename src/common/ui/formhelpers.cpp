@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include "common/settingsregistry.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
 
@@ -201,16 +202,12 @@ void subRestoreControlState(QWidget *control) {
 
 namespace {
 
-int sizeSetting(const QString &key, int fallback) {
+// Font sizes are held as text: a size that is not a whole number above 0
+// takes the key's default.
+int sizeSetting(const QString &key) {
   int v = 0;
-  return strictInt(orvelt::getSetting(QStringLiteral("Settings"), key), &v) && v > 0 ? v : fallback;
-}
-
-bool boolSetting(const QString &key) {
-  const QString v = orvelt::getSetting(QStringLiteral("Settings"), key).trimmed();
-  if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-  int i = 0;
-  return strictInt(v, &i) && i != 0;
+  if (strictInt(orvelt::storedSettingValue(key).toString(), &v) && v > 0) return v;
+  return orvelt::settingDefault(key).toInt();
 }
 
 bool isFixedFamily(const QString &name) {
@@ -230,16 +227,15 @@ QString firstInstalled(const QStringList &candidates) {
 }  // namespace
 
 FontChoice editFontChoice() {
-  return {orvelt::getSetting(QStringLiteral("Settings"), QStringLiteral("FontName"),
-                             QStringLiteral("Fixedsys")),
-          sizeSetting(QStringLiteral("FontSize"), 12), boolSetting(QStringLiteral("FontBold"))};
+  return {orvelt::storedSettingValue(QStringLiteral("FontName")).toString(),
+          sizeSetting(QStringLiteral("FontSize")),
+          orvelt::storedSettingValue(QStringLiteral("FontBold")).toBool()};
 }
 
 FontChoice listFontChoice() {
-  return {orvelt::getSetting(QStringLiteral("Settings"), QStringLiteral("ListFontName"),
-                             QString::fromUtf8("宋体")),
-          sizeSetting(QStringLiteral("ListFontSize"), 9),
-          boolSetting(QStringLiteral("ListFontBold"))};
+  return {orvelt::storedSettingValue(QStringLiteral("ListFontName")).toString(),
+          sizeSetting(QStringLiteral("ListFontSize")),
+          orvelt::storedSettingValue(QStringLiteral("ListFontBold")).toBool()};
 }
 
 QFont fontForChoice(const FontChoice &choice) {

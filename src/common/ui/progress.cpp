@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMovie>
@@ -14,6 +13,7 @@
 
 #include "common/environment.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/mainwindowservices.h"
 #include "platform/ui/twips.h"
 
 using orvelt::ui::twipsToPixels;
@@ -40,10 +40,7 @@ qint64 steadyMs() {
 
 // The main window's MDI area, when there is one.
 QMdiArea *mdiArea() {
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *mw = qobject_cast<QMainWindow *>(w))
-      if (auto *area = qobject_cast<QMdiArea *>(mw->centralWidget())) return area;
-  return nullptr;
+  return orvelt::ui::mainWindowServices().mdiArea();
 }
 
 }  // namespace

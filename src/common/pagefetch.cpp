@@ -1,28 +1,21 @@
-#include "shell/pagefetch.h"
+#include "common/pagefetch.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 
-#include "common/environment.h"
-#include "common/messages.h"
+#include "common/settingsregistry.h"
 #include "platform/gbk.h"
-#include "shell/settingsregistry.h"
 
-namespace orvelt::shell {
+namespace orvelt {
 
 namespace {
 
 int g_fetchTimeoutMs = 30000;
-std::function<bool(const QUrl &)> g_webOpener;
 
 QString decodeBody(const QByteArray &body, const QByteArray &contentType) {
   const int at = contentType.toLower().indexOf("charset=");
@@ -58,16 +51,6 @@ void applyProxy(QNetworkAccessManager &nam) {
     proxy.setPassword(s.text(QStringLiteral("ProxyUserPwd")));
   }
   nam.setProxy(proxy);
-}
-
-// The lines of a GBK cache file joined without separators.
-bool readCache(const QString &path, QString *joined) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QString out = gbk::decode(f.readAll());
-  out.remove(QStringLiteral("\r\n"));
-  *joined = out;
-  return true;
 }
 
 }  // namespace
@@ -114,55 +97,4 @@ FetchResult fetchPage(const QString &address) {
   return r;
 }
 
-bool openWebAddress(const QString &address) {
-  const QUrl url(address.trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty() ||
-      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-    return false;
-  if (g_webOpener) return g_webOpener(url);
-  return QDesktopServices::openUrl(url);
-}
-
-void setWebOpener(std::function<bool(const QUrl &)> opener) {
-  g_webOpener = std::move(opener);
-}
-
-QString safeChannelFileName(const QString &name) {
-  QString out;
-  for (const QChar c : name) {
-    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
-      out += c;
-    else
-      out += QLatin1Char('_');
-  }
-  if (out.isEmpty()) out = QStringLiteral("_");
-  return out;
-}
-
-int runChannelCheck(const QVector<typChannel> &channels, const QString &folder) {
-  for (int i = 0; i + 1 < channels.size(); ++i) {
-    const typChannel &ch = channels[i];
-    if (ch.intFlag != 1) continue;
-    const FetchResult page = fetchPage(ch.strUrl);
-    if (!page.ok) return -1;
-    QString text = page.text;
-    text.remove(QStringLiteral("\r\n"));
-    if (text.isEmpty()) continue;
-    const QString cache =
-        QDir(folder).filePath(safeChannelFileName(ch.strName) + QStringLiteral(".chl"));
-    QString seen;
-    if (!readCache(cache, &seen) || seen != text) {
-      if (intShowMsg(QStringLiteral("Q「") + ch.strName +
-                     QStringLiteral("」已经被更新，是否前往查看？")) == 1)
-        openWebAddress(ch.strUrl);
-    }
-    QSaveFile out(cache);
-    if (!out.open(QIODevice::WriteOnly)) return -1;
-    out.write(gbk::encode(text));
-    out.write("\r\n");
-    if (!out.commit()) return -1;
-  }
-  return 0;
-}
-
-}  // namespace orvelt::shell
+}  // namespace orvelt

@@ -1,4 +1,4 @@
-#include "shell/secretstore.h"
+#include "platform/secretstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include "platform/settings.h"
 
-namespace orvelt::shell {
+namespace orvelt {
 
 namespace {
 
@@ -111,4 +111,4 @@ QString unprotectSecret(const QString &stored, bool *okOut) {
   return QString::fromUtf8(plain);
 }
 
-}  // namespace orvelt::shell
+}  // namespace orvelt

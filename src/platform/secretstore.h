@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace orvelt::shell {
+namespace orvelt {
 
 // The marker that starts every protected value.
 inline constexpr const char *kSecretPrefix = "ORVSEC1:";
@@ -23,4 +23,4 @@ QString unprotectSecret(const QString &stored, bool *ok = nullptr);
 // settings store, so that a test's temporary store gets its own key.
 QString secretKeyPath();
 
-}  // namespace orvelt::shell
+}  // namespace orvelt

@@ -1,10 +1,19 @@
 #pragma once
-// Helpers shared by the parts of the cataloguing-parameter loader.
+// The base-parameter folder and what its file readers share: the folder
+// itself, the INI and GBK line readers, the number and width rules of the
+// files, the report of a faulty file, and the delimiter display code that
+// several files are read with.
 
 #include "common/profile.h"
 
 #include <QString>
 #include <QStringList>
+
+// Character code shown in place of the subfield delimiter 0x1F.
+extern short g_intSubIdRep;
+
+// The base-parameter folder, ending in a separator.
+QString strBaseParamFolder();
 
 namespace orvelt::cataparam {
 
@@ -37,9 +46,5 @@ QString fixedWidth(const QString &text, int n);
 
 // A run-time fault of a parameter file: the two daily-log lines.
 void reportParamFault(const QString &filePath);
-
-// Reset the tables of the other parts (tests read them fresh).
-void clearFixFields();
-void clearSearchPaths();
 
 }  // namespace orvelt::cataparam

@@ -1,12 +1,12 @@
-#include "shell/settingsregistry.h"
+#include "common/settingsregistry.h"
 
 #include <cmath>
 #include <limits>
 
+#include "platform/secretstore.h"
 #include "platform/settings.h"
-#include "shell/secretstore.h"
 
-namespace orvelt::shell {
+namespace orvelt {
 
 namespace {
 
@@ -172,36 +172,55 @@ QString settingText(SettingType type, const QVariant &v) {
   return v.toString();
 }
 
+namespace {
+
+// The value of one key in an open store: its stored text converted to the
+// key's type, else its default. why is set when a stored text fell back.
+QVariant readStored(QSettings &store, const SettingDef &def, QString *why) {
+  const QString key = QLatin1String(def.key);
+  if (!store.contains(key)) return settingDefault(def);
+  QString stored = store.value(key).toString();
+  if (def.secret) {
+    bool ok = true;
+    stored = unprotectSecret(stored, &ok);
+    if (!ok) {
+      *why = key + QStringLiteral(": protected value cannot be read");
+      return settingDefault(def);
+    }
+  }
+  bool ok = false;
+  const QVariant v = convertSetting(def, stored, &ok);
+  if (ok) return v;
+  *why = key + QStringLiteral("=\"") + stored + QLatin1Char('"');
+  return settingDefault(def);
+}
+
+}  // namespace
+
 QStringList SettingValues::load() {
   QStringList fellBack;
   auto store = userSettings();
   store->beginGroup(settingsSection());
   for (const auto &def : kTable) {
-    const QString key = QLatin1String(def.key);
-    if (!store->contains(key)) {
-      m_values.insert(key, settingDefault(def));
-      continue;
-    }
-    QString stored = store->value(key).toString();
-    if (def.secret) {
-      bool ok = true;
-      stored = unprotectSecret(stored, &ok);
-      if (!ok) {
-        fellBack << key + QStringLiteral(": protected value cannot be read");
-        m_values.insert(key, settingDefault(def));
-        continue;
-      }
-    }
-    bool ok = false;
-    const QVariant v = convertSetting(def, stored, &ok);
-    if (ok) {
-      m_values.insert(key, v);
-    } else {
-      fellBack << key + QStringLiteral("=\"") + stored + QLatin1Char('"');
-      m_values.insert(key, settingDefault(def));
-    }
+    QString why;
+    m_values.insert(QLatin1String(def.key), readStored(*store, def, &why));
+    if (!why.isEmpty()) fellBack << why;
   }
   return fellBack;
+}
+
+QVariant storedSettingValue(const QString &key) {
+  const SettingDef *def = findSetting(key);
+  if (!def) return {};
+  auto store = userSettings();
+  store->beginGroup(settingsSection());
+  QString why;
+  return readStored(*store, *def, &why);
+}
+
+QVariant settingDefault(const QString &key) {
+  const SettingDef *def = findSetting(key);
+  return def ? settingDefault(*def) : QVariant();
 }
 
 void saveSettingValue(const QString &key, const QVariant &v) {
@@ -221,4 +240,4 @@ SettingValues &settings() {
   return values;
 }
 
-}  // namespace orvelt::shell
+}  // namespace orvelt

@@ -1,6 +1,6 @@
 #pragma once
-// Page fetch over HTTP for the data-centre search and the news channels, and
-// the opening of web addresses in the user's browser.
+// The news-channel check and the opening of web addresses in the user's
+// browser; the pages come through the page fetch (common/pagefetch.h).
 
 #include <QString>
 #include <QUrl>
@@ -11,21 +11,6 @@
 struct typChannel;
 
 namespace orvelt::shell {
-
-struct FetchResult {
-  bool ok = false;  // a reply came back (any HTTP status with a body counts)
-  QString text;     // the page, decoded by its charset, else UTF-8 when valid, else GBK
-  QString error;    // why nothing came back
-};
-
-// Time-out of one fetch; the default is 30 seconds.
-int fetchTimeoutMs();
-void setFetchTimeoutMs(int ms);
-
-// GETs address synchronously: the event loop runs without user input until
-// the reply or the time-out. The proxy settings (UseProxy, ProxyAddress,
-// ProxyPort, ProxyUserName, ProxyUserPwd) apply.
-FetchResult fetchPage(const QString &address);
 
 // Opens an address in the default browser: http and https only, never
 // through a shell. False when refused or not opened.

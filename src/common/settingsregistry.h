@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace orvelt::shell {
+namespace orvelt {
 
 enum class SettingType {
   Single,      // single float (window geometry in twips)
@@ -38,8 +38,15 @@ inline QString settingsSection() {
 const std::vector<SettingDef> &settingsTable();
 const SettingDef *findSetting(const QString &key);
 
-// The key's default, converted to its type.
+// The key's default, converted to its type; invalid for a key not in the table.
 QVariant settingDefault(const SettingDef &def);
+QVariant settingDefault(const QString &key);
+
+// One key's value as the store holds it now, converted to its type (its
+// default when absent or not convertible, a secret in the clear), for the
+// readers that follow a change at once instead of the values read at
+// start-up. Invalid for a key not in the table.
+QVariant storedSettingValue(const QString &key);
 
 // Converts a stored text to the key's type; ok = false when it does not
 // convert (the caller then uses the default).
@@ -80,4 +87,4 @@ void saveSettingValue(const QString &key, const QVariant &v);
 // The stored text of a value of the given type.
 QString settingText(SettingType type, const QVariant &v);
 
-}  // namespace orvelt::shell
+}  // namespace orvelt

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "common/settingsregistry.h"
+#include "platform/secretstore.h"
 #include "platform/settings.h"
-#include "shell/secretstore.h"
-#include "shell/settingsregistry.h"
 
-using namespace orvelt::shell;
+using namespace orvelt;
 
 namespace {
 
@@ -125,4 +125,50 @@ TEST(SettingsRegistry, PlainOrDamagedSecretValues) {
   EXPECT_NE(a, b);
   EXPECT_EQ(unprotectSecret(a), "x");
   EXPECT_EQ(unprotectSecret(b), "x");
+}
+
+// Every key of the table read one at a time from the store: absent it gives
+// its default, a stored value of its type comes back as written (a secret in
+// the clear, never stored so), and a text its type refuses gives the default.
+TEST(SettingsRegistry, EveryKeyReadsThroughTheRegistryByItsType) {
+  clearStore();
+  EXPECT_FALSE(storedSettingValue("NoSuchKey").isValid());
+  EXPECT_FALSE(settingDefault("NoSuchKey").isValid());
+  for (const auto &d : settingsTable()) {
+    const QString key = QLatin1String(d.key);
+    EXPECT_EQ(storedSettingValue(key), settingDefault(d)) << d.key;
+    EXPECT_EQ(settingDefault(key), settingDefault(d)) << d.key;
+  }
+  QVariant sample;
+  for (const auto &d : settingsTable()) {
+    const QString key = QLatin1String(d.key);
+    switch (d.type) {
+      case SettingType::Single:
+        sample = 1234.5;
+        break;
+      case SettingType::Int16:
+        sample = -7;
+        break;
+      case SettingType::Int32:
+        sample = 70000;
+        break;
+      case SettingType::Boolean:
+        sample = !settingDefault(d).toBool();
+        break;
+      case SettingType::Text:
+      case SettingType::TextNumber:
+        sample = QStringLiteral("value-") + key;
+        break;
+    }
+    saveSettingValue(key, sample);
+    EXPECT_EQ(storedSettingValue(key), sample) << d.key;
+    if (d.secret) {
+      EXPECT_FALSE(storeBytes().contains(sample.toString().toUtf8())) << d.key;
+    }
+    if (d.type != SettingType::Text && d.type != SettingType::TextNumber) {
+      orvelt::saveSetting(settingsSection(), key, "not a value");
+      EXPECT_EQ(storedSettingValue(key), settingDefault(d)) << d.key;
+    }
+  }
+  clearStore();
 }

@@ -1,0 +1,3 @@
+#include "common/ui/currentwindow.h"
+
+QPointer<QWidget> g_frmCurMarc;

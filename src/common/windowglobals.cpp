@@ -1,0 +1,15 @@
+#include "common/windowglobals.h"
+
+QString g_strMarcWinTitle;
+typSelectResult g_varResultList;
+QString g_strMarcFileName;
+QString g_strMarcFileKind;
+bool g_blnMarcFileUnicode = false;
+
+bool g_blnRetroMode = false;
+
+short g_intStatusId = 0;
+QString g_strStatusText;
+
+bool g_blnDlgOK = false;
+QString g_strDlgResult;

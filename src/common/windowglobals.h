@@ -1,0 +1,34 @@
+#pragma once
+// Values several windows share: what an opener leaves for the record window
+// it opens, the shared dialog result, the selection last reported to the
+// main window and the retrospective switch. Plain values only; the record
+// hand-over buffer is in marc/recordbuffer.h, the current record window in
+// common/ui/currentwindow.h.
+
+#include <QString>
+
+#include "common/db.h"
+
+// Opener inputs, read by a record window when it loads: its title, the
+// record numbers of a search (load mode 0; column 0, an empty result when
+// the search was cancelled), and the MARC stream file (load mode 2) with its
+// kind code ("C01", "u00", ...) and whether it is UTF-16 text (false: GBK).
+extern QString g_strMarcWinTitle;
+extern typSelectResult g_varResultList;
+extern QString g_strMarcFileName;
+extern QString g_strMarcFileKind;
+extern bool g_blnMarcFileUnicode;
+
+// The retrospective-status switch: off at start, toggled by the main
+// window's command, read by the holdings panel and its copy buttons.
+extern bool g_blnRetroMode;
+
+// The selection last reported to the main window (SetStatus): its id and
+// content.
+extern short g_intStatusId;
+extern QString g_strStatusText;
+
+// The shared result of the modal dialogs (true when confirmed, and the
+// result text, "" when cancelled); the login window's success flag.
+extern bool g_blnDlgOK;
+extern QString g_strDlgResult;

@@ -1,0 +1,3 @@
+#include "marc/recordbuffer.h"
+
+typMarcRecord g_typMarcBuf;
