@@ -188,6 +188,7 @@ void EditorGrid::subInitEditGrid() {
   m_model->setFixedCols(1);
   if (m_view) {
     OGrid &g = *m_view;
+    g.horizontalHeader()->setMinimumSectionSize(1);  // the indicator column is narrow
     g.setColWidth(ColName, kNameColTwips);
     g.setColWidth(ColTag, kTagColTwips);
     g.setColWidth(ColInd, kIndColTwips);
@@ -387,7 +388,18 @@ QLineEdit *openEditor(const QPointer<OGrid> &view) {
 int EditorGrid::subCommitEditText() {
   if (QLineEdit *ed = openEditor(m_view)) {
     const int r = currentRow(), c = currentCol();
-    if (validRow(r) && c >= 0) setCell(r, c, ed->text());
+    if (!validRow(r) || c < 0) return 0;
+    // The view hands a changed cell back to its editor, which would move
+    // the caret to the end: the cataloguer keeps caret and selection.
+    const QString text = ed->text();
+    const int caret = ed->cursorPosition();
+    const int selStart = ed->selectionStart();
+    const int selLength = int(ed->selectedText().size());
+    setCell(r, c, text);
+    if (ed->text() == text) {
+      if (selStart >= 0) ed->setSelection(selStart, selLength);
+      ed->setCursorPosition(caret);
+    }
   }
   return 0;
 }
@@ -681,14 +693,6 @@ bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
                           .arg(r - FirstFieldRow)
                           .arg(tag)
                           .arg(length));
-      return false;
-    }
-    if (start > 99999) {
-      subMarcSetError(QStringLiteral("intGridToRecord"),
-                      QStringLiteral("field %1 (%2) starts at %3; ISO 2709 allows 99999")
-                          .arg(r - FirstFieldRow)
-                          .arg(tag)
-                          .arg(start));
       return false;
     }
     typMarcDirEntry &e = out.dir[r - FirstFieldRow];

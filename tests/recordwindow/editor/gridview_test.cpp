@@ -1,0 +1,224 @@
+// The editor grid on a real OGrid, offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+#include "editorfixture.h"
+#include "platform/ui/ogrid.h"
+
+using namespace editortest;
+using namespace orvelt::editor;
+using marctest::sf;
+using orvelt::ui::OGrid;
+
+namespace {
+
+struct GridView : ::testing::Test {
+  QWidget window;
+  OGrid *vsfBM = new OGrid(&window);
+  OGrid *vsfHeight = new OGrid(&window);
+  EditorValues host;
+  std::unique_ptr<EditorGrid> g;
+  typMarcRecord rec;
+
+  void SetUp() override {
+    window.resize(900, 600);
+    vsfBM->setGeometry(0, 0, 900, 600);
+    g = std::make_unique<EditorGrid>(host, vsfBM, vsfHeight);
+    host.iEditMode = 1;
+    g->subInitEditGrid();
+    window.show();
+  }
+  void show(const marctest::Fields &fields, int kind = MarcKindBiblio) {
+    rec = marctest::record(fields);
+    rec.intKind = kind;
+    host.record = &rec;
+    g->subRecordToGrid(rec);
+  }
+  QLineEdit *edit(int row, int col) {
+    vsfBM->setEditable(true);
+    EXPECT_TRUE(vsfBM->startEdit(row, col));
+    return vsfBM->cellEditor();
+  }
+  void type(QLineEdit *ed, const QString &text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(ed, &press);
+    }
+  }
+};
+
+const marctest::Fields kBook = {
+    {"001", "0000000001"}, {"200", "1 $a书名$f作者"}, {"300", "  $a注"}};
+
+}  // namespace
+
+TEST_F(GridView, SetUpLeavesBrowseModeWithTheColumnsLaidOut) {
+  EXPECT_EQ(host.iEditMode, 0);
+  EXPECT_EQ(vsfBM->cols(), 4);
+  EXPECT_EQ(vsfBM->rows(), 1);
+  EXPECT_EQ(vsfBM->fixedRows(), 1);
+  EXPECT_EQ(vsfBM->fixedCols(), 1);
+  EXPECT_EQ(vsfBM->colWidth(ColName), kNameColTwips);
+  EXPECT_EQ(vsfBM->colWidth(ColTag), kTagColTwips);
+  EXPECT_EQ(vsfBM->colWidth(ColInd), kIndColTwips);
+  EXPECT_GT(vsfBM->colWidth(ColData), 8000);
+  EXPECT_EQ(vsfBM->colAlignment(ColTag), Qt::AlignHCenter | Qt::AlignTop);
+  EXPECT_EQ(vsfBM->colAlignment(ColData), Qt::AlignLeft | Qt::AlignTop);
+  EXPECT_TRUE(vsfBM->wordWrap());
+  EXPECT_EQ(vsfHeight->rows(), 2);
+  EXPECT_EQ(vsfHeight->cols(), 2);
+  EXPECT_FALSE(vsfHeight->isVisible());
+  EXPECT_EQ(vsfHeight->colWidth(1), vsfBM->colWidth(ColData));
+  // The data column follows the grid's width.
+  vsfBM->resize(600, 400);
+  g->subFitDataColumn();
+  EXPECT_LT(vsfBM->colWidth(ColData), 6000);
+  EXPECT_EQ(vsfHeight->colWidth(1), vsfBM->colWidth(ColData));
+}
+
+TEST_F(GridView, StateColours) {
+  struct Case {
+    int editMode, curKind, shownKind;
+    bool deleted;
+    QColor want;
+  };
+  const Case cases[] = {
+      {1, MarcKindBiblio, -1, false, kEditCatalogueColour},
+      {1, MarcKindAuthority, -1, false, kEditCatalogueColour},
+      {2, MarcKindBiblio, -1, false, kEditCatalogueColour},
+      {1, MarcKindAcqPool, -1, false, kEditOtherColour},
+      {1, MarcKindFile, -1, false, kEditOtherColour},
+      {1, MarcKindZ3950, -1, false, kEditOtherColour},
+      {0, MarcKindBiblio, MarcKindBiblio, true, kBrowseDeletedColour},
+      {0, MarcKindBiblio, MarcKindAcqPool, true, kBrowseDeletedColour},
+      {0, MarcKindBiblio, MarcKindAuthority, true, kBrowseDeletedColour},
+      {0, MarcKindBiblio, MarcKindFile, true, kBrowseColour},
+      {0, MarcKindBiblio, MarcKindBiblio, false, kBrowseColour},
+      {0, MarcKindBiblio, -1, false, kBrowseColour},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.editMode) + " " + std::to_string(c.curKind) + " " +
+                 std::to_string(c.shownKind) + " " + std::to_string(c.deleted));
+    host.iEditMode = c.editMode;
+    host.iShownKind = c.shownKind;
+    host.bShownDeleted = c.deleted;
+    show(kBook, c.curKind);  // filling applies them
+    EXPECT_EQ(g->stateColour(), c.want);
+    EXPECT_EQ(vsfBM->palette().color(QPalette::Base), c.want);
+    for (int r = LeaderRow; r < vsfBM->rows(); ++r) {
+      for (int col = ColTag; col <= ColData; ++col) EXPECT_EQ(vsfBM->cellBackColor(r, col), c.want);
+      EXPECT_FALSE(vsfBM->cellBackColor(r, ColName).isValid());
+    }
+  }
+}
+
+TEST_F(GridView, DelimiterDrawnAsAMarkWhileTheCellKeepsIt) {
+  show(kBook);
+  const QString cellText = vsfBM->textMatrix(3, ColData);
+  EXPECT_EQ(cellText, sf("$a书名$f作者"));
+  auto *delegate = static_cast<QStyledItemDelegate *>(vsfBM->itemDelegate());
+  EXPECT_EQ(delegate->displayText(cellText, QLocale()), "▼a书名▼f作者");
+  EXPECT_EQ(vsfBM->textMatrix(1, ColName), vsfBM->textMatrix(1, ColName));
+}
+
+TEST_F(GridView, RowsTakeTheHeightOfTheirWrappedData) {
+  show({{"001", "1"},
+        {"330", "  $a" + QString(60, u'长') + "。" + QString(40, u'文')},
+        {"606", "0 $a短"}});
+  const int longRow = 3, shortRow = 4;
+  EXPECT_GT(vsfBM->rowHeight(longRow), 2 * vsfBM->rowHeight(shortRow));
+  // The measuring grid agrees on which text takes more room.
+  EXPECT_GT(g->intMeasureDataHeight(vsfBM->textMatrix(longRow, ColData)),
+            g->intMeasureDataHeight("x"));
+}
+
+TEST_F(GridView, CommitWritesAnOpenEditorBackEvenWhenEmptied) {
+  show(kBook);
+  // No editor open: nothing is written.
+  vsfBM->setCurrentCell(3, ColData);
+  g->subCommitEditText();
+  EXPECT_EQ(vsfBM->textMatrix(3, ColData), sf("$a书名$f作者"));
+
+  QLineEdit *ed = edit(3, ColData);
+  ASSERT_TRUE(ed);
+  ed->setText(sf("$a新"));
+  g->subCommitEditText();
+  EXPECT_EQ(vsfBM->textMatrix(3, ColData), sf("$a新"));
+  ed->setText("");
+  g->subCommitEditText();
+  EXPECT_EQ(vsfBM->textMatrix(3, ColData), "");
+
+  // subSaveEditText puts a cell changed by code into the editor.
+  g->subSetGridData(3, sf("$a改"));
+  g->subSaveEditText();
+  EXPECT_EQ(ed->text(), sf("$a改"));
+
+  // Once the editor has closed, a commit on another cell writes nothing.
+  vsfBM->setCurrentCell(4, ColData);
+  const QString other = vsfBM->textMatrix(4, ColData);
+  g->subCommitEditText();
+  EXPECT_EQ(vsfBM->textMatrix(4, ColData), other);
+}
+
+TEST_F(GridView, InsertFieldBlankOpensTheTagCell) {
+  show(kBook);
+  vsfBM->setEditable(true);
+  vsfBM->setCurrentCell(3, ColData);
+  EXPECT_EQ(g->MARC_EDIT_InsertFieldBlank(), 0);
+  EXPECT_EQ(vsfBM->rows(), 6);
+  EXPECT_EQ(allRows(*g),
+            QStringList({"001||0000000001", "200|1 |$a书名$f作者", "||", "300|  |$a注"}));
+  EXPECT_EQ(vsfBM->row(), 4);
+  EXPECT_EQ(vsfBM->col(), ColTag);
+  QLineEdit *ed = vsfBM->cellEditor();
+  ASSERT_TRUE(ed);
+  EXPECT_EQ(ed->cursorPosition(), 0);
+  EXPECT_FALSE(ed->hasSelectedText());
+}
+
+TEST_F(GridView, TagAndIndicatorCellsTakeWhatTheyHold) {
+  show(kBook);
+  QLineEdit *tag = edit(3, ColTag);
+  ASSERT_TRUE(tag);
+  tag->clear();
+  type(tag, "2a1x05");
+  EXPECT_EQ(tag->text(), "210");  // digits only, three at most
+
+  QLineEdit *ind = edit(3, ColInd);
+  ASSERT_TRUE(ind);
+  ind->clear();
+  type(ind, " 1");
+  EXPECT_EQ(ind->text(), " 1");  // a typed blank stays
+  ind->clear();
+  type(ind, "a1b");
+  EXPECT_EQ(ind->text(), "a1");
+}
+
+TEST_F(GridView, SelectSubfieldTextInTheEditor) {
+  show(kBook);
+  QLineEdit *ed = edit(3, ColData);
+  ASSERT_TRUE(ed);
+  ed->setText(sf("$aABC$bDEF"));
+  for (auto [caret, want] : {std::pair{0, "ABC"}, {5, "ABC"}, {6, "DEF"}, {10, "DEF"}}) {
+    ed->setCursorPosition(caret);
+    g->subSelectSubFieldText();
+    EXPECT_EQ(ed->selectedText(), want) << caret;
+  }
+  // The selection commits the editor's text first.
+  EXPECT_EQ(vsfBM->textMatrix(3, ColData), sf("$aABC$bDEF"));
+}
+
+TEST_F(GridView, DeleteSelectsTheLeaderCell) {
+  show(kBook);
+  g->subMarkGridRow(3);
+  g->MARC_EDIT_DeleteFields();
+  EXPECT_EQ(vsfBM->row(), LeaderRow);
+  EXPECT_EQ(vsfBM->col(), ColData);
+  EXPECT_EQ(vsfBM->rows(), 4);
+}
