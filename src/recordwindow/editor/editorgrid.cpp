@@ -229,9 +229,9 @@ void EditorGrid::subFitDataColumn() {
   // The rest of the grid's width, a vertical scroll bar's room kept free so
   // that the data column does not move when one comes and goes.
   const int scroll = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
-  const int headerPx = g.verticalHeader()->isVisible() ? g.verticalHeader()->width() : 0;
-  const int restPx = g.width() - 2 * g.frameWidth() - headerPx - scroll;
-  const int twips = ui::pixelsToTwips(restPx) - g.colWidth(ColTag) - g.colWidth(ColInd);
+  const int nameTwips = g.verticalHeader()->isVisible() ? g.colWidth(ColName) : 0;
+  const int twips = ui::pixelsToTwips(g.width() - 2 * g.frameWidth() - scroll) - nameTwips -
+                    g.colWidth(ColTag) - g.colWidth(ColInd);
   g.setColWidth(ColData, std::max(kTagColTwips, twips));
   if (m_height) m_height->setColWidth(1, g.colWidth(ColData));
 }

@@ -222,3 +222,48 @@ TEST_F(GridView, DeleteSelectsTheLeaderCell) {
   EXPECT_EQ(vsfBM->col(), ColData);
   EXPECT_EQ(vsfBM->rows(), 4);
 }
+
+// A CNMARC book record in the editor as the cataloguer sees it. With
+// ORVELT_SCREENSHOT_DIR set (under Xvfb) the picture is saved there.
+TEST_F(GridView, BookRecordAsShown) {
+  const QVector<typFieldInfo> saved = g_arrFieldInfo[0];
+  const short savedCount = g_intFieldInfoCount[0];
+  ASSERT_EQ(intReadFieldInfoFile(0, ORVELT_SOURCE_DIR "/home/CFG/BM/BaseParam/BM_CN_FieldInfo.ini"),
+            0);
+  window.resize(1000, 640);
+  vsfBM->setGeometry(0, 0, 1000, 640);
+  host.iEditMode = 1;
+  show(
+      {{"001", "0000012345"},
+       {"005", "20240305090700.0"},
+       {"010", "  $a978-7-302-12345-6$dCNY59.00"},
+       {"100", "  $a20240305d2024    em y0chiy50      ea"},
+       {"101", "0 $achi"},
+       {"102", "  $aCN$b110000"},
+       {"200", "1 $a数据结构与算法分析$AShu Ju Jie Gou Yu Suan Fa Fen Xi$e第三版$f张三著$g李四译"},
+       {"210", "  $a北京$c清华大学出版社$d2024"},
+       {"215", "  $a412页$c图$d26cm"},
+       {"225", "2 $a计算机科学丛书"},
+       {"330",
+        "  $a本书系统地介绍了各种常用的数据结构与算法，内容包括线性表、栈和队列、串、数组和广义表、"
+        "树和二叉树、图、查找和排序等，并对算法的时间复杂度和空间复杂度进行了分析。全书内容丰富，"
+        "叙述清楚，例题和习题较多，可作为高等学校计算机及相关专业的教材。"},
+       {"461", " 0$12001 $a计算机科学丛书"},
+       {"606", "0 $a数据结构$x高等学校$j教材"},
+       {"690", "  $aTP311.12$v5"},
+       {"701", " 0$a张三$4著"},
+       {"801", " 0$aCN$b123456$c20240305"}});
+  QApplication::processEvents();
+  const QImage shot = window.grab().toImage();
+  // The 330 row wraps onto several lines.
+  EXPECT_GT(vsfBM->rowHeight(12), 2 * vsfBM->rowHeight(13));
+  EXPECT_EQ(vsfBM->textMatrix(12, ColName), "提要或文摘附注");
+  EXPECT_EQ(shot.pixelColor(vsfBM->geometry().right() - 30, vsfBM->geometry().bottom() - 30),
+            kEditCatalogueColour);
+  const QByteArray dir = qgetenv("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + "/editor-grid.png"));
+  }
+  g_arrFieldInfo[0] = saved;
+  g_intFieldInfoCount[0] = savedCount;
+}
