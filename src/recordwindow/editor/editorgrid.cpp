@@ -9,6 +9,7 @@
 
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/settingsregistry.h"
 #include "common/ui/formhelpers.h"
 #include "marc/cataparam.h"
 #include "marc/displayitem.h"
@@ -66,7 +67,7 @@ const typMarcRecord &EditorValues::currentRecord() const {
 GridProfile GridProfile::forWindow(GridWindow window, int editMode) {
   GridProfile p;
   p.window = window;
-  p.editMode = editMode;
+  p.editMode = editMode >= 0 ? editMode : orvelt::settings().integer(QStringLiteral("EditMode"));
   if (window == GridWindow::RecordWindow) return p;
   // The windows that only re-encode: no colours, stamps, language or
   // country, no commit, and the delimiter held as itself.

@@ -160,7 +160,9 @@ struct GridProfile {
   // display delimiter stays text on its way through.
   bool displayDelimiter = true;
 
-  static GridProfile forWindow(GridWindow window, int editMode = 0);
+  // The window's profile; editMode -1 takes the EditMode setting read at
+  // start-up.
+  static GridProfile forWindow(GridWindow window, int editMode = -1);
 };
 
 // Where the stamps take the server's date and time ("yyyy-mm-ddhh:mm:ss",
@@ -335,7 +337,7 @@ class EditorGrid {
 // re-encode records (no view, no stamps where the profile has none).
 class GridConversion {
  public:
-  explicit GridConversion(GridWindow window, int editMode = 0);
+  explicit GridConversion(GridWindow window, int editMode = -1);
   explicit GridConversion(GridProfile profile);
 
   void subRecordToGrid(const typMarcRecord &record);

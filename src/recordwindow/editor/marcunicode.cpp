@@ -1,5 +1,6 @@
 #include "recordwindow/editor/marcunicode.h"
 
+#include "marc/recordbuffer.h"
 #include "recordwindow/editor/editorgrid.h"
 
 namespace {
@@ -22,4 +23,12 @@ void MARC_BROWSE_FillMarc(const typMarcRecord &buffer) {
 
 int MARC_EDIT_iRefreshUnicodeUpMarc(typMarcRecord &buffer) {
   return conversion().intGridToRecordUnicode(buffer, 1);
+}
+
+void MARC_BROWSE_FillMarc() {
+  MARC_BROWSE_FillMarc(g_typMarcBuf);
+}
+
+int MARC_EDIT_iRefreshUnicodeUpMarc() {
+  return MARC_EDIT_iRefreshUnicodeUpMarc(g_typMarcBuf);
 }

@@ -6,6 +6,7 @@
 
 #include "editorfixture.h"
 #include "marc/iso2709.h"
+#include "marc/recordbuffer.h"
 #include "recordwindow/editor/marcunicode.h"
 
 using namespace editortest;
@@ -197,18 +198,19 @@ TEST(GridProfiles, FillingLeavesColoursAndHeightsAlone) {
 }
 
 TEST(MarcUnicode, FillLeavesTheBufferAndRefreshRebuildsItInUtf16) {
-  typMarcRecord buffer = fixtureRecord("cnmarc-book.xml", 0);
-  buffer.strMarcNo = "0000012345";
-  buffer.strDocType = "01";
-  buffer.strLangCode = "zzz";
-  buffer.strCataDate = "2020-01-01";
-  buffer.strUseFlag = "3";
-  const typMarcRecord before = buffer;
-  MARC_BROWSE_FillMarc(buffer);
-  marctest::expectSameFields(buffer, before);
-  EXPECT_EQ(buffer.intUnicode, 0);
+  g_typMarcBuf = fixtureRecord("cnmarc-book.xml", 0);
+  g_typMarcBuf.strMarcNo = "0000012345";
+  g_typMarcBuf.strDocType = "01";
+  g_typMarcBuf.strLangCode = "zzz";
+  g_typMarcBuf.strCataDate = "2020-01-01";
+  g_typMarcBuf.strUseFlag = "3";
+  const typMarcRecord before = g_typMarcBuf;
+  MARC_BROWSE_FillMarc();
+  marctest::expectSameFields(g_typMarcBuf, before);
+  EXPECT_EQ(g_typMarcBuf.intUnicode, 0);
 
-  ASSERT_EQ(MARC_EDIT_iRefreshUnicodeUpMarc(buffer), 0);
+  ASSERT_EQ(MARC_EDIT_iRefreshUnicodeUpMarc(), 0);
+  const typMarcRecord &buffer = g_typMarcBuf;
   EXPECT_EQ(buffer.intUnicode, -1);
   marctest::expectSameFields(buffer, fixtureRecord("cnmarc-book.xml", -1));
   for (auto [got, want] : {std::pair{buffer.strMarcNo, before.strMarcNo},
@@ -224,6 +226,8 @@ TEST(MarcUnicode, FillLeavesTheBufferAndRefreshRebuildsItInUtf16) {
   marctest::expectSameFields(back, buffer);
 
   // The grid is kept between calls and holds only the last record.
-  MARC_BROWSE_FillMarc(marctest::record({{"200", "1 $aOther"}}));
+  g_typMarcBuf = marctest::record({{"200", "1 $aOther"}});
+  MARC_BROWSE_FillMarc();
   EXPECT_EQ(marcUnicodeGrid().rows(), 3);
+  g_typMarcBuf = typMarcRecord();
 }
