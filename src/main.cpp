@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "common/messages.h"
+#include "holdings/callno/open.h"
 #include "platform/ui/messageboxprompter.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
   orvelt::shell::neighbours().relogin = [](const QString &status) {
     frmBMLogo::runTimerRelogin(status);
   };
+  orvelt::shell::neighbours().openClassManager = orvelt::callno::openClassManager;
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

@@ -518,7 +518,7 @@ void frmMain::switchModule(const QString &key) {
 }
 
 void frmMain::commandNotBuilt(const QString &caption) {
-  intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能的窗口尚未完成。"));
+  sh::subCommandNotBuilt(caption);
 }
 
 // ---------------------------------------------------------------------------
@@ -769,7 +769,7 @@ void frmMain::mnuLocationSort_Click() {
   commandNotBuilt(QStringLiteral("业务馆藏地选择"));
 }
 void frmMain::mnuFileClassMan_Click() {
-  commandNotBuilt(QStringLiteral("分类号种次号管理"));
+  sh::neighbours().openClassManager();
 }
 void frmMain::mnuFileClassIO_Click() {
   commandNotBuilt(QStringLiteral("种次最大号表导入导出"));

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include "common/messages.h"
 #include "platform/settings.h"
 
 namespace orvelt::shell {
@@ -20,6 +21,10 @@ QString Extension::childPathKey(const QString &component) const {
   for (int i = 0; i + 1 < parts.size(); ++i)
     if (parts[i].compare(component, Qt::CaseInsensitive) == 0) return parts[i + 1];
   return {};
+}
+
+void subCommandNotBuilt(const QString &caption) {
+  intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能的窗口尚未完成。"));
 }
 
 namespace {
@@ -41,6 +46,7 @@ ShellNeighbours defaults() {
   n.extensionsByPath = [](const QString &) { return QList<Extension>(); };
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
+  n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
   n.startProgram = [](const QString &program, const QStringList &arguments) {
     return QProcess::startDetached(program, arguments);
   };

@@ -49,7 +49,12 @@ struct ShellNeighbours {
   // Saves and restores a control's last state under its window's section.
   std::function<void(QObject *control)> saveControlState;
   std::function<void(QObject *control)> restoreControlState;
+  // Opens the class-serial manager (or brings the open one forward).
+  std::function<void()> openClassManager;
 };
+
+// What a command whose window is not built yet shows instead.
+void subCommandNotBuilt(const QString &caption);
 
 // The installed services; the defaults do the least that keeps the main
 // window working (no add-ins, no saved sets, queues clean, QProcess start).

@@ -273,3 +273,20 @@ TEST_F(MainWindow, ReLoginFallsDueOnTheCountedTick) {
   g_dblReLoginHours = 0;
   w.reLoginTimer()->stop();
 }
+
+TEST_F(MainWindow, ClassManagerOpensThroughItsNeighbourEntry) {
+  frmMain w;
+  w.pInitialize();
+  // Nothing installed: the window is not there yet, and says so.
+  w.cmdBar_ItemClick("mnuFileClassMan");
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.text,
+            QString::fromUtf8("分类号种次号管理：此功能的窗口尚未完成。"));
+  int opened = 0;
+  neighbours().openClassManager = [&] { ++opened; };
+  ScriptedPrompter::instance().clear();
+  w.cmdBar_ItemClick("mnuFileClassMan");
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
+  closeQuietly(w);
+}

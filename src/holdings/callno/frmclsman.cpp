@@ -1,0 +1,173 @@
+#include "holdings/callno/frmclsman.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/codetables.h"
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "common/ui/formhelpers.h"
+#include "common/ui/mainwindowservices.h"
+#include "holdings/callno/classserial.h"
+#include "holdings/callno/codelists.h"
+#include "holdings/callno/frmclassedit.h"
+
+using orvelt::callno::chosenCode;
+using orvelt::callno::fillCodeNames;
+
+namespace {
+
+template <class W>
+W *named(W *w, const char *name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QPushButton *button(const char *caption, const char *name) {
+  return named(new QPushButton(QString::fromUtf8(caption)), name);
+}
+
+}  // namespace
+
+frmClsMan::frmClsMan(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmClsMan"));
+  orvelt::ui::mainWindowServices().addWindow(this);
+  setWindowTitle(QString::fromUtf8("分类号种次号管理"));
+
+  lblTitle = named(new QLabel(QString::fromUtf8("请输入需要检索类号:")), "lblTitle");
+  txtClass = named(new QLineEdit, "txtClass");
+  cboDocType = named(new QComboBox, "cboDocType");
+  cboGrp = named(new QComboBox, "cboGrp");
+  cmdSearch = button("检索(&S)", "cmdSearch");
+  spdClass = named(new orvelt::ui::OGrid, "spdClass");
+  cmdAdd = button("新增(&N)", "cmdAdd");
+  cmdModify = button("修改(&M)", "cmdModify");
+  cmdDel = button("删除(&D)", "cmdDel");
+  cmdExit = button("退出(&X)", "cmdExit");
+  orvelt::callno::initClassSerialGrid(spdClass);
+  lblTitle->setBuddy(txtClass);
+
+  auto *top = new QHBoxLayout;
+  top->addWidget(lblTitle);
+  top->addWidget(txtClass, 1);
+  top->addWidget(cboDocType);
+  top->addWidget(cboGrp);
+  top->addWidget(cmdSearch);
+  auto *commands = new QHBoxLayout;
+  commands->addStretch();
+  for (QPushButton *b : {cmdAdd, cmdModify, cmdDel, cmdExit}) commands->addWidget(b);
+  auto *all = new QVBoxLayout(this);
+  all->addLayout(top);
+  all->addWidget(spdClass, 1);
+  all->addLayout(commands);
+  resize(640, 420);
+
+  connect(txtClass, &QLineEdit::textChanged, this,
+          [this](const QString &text) { cmdSearch->setEnabled(!text.trimmed().isEmpty()); });
+  // The search is the window's default command.
+  connect(txtClass, &QLineEdit::returnPressed, this, [this] {
+    if (cmdSearch->isEnabled()) cmdSearch_Click();
+  });
+  connect(cmdSearch, &QPushButton::clicked, this, &frmClsMan::cmdSearch_Click);
+  connect(cmdAdd, &QPushButton::clicked, this, &frmClsMan::cmdAdd_Click);
+  connect(cmdModify, &QPushButton::clicked, this, &frmClsMan::cmdModify_Click);
+  connect(cmdDel, &QPushButton::clicked, this, &frmClsMan::cmdDel_Click);
+  connect(cmdExit, &QPushButton::clicked, this, &frmClsMan::cmdExit_Click);
+  connect(spdClass, &orvelt::ui::OGrid::cellDoubleClicked, this, &frmClsMan::spdClass_DblClick);
+}
+
+void frmClsMan::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (!m_loaded) Form_Load();
+}
+
+void frmClsMan::Form_Load() {
+  m_loaded = true;
+  subCenterForm(this, false);
+  cmdSearch->setEnabled(false);
+  cmdModify->setEnabled(false);
+  cmdDel->setEnabled(false);
+  cmdAdd->setEnabled(true);
+  for (auto [list, table] :
+       {std::pair<QComboBox *, const typSelectResult *>{cboDocType, &g_arrDocType},
+        {cboGrp, &g_arrClsGroup}}) {
+    fillCodeNames(list, *table);
+    list->addItem(QString::fromUtf8("全部"));
+    list->setCurrentIndex(list->count() - 1);
+  }
+}
+
+void frmClsMan::cmdSearch_Click() {
+  searchClasses();
+}
+
+void frmClsMan::searchClasses() {
+  if (txtClass->text().trimmed().isEmpty()) return;
+  txtClass->setText(txtClass->text().toUpper());
+  g_strSQL = orvelt::callno::strClassSerialSearchSql(
+      txtClass->text(), chosenCode(cboDocType, g_arrDocType), chosenCode(cboGrp, g_arrClsGroup));
+  typSelectResult found;
+  g_intDbRet = LIB_DB_Select(g_strSQL, found);
+  if (g_intDbRet < 0) {
+    LIB_ReportError();
+    return;
+  }
+  m_found = std::move(found);
+  orvelt::callno::showClassSerialRows(spdClass, m_found);
+  cmdAdd->setEnabled(true);
+  cmdSearch->setEnabled(false);
+  cmdModify->setEnabled(m_found.lngRecordCount > 0);
+  cmdDel->setEnabled(m_found.lngRecordCount > 0);
+}
+
+int frmClsMan::activeFoundRow() const {
+  const int r = spdClass->row() - 1;
+  return r >= 0 && r < m_found.lngRecordCount ? r : -1;
+}
+
+void frmClsMan::cmdAdd_Click() {
+  frmClassEdit::showAdd(this);
+  searchClasses();
+}
+
+void frmClsMan::cmdModify_Click() {
+  const int r = activeFoundRow();
+  if (r < 0) return;
+  const int row = r + 1;
+  frmClassEdit::showChange(this, m_found.text(0, r), m_found.text(1, r), m_found.text(5, r),
+                           spdClass->textMatrix(row, 3), spdClass->textMatrix(row, 4),
+                           spdClass->textMatrix(row, 5));
+  searchClasses();
+}
+
+void frmClsMan::spdClass_DblClick(int row, int) {
+  // Before any search, and on the header, there is no row to change.
+  if (row < 1 || row > m_found.lngRecordCount) return;
+  spdClass->setCurrentCell(row, 1);
+  cmdModify_Click();
+}
+
+void frmClsMan::cmdDel_Click() {
+  const int r = activeFoundRow();
+  if (r < 0) return;
+  if (intShowMsg(QStringLiteral("QCM003")) != 1) return;
+  const QString sep = QStringLiteral(",");
+  g_strSQL = QStringLiteral("DELETE01_max_class_serial ") + strSqlQuote(m_found.text(0, r)) + sep +
+             strSqlQuote(m_found.text(1, r)) + sep + strSqlQuote(m_found.text(2, r)) + sep +
+             strSqlQuote(m_found.text(5, r));
+  LIB_DB_BeginTrans();
+  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+  if (g_intDbRet < 0) {
+    LIB_ReportError();
+    LIB_DB_Rollback();
+    return;
+  }
+  LIB_DB_CommitTrans();
+  searchClasses();
+}
+
+void frmClsMan::cmdExit_Click() {
+  QPointer<QWidget> self(this);
+  subUnloadForm(self);
+}
