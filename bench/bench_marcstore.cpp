@@ -1,6 +1,12 @@
 // Records saved and loaded per second, with their index rows, for a typical
 // 2 KB record of about 40 keys. SQLite runs on a temporary file; PostgreSQL
 // on the database that ORVELT_BENCH_PG names (a conninfo), when it is set.
+//
+// Beside the save, the same rows are written raw over the same connection:
+// the number drawn in a transaction of its own, then head, data and index
+// rows in one transaction, through prepared statements of libsqlite3, or
+// libpq in pipeline mode with one round trip per transaction. The run ends
+// with the save's rate as a share of the raw one.
 
 #include "common/db.h"
 #include "common/environment.h"
@@ -9,6 +15,7 @@
 #include "marc/marcidxparam.h"
 #include "marc/marcload.h"
 #include "marc/marcsave.h"
+#include "platform/dbconnection.h"
 #include "platform/gbk.h"
 
 #include <QDir>
@@ -16,7 +23,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -146,10 +158,229 @@ void BM_Load(benchmark::State &state) {
   LIB_DB_Disconnect();
 }
 
+// Records per second of the save and of the raw rows, by backend.
+std::map<int, double> g_saveRate, g_rawRate;
+
+// The rows one save wrote, read back once: table, columns, then each row's
+// values as UTF-8 (a null as a null array), the record number first.
+struct Table {
+  QByteArray name;
+  QList<QByteArray> columns;
+  QList<QList<QByteArray>> rows;
+};
+
+bool readRows(const QString &no, QList<Table> *tables) {
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  for (const char *t : {"marc", "marc_data", "marc_idx"}) {
+    orvelt::db::Rows r;
+    if (!c->query(
+            QStringLiteral("SELECT * FROM %1 WHERE marc_rec_no = '%2'").arg(QLatin1String(t), no),
+            r))
+      return false;
+    Table table;
+    table.name = t;
+    for (const auto &col : r.columns) table.columns << col.name.toUtf8();
+    if (table.columns.value(0) != "marc_rec_no") return false;
+    for (const auto &row : r.rows) {
+      QList<QByteArray> values;
+      for (const QVariant &v : row) values << (v.isNull() ? QByteArray() : v.toString().toUtf8());
+      table.rows << values;
+    }
+    *tables << table;
+  }
+  return true;
+}
+
+QByteArray insertText(const Table &t, bool dollar) {
+  QByteArray sql = "INSERT INTO " + t.name + " (" + t.columns.join(',') + ") VALUES (";
+  for (qsizetype i = 0; i < t.columns.size(); ++i)
+    sql += (i ? "," : "") + QByteArray(dollar ? "$" : "?") + QByteArray::number(i + 1);
+  return sql + ')';
+}
+
+const char kDraw[] =
+    "UPDATE number_drawer SET last_no = last_no + 1 WHERE drawer = 'marc' RETURNING last_no";
+
+struct RawSqlite {
+  explicit RawSqlite(sqlite3 *handle) : db(handle) {}
+  RawSqlite(const RawSqlite &) = delete;
+  RawSqlite &operator=(const RawSqlite &) = delete;
+  sqlite3 *db;
+  sqlite3_stmt *draw = nullptr;
+  QList<sqlite3_stmt *> inserts;
+
+  bool prepare(const QList<Table> &tables) {
+    if (sqlite3_prepare_v2(db, kDraw, -1, &draw, nullptr) != SQLITE_OK) return false;
+    for (const Table &t : tables) {
+      sqlite3_stmt *st = nullptr;
+      if (sqlite3_prepare_v2(db, insertText(t, false).constData(), -1, &st, nullptr) != SQLITE_OK)
+        return false;
+      inserts << st;
+    }
+    return true;
+  }
+  ~RawSqlite() {
+    sqlite3_finalize(draw);
+    for (sqlite3_stmt *st : inserts) sqlite3_finalize(st);
+  }
+  bool exec(const char *sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  bool save(const QList<Table> &tables) {
+    if (!exec("BEGIN IMMEDIATE") || sqlite3_step(draw) != SQLITE_ROW) return false;
+    const QByteArray no = QByteArray::number(sqlite3_column_int64(draw, 0)).rightJustified(10, '0');
+    sqlite3_reset(draw);
+    if (!exec("COMMIT") || !exec("BEGIN IMMEDIATE")) return false;
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+      sqlite3_stmt *st = inserts[t];
+      for (const auto &row : tables[t].rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+          const QByteArray &v = i == 0 ? no : row[i];
+          if (v.isNull())
+            sqlite3_bind_null(st, int(i + 1));
+          else
+            sqlite3_bind_text(st, int(i + 1), v.constData(), int(v.size()), SQLITE_STATIC);
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) return false;
+        sqlite3_reset(st);
+      }
+    }
+    return exec("COMMIT");
+  }
+};
+
+struct RawPostgres {
+  explicit RawPostgres(PGconn *handle) : conn(handle) {}
+  RawPostgres(const RawPostgres &) = delete;
+  RawPostgres &operator=(const RawPostgres &) = delete;
+  PGconn *conn;
+
+  bool prepare(const QList<Table> &tables) {
+    bool ok = true;
+    auto run = [&](PGresult *r) {
+      ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    };
+    run(PQprepare(conn, "raw_draw", kDraw, 0, nullptr));
+    for (qsizetype t = 0; t < tables.size(); ++t)
+      run(PQprepare(conn, ("raw_" + QByteArray::number(t)).constData(),
+                    insertText(tables[t], true).constData(), 0, nullptr));
+    return ok && PQenterPipelineMode(conn) == 1;
+  }
+  ~RawPostgres() { PQexitPipelineMode(conn); }
+
+  // The results of one pipeline up to its sync; false when any failed.
+  bool results(QByteArray *first = nullptr) {
+    bool ok = true;
+    for (;;) {
+      PGresult *r = PQgetResult(conn);
+      if (!r) continue;  // the end of one command's results
+      const ExecStatusType st = PQresultStatus(r);
+      if (st == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        return ok;
+      }
+      if (st == PGRES_TUPLES_OK && first && first->isEmpty() && PQntuples(r) == 1)
+        *first = PQgetvalue(r, 0, 0);
+      ok = ok && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK);
+      PQclear(r);
+    }
+  }
+  void send(const char *sql) {
+    PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  }
+
+  bool save(const QList<Table> &tables) {
+    send("BEGIN");
+    PQsendQueryPrepared(conn, "raw_draw", 0, nullptr, nullptr, nullptr, 0);
+    send("COMMIT");
+    PQpipelineSync(conn);
+    QByteArray number;
+    if (!results(&number) || number.isEmpty()) return false;
+    const QByteArray no = number.rightJustified(10, '0');
+    send("BEGIN");
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+      const QByteArray name = "raw_" + QByteArray::number(t);
+      for (const auto &row : tables[t].rows) {
+        QVarLengthArray<const char *, 32> values;
+        for (qsizetype i = 0; i < row.size(); ++i)
+          values.append(i == 0 ? no.constData() : row[i].isNull() ? nullptr : row[i].constData());
+        PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.constData(), nullptr,
+                            nullptr, 0);
+      }
+    }
+    send("COMMIT");
+    PQpipelineSync(conn);
+    return results();
+  }
+};
+
+template <class Raw>
+void rawLoop(benchmark::State &state, Raw &raw, const QList<Table> &tables) {
+  if (!raw.prepare(tables)) return state.SkipWithError("cannot prepare the raw statements");
+  for (auto _ : state) {
+    if (!raw.save(tables)) {
+      state.SkipWithError("raw insert failed");
+      break;
+    }
+  }
+}
+
+void BM_RawInsert(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!open(state, dir)) return;
+  typMarcRecord r = typicalRecord();
+  QList<Table> tables;
+  if (intSaveMarc(r, 0) != 0 || !readRows(r.strMarcNo, &tables))
+    return state.SkipWithError("cannot read the rows of one save");
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  if (c->backend() == orvelt::db::Backend::SQLite) {
+    RawSqlite raw{static_cast<sqlite3 *>(c->nativeHandle())};
+    rawLoop(state, raw, tables);
+  } else {
+    RawPostgres raw{static_cast<PGconn *>(c->nativeHandle())};
+    rawLoop(state, raw, tables);
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+
 // Argument: 0 SQLite, 1 PostgreSQL.
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Remembers the rates of the save and of the raw rows.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      const std::string name = run.benchmark_name();
+      const auto slash = name.find('/');
+      const int backend = slash != std::string::npos && name.compare(slash, 2, "/1") == 0;
+      const double rate = double(run.iterations) / run.real_accumulated_time;
+      if (name.rfind("BM_Save/", 0) == 0) g_saveRate[backend] = rate;
+      if (name.rfind("BM_RawInsert/", 0) == 0) g_rawRate[backend] = rate;
+    }
+  }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int backend : {0, 1}) {
+    if (!g_saveRate.count(backend) || !g_rawRate.count(backend)) continue;
+    std::printf("%s: save %.0f records/s, raw %.0f records/s, save/raw %.2f\n",
+                backend ? "PostgreSQL" : "SQLite", g_saveRate[backend], g_rawRate[backend],
+                g_saveRate[backend] / g_rawRate[backend]);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

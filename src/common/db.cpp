@@ -1,4 +1,5 @@
 #include "common/db.h"
+#include "common/dbstatement.h"
 
 #include "common/messages.h"
 #include "platform/dbconnection.h"
@@ -113,136 +114,6 @@ void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out,
   out = std::move(r);
 }
 
-// Splits an argument list at the commas outside quotes and brackets.
-QStringList splitArgs(const QString &s) {
-  QStringList out;
-  int depth = 0;
-  bool quote = false;
-  qsizetype from = 0;
-  const QChar *d = s.constData();
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const char16_t c = d[i].unicode();
-    if (c == u'\'') quote = !quote;
-    if (quote) continue;
-    if (c == u'(') ++depth;
-    if (c == u')') --depth;
-    if (c == u',' && depth == 0) {
-      out << QStringView(s).mid(from, i - from).trimmed().toString();
-      from = i + 1;
-    }
-  }
-  const QStringView last = QStringView(s).mid(from).trimmed();
-  if (!last.isEmpty() || !out.isEmpty()) out << last.toString();
-  return out;
-}
-
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  return -1;
-}
-
-// The body of one whole quoted literal, or false when text is not one.
-bool quotedLiteral(QStringView text, QString *out) {
-  if (text.size() < 2 || text.front() != u'\'' || text.back() != u'\'') return false;
-  const QStringView body = text.mid(1, text.size() - 2);
-  out->clear();
-  out->reserve(body.size());
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype q = body.indexOf(u'\'', from);
-    if (q < 0) break;
-    if (q + 1 >= body.size() || body[q + 1] != u'\'') return false;
-    out->append(body.mid(from, q + 1 - from));
-    from = q + 2;
-  }
-  out->append(body.mid(from));
-  return true;
-}
-
-// An argument the server would only echo back (a literal, NULL, a whole
-// number, unistr of a literal) is read here, which saves a round trip per
-// call. Anything else, and any text the server would refuse, is left to it.
-bool evaluateLocally(const QString &arg, QVariant *value) {
-  if (arg.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
-    *value = QVariant();
-    return true;
-  }
-  QString body;
-  if (quotedLiteral(arg, &body)) {
-    *value = body;
-    return true;
-  }
-  bool number = false;
-  const qlonglong n = arg.toLongLong(&number);
-  if (number && !arg.isEmpty() && (arg[0].isDigit() || arg[0] == u'-' || arg[0] == u'+') &&
-      arg.back().isDigit()) {
-    *value = n;
-    return true;
-  }
-  if (!arg.startsWith(QLatin1String("unistr"), Qt::CaseInsensitive)) return false;
-  QStringView rest = QStringView(arg).mid(6).trimmed();
-  if (rest.size() < 2 || rest.front() != u'(' || rest.back() != u')') return false;
-  if (!quotedLiteral(rest.mid(1, rest.size() - 2).trimmed(), &body)) return false;
-  QString out(body.size(), Qt::Uninitialized);
-  QChar *o = out.data();
-  for (qsizetype i = 0; i < body.size(); ++i) {
-    if (body[i] != u'\\') {
-      *o++ = body[i];
-      continue;
-    }
-    if (i + 1 < body.size() && body[i + 1] == u'\\') {
-      *o++ = u'\\';
-      ++i;
-      continue;
-    }
-    if (i + 4 >= body.size()) return false;
-    int unit = 0;
-    for (int k = 1; k <= 4; ++k) {
-      const int d = hexValue(body[i + k]);
-      if (d < 0) return false;
-      unit = unit * 16 + d;
-    }
-    // NUL and a lone half of a pair are not text to every server.
-    if (unit == 0) return false;
-    *o++ = QChar(char16_t(unit));
-    i += 4;
-  }
-  out.truncate(o - out.constData());
-  for (qsizetype i = 0; i < out.size(); ++i) {
-    if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
-      ++i;
-    else if (out[i].isSurrogate())
-      return false;
-  }
-  *value = out;
-  return true;
-}
-
-bool runCall(const QString &name, const QString &argText);
-
-// Runs "Begin NAME(args); end;" through the procedures of the suite
-// database. Returns false with the connection's error set.
-bool runBlock(const QString &statement, bool *isBlock) {
-  static const QRegularExpression block(
-      QStringLiteral(
-          "^\\s*begin\\s+([A-Za-z_][A-Za-z0-9_$#.]*)\\s*(?:\\((.*)\\))?\\s*;\\s*end\\s*;?\\s*$"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  // Most statements are no block: the match would read all of a long one.
-  qsizetype at = 0;
-  while (at < statement.size() && statement[at].unicode() < 128 && statement[at].isSpace()) ++at;
-  if (!QStringView(statement).mid(at, 5).startsWith(u"begin", Qt::CaseInsensitive)) {
-    *isBlock = false;
-    return false;
-  }
-  const auto m = block.match(statement);
-  *isBlock = m.hasMatch();
-  if (!m.hasMatch()) return false;
-  return runCall(m.captured(1), m.captured(2));
-}
-
 // The first word of a call, when it is a procedure's name.
 bool isProcedureName(QStringView name) {
   if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_') || name[0].unicode() > 127)
@@ -254,30 +125,36 @@ bool isProcedureName(QStringView name) {
   return true;
 }
 
-bool runCall(const QString &name, const QString &argText) {
-  const QStringList args = argText.trimmed().isEmpty() ? QStringList() : splitArgs(argText);
-  static const QRegularExpression bindVar(QStringLiteral("^:([A-Za-z_][A-Za-z0-9_]*)$"));
+// Runs a call through the procedures of the suite database. Returns false
+// with the connection's error set.
+bool runCall(DbStatement &st) {
+  QVector<DbValue> &args = st.values();
   QVector<QVariant> values(args.size());
   QVector<int> exprIndex;
   QStringList exprs;
-  QVector<QString> binds(args.size());
   for (int i = 0; i < args.size(); ++i) {
-    const auto b = bindVar.match(args[i]);
-    if (b.hasMatch()) {
-      binds[i] = b.captured(1).toUpper();
-      if (!s_params.contains(binds[i])) {
-        s_conn->setError(1008, QStringLiteral("ORA-01008: not all variables bound"));
-        return false;
-      }
-      values[i] = s_params.value(binds[i]);
-    } else if (!evaluateLocally(args[i], &values[i])) {
-      exprIndex << i;
-      exprs << args[i];
+    const DbValue &a = args[i];
+    switch (a.kind) {
+      case DbValue::Param:
+        if (!s_params.contains(a.value.toString())) {
+          s_conn->setError(1008, QStringLiteral("ORA-01008: not all variables bound"));
+          return false;
+        }
+        values[i] = s_params.value(a.value.toString());
+        break;
+      case DbValue::Expression:
+        exprIndex << i;
+        exprs << a.value.toString();
+        break;
+      case DbValue::Null:
+        break;
+      default:
+        values[i] = a.value;
+        break;
     }
   }
-  if (!orvelt::suitedb::procedureExists(name)) {
-    return orvelt::suitedb::callProcedure(*s_conn, name, values);  // fails with PLS-00201
-  }
+  if (!orvelt::suitedb::procedureExists(st.procedure()))
+    return orvelt::suitedb::callProcedure(*s_conn, st.procedure(), values);  // PLS-00201
   if (!exprs.isEmpty()) {
     // The server evaluates the arguments: literals, NULL and unistr(...).
     orvelt::db::Rows r;
@@ -286,10 +163,25 @@ bool runCall(const QString &name, const QString &argText) {
       return false;
     for (int k = 0; k < exprIndex.size(); ++k) values[exprIndex[k]] = r.rows[0][k];
   }
-  if (!orvelt::suitedb::callProcedure(*s_conn, name, values)) return false;
-  for (int i = 0; i < binds.size(); ++i)
-    if (!binds[i].isEmpty()) s_params[binds[i]] = values[i];
+  if (!orvelt::suitedb::callProcedure(*s_conn, st.procedure(), values)) return false;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i].kind == DbValue::Param) s_params[args[i].value.toString()] = values[i];
+    args[i].value = values[i];
+  }
   return true;
+}
+
+QVector<QVariant> boundValues(const DbStatement &st) {
+  QVector<QVariant> out;
+  out.reserve(st.count());
+  for (const DbValue &v : st.values()) out << (v.kind == DbValue::Null ? QVariant() : v.value);
+  return out;
+}
+
+// Runs a statement on the connection; false with its error set.
+bool runStatement(DbStatement &st) {
+  if (st.isCall()) return runCall(st);
+  return s_conn->execute(st.boundText(*s_conn), boundValues(st));
 }
 
 int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
@@ -297,10 +189,8 @@ int executeStatement(const QString &statement, int quoteMode, const QString &rou
   if (!s_conn) return notConnected(ErrExecute, routine);
   QString sql = statement.trimmed();
   if (quoteMode == 1) sql = strBlankEmptyLiterals(sql);
-  bool isBlock = false;
-  if (runBlock(sql, &isBlock)) return 0;
-  if (isBlock) return failWith(ErrExecute, routine);
-  if (!s_conn->execute(sql)) return failWith(ErrExecute, routine);
+  DbStatement st = DbStatement::fromText(sql);
+  if (!runStatement(st)) return failWith(ErrExecute, routine);
   return 0;
 }
 
@@ -365,8 +255,13 @@ Connection *LIB_DB_Connection() {
   return s_conn.get();
 }
 
+// A transaction that cannot be begun (another workstation holds the write
+// lock past the busy time-out) is a failure: the statements meant for it
+// would each be stored at once.
 int LIB_DB_BeginTrans() {
-  if (s_conn) s_conn->begin();
+  const QString routine = QStringLiteral("LIB_DB_BeginTrans");
+  if (!s_conn) return notConnected(ErrExecute, routine);
+  if (!s_conn->begin()) return failWith(ErrExecute, routine);
   return 0;
 }
 
@@ -398,8 +293,8 @@ int LIB_DB_CallProc(const QString &statement, int quoteMode) {
   // the block it stands for.
   if (isProcedureName(QStringView(s).left(blank))) {
     if (!s_conn) return notConnected(ErrExecute, routine);
-    const QString args = s.mid(blank + 1).trimmed();
-    if (runCall(s.left(blank), quoteMode == 1 ? strBlankEmptyLiterals(args) : args)) return 0;
+    DbStatement st = DbStatement::fromCallText(quoteMode == 1 ? strBlankEmptyLiterals(s) : s);
+    if (runCall(st)) return 0;
     return failWith(ErrExecute, routine);
   }
   s = QStringLiteral("Begin ") + s.left(blank) + QLatin1Char('(') + s.mid(blank + 1).trimmed() +
@@ -417,20 +312,36 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   return 0;
 }
 
-int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values) {
-  const QString routine = QStringLiteral("LIB_DB_CallProc");
+int LIB_DB_Run(DbStatement &statement) {
+  const QString routine =
+      statement.isCall() ? QStringLiteral("LIB_DB_CallProc") : QStringLiteral("LIB_DB_Execute");
   LIB_DB_ClearError();
-  if (!s_conn) return notConnected(ErrExecute, routine);
-  if (orvelt::suitedb::callProcedure(*s_conn, procedure, values)) return 0;
-  return failWith(ErrExecute, routine);
+  if (s_conn && runStatement(statement)) return 0;
+  if (s_conn)
+    failWith(ErrExecute, routine);
+  else
+    notConnected(ErrExecute, routine);
+  g_strSQL = statement.literalText();
+  return -1;
 }
 
-int LIB_DB_ExecuteValues(const QString &statement, const QVector<QVariant> &values) {
-  const QString routine = QStringLiteral("LIB_DB_Execute");
+int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
+  const QString routine = QStringLiteral("LIB_DB_Select");
   LIB_DB_ClearError();
-  if (!s_conn) return notConnected(ErrExecute, routine);
-  if (!s_conn->execute(statement, values)) return failWith(ErrExecute, routine);
-  return 0;
+  orvelt::db::Rows rows;
+  if (s_conn && !statement.isCall() &&
+      s_conn->query(statement.boundText(*s_conn), rows, boundValues(statement))) {
+    toSelectResult(rows, result);
+    return 0;
+  }
+  if (!s_conn)
+    notConnected(ErrSelect, routine);
+  else if (statement.isCall())
+    failText(ErrSelect, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
+  else
+    failWith(ErrSelect, routine);
+  g_strSQL = statement.literalText();
+  return -1;
 }
 
 bool blnLiteralIsText(const QString &text) {
@@ -552,10 +463,6 @@ QString strSqlServerNow() {
   if (s_conn && s_conn->backend() == orvelt::db::Backend::PostgreSQL)
     return QStringLiteral("to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')");
   return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
-}
-
-QString strSqlPlaceholder(int index) {
-  return s_conn ? s_conn->placeholder(index) : QStringLiteral("?") + QString::number(index);
 }
 
 QString strSqlForUpdate() {

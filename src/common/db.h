@@ -70,6 +70,8 @@ extern bool g_blnClsSerialByGroup;
 int LIB_DB_Connect();
 int LIB_DB_Close();
 [[noreturn]] void LIB_DB_CloseAndEnd();
+// 0, or -1 when no transaction could be begun (the last-error record says
+// why); a begin inside an open transaction does nothing.
 int LIB_DB_BeginTrans();
 int LIB_DB_CommitTrans();
 int LIB_DB_Rollback();
@@ -117,12 +119,6 @@ void LIB_DB_Disconnect();
 // was done and the caller is to make the calls one by one through
 // LIB_DB_CallProc, which gives each its own outcome.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);
-// A call of a procedure with the values its literal arguments stand for,
-// as LIB_DB_CallProc would make it from their text: 0, or -1 with the
-// error set. Spares writing and reading the text of long arguments.
-int LIB_DB_CallProcValues(const QString &procedure, QVector<QVariant> values);
-// A statement with placeholders (strSqlPlaceholder) and their values.
-int LIB_DB_ExecuteValues(const QString &statement, const QVector<QVariant> &values);
 // True when a literal of the text stands for the text itself on every
 // backend: it holds no NUL and no half of a surrogate pair.
 bool blnLiteralIsText(const QString &text);
@@ -138,9 +134,8 @@ QVariant LIB_ORA_GetParamValue(const QString &name);
 void LIB_ORA_RemoveParam(const QString &name);
 
 // Oracle-only forms rendered for the connected backend.
-QString strSqlServerNow();             // the server's "yyyy-mm-dd hh:mm:ss" as an expression
-QString strSqlForUpdate();             // " FOR UPDATE" where the backend has row locks, else ""
-QString strSqlPlaceholder(int index);  // the 1-based placeholder of LIB_DB_ExecuteValues
+QString strSqlServerNow();  // the server's "yyyy-mm-dd hh:mm:ss" as an expression
+QString strSqlForUpdate();  // " FOR UPDATE" where the backend has row locks, else ""
 
 // Quote mode 1: every empty literal '' becomes ' ', a doubled apostrophe
 // inside a literal stays.

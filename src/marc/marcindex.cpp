@@ -1,7 +1,7 @@
 #include "marc/marcindex.h"
 
 #include "common/db.h"
-#include "common/dbunicode.h"
+#include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
 #include "marc/marcidxparam.h"
@@ -12,24 +12,24 @@ namespace {
 // The rows of one record's index, in the order they arise.
 struct Pending {
   bool lcClass = false;      // an lc_class row, not an index row
-  QString sql;               // an lc_class row's statement
+  DbStatement insert;        // an lc_class row's statement
   QVector<QVariant> values;  // an index row's arguments
 };
 
 // A failure for lack of database space ends the whole step.
 bool outOfSpace() {
-  return g_strErrText.contains(u"表空间") || g_strErrText.toLower().contains(u"tablespace");
+  return g_lngErrNo == 1653;
 }
 
-QString callText(const QString &proc, const QVector<QVariant> &v) {
-  return proc + u' ' + strSqlQuote(v[0]) + u',' + strSqlQuote(v[1]) + u',' + strSqlQuote(v[2]) +
-         u',' + strUnistrLiteral(v[3].toString());
+DbStatement rowCall(const QString &proc, const QVector<QVariant> &v) {
+  DbStatement st = DbStatement::call(proc);
+  st.text(v[0].toString()).text(v[1].toString()).text(v[2].toString()).stored(v[3].toString());
+  return st;
 }
 
 // One index row; false when the database ran out of space (reported).
-bool runRow(const QString &call) {
-  g_strSQL = call;
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+bool runRow(DbStatement st) {
+  g_intDbRet = LIB_DB_Run(st);
   if (g_intDbRet >= 0) return true;
   if (outOfSpace()) {
     LIB_ReportError();
@@ -42,9 +42,8 @@ bool runRow(const QString &call) {
 }
 
 // A refused lc_class row is skipped.
-void runLcClass(const QString &sql) {
-  g_strSQL = sql;
-  g_intDbRet = LIB_DB_Execute(g_strSQL);
+void runLcClass(DbStatement st) {
+  g_intDbRet = LIB_DB_Run(st);
   if (g_intDbRet < 0) LIB_DB_ClearError();
 }
 
@@ -56,7 +55,7 @@ struct Writer {
   QVector<Pending> &pending;
 
   void row(const QString &key) {
-    pending.append({false, QString(), {record.strMarcNo, group, code, key}});
+    pending.append({false, {}, {record.strMarcNo, group, code, key}});
   }
 
   // The key cut to the key length and upper-cased, then its folded form.
@@ -79,11 +78,11 @@ void lcClass(const typMarcRecord &record, const QString &value, QVector<Pending>
   QString number = value.mid(i, j - i);
   if (number.endsWith(u'.')) number.chop(1);
   if (number.isEmpty()) return;
-  pending.append({true,
-                  QStringLiteral("INSERT INTO lc_class(marc_rec_no,lc,cls,value) VALUES(") +
-                      strSqlQuote(record.strMarcNo) + u',' + strSqlQuote(value) + u',' +
-                      strSqlQuote(letters) + u',' + number + u')',
-                  {}});
+  DbStatement st = DbStatement::sql(u"INSERT INTO lc_class(marc_rec_no,lc,cls,value) VALUES(");
+  st.text(record.strMarcNo).append(u",").text(value).append(u",").text(letters);
+  // The number is digits and points only.
+  st.append(u',' + number + u')');
+  pending.append({true, std::move(st), {}});
 }
 
 // Writes the rows. The index rows go as one statement when they can;
@@ -94,16 +93,15 @@ int writePending(const QString &proc, const QVector<Pending> &pending) {
   for (const Pending &p : pending)
     if (!p.lcClass) rows << p.values;
   if (!rows.isEmpty() && LIB_DB_CallProcRows(proc, rows) == 0) {
-    g_strSQL = callText(proc, rows.last());
     g_intDbRet = 0;
     for (const Pending &p : pending)
-      if (p.lcClass) runLcClass(p.sql);
+      if (p.lcClass) runLcClass(p.insert);
     return 0;
   }
   for (const Pending &p : pending) {
     if (p.lcClass)
-      runLcClass(p.sql);
-    else if (!runRow(callText(proc, p.values)))
+      runLcClass(p.insert);
+    else if (!runRow(rowCall(proc, p.values)))
       return -1;
   }
   return 0;

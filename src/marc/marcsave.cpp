@@ -1,7 +1,8 @@
 #include "marc/marcsave.h"
 
 #include "common/db.h"
-#include "common/dbunicode.h"
+#include "common/dbstatement.h"
+#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
@@ -10,6 +11,8 @@
 #include "marc/marcindex.h"
 #include "marc/marcsummary.h"
 #include "platform/gbk.h"
+
+#include <optional>
 
 namespace {
 
@@ -31,69 +34,14 @@ const StoreProcs *procsOf(int kind) {
   return kind >= 0 && kind <= 2 ? &procs[kind] : nullptr;
 }
 
-QString q(const QString &text) {
-  return strSqlQuote(text);
-}
-
-QString pieceArg(const QString &piece) {
-  if (piece.isEmpty()) return QStringLiteral("NULL");
-  return g_blnUnicodeDb ? strUnistrLiteral(piece) : q(piece);
-}
-
-// A call's arguments as the values their literals stand for. The literals
-// themselves are written only for a report, or where the text is one that
-// only the server reads (NUL or half a surrogate pair in Unicode storage).
-struct Args {
-  QVector<QVariant> values;
-  QVector<bool> pieces;
-  bool plain = true;
-
-  Args &text(const QString &s) {
-    values << s;
-    pieces << false;
-    return *this;
-  }
-  Args &null() {
-    values << QVariant();
-    pieces << false;
-    return *this;
-  }
-  Args &number(int n) {
-    values << qlonglong(n);
-    pieces << false;
-    return *this;
-  }
-  Args &piece(const QString &s) {
-    if (s.isEmpty()) return null();
-    if (g_blnUnicodeDb && !blnLiteralIsText(s)) plain = false;
-    values << s;
-    pieces << true;
-    return *this;
-  }
-
-  QString literals() const {
-    QStringList out;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-      const QVariant &v = values[i];
-      if (v.isNull())
-        out << QStringLiteral("NULL");
-      else if (v.typeId() == QMetaType::LongLong)
-        out << QString::number(v.toLongLong());
-      else
-        out << (pieces[i] ? pieceArg(v.toString()) : q(v.toString()));
-    }
-    return out.join(u',');
-  }
-};
-
-Args headArgs(const typMarcRecord &r, bool insert) {
+DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert) {
   const QString lang = r.strLangCode.toUpper();
   const QString country = r.strCountryCode.toUpper();
-  Args a;
-  a.text(r.strMarcNo);
+  DbStatement st = DbStatement::call(QLatin1String(insert ? p->insert : p->update));
+  st.text(r.strMarcNo);
   switch (r.intKind) {
     case MarcKindBiblio:
-      a.text(r.strDocType)
+      st.text(r.strDocType)
           .text(r.strUseFlag)
           .text(r.strMarcType)
           .text(varGetSysValue(4).toString())
@@ -104,14 +52,14 @@ Args headArgs(const typMarcRecord &r, bool insert) {
           .text(r.strCatalogLevel);
       break;
     case MarcKindAcqPool:
-      a.text(r.strDocType).text(lang).text(country).text(r.strMarcType);
+      st.text(r.strDocType).text(lang).text(country).text(r.strMarcType);
       if (insert)
-        a.text(QString()).text(QString());
+        st.text(QString()).text(QString());
       else
-        a.null().null();
+        st.null().null();
       break;
     default:
-      a.text(r.strDocType)
+      st.text(r.strDocType)
           .text(r.strUseFlag)
           .text(r.strMarcType)
           .text(lang)
@@ -120,31 +68,31 @@ Args headArgs(const typMarcRecord &r, bool insert) {
           .text(varGetSysValue(1).toString());
       break;
   }
-  return a;
+  return st;
 }
 
-// Runs one statement of the save; on failure undoes a mode-0 save and
-// reports. The caller returns -1 when this is false.
-bool step(int mode, const QString &proc, const Args &args) {
-  if (args.plain) {
-    g_intDbRet = LIB_DB_CallProcValues(proc, args.values);
-    if (g_intDbRet >= 0) return true;
-    g_strSQL = proc + u' ' + args.literals();
-  } else {
-    g_strSQL = proc + u' ' + args.literals();
-    g_intDbRet = LIB_DB_CallProc(g_strSQL);
-    if (g_intDbRet >= 0) return true;
+DbStatement dataCall(const StoreProcs *p, const QString &no, int serial, const QString &p1,
+                     const QString &p2, const QString &p3) {
+  DbStatement st = DbStatement::call(QLatin1String(p->data));
+  st.text(no).number(serial);
+  for (const QString *piece : {&p1, &p2, &p3}) {
+    if (piece->isEmpty())
+      st.null();
+    else
+      st.stored(*piece);
   }
-  if (mode == 0) LIB_DB_Rollback();
+  return st;
+}
+
+// Runs one statement of the save; on failure a mode-0 save is undone before
+// the failure is reported, so that no other workstation waits on a message
+// box. The caller returns -1 when this is false.
+bool step(DbTransaction *tx, DbStatement st) {
+  g_intDbRet = LIB_DB_Run(st);
+  if (g_intDbRet >= 0) return true;
+  if (tx) tx->rollback();
   LIB_ReportError();
   return false;
-}
-
-bool dataRow(int mode, int kind, const QString &no, int serial, const QString &p1,
-             const QString &p2, const QString &p3) {
-  Args a;
-  a.text(no).number(serial).piece(p1).piece(p2).piece(p3);
-  return step(mode, QLatin1String(procsOf(kind)->data), a);
 }
 
 // The directory and leader give a field's length in four digits and the
@@ -238,7 +186,11 @@ QStringList arrCutMarcPieces(const QString &text) {
 QString GetNewMarcNo(int intKind) {
   const StoreProcs *p = procsOf(intKind);
   if (!p) return {};
-  LIB_DB_BeginTrans();
+  DbTransaction tx;
+  if (!tx.begun()) {
+    LIB_ReportError();
+    return {};
+  }
   LIB_ORA_AddParam(QStringLiteral("MARCNO"), 0);
   g_strSQL = QStringLiteral("Begin %1(:MARCNO); end;").arg(QLatin1String(p->number));
   g_intDbRet = LIB_DB_Execute(g_strSQL);
@@ -247,7 +199,7 @@ QString GetNewMarcNo(int intKind) {
   bool ok = false;
   const qlonglong value = no.toLongLong(&ok);
   if (g_intDbRet < 0 || !ok || value <= 0) {
-    LIB_DB_Rollback();
+    tx.rollback();
     if (g_intDbRet >= 0) {
       g_intDbRet = -1;
       g_intErrKind = ErrExecute;
@@ -257,7 +209,13 @@ QString GetNewMarcNo(int intKind) {
     LIB_ReportError();
     return {};
   }
-  LIB_DB_CommitTrans();
+  // A number whose draw was not committed may be drawn again by another
+  // workstation.
+  if (tx.commit() < 0) {
+    g_intDbRet = -1;
+    LIB_ReportError();
+    return {};
+  }
   return QString::number(value);
 }
 
@@ -319,9 +277,21 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   if (!fitsIso2709(r)) return -1;
 
   const bool update = !r.strMarcNo.isEmpty() && intMode != 1;
+  // A mode-0 save holds its own transaction: every way out before the
+  // commit undoes it.
+  std::optional<DbTransaction> tx;
+  DbTransaction *own = nullptr;
+  auto begin = [&] {
+    own = &tx.emplace();
+    if (own->begun()) return true;
+    LIB_ReportError();
+    return false;
+  };
   if (update) {
-    if (intMode == 0) LIB_DB_BeginTrans();
-    if (!step(intMode, QLatin1String(p->remove), Args().text(r.strMarcNo))) return -1;
+    if (intMode == 0 && !begin()) return -1;
+    DbStatement remove = DbStatement::call(QLatin1String(p->remove));
+    remove.text(r.strMarcNo);
+    if (!step(own, std::move(remove))) return -1;
   } else {
     if (intMode == 0) {
       const QString no = GetNewMarcNo(r.intKind);
@@ -332,29 +302,27 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
       intAppendField(r, NewFieldEntry(QStringLiteral("001"), QString(), r.strMarcNo));
       intMove001First(r);
       if (!fitsIso2709(r)) return -1;
-      LIB_DB_BeginTrans();
+      if (!begin()) return -1;
     } else if (r.strMarcNo.isEmpty()) {
       subMarcSetError(QStringLiteral("intSaveMarc"), QStringLiteral("the record has no number"));
       intShowMsg(QStringLiteral("E记录没有记录号，不能保存！"));
       return -1;
     }
   }
-  if (!step(intMode, QLatin1String(update ? p->update : p->insert), headArgs(r, !update)))
-    return -1;
+  if (!step(own, headCall(p, r, !update))) return -1;
 
   const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
   for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {
-    if (!dataRow(intMode, r.intKind, r.strMarcNo, int(serial), pieces[i],
-                 i + 1 < pieces.size() ? pieces[i + 1] : QString(),
-                 i + 2 < pieces.size() ? pieces[i + 2] : QString()))
+    if (!step(own, dataCall(p, r.strMarcNo, int(serial), pieces[i],
+                            i + 1 < pieces.size() ? pieces[i + 1] : QString(),
+                            i + 2 < pieces.size() ? pieces[i + 2] : QString())))
       return -1;
   }
 
-  if (intSaveMarcIdx(r) < 0 || intUpdateMarcSummary(r, intYearGiven, strPubYear) < 0) {
-    if (intMode == 0) LIB_DB_Rollback();
-    return -1;
-  }
-  if (intMode == 0 && LIB_DB_CommitTrans() < 0) {
+  // Both steps report their own failures; the guard undoes the save.
+  if (intSaveMarcIdx(r) < 0 || intUpdateMarcSummary(r, intYearGiven, strPubYear) < 0) return -1;
+  if (own && own->commit() < 0) {
+    g_intDbRet = -1;
     LIB_ReportError();
     return -1;
   }

@@ -1,7 +1,7 @@
 #include "marc/marcsummary.h"
 
 #include "common/db.h"
-#include "common/dbunicode.h"
+#include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
 #include "marc/displayitem.h"
@@ -34,45 +34,31 @@ int intUpdateMarcSummary(typMarcRecord &record, int intYearGiven, const QString 
                {"m_pub_year", 8, 20},
                {"m_isbn", 2, 40}};
   }
-  // The statement is kept as text for reports; where every value is plain
-  // text it runs with the values bound, and is not parsed anew each save.
-  QStringList assignments, bound;
-  QVector<QVariant> values;
-  bool plain = true;
-  auto set = [&](const QString &column, const QString &literal, const QString &value) {
-    assignments << column + u'=' + literal;
-    values << value;
-    bound << column + u'=' + strSqlPlaceholder(int(values.size()));
-    if (!blnLiteralIsText(value)) plain = false;
+  const char *table = kind == MarcKindAcqPool     ? "asord_marc"
+                      : kind == MarcKindAuthority ? "au_marc"
+                                                  : "marc";
+  DbStatement st = DbStatement::sql(QStringLiteral("UPDATE %1 set ").arg(QLatin1String(table)));
+  bool first = true;
+  auto set = [&](const QString &column) -> DbStatement & {
+    st.append(first ? QString() : QStringLiteral(",")).append(column + u'=');
+    first = false;
+    return st;
   };
-  for (const Column &c : columns) {
-    const QString v = strCutWithEllipsis(strGetDisplayItem(record, c.item), c.width);
-    set(QLatin1String(c.name), strUnistrLiteral(v), v);
-  }
+  for (const Column &c : columns)
+    set(QLatin1String(c.name))
+        .stored(strCutWithEllipsis(strGetDisplayItem(record, c.item), c.width));
   if (kind == MarcKindBiblio) {
     QString y = strPubYear;
     if (y.isEmpty() && intYearGiven == 0) {
       const QString shown = strGetDisplayItem(record, 8);
       y = shown.contains(u"不") || shown.startsWith(u'n') ? QString() : strExtractPubYear(shown);
     }
-    if (!y.isEmpty()) set(QStringLiteral("pub_year"), strSqlQuote(y), y);
+    if (!y.isEmpty()) set(QStringLiteral("pub_year")).text(y);
   }
-  const char *table = kind == MarcKindAcqPool     ? "asord_marc"
-                      : kind == MarcKindAuthority ? "au_marc"
-                                                  : "marc";
-  g_strSQL = QStringLiteral("UPDATE %1 set ").arg(QLatin1String(table)) + assignments.join(u',') +
-             QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table)) +
-             strSqlQuote(record.strMarcNo);
-  if (plain) {
-    values << record.strMarcNo;
-    g_intDbRet = LIB_DB_ExecuteValues(
-        QStringLiteral("UPDATE %1 set ").arg(QLatin1String(table)) + bound.join(u',') +
-            QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table)) +
-            strSqlPlaceholder(int(values.size())),
-        values);
-  } else {
-    g_intDbRet = LIB_DB_Execute(g_strSQL);
-  }
+  st.append(QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table))).text(record.strMarcNo);
+  g_intDbRet = LIB_DB_Run(st);
+  // The statement stays in g_strSQL for whoever reads it after the save.
+  if (g_intDbRet >= 0) g_strSQL = st.literalText();
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return -1;

@@ -77,6 +77,10 @@ class Connection {
   virtual int declaredSize(const QString &table, const QString &column) = 0;
   virtual bool tableExists(const QString &table) = 0;
 
+  // The sqlite3 or PGconn handle beneath, for measurements beside the
+  // layer; nothing else writes through it.
+  virtual void *nativeHandle() const = 0;
+
   // The user name that qualifies constraint names in error texts.
   QString owner() const { return m_owner; }
 

@@ -53,6 +53,7 @@ class PgConnection final : public Connection {
   ~PgConnection() override { PQfinish(m_conn); }
 
   Backend backend() const override { return Backend::PostgreSQL; }
+  void *nativeHandle() const override { return m_conn; }
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
     PGresult *res = run(sql, params);

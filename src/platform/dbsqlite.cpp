@@ -260,12 +260,15 @@ class SqliteConnection final : public Connection {
   }
 
   Backend backend() const override { return Backend::SQLite; }
+  void *nativeHandle() const override { return m_db; }
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
     clearError();
     const Statement stmt = prepare(sql);
     sqlite3_stmt *st = stmt.st;
-    if (!st || !bind(st, params)) return false;
+    if (!st) return false;
+    const Unbind unbind(st, params);
+    if (!bind(st, params)) return false;
     Rows rows;
     const int n = sqlite3_column_count(st);
     rows.columns.resize(n);
@@ -321,7 +324,9 @@ class SqliteConnection final : public Connection {
     if (params.isEmpty() && sql.count(QLatin1Char(';')) > 0) return executeScript(sql, affected);
     const Statement stmt = prepare(sql);
     sqlite3_stmt *st = stmt.st;
-    if (!st || !bind(st, params)) return false;
+    if (!st) return false;
+    const Unbind unbind(st, params);
+    if (!bind(st, params)) return false;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
@@ -442,12 +447,25 @@ class SqliteConnection final : public Connection {
     return {st, false};
   }
 
-  // A kept statement still holds its last values: all are bound again, or
-  // those left over are cleared. Texts are bound in place from one buffer,
-  // which lives until the next bind: every statement is bound before it
-  // runs, so no statement reads a buffer that was reused.
+  // Texts are bound in place from one buffer of the connection, which the
+  // next bind may move. A statement reads them only while it steps, inside
+  // the call that bound them; when that call ends it gives them up, so that
+  // no kept statement points into the buffer afterwards.
+  struct Unbind {
+    Unbind(sqlite3_stmt *statement, const QVector<QVariant> &params)
+        : st(statement), any(!params.isEmpty()) {}
+    ~Unbind() {
+      if (any) sqlite3_clear_bindings(st);
+    }
+    Unbind(const Unbind &) = delete;
+    Unbind &operator=(const Unbind &) = delete;
+    sqlite3_stmt *st;
+    bool any;
+  };
+
+  // A kept statement holds no values from its last run (Unbind); those
+  // not given are NULL.
   bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
-    if (params.size() < sqlite3_bind_parameter_count(st)) sqlite3_clear_bindings(st);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     qsizetype need = 0;
     for (const QVariant &v : params)
@@ -692,6 +710,13 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
     e.oraNo = no;
     e.text = text + native;
   };
+  // Raised as Oracle's own error by one of our functions or a trigger.
+  if (msg.startsWith(QLatin1String("ORA-")) &&
+      ((ext & 0xff) == SQLITE_ERROR || ext == SQLITE_CONSTRAINT_TRIGGER)) {
+    e.oraNo = msg.mid(4, 5).toInt();
+    e.text = msg;
+    return e;
+  }
   switch (ext) {
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_UNIQUE: {
@@ -753,11 +778,6 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
       if (msg.contains(QLatin1String("syntax error")) ||
           msg.startsWith(QLatin1String("incomplete input"))) {
         set(900, oraText(900, QStringLiteral("invalid SQL statement")));
-        return e;
-      }
-      if (msg.startsWith(QLatin1String("ORA-"))) {  // raised by one of our functions
-        e.oraNo = msg.mid(4, 5).toInt();
-        e.text = msg;
         return e;
       }
       break;

@@ -172,10 +172,11 @@ class MarcRecordStore : public testing::TestWithParam<StoreParam> {
       n.push_back(count(QStringLiteral("select count(*) from %1%2").arg(kHead[kind], suffix)));
     return n;
   }
-  // A trigger that fails the statement it fires on; the error text names
-  // the tablespace so that the index step treats it as fatal too.
+  // A trigger that fails the statement it fires on; by default with the
+  // database's lack of space, which the index step treats as fatal too.
   void fault(const QString &event, const QString &table, const QString &when,
-             const QString &message = QStringLiteral("tablespace injected")) {
+             const QString &message = QStringLiteral(
+                 "ORA-01653: unable to extend table LIB.INJECTED by 128 in tablespace USERS")) {
     if (GetParam().backend == Backend::SQLite) {
       sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 %3 BEGIN SELECT RAISE(ABORT, "
                          "'%4'); END")
@@ -434,12 +435,12 @@ INSTANTIATE_TEST_SUITE_P(Stores, MarcRecordStore,
                          storeName);
 
 // Two workstations saving new records at once: each process has its own
-// connection.
-TEST(MarcRecordStoreConcurrency, TwoPostgreSqlConnectionsDrawDistinctNumbers) {
+// connection, and each save either waits for the other's or is stored.
+void saveFromTwoProcesses(Backend backend, int perProcess) {
   CataParamHome home;
-  TestDatabase db(Backend::PostgreSQL, true);
+  TestDatabase db(backend, true);
   ASSERT_TRUE(db.ok());
-  constexpr int kPerProcess = 25;
+  const int kPerProcess = perProcess;
   LIB_DB_Disconnect();
   pid_t children[2];
   for (pid_t &child : children) {
@@ -449,10 +450,12 @@ TEST(MarcRecordStoreConcurrency, TwoPostgreSqlConnectionsDrawDistinctNumbers) {
       int failures = LIB_DB_Connect() == 0 && intInitMarcIdxParam() == 0 ? 0 : 100;
       for (int i = 0; i < kPerProcess; ++i) {
         typMarcRecord r = sample(0);
-        failures += intSaveMarc(r, 0) == 0 ? 0 : 1;
+        if (intSaveMarc(r, 0) == 0) continue;
+        if (!failures++)
+          fprintf(stderr, "save failed: %s\n", qPrintable(g_strErrText + g_strSQL.left(100)));
       }
       LIB_DB_Disconnect();
-      _exit(failures);
+      _exit(qMin(failures, 255));
     }
   }
   for (pid_t child : children) {
@@ -476,6 +479,16 @@ TEST(MarcRecordStoreConcurrency, TwoPostgreSqlConnectionsDrawDistinctNumbers) {
     EXPECT_EQ(strGetNextField(r, "001"), no);
   }
   EXPECT_EQ(distinct.size(), size_t(2 * kPerProcess));
+}
+
+TEST(MarcRecordStoreConcurrency, TwoPostgreSqlConnectionsDrawDistinctNumbers) {
+  saveFromTwoProcesses(Backend::PostgreSQL, 25);
+}
+
+// On one SQLite file the second writer waits for the lock instead of
+// failing with "database is locked".
+TEST(MarcRecordStoreConcurrency, TwoSqliteProcessesQueueOnOneFile) {
+  saveFromTwoProcesses(Backend::SQLite, 500);
 }
 
 }  // namespace

@@ -78,3 +78,40 @@ TEST(DbConnection, SqliteLogIsCopiedBackWhileWritesGoOn) {
   EXPECT_GT(log, 0);
   EXPECT_LT(log, 80 * 1024 * 1024) << log;
 }
+
+// Texts are bound in place from one buffer of the connection, which a
+// larger bind moves. A kept statement must read its texts only in its own
+// step: run again with fewer values it sees NULL for the rest, never the
+// texts of before (and under AddressSanitizer never the freed buffer).
+TEST(DbConnection, SqliteTextsBoundInPlaceLiveOnlyThroughTheirStep) {
+  QTemporaryDir dir;
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + dir.filePath("t.db"), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  ASSERT_TRUE(c->execute("CREATE TABLE t (k INTEGER, a TEXT, b TEXT)"));
+  const QString insert = "INSERT INTO t VALUES (?1, ?2, ?3)";
+  // The second run keeps the statement.
+  for (int k = 0; k < 2; ++k)
+    ASSERT_TRUE(c->execute(insert, {k, QString("a%1").arg(k), QString("b%1").arg(k)}));
+  // A far larger text moves the buffer; a query steps over many rows while
+  // it reads its bound text.
+  const QString large(1 << 20, u'x');
+  orvelt::db::Rows r;
+  ASSERT_TRUE(
+      c->query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500) "
+               "SELECT length(?1 || i) FROM n",
+               r, {large}));
+  ASSERT_EQ(r.rows.size(), 500);
+  EXPECT_EQ(r.rows.back()[0].toInt(), (1 << 20) + 3);
+  ASSERT_TRUE(c->execute(insert, {2, QString("a2")}));
+  ASSERT_TRUE(c->execute(insert, {3, QString::fromUtf8("中文"), QString("b3")}));
+  ASSERT_TRUE(c->query("SELECT k, a, b FROM t ORDER BY k", r));
+  ASSERT_EQ(r.rows.size(), 4);
+  const QStringList want{"0 a0 b0", "1 a1 b1", "2 a2 NULL", QString::fromUtf8("3 中文 b3")};
+  for (int i = 0; i < 4; ++i) {
+    const auto &row = r.rows[i];
+    EXPECT_EQ(row[0].toString() + ' ' + row[1].toString() + ' ' +
+                  (row[2].isNull() ? QString("NULL") : row[2].toString()),
+              want[i]);
+  }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// One statement for the database layer: SQL text with the values it binds,
+// or a stored procedure's name with its arguments. It runs with its values
+// bound on both backends. Its literal text, the form that callers used to
+// put into g_strSQL and that the error reporter logs, is made only when a
+// failure is reported or a caller asks for it.
+//
+//   DbStatement st = DbStatement::sql(u"UPDATE marc SET m_title=");
+//   st.stored(title).append(u" WHERE marc_rec_no=").text(no);
+//   g_intDbRet = LIB_DB_Run(st);
+//
+//   DbStatement call = DbStatement::call(u"insert_marc_data");
+//   call.text(no).number(serial).stored(piece).null().null();
+
+#include "common/db.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace orvelt::db {
+class Connection;
+}
+
+// One value of a statement and the literal that stands for it in the text.
+struct DbValue {
+  enum Kind : unsigned char {
+    Text,        // a text, written as strSqlQuote writes it
+    Stored,      // record text: a unistr literal in a Unicode database
+    Number,      // a whole number, written bare
+    Null,        // NULL
+    Expression,  // text the server evaluates (read from a caller's statement text)
+    Param,       // a named bound parameter (":MARCNO"); value holds its name
+  };
+  Kind kind = Null;
+  QVariant value;
+};
+
+class DbStatement {
+ public:
+  DbStatement() = default;
+
+  // SQL text; values and more text are appended to it.
+  static DbStatement sql(QStringView text = {});
+  // A stored procedure; its arguments are appended in order.
+  static DbStatement call(const QString &procedure);
+
+  // The text forms callers write: the procedure name, a blank and its
+  // quoted arguments (LIB_DB_CallProc), and SQL text in which a block
+  // "Begin NAME(args); end;" is a call (LIB_DB_Execute). Arguments that are
+  // literals (quoted text, NULL, whole numbers, unistr of a literal) are
+  // read here; anything else is left to the server. The literal text is
+  // the text as given.
+  static DbStatement fromCallText(const QString &text);
+  static DbStatement fromText(const QString &text);
+
+  DbStatement &append(QStringView sqlText);  // SQL statements only
+  DbStatement &text(const QString &value);
+  DbStatement &stored(const QString &value);
+  DbStatement &number(qint64 value);
+  DbStatement &null();
+
+  bool isCall() const { return m_call; }
+  bool isEmpty() const { return !m_call && m_values.isEmpty() && m_segments.value(0).isEmpty(); }
+  const QString &procedure() const { return m_procedure; }
+  qsizetype count() const { return m_values.size(); }
+  // After a call, an argument holds what the procedure wrote into it.
+  QVariant value(qsizetype i) const { return m_values.value(i).value; }
+  const QVector<DbValue> &values() const { return m_values; }
+  QVector<DbValue> &values() { return m_values; }
+
+  // The statement with its values written as literals: "NAME 'a',1,NULL"
+  // for a call, the SQL with the literals in place otherwise.
+  QString literalText() const;
+  // The SQL with the backend's placeholders in place of the values.
+  QString boundText(const orvelt::db::Connection &connection) const;
+  // True when some value of it is a text that a column cannot hold as it
+  // is (NUL, half of a surrogate pair); *which gets that value's index.
+  bool holdsUnstorableText(qsizetype *which = nullptr) const;
+
+ private:
+  bool m_call = false;
+  QString m_procedure;
+  QStringList m_segments{QString()};  // SQL: text before value i, then after the last
+  QVector<DbValue> m_values;
+  QString m_givenText;  // the caller's own text, when it was parsed from one
+};
+
+// Runs the statement: 0, or -1 with the last-error record filled and
+// g_strSQL set to the statement's literal text (kind 1005, routine
+// "LIB_DB_CallProc" for a call, "LIB_DB_Execute" otherwise). A call's
+// output arguments come back in the statement.
+int LIB_DB_Run(DbStatement &statement);
+// Runs a query into result, as LIB_DB_Select does; on failure g_strSQL is
+// set to the statement's literal text.
+int LIB_DB_Select(const DbStatement &statement, typSelectResult &result);
