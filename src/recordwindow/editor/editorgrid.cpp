@@ -128,8 +128,21 @@ EditorGrid::EditorGrid(EditorHost &host, OGrid *vsfBM, OGrid *vsfHeight, GridPro
     m_ownModel = std::make_unique<OGridModel>();
     m_model = m_ownModel.get();
   }
-  if (m_model->cols() < GridCols) m_model->setCols(GridCols);
-  if (m_model->rows() < 1) m_model->setRows(1);
+  setShape(std::max(1, m_model->rows()));
+}
+
+// Four columns, the top row and the name column fixed; through the view
+// when there is one, which keeps its own column records.
+void EditorGrid::setShape(int rows) {
+  if (m_view) {
+    if (m_view->cols() != GridCols) m_view->setCols(GridCols);
+    m_view->setRows(rows);
+    m_view->setFixedRows(1);
+    m_view->setFixedCols(1);
+    return;
+  }
+  if (m_model->cols() != GridCols) m_model->setCols(GridCols);
+  m_model->setRows(rows);
   m_model->setFixedRows(1);
   m_model->setFixedCols(1);
 }
@@ -183,10 +196,7 @@ QString EditorGrid::fieldName(const QString &tag, const typMarcRecord &record) c
 // Set-up
 
 void EditorGrid::subInitEditGrid() {
-  m_model->setRows(1);
-  m_model->setCols(GridCols);
-  m_model->setFixedRows(1);
-  m_model->setFixedCols(1);
+  setShape(1);
   if (m_view) {
     OGrid &g = *m_view;
     g.horizontalHeader()->setMinimumSectionSize(1);  // the indicator column is narrow
@@ -600,8 +610,11 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
   const int n = std::max(0, record.intFieldCount);
   const QChar delim = displayDelimiter();
   const bool swap = delim != QChar(MarcSubfieldDelim);
-  if (m_view) m_view->setRedraw(false);
-  m_model->setBatch(true);
+  // Redrawing suspended (a view), or the model's notices held (none).
+  if (m_view)
+    m_view->setRedraw(false);
+  else
+    m_model->setBatch(true);
   m_model->setRows(1);
   m_model->setRows(n + 2);
   setCell(LeaderRow, ColName, fieldName(QStringLiteral("hdr"), record));
@@ -624,14 +637,15 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
     }
   }
   if (m_profile.fillColours) subSetGridColors();
-  m_model->setBatch(false);
   if (m_view) {
-    m_view->autoSizeCols(ColName, ColName);
     m_view->setRedraw(true);
+    m_view->autoSizeCols(ColName, ColName);
     if (m_profile.fillColours) {
       subFitDataColumn();
       subAutoSizeDataCol();
     }
+  } else {
+    m_model->setBatch(false);
   }
   setCurrentCell(LeaderRow, ColName);
 }

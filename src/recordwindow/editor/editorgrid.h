@@ -301,6 +301,7 @@ class EditorGrid {
 
  private:
   struct Built;
+  void setShape(int rows);
   QString cell(int row, int col) const;
   void setCell(int row, int col, const QString &text);
   bool validRow(int row) const;
