@@ -10,8 +10,9 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/profile.h"
+#include "common/settingsregistry.h"
+#include "common/windowglobals.h"
 #include "platform/gbk.h"
-#include "platform/settings.h"
 
 namespace {
 
@@ -404,10 +405,8 @@ std::optional<typCardParagraph> readParagraph(ParamReader &r, const QString &pre
 CardParamStore &cardParams() {
   static CardParamStore store = [] {
     CardParamStore s;
-    const QString v = orvelt::getSetting(QStringLiteral("Settings"),
-                                         QStringLiteral("BM_CardYearVol"), QStringLiteral("0"));
-    short yearVol = 0;
-    s.g_intCardYearVol = wholeShort(v, &yearVol) ? yearVol : 0;
+    s.g_intCardYearVol =
+        short(orvelt::storedSettingValue(QStringLiteral("BM_CardYearVol")).toInt());
     return s;
   }();
   return store;
@@ -640,6 +639,13 @@ bool readComposeParam(QStringList *lines) {
     start = end + 1;
   }
   return lines->size() == 3;
+}
+
+QString strCardParamFileToEdit(const QString &extension, int line) {
+  if (g_strMarcFileName.endsWith(extension, Qt::CaseInsensitive)) return g_strMarcFileName;
+  QStringList lines;
+  if (readComposeParam(&lines)) return cardParamFolder() + lines[line];
+  return g_strMarcFileName;
 }
 
 }  // namespace orvelt::printing

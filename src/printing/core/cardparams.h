@@ -211,6 +211,12 @@ bool writeParamFile(const QString &path, const QByteArray &bytes, QString *error
 // file cannot be read or has fewer than three lines.
 bool readComposeParam(QStringList *lines);
 
+// The file a parameter dialog edits: g_strMarcFileName when it ends with
+// the extension (".inb", ".inf"), else the default of that kind, line
+// `line` (0-based) of BM_ComposeParam; g_strMarcFileName when that cannot
+// be read.
+QString strCardParamFileToEdit(const QString &extension, int line);
+
 }  // namespace orvelt::printing
 
 // The loaders of the live store: 0 when the whole file was read and the set

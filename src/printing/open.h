@@ -1,0 +1,17 @@
+#pragma once
+// What main.cpp installs of the printing folder into the shell's neighbours:
+// the card parameter dialogs and the loader of the default card and
+// spine-label parameters that the post-login set-up calls.
+
+class QWidget;
+
+namespace orvelt::printing {
+
+// The card base-parameter and field-parameter dialogs, shown modally.
+void showCardBaseParam(QWidget *parent);
+void showCardFieldParam(QWidget *parent);
+
+// intLoadComposeParam: 0, or -1 when a default file failed to load.
+int loadComposeParam();
+
+}  // namespace orvelt::printing
