@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "holdings/callno/open.h"
 #include "platform/ui/messageboxprompter.h"
+#include "printing/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
@@ -23,6 +24,9 @@ int main(int argc, char **argv) {
     frmBMLogo::runTimerRelogin(status);
   };
   orvelt::shell::neighbours().openClassManager = orvelt::callno::openClassManager;
+  orvelt::shell::neighbours().showCardBaseParam = orvelt::printing::showCardBaseParam;
+  orvelt::shell::neighbours().showCardFieldParam = orvelt::printing::showCardFieldParam;
+  orvelt::shell::startupNeighbours().loadComposeParam = orvelt::printing::loadComposeParam;
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

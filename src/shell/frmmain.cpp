@@ -972,3 +972,11 @@ void frmMain::subAddToPrintQueue() {
 void frmMain::subDataCentreSearch() {
   commandNotBuilt(QStringLiteral("OrVelt数据中心检索"));
 }
+void frmMain::mnuCardBaseParam_Click() {
+  if (blnCheckRight(QStringLiteral("2016"), 0, true))
+    orvelt::shell::neighbours().showCardBaseParam(this);
+}
+void frmMain::mnuCardFieldParam_Click() {
+  if (blnCheckRight(QStringLiteral("2016"), 0, true))
+    orvelt::shell::neighbours().showCardFieldParam(this);
+}

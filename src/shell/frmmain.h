@@ -191,6 +191,10 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuTemplateNew_Click();
   Q_INVOKABLE void subAddToPrintQueue();
   Q_INVOKABLE void subDataCentreSearch();
+  // The card parameter dialogs, under right "2016"; reached by the template
+  // command and the hidden standard menu, not the menu bar.
+  Q_INVOKABLE void mnuCardBaseParam_Click();
+  Q_INVOKABLE void mnuCardFieldParam_Click();
 
  signals:
   // Emitted after a command key has been run, with how it was routed.

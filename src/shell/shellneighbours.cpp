@@ -68,6 +68,12 @@ ShellNeighbours defaults() {
       k->setChecked(getSetting(section, k->objectName()) == QLatin1String("1"));
     }
   };
+  n.showCardBaseParam = [](QWidget *) {
+    subCommandNotBuilt(QStringLiteral("卡片基本参数设置..."));
+  };
+  n.showCardFieldParam = [](QWidget *) {
+    subCommandNotBuilt(QStringLiteral("卡片字段参数设置..."));
+  };
   return n;
 }
 

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace orvelt::shell {
 
 // One item of an add-in manifest extension.
@@ -51,6 +53,9 @@ struct ShellNeighbours {
   std::function<void(QObject *control)> restoreControlState;
   // Opens the class-serial manager (or brings the open one forward).
   std::function<void()> openClassManager;
+  // The card base-parameter and field-parameter dialogs, modal.
+  std::function<void(QWidget *parent)> showCardBaseParam;
+  std::function<void(QWidget *parent)> showCardFieldParam;
 };
 
 // What a command whose window is not built yet shows instead.
