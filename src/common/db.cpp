@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
+#include "suitedb/session.h"
 #include "suitedb/procedures.h"
 
 #include <QHash>
@@ -221,6 +222,10 @@ int LIB_DB_Connect() {
   orvelt::db::Error error;
   auto conn = Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &error);
   if (conn && !orvelt::suitedb::ensureDatabase(*conn, &error)) conn.reset();
+  if (conn && !orvelt::suitedb::prepareSession(*conn)) {
+    error = conn->lastError();
+    conn.reset();
+  }
   if (conn && (!probeUnicode(*conn) || !probeSummary(*conn))) {
     error = conn->lastError();
     conn.reset();

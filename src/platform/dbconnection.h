@@ -72,6 +72,13 @@ class Connection {
   // lastError(); it is kept.
   virtual bool atomic(const std::function<bool()> &body) = 0;
 
+  // A table of this connection alone whose rows last only until the
+  // transaction that wrote them ends, by commit or rollback (Oracle's global
+  // temporary table with ON COMMIT DELETE ROWS); made when missing, in front
+  // of any shared table of the same name. columns is the column list of a
+  // CREATE TABLE.
+  virtual bool createTransactionTable(const QString &name, const QString &columns) = 0;
+
   // Declared size of a table's column (VARCHAR(n)), -1 when it has none or
   // does not exist.
   virtual int declaredSize(const QString &table, const QString &column) = 0;

@@ -129,6 +129,13 @@ class PgConnection final : public Connection {
     return plain("ROLLBACK");
   }
 
+  bool createTransactionTable(const QString &name, const QString &columns) override {
+    return execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DELETE ROWS")
+            .arg(name, columns),
+        {}, nullptr);
+  }
+
   bool atomic(const std::function<bool()> &body) override {
     if (!m_inTransaction) {
       if (!begin()) return false;

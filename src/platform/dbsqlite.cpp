@@ -347,6 +347,12 @@ class SqliteConnection final : public Connection {
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     if (sqlite3_get_autocommit(m_db)) return true;
+    // Emptied inside the transaction, so a commit that fails keeps the rows
+    // its rollback then removes.
+    if (!clearTransactionTables()) {
+      plain("ROLLBACK");
+      return false;
+    }
     if (plain("COMMIT")) return true;
     plain("ROLLBACK");
     return false;
@@ -355,7 +361,20 @@ class SqliteConnection final : public Connection {
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     if (sqlite3_get_autocommit(m_db)) return true;
-    return plain("ROLLBACK");
+    const bool ok = plain("ROLLBACK");
+    // Rows written outside any transaction go too.
+    clearTransactionTables();
+    return ok;
+  }
+
+  bool createTransactionTable(const QString &name, const QString &columns) override {
+    clearError();
+    if (!plain(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns)))
+      return false;
+    m_uniqueNames.clear();
+    const QByteArray clear = QStringLiteral("DELETE FROM temp.%1").arg(name).toUtf8();
+    if (!m_clearTables.contains(clear)) m_clearTables << clear;
+    return true;
   }
 
   bool atomic(const std::function<bool()> &body) override {
@@ -540,6 +559,13 @@ class SqliteConnection final : public Connection {
     return true;
   }
 
+  bool clearTransactionTables() {
+    for (const QByteArray &sql : std::as_const(m_clearTables))
+      if (!plain(sql.constData())) return false;
+    return true;
+  }
+
+  bool plain(const QString &sql) { return plain(sql.toUtf8().constData()); }
   bool plain(const char *sql) {
     char *msg = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
@@ -574,6 +600,8 @@ class SqliteConnection final : public Connection {
   QByteArray m_texts;  // the texts last bound
   QSet<size_t> m_seen;
   QHash<QString, QString> m_uniqueNames;
+  // Deletes of the transaction tables, run as every transaction ends.
+  QVector<QByteArray> m_clearTables;
 };
 
 // The constraint names SQLite leaves out of its texts come from the schema:

@@ -1,6 +1,7 @@
 #include "suitedb/creationhooks.h"
 
 #include "suitedb/pinyinload.h"
+#include "suitedb/searchschema.h"
 
 namespace orvelt::suitedb {
 
@@ -8,6 +9,7 @@ bool runCreationHooks(db::Connection &connection) {
   // One line per step, in the order they run; each returns false on failure:
   //   if (!loadSomething(connection)) return false;
   if (!loadPinyinTableStep(connection)) return false;
+  if (!searchSchemaStep(connection)) return false;
   return true;
 }
 

@@ -1,4 +1,4 @@
--- Copies and the scratch table of the holdings fields.
+-- Copies.
 
 CREATE TABLE indi_acct (
   marc_rec_no VARCHAR(20) NOT NULL,
@@ -21,5 +21,3 @@ CREATE TABLE indi_acct (
   CONSTRAINT FK_ITEM_RE_MARC FOREIGN KEY (marc_rec_no) REFERENCES marc (marc_rec_no)
 );
 CREATE INDEX indi_acct_rec_idx ON indi_acct (marc_rec_no);
-
-CREATE TABLE cont_tmp (text VARCHAR(4000));
