@@ -113,9 +113,13 @@ TEST(CataParamShipped, LoadsAndHoldsWhatTheFilesSay) {
   EXPECT_EQ(fixDef(0, "100")->strSubFields, "$a");
   EXPECT_EQ(fixDef(0, "105")->valueList(0, 0).arrCode.last(), "#");
 
-  EXPECT_EQ(g_intSearchPathCount, 12);
+  EXPECT_EQ(g_intSearchPathCount, 15);
   EXPECT_EQ(g_arrSearchPath[3].strCode, "05");
   EXPECT_EQ(g_arrSearchPath[3].intWidth, 1);
+  // Call numbers, accession numbers and barcodes of the copies.
+  EXPECT_EQ(g_arrSearchPath[12].strCode, "91");
+  EXPECT_EQ(g_arrSearchPath[13].strCode, "92");
+  EXPECT_EQ(g_arrSearchPath[14].strCode, "93");
   EXPECT_EQ(g_intAuSearchPathCount, 4);
   EXPECT_EQ(g_intDupStrategyCount, 6);
   EXPECT_EQ(g_arrDupStrategyUse.size(), 7);

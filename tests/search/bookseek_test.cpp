@@ -532,6 +532,8 @@ TEST(BookSeekCollation, PatternIndexesServePrefixConditions) {
           "generate_series(1,2000) g",
           "INSERT INTO indi_acct(marc_rec_no,prop_no,bar_code) SELECT lpad(g::text,10,'0'),"
           "'P'||g,'B'||g FROM generate_series(1,2000) g",
+          "INSERT INTO call_no_lst(call_no,marc_rec_no) SELECT 'I'||g,lpad(g::text,10,'0') "
+          "FROM generate_series(1,2000) g",
           "ANALYZE", "SET enable_seqscan = off"})
       ASSERT_TRUE(c->execute(sql)) << sql << c->lastError().text.toStdString();
     const QString prefix[] = {
@@ -543,6 +545,7 @@ TEST(BookSeekCollation, PatternIndexesServePrefixConditions) {
         "LIKE 'K19%'",
         "SELECT marc_rec_no FROM indi_acct WHERE prop_no LIKE 'P19%'",
         "SELECT marc_rec_no FROM indi_acct WHERE bar_code LIKE 'B19%'",
+        "SELECT marc_rec_no FROM call_no_lst WHERE call_no LIKE 'I19%'",
     };
     for (const QString &sql : prefix) {
       orvelt::db::Rows rows;

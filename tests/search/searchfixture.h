@@ -7,8 +7,8 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/locations.h"
-#include "common/windowglobals.h"
 #include "common/session.h"
+#include "common/windowglobals.h"
 #include "marc/cataparam_fixture.h"
 #include "marc/isbn.h"
 #include "marc/marcfixture.h"
@@ -66,14 +66,6 @@ class SearchDatabase {
     g_strWorkerNo = QStringLiteral("ROOT");
     g_strCatalogLevel = QStringLiteral("2");
     if (intLoadBaseCodes() != 0 || intLoadUserLocation(1) != 0) return false;
-    // The call-number table comes with the class serials; made here in its
-    // form when this database has none yet.
-    if (!LIB_DB_Connection()->tableExists(QStringLiteral("call_no_lst")))
-      exec(QStringLiteral(
-          "CREATE TABLE call_no_lst (call_no VARCHAR(60) NOT NULL, cls_id VARCHAR(4), "
-          "lend_grd VARCHAR(4), circ_type_code VARCHAR(4), marc_rec_no VARCHAR(20), val1 "
-          "INTEGER, val2 INTEGER, val3 INTEGER, val4 INTEGER, val5 INTEGER, val6 INTEGER, "
-          "CONSTRAINT PK_CALL_NO_LST PRIMARY KEY (call_no))"));
     return !::testing::Test::HasFailure();
   }
 

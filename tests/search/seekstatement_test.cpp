@@ -3,12 +3,13 @@
 // refusals. Hits against a database are in bookseek_test.cpp.
 
 #include "search/core/seekstatement.h"
-#include "search/core/locationlist.h"
+#include "common/locationlist.h"
 #include "search/core/matchoper.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvelt::search;
+using namespace orvelt;
 
 namespace {
 

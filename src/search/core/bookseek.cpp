@@ -1,6 +1,7 @@
 #include "search/core/bookseek.h"
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/windowglobals.h"
@@ -44,17 +45,15 @@ bool readValueFile(const QString &path, int fileKind, QStringList *values) {
 int intFillValueList(const QStringList &values) {
   // Many rows a statement: one round trip and one prepared text per chunk.
   constexpr int kChunk = 250;
-  QString chunkSql;
   for (qsizetype from = 0; from < values.size(); from += kChunk) {
-    const int n = int(qMin<qsizetype>(kChunk, values.size() - from));
-    QString sql = u"insert into cont_tmp(text) values "_s;
-    for (int j = 0; j < n; ++j) sql += (j ? u",("_s : u"("_s) + strSqlPlaceholder(j + 1) + u')';
-    QVector<QVariant> args;
-    args.reserve(n);
-    for (int j = 0; j < n; ++j) args << values[from + j];
-    // The log names a value the failed statement held.
-    g_strSQL = u"insert into cont_tmp(text) values("_s + strSqlQuote(values[from]) + u')';
-    g_intDbRet = LIB_DB_ExecuteValues(sql, args);
+    const qsizetype n = qMin<qsizetype>(kChunk, values.size() - from);
+    DbStatement st = DbStatement::sql(u"insert into cont_tmp(text) values (");
+    for (qsizetype j = 0; j < n; ++j) {
+      if (j) st.append(u"),(");
+      st.text(values[from + j]);
+    }
+    st.append(u")");
+    g_intDbRet = LIB_DB_Run(st);
     if (g_intDbRet < 0) return -1;
   }
   return 0;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvelt::search {
+namespace orvelt {
 
 // The codes of the list: items split at commas outside quotes, trimmed,
 // their quotes removed; empty items dropped.
@@ -15,4 +15,9 @@ QString strFormatLocaList(const QStringList &codes);
 // The codes that the location table holds, in their order, each once.
 QStringList arrKnownLocations(const QStringList &codes);
 
-}  // namespace orvelt::search
+}  // namespace orvelt
+
+// What the location choosers leave: the chosen location (code and name), or
+// several, as quoted codes and their names joined by commas.
+extern QString g_strSelLoca;
+extern QString g_strSelLocaName;

@@ -1,11 +1,14 @@
-#include "search/core/locationlist.h"
+#include "common/locationlist.h"
 
 #include "common/codetables.h"
 #include "common/db.h"
 
 #include <QSet>
 
-namespace orvelt::search {
+QString g_strSelLoca;
+QString g_strSelLocaName;
+
+namespace orvelt {
 
 QStringList arrParseLocaList(const QString &list) {
   QStringList out;
@@ -51,4 +54,4 @@ QStringList arrKnownLocations(const QStringList &codes) {
   return out;
 }
 
-}  // namespace orvelt::search
+}  // namespace orvelt
