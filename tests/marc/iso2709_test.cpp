@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include "marcfixture.h"
+#include "support/testenv.h"
 
 using namespace marctest;
 
@@ -208,4 +214,182 @@ TEST(StripControlChars, Cases) {
       {QString(QChar(0)) + "x", "x"}, {"\x1f\x1e", ""}, {"中文\x1f a", "中文 a"},
   };
   for (const auto &[in, out] : cases) EXPECT_EQ(strStripControlChars(in), out) << in.toStdString();
+}
+
+namespace {
+
+// ISO 2709 text whose directory lists the fields in the given order while
+// the data holds them in their own order, as many systems write it. Units:
+// GBK widths, UTF-16 bytes or UTF-8 bytes (a record of another system).
+enum class Units { Gbk, Utf16, Utf8 };
+
+QString isoTextListed(const Fields &fields, const std::vector<int> &listed, Units u) {
+  auto units = [&](const QString &s) -> qint64 {
+    if (u == Units::Utf16) return 2 * s.size();
+    if (u == Units::Utf8) return s.toUtf8().size();
+    return gbk::width(s);
+  };
+  std::vector<qint64> start(fields.size());
+  QString data;
+  qint64 at = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const QString f = sf(fields[i].second) + QChar(MarcFieldEnd);
+    start[i] = at;
+    at += units(f);
+    data += f;
+  }
+  QString dir;
+  for (int i : listed) {
+    const qint64 len = units(sf(fields[i].second) + QChar(MarcFieldEnd));
+    dir += fields[i].first +
+           QStringLiteral("%1%2").arg(len, 4, 10, QChar(u'0')).arg(start[i], 5, 10, QChar(u'0'));
+  }
+  const int per = u == Units::Utf16 ? 2 : 1;
+  const qint64 base = per * (25 + 12 * qint64(listed.size()));
+  const qint64 total = base + at + per;
+  return QStringLiteral("%1").arg(total, 5, 10, QChar(u'0')) + kLeader.mid(5, 7) +
+         QStringLiteral("%1").arg(base, 5, 10, QChar(u'0')) + kLeader.mid(17) + dir +
+         QChar(MarcFieldEnd) + data + QChar(MarcRecordEnd);
+}
+
+const Fields kBook = {{"001", "0100000017"},
+                      {"010", "  $a978-7-02-000220-7$dCNY25.00"},
+                      {"200", "1 $a红楼梦$f曹雪芹著"},
+                      {"606", "0 $a章回小说$x中国"},
+                      {"801", " 0$aCN$b123456"}};
+
+}  // namespace
+
+TEST(Iso2709, AcceptsTheDirectoryInAnyOrderOfTheData) {
+  // Listed order of the directory; the data always holds kBook in its order.
+  const struct Case {
+    const char *name;
+    std::vector<int> listed;
+  } cases[] = {
+      {"reverse data order", {4, 3, 2, 1, 0}},
+      {"control field written last", {1, 2, 3, 4, 0}},  // 001 added at the end of the data
+      {"shuffled", {2, 0, 4, 1, 3}},
+      {"in data order", {0, 1, 2, 3, 4}},
+  };
+  for (bool utf16 : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (utf16 ? " (U)" : ""));
+      Fields expected;
+      for (int i : c.listed) expected.push_back(kBook[i]);
+      const QString text = isoTextListed(kBook, c.listed, utf16 ? Units::Utf16 : Units::Gbk);
+      typMarcRecord r;
+      ASSERT_EQ(intParseIso2709(utf16 ? "U" + text : text, r), 0)
+          << strMarcLastError().toStdString();
+      // The fields come in directory order, so the record is in the usual
+      // form: its text is the one written in order, of the same length.
+      EXPECT_TRUE(consistent(r));
+      EXPECT_EQ(strBuildIso2709(r), isoText(expected, utf16));
+      EXPECT_EQ(r.strLeader.left(5), text.left(5));
+      subResetFieldCursor();
+      for (const auto &[tag, data] : expected) EXPECT_EQ(strGetNextField(r, tag), sf(data));
+    }
+  }
+}
+
+TEST(Iso2709, RefusesEntriesThatShareUnitsOrLeaveTheData) {
+  // Reverse order, then one entry changed: start and length of the twelve.
+  const QString good = isoTextListed(kBook, {4, 3, 2, 1, 0}, Units::Gbk);
+  auto withEntry = [&](int entry, const QString &lengthAndStart) {
+    QString t = good;
+    t.replace(24 + 12 * entry + 3, 9, lengthAndStart);
+    return t;
+  };
+  // The data: 001 at 0 (11 units), 010 at 11 (32), 200 at 43 (21), 606 at
+  // 64 (19), 801 at 83 (15).
+  ASSERT_EQ(good.mid(24 + 12 * 2, 12).toStdString(), "200002100043");
+  const struct Case {
+    const char *name;
+    QString text;
+    const char *reason;
+  } cases[] = {
+      {"two entries pointing into one field", withEntry(2, "002100013"),
+       "field 3 (010) and field 2 (200) overlap"},
+      {"two entries for the same field", withEntry(2, "003200011"), "overlap"},
+      {"an entry beyond the data", withEntry(0, "001500200"), "field 0 (801) runs past the data"},
+      {"an entry running out of the data", withEntry(0, "009000083"), "runs past the data"},
+      {"an entry not ending at 0x1E", withEntry(2, "002000043"),
+       "field 2 (200) does not end with 0x1E"},
+      {"an entry leaving a gap", withEntry(2, "002000044"), "units 43 to 43 of the data"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    typMarcRecord r = record({{"999", "  $akept"}});
+    const typMarcRecord before = r;
+    EXPECT_EQ(intParseIso2709(c.text, r), -1);
+    EXPECT_TRUE(strMarcLastError().contains(c.reason)) << strMarcLastError().toStdString();
+    expectSameFields(r, before);
+  }
+}
+
+TEST(Iso2709, ReasonsNameTheCause) {
+  const QString good = isoText({{"001", "12"}, {"200", "1 $a中文"}}, false);
+  auto withBase = [&](const QString &five) {
+    QString t = good;
+    t.replace(12, 5, five);
+    return t;
+  };
+  // A record of a UTF-8 system: its directory counts three bytes for each
+  // Chinese character.
+  const QString utf8 = isoTextListed(kBook, {0, 1, 2, 3, 4}, Units::Utf8);
+  const struct Case {
+    const char *name;
+    QString text;
+    const char *reason;
+  } cases[] = {
+      {"letters as base address", withBase(" abc "), "\" abc \" is not a number"},
+      {"a negative base address", withBase("-0001"), "\"-0001\" is not a number"},
+      {"no base address", withBase("     "), "is not a number"},
+      {"UTF-8 counts in GBK units", utf8, "looks like UTF-8"},
+      {"UTF-8 counts in UTF-16 units", "U" + utf8, "looks like UTF-8"},
+      {"GBK counts in UTF-16 units", "U" + good, "GBK"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    typMarcRecord r;
+    EXPECT_EQ(intParseIso2709(c.text, r), -1);
+    EXPECT_TRUE(strMarcLastError().contains(QString::fromUtf8(c.reason)))
+        << strMarcLastError().toStdString();
+  }
+  // The UTF-8 reason names the conversion to use.
+  typMarcRecord r;
+  intParseIso2709(utf8, r);
+  EXPECT_TRUE(strMarcLastError().contains("UTF8编码MARC文件转换为UTF16编码"));
+  // Blanks around the digits are still read as the number.
+  EXPECT_EQ(intParseIso2709(withBase(" 0049"), r), 0) << strMarcLastError().toStdString();
+  EXPECT_EQ(intParseIso2709(withBase("49   "), r), 0) << strMarcLastError().toStdString();
+}
+
+TEST(Iso2709, ARecordBuiltBackReadsTheSameInAnotherToolkit) {
+  // yaz-marcdump reads the fixture written in reverse data order and the
+  // record built back from it (in the usual order) as the same fields.
+  const QString yaz = QStandardPaths::findExecutable("yaz-marcdump");
+  ASSERT_FALSE(yaz.isEmpty()) << "yaz-marcdump (package yaz) is needed";
+  QFile f(orvelt::test::fixture("marc/reverse-directory.mrc"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray original = f.readAll();
+  typMarcRecord r;
+  ASSERT_EQ(intParseIso2709(gbk::decode(original.chopped(1)), r), 0)
+      << strMarcLastError().toStdString();
+  const QByteArray rebuilt = gbk::encode(strBuildIso2709(r));
+  EXPECT_NE(rebuilt, original);
+  EXPECT_EQ(rebuilt.size(), original.size());
+  auto dump = [&](const QByteArray &bytes) {
+    QTemporaryDir dir;
+    QFile out(dir.filePath("r.mrc"));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    QProcess p;
+    p.start(yaz, {"-o", "line", out.fileName()});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return p.readAllStandardOutput();
+  };
+  const QByteArray a = dump(original), b = dump(rebuilt);
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(a.contains("801  0 $a CN $b 123456")) << a.toStdString();
 }

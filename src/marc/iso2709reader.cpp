@@ -1,0 +1,299 @@
+#include "marc/iso2709reader.h"
+
+#include "marc/iso2709.h"
+#include "platform/gbk.h"
+
+#include <QIODevice>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+// What stands before a leader by accident: line breaks, NUL, 0x1A and the
+// like. After a record's fields only those that are not MARC's own marks.
+bool isJunk(QChar c) {
+  return c.unicode() < 0x20 || c.unicode() == 0xFEFF;
+}
+
+bool isTrailingJunk(QChar c) {
+  return isJunk(c) && c != QChar(MarcFieldEnd) && c != QChar(MarcSubfieldDelim);
+}
+
+bool allDigits(QStringView s) {
+  for (QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+qint64 number(QStringView s) {
+  qint64 v = 0;
+  for (QChar c : s) v = v * 10 + (c.unicode() - u'0');
+  return v;
+}
+
+QString codes(QStringView s) {
+  QStringList out;
+  for (qsizetype i = 0; i < s.size() && i < 8; ++i)
+    out << QString::asprintf("0x%02X", unsigned(s[i].unicode()));
+  if (s.size() > 8) out << QStringLiteral("...");
+  return out.join(u' ');
+}
+
+QString bareReason() {
+  QString r = strMarcLastError();
+  const QString routine = QStringLiteral("intParseIso2709: ");
+  if (r.startsWith(routine)) r.remove(0, routine.size());
+  return r;
+}
+
+}  // namespace
+
+Iso2709Reader::Iso2709Reader(QIODevice *device, Encoding encoding)
+    : m_device(device), m_encoding(encoding) {}
+
+bool Iso2709Reader::fill() {
+  if (m_pos > 0 && m_pos >= m_buf.size() / 2) {
+    m_buf.remove(0, m_pos);
+    m_base += m_pos;
+    m_pos = 0;
+  }
+  const qsizetype old = m_buf.size();
+  m_buf.resize(old + kChunk);
+  const qint64 got = m_device->read(m_buf.data() + old, kChunk);
+  m_buf.resize(old + std::max<qint64>(got, 0));
+  if (got < 0) {
+    m_error = m_device->errorString();
+    return false;
+  }
+  if (got == 0) m_eof = true;
+  return true;
+}
+
+// Index in m_buf of the next record terminator, reading on as needed; -1 at
+// the end of the stream or on a read error.
+qsizetype Iso2709Reader::findTerminator() {
+  const bool wide = m_encoding == Encoding::Utf16;
+  for (;;) {
+    const char *b = m_buf.constData();
+    const qsizetype size = m_buf.size();
+    qsizetype i = m_pos + m_scan;
+    while (i < size) {
+      const void *hit = std::memchr(b + i, 0x1D, size_t(size - i));
+      if (!hit) {
+        i = size;
+        break;
+      }
+      const qsizetype j = static_cast<const char *>(hit) - b;
+      if (!wide) return j;
+      if ((j - m_pos) % 2 == 0) {
+        if (j + 1 >= size) {
+          i = j;  // the unit's second byte is still to come
+          break;
+        }
+        if (b[j + 1] == 0) return j;
+      }
+      i = j + 1;
+    }
+    m_scan = i - m_pos;
+    if (wide) m_scan -= m_scan % 2;
+    if (m_eof || !m_error.isEmpty() || !fill()) return -1;
+  }
+}
+
+bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
+  const bool wide = m_encoding == Encoding::Utf16;
+  for (;;) {
+    if (!m_pending.empty()) {
+      Pending p = std::move(m_pending.front());
+      m_pending.pop_front();
+      piece = std::move(p.piece);
+      if (p.parses) {
+        piece.parsed = intParseIso2709(piece.text, record) == 0;
+        if (!piece.parsed) piece.reason = bareReason();
+      }
+      return true;
+    }
+    if (!m_error.isEmpty()) return false;
+
+    const qsizetype end = findTerminator();
+    if (!m_error.isEmpty()) return false;
+    const qint64 offset = m_base + m_pos;
+    const char *b = m_buf.constData() + m_pos;
+    qsizetype len = 0;
+    bool terminated = true;
+    if (end >= 0) {
+      len = end - m_pos;
+      m_pos = end + (wide ? 2 : 1);
+    } else {
+      len = m_buf.size() - m_pos;
+      m_pos = m_buf.size();
+      terminated = false;
+      if (len == 0) return false;  // what was skipped last has nothing to go with
+    }
+    m_scan = 0;
+
+    QString units;
+    qint64 at = offset;
+    if (wide) {
+      if (len % 2) {
+        m_notes << QStringLiteral("the stream ends with half a UTF-16 unit, which was left out");
+        --len;
+      }
+      units = QString(reinterpret_cast<const QChar *>(b), len / 2);
+      if (!m_started && units.startsWith(QChar(0xFEFF))) {  // the byte-order mark
+        units.remove(0, 1);
+        at += 2;
+      }
+    } else {
+      units = gbk::decode(b, len);
+    }
+    m_started = true;
+
+    bool done = false;
+    split(std::move(units), at, terminated, record, piece, &done);
+    if (done) return true;
+  }
+}
+
+QString Iso2709Reader::prefixText(QStringView s) const {
+  if (m_encoding != Encoding::Utf16) return s.toString();
+  QString t;
+  t.reserve(s.size() + 1);
+  t += u'U';
+  t += s;
+  return t;
+}
+
+qint64 Iso2709Reader::bytesOf(QStringView s) const {
+  return m_encoding == Encoding::Utf16 ? 2 * qint64(s.size()) : gbk::width(s);
+}
+
+void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarcRecord &record,
+                          Piece &piece, bool *done) {
+  QStringView v(units);
+  qsizetype j = 0;
+  while (j < v.size() && isJunk(v[j])) ++j;
+  if (j > 0) {
+    m_notes << QStringLiteral("skipped %1 control character(s) before the leader at byte %2: %3")
+                   .arg(j)
+                   .arg(offset)
+                   .arg(codes(v.left(j)));
+    offset += bytesOf(v.left(j));
+    v = v.mid(j);
+  }
+  if (v.isEmpty()) return;  // the notes go with the next piece
+
+  piece = Piece();
+  piece.offset = offset;
+  piece.text = prefixText(v);
+  if (intParseIso2709(piece.text, record) == 0) {
+    piece.parsed = true;
+    if (!terminated)
+      m_notes << QStringLiteral("the stream ends after this record without its terminator 0x1D");
+    piece.notes = std::exchange(m_notes, {});
+    *done = true;
+    return;
+  }
+  const QString reason = bareReason();
+  if (resync(v, offset, terminated)) {
+    Pending &first = m_pending.front();
+    first.piece.notes = std::exchange(m_notes, {}) + first.piece.notes;
+    *done = false;  // handed out from the queue
+    return;
+  }
+  piece.reason = reason;
+  const int per = m_encoding == Encoding::Utf16 ? 2 : 1;
+  if (v.size() >= 5 && allDigits(v.left(5))) {
+    const qint64 want = number(v.left(5)), have = bytesOf(v) + per;
+    if (want > have)
+      piece.reason = QStringLiteral(
+                         "the record is cut short (its leader gives length %1, the "
+                         "text holds %2): ")
+                         .arg(want)
+                         .arg(have) +
+                     reason;
+  }
+  if (!terminated)
+    piece.reason = QStringLiteral("the stream ends inside a record: ") + piece.reason;
+  piece.notes = std::exchange(m_notes, {});
+  *done = true;
+}
+
+// Looks for a record that starts inside the refused piece s and runs to its
+// end: a leader whose base address fits a directory ended by 0x1E, its
+// length that of the rest of the piece (tried first) or any length, and the
+// whole parsing. Queues what stands before it and the record itself.
+bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
+  const bool wide = m_encoding == Encoding::Utf16;
+  const int per = wide ? 2 : 1;
+  std::vector<qsizetype> exact, other;
+  qint64 suffix = 0;  // units of s from p on
+  for (qsizetype p = s.size() - 1; p >= 1; --p) {
+    suffix += wide ? 2 : gbk::charWidth(s[p].unicode());
+    if (s.size() - p < 25 || !allDigits(s.mid(p, 5)) || !allDigits(s.mid(p + 12, 5))) continue;
+    qint64 base = number(s.mid(p + 12, 5));
+    if (wide) {
+      if (base % 2) continue;
+      base /= 2;
+    }
+    if (base < 25 || (base - 25) % 12 || p + base > s.size() || s[p + base - 1] != MarcFieldEnd)
+      continue;
+    (number(s.mid(p, 5)) == suffix + per ? exact : other).push_back(p);
+  }
+  qsizetype found = -1;
+  for (const std::vector<qsizetype> *list : {&exact, &other}) {
+    for (auto it = list->rbegin(); it != list->rend() && found < 0; ++it)
+      if (intParseIso2709(prefixText(s.mid(*it)), m_scratch) == 0) found = *it;
+    if (found >= 0) break;
+  }
+  if (found < 0) return false;
+
+  QStringView before = s.left(found);
+  qsizetype keep = before.size();
+  while (keep > 0 && isTrailingJunk(before[keep - 1])) --keep;
+  const QStringView junk = before.mid(keep);
+  before = before.left(keep);
+
+  Pending cut;
+  cut.piece.offset = offset;
+  cut.piece.text = prefixText(before);
+  if (intParseIso2709(cut.piece.text, m_scratch) == 0) {
+    cut.parses = true;
+    cut.piece.notes << QStringLiteral(
+        "this record has no terminator 0x1D: the next record follows it directly");
+  } else {
+    cut.piece.reason = bareReason();
+    if (before.size() >= 5 && allDigits(before.left(5))) {
+      const qint64 want = number(before.left(5)), have = bytesOf(before) + per;
+      if (want > have)
+        cut.piece.reason = QStringLiteral(
+                               "the record is cut short (its leader gives length %1, "
+                               "the text holds %2, and a record follows it): ")
+                               .arg(want)
+                               .arg(have) +
+                           cut.piece.reason;
+    }
+  }
+
+  Pending rec;
+  rec.parses = true;
+  rec.piece.offset = offset + bytesOf(s.left(found));
+  rec.piece.text = prefixText(s.mid(found));
+  rec.piece.notes << QStringLiteral(
+                         "found at byte %1, inside a piece that did not parse as one record")
+                         .arg(rec.piece.offset);
+  if (!junk.isEmpty())
+    rec.piece.notes << QStringLiteral("skipped %1 control character(s) before the leader: %2")
+                           .arg(junk.size())
+                           .arg(codes(junk));
+  if (!terminated)
+    rec.piece.notes << QStringLiteral(
+        "the stream ends after this record without its terminator 0x1D");
+  m_pending.push_back(std::move(cut));
+  m_pending.push_back(std::move(rec));
+  return true;
+}

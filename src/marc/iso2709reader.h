@@ -1,0 +1,78 @@
+#pragma once
+// The records of an ISO 2709 stream (a MARC exchange file, a download), one
+// after another. The stream is cut at every record terminator 0x1D and each
+// piece goes to intParseIso2709. A piece that does not parse is searched for
+// a record that starts inside it, so that a record cut short in the middle
+// of a file costs only itself, not the good record after it. Control
+// characters before a leader (a line break, NUL, 0x1A) are skipped with a
+// note instead of being read as part of the leader.
+//
+// Plain code over a QIODevice: no windows, no messages, no log. The caller
+// decides what to show, to log or to ask for each piece.
+
+#include "marc/marcrecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+class QIODevice;
+
+class Iso2709Reader {
+ public:
+  enum class Encoding {
+    Gbk,    // GBK bytes; records count GBK bytes
+    Utf16,  // UTF-16 little-endian; records count UTF-16 bytes ("U" texts)
+  };
+
+  struct Piece {
+    bool parsed = false;  // the record was filled from text
+    QString text;         // what the parser was given ("U" in front for UTF-16)
+    QString reason;       // why the parser refused it; empty when parsed
+    QStringList notes;    // what was skipped or missing before or in it
+    qint64 offset = 0;    // byte offset in the stream where text begins
+  };
+
+  // The device must stay open and alive while the reader is used. Reading
+  // starts at the device's current position.
+  Iso2709Reader(QIODevice *device, Encoding encoding);
+
+  // The next piece of the stream. When piece.parsed, record holds it (the
+  // parser's members only; the others keep what they held); otherwise the
+  // record is unchanged and piece.reason says why. False at the end of the
+  // stream, or when the device fails (errorString()).
+  bool next(typMarcRecord &record, Piece &piece);
+
+  // Bytes of the stream consumed so far, for progress.
+  qint64 position() const { return m_base + m_pos; }
+  QString errorString() const { return m_error; }
+
+ private:
+  struct Pending {
+    Piece piece;
+    bool parses = false;
+  };
+
+  bool fill();
+  qsizetype findTerminator();
+  void split(QString units, qint64 offset, bool terminated, typMarcRecord &record, Piece &piece,
+             bool *done);
+  bool resync(QStringView s, qint64 offset, bool terminated);
+  QString prefixText(QStringView s) const;
+  qint64 bytesOf(QStringView s) const;
+
+  QIODevice *m_device;
+  Encoding m_encoding;
+  QByteArray m_buf;
+  qsizetype m_pos = 0;   // first unread byte of m_buf
+  qsizetype m_scan = 0;  // bytes of m_buf from m_pos on already searched for 0x1D
+  qint64 m_base = 0;     // stream offset of m_buf[0]
+  bool m_eof = false;
+  bool m_started = false;
+  QString m_error;
+  QStringList m_notes;  // for the next piece handed out
+  std::deque<Pending> m_pending;
+  typMarcRecord m_scratch;
+};

@@ -1,0 +1,210 @@
+#include "marc/iso2709reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+
+#include "marc/iso2709.h"
+#include "marcfixture.h"
+#include "support/testenv.h"
+
+using namespace marctest;
+
+namespace {
+
+using Encoding = Iso2709Reader::Encoding;
+
+// A small record whose 001 tells it apart.
+QString bookText(int no, bool utf16) {
+  return isoText({{"001", QStringLiteral("%1").arg(no, 10, 10, QChar(u'0'))},
+                  {"200", "1 $a书名" + QString::number(no) + "$f作者"},
+                  {"606", "0 $a主题$x研究"}},
+                 utf16);
+}
+
+QByteArray bytesOf(const QString &text, Encoding e) {
+  if (e == Encoding::Gbk) return gbk::encode(text);
+  return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+struct Read {
+  QString id;  // the 001 of a parsed record, "refused" otherwise
+  Iso2709Reader::Piece piece;
+};
+
+std::vector<Read> readAll(const QByteArray &bytes, Encoding e) {
+  QBuffer buf;
+  buf.setData(bytes);
+  buf.open(QIODevice::ReadOnly);
+  Iso2709Reader reader(&buf, e);
+  std::vector<Read> out;
+  typMarcRecord r;
+  Iso2709Reader::Piece p;
+  while (reader.next(r, p)) {
+    subResetFieldCursor();
+    out.push_back({p.parsed ? strGetNextField(r, "001") : QStringLiteral("refused"), p});
+    if (out.size() > 100) break;
+  }
+  EXPECT_EQ(reader.position(), bytes.size());
+  return out;
+}
+
+std::string ids(const std::vector<Read> &reads) {
+  QStringList l;
+  for (const Read &r : reads) l << (r.id == "refused" ? r.id : QString::number(r.id.toInt()));
+  return l.join(u' ').toStdString();
+}
+
+}  // namespace
+
+TEST(Iso2709Reader, NoGoodRecordIsLostBesideABadOne) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    const QByteArray r1 = bytesOf(bookText(1, wide), e), r2 = bytesOf(bookText(2, wide), e),
+                     r3 = bytesOf(bookText(3, wide), e);
+    const int unit = wide ? 2 : 1;
+    auto chars = [&](const char *s, int n) {
+      QString t = QString::fromLatin1(s, n);
+      return bytesOf(t, e);
+    };
+    const QByteArray noEnd2 = r2.chopped(unit);
+    const struct Case {
+      const char *name;
+      QByteArray bytes;
+      const char *ids;
+      const char *reason;  // in the refused piece
+      const char *note;    // in the notes of some piece
+    } cases[] = {
+        {"three good records", r1 + r2 + r3, "1 2 3", "", ""},
+        {"second cut inside its data", r1 + r2.left(r2.size() - 8 * unit) + r3, "1 refused 3",
+         "cut short", "found at byte"},
+        {"second cut inside its directory", r1 + r2.left(40 * unit) + r3, "1 refused 3",
+         "cut short", ""},
+        {"second cut inside its leader", r1 + r2.left(10 * unit) + r3, "1 refused 3", "", ""},
+        {"a line break after each record", r1 + chars("\r\n", 2) + r2 + chars("\r\n", 2) + r3,
+         "1 2 3", "", "0x0D 0x0A"},
+        {"0x1A before the first leader", chars("\x1a", 1) + r1 + r2, "1 2", "", "0x1A"},
+        {"NUL between records", r1 + chars("\0", 1) + r2, "1 2", "", "0x00"},
+        {"terminator lost between two whole records", r1 + noEnd2 + r3, "1 2 3", "",
+         "no terminator"},
+        {"last record without its terminator", r1 + noEnd2, "1 2", "", "ends after this record"},
+        {"stream ending inside a record", r1 + r2.left(60 * unit), "1 refused", "ends inside", ""},
+        {"text before a record", chars("hello", 5) + r1, "refused 1", "", ""},
+        {"only line breaks", chars("\r\n\r\n", 4), "", "", ""},
+        {"empty", {}, "", "", ""},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<Read> reads = readAll(c.bytes, e);
+      EXPECT_EQ(ids(reads), c.ids);
+      QString reasons, notes;
+      for (const Read &r : reads) {
+        EXPECT_EQ(r.piece.parsed, r.piece.reason.isEmpty()) << r.piece.reason.toStdString();
+        reasons += r.piece.reason + u'|';
+        notes += r.piece.notes.join(u'|') + u'|';
+        // Each piece's offset is where its text begins in the stream.
+        const QByteArray at = c.bytes.mid(r.piece.offset, 5 * unit);
+        const QString text = wide ? r.piece.text.mid(1) : r.piece.text;
+        EXPECT_EQ(at, bytesOf(text.left(5), e)) << r.piece.offset;
+      }
+      EXPECT_TRUE(reasons.contains(QString::fromUtf8(c.reason))) << reasons.toStdString();
+      EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.toStdString();
+    }
+  }
+}
+
+TEST(Iso2709Reader, FixtureFiles) {
+  const struct Case {
+    const char *file;
+    const char *ids;
+    const char *reason;
+  } cases[] = {
+      {"reverse-directory.mrc", "100000017", ""},
+      {"three-records-one-cut.mrc", "100000101 refused 100000103", "cut short"},
+      {"junk-before-leader.mrc", "100000101 100000102", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    QFile f(orvelt::test::fixture(QStringLiteral("marc/") + c.file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::vector<Read> reads = readAll(f.readAll(), Encoding::Gbk);
+    EXPECT_EQ(ids(reads), c.ids);
+    for (const Read &r : reads) {
+      if (!r.piece.parsed) {
+        EXPECT_TRUE(r.piece.reason.contains(QString::fromUtf8(c.reason)))
+            << r.piece.reason.toStdString();
+      }
+    }
+  }
+}
+
+TEST(Iso2709Reader, FillsOnlyWhatTheParserFills) {
+  QBuffer buf;
+  buf.setData(bytesOf(bookText(7, false), Encoding::Gbk) + "garbage");
+  buf.open(QIODevice::ReadOnly);
+  Iso2709Reader reader(&buf, Encoding::Gbk);
+  typMarcRecord r;
+  r.intKind = MarcKindFile;
+  r.strMarcType = "C";
+  Iso2709Reader::Piece p;
+  ASSERT_TRUE(reader.next(r, p));
+  EXPECT_TRUE(p.parsed);
+  EXPECT_EQ(r.intKind, MarcKindFile);
+  EXPECT_EQ(r.strMarcType, "C");
+  EXPECT_TRUE(consistent(r));
+  const typMarcRecord before = r;
+  ASSERT_TRUE(reader.next(r, p));  // the trailing text refused, the record left alone
+  EXPECT_FALSE(p.parsed);
+  EXPECT_EQ(p.text, "garbage");
+  expectSameFields(r, before);
+  EXPECT_FALSE(reader.next(r, p));
+}
+
+TEST(Iso2709Reader, RecordsAcrossReadBlocks) {
+  // More than one read block, so that records, and in UTF-16 the two bytes
+  // of a terminator, straddle block ends; a cut record sits near one.
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    QByteArray bytes;
+    int n = 0;
+    while (bytes.size() < 3 * 1024 * 1024) {
+      QByteArray one = bytesOf(bookText(++n, wide), e);
+      if (n == 9000) one.chop(4 * (wide ? 2 : 1));
+      bytes += one;
+      if (n % 3 == 0) bytes += wide ? QByteArray("\n\0", 2) : QByteArray("\n");
+    }
+    const std::vector<Read> reads = [&] {
+      QBuffer buf;
+      buf.setData(bytes);
+      buf.open(QIODevice::ReadOnly);
+      Iso2709Reader reader(&buf, e);
+      std::vector<Read> out;
+      typMarcRecord r;
+      Iso2709Reader::Piece p;
+      while (reader.next(r, p)) {
+        subResetFieldCursor();
+        out.push_back({p.parsed ? strGetNextField(r, "001") : QStringLiteral("refused"), p});
+      }
+      return out;
+    }();
+    ASSERT_EQ(int(reads.size()), n);
+    for (int i = 0; i < n; ++i) {
+      if (i + 1 == 9000)
+        EXPECT_EQ(reads[i].id, "refused");
+      else
+        ASSERT_EQ(reads[i].id.toInt(), i + 1) << reads[i].piece.reason.toStdString();
+    }
+  }
+}
+
+TEST(Iso2709Reader, Utf16ByteOrderMarkIsNotJunk) {
+  const QString text = QChar(0xFEFF) + bookText(5, true);
+  const std::vector<Read> reads = readAll(bytesOf(text, Encoding::Utf16), Encoding::Utf16);
+  ASSERT_EQ(ids(reads), "5");
+  EXPECT_TRUE(reads[0].piece.notes.isEmpty());
+  EXPECT_EQ(reads[0].piece.offset, 2);
+  EXPECT_TRUE(reads[0].piece.text.startsWith("U"));
+}
