@@ -1,12 +1,20 @@
 // Outside ISO 2709 text through the parser, then every reader, the builder,
-// the MARCXML writer and a few edits over whatever the parser accepted.
-// Input: one mode byte (bit 0: the rest is GBK bytes, else UTF-8; bit 1:
-// put a "U" marker in front), then the record text.
+// the MARCXML writer (whose text must be well-formed XML) and a few edits
+// over whatever the parser accepted. Input: one mode byte, then the text.
+// Mode bits: 0 the rest is GBK bytes, else UTF-8; 1 put a "U" marker in
+// front; 2 a USMARC record; 3 the rest is UTF-16 units as they stand, lone
+// surrogates included (bit 0 then unused); 4 the rest is a stream of records
+// for the stream reader (GBK with bit 0, else UTF-16).
+
+#include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "marc/iso2709.h"
+#include "marc/iso2709reader.h"
 #include "marc/marcedit.h"
 #include "marc/marcrecord.h"
 #include "marc/marcxml.h"
@@ -38,14 +46,51 @@ void walk(const typMarcRecord &r) {
   }
 }
 
+void wellFormed(const QString &xml) {
+  QXmlStreamReader reader(xml);
+  while (!reader.atEnd()) reader.readNext();
+  check(!reader.hasError());
+}
+
+void stream(const char *p, qsizetype size, bool gbkBytes) {
+  QBuffer buf;
+  buf.setData(p, size);
+  buf.open(QIODevice::ReadOnly);
+  Iso2709Reader reader(&buf,
+                       gbkBytes ? Iso2709Reader::Encoding::Gbk : Iso2709Reader::Encoding::Utf16);
+  typMarcRecord r;
+  Iso2709Reader::Piece piece;
+  qint64 last = -1;
+  while (reader.next(r, piece)) {
+    check(piece.offset > last && piece.offset <= size);  // always moving on
+    last = piece.offset;
+    check(piece.parsed == piece.reason.isEmpty());
+    if (piece.parsed) {
+      check(blnMarcDirMatchesData(r));
+      wellFormed(strBuildMarcXml(r));
+    }
+  }
+  check(reader.position() == size && reader.errorString().isEmpty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const int mode = data[0];
   const char *p = reinterpret_cast<const char *>(data + 1);
-  QString text =
-      (mode & 1) ? gbk::decode(p, qsizetype(size - 1)) : QString::fromUtf8(p, qsizetype(size - 1));
+  const qsizetype n = qsizetype(size - 1);
+  if (mode & 16) {
+    stream(p, n, mode & 1);
+    return 0;
+  }
+  QString text;
+  if (mode & 8) {
+    text.resize(n / 2);
+    std::memcpy(text.data(), p, size_t(n / 2) * 2);
+  } else {
+    text = (mode & 1) ? gbk::decode(p, n) : QString::fromUtf8(p, n);
+  }
   if (mode & 2) text.prepend(u'U');
 
   typMarcRecord r;
@@ -53,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (intParseIso2709(text, r) != 0) return 0;
   check(blnMarcDirMatchesData(r));
   walk(r);
-  strBuildMarcXml(r);
-  strMarcXmlLocalFields(r);
+  wellFormed(strBuildMarcXml(r));
+  wellFormed(strMarcXmlLocalFields(r));
 
   const QString built = strBuildIso2709(r);
   if (!built.isEmpty()) {

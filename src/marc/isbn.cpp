@@ -85,8 +85,18 @@ QString strIsbnCheckDigit(const QString &text) {
   return {};
 }
 
+namespace {
+
+// The publisher ranges known here are those of 978 groups (and of ISBN-10,
+// which are 978 numbers): a 979 number is left as it stands.
+bool coveredPrefix(const QString &text) {
+  return !text.startsWith(u"979");
+}
+
+}  // namespace
+
 QString strHyphenateIsbn(const QString &text) {
-  if (text.contains(u'-')) return text;
+  if (text.contains(u'-') || !coveredPrefix(text)) return text;
   QString prefix, rest;
   split(text, &prefix, &rest);
   const QChar g = rest.isEmpty() ? QChar() : rest[0];
@@ -109,6 +119,9 @@ QString strHyphenateIsbn(const QString &text) {
 }
 
 QString strHyphenateIsbnCN(const QString &text) {
+  // Hyphens already there are the number's own: hyphenating again would
+  // put a second set into the field.
+  if (text.contains(u'-') || !coveredPrefix(text)) return text;
   QString prefix, rest;
   split(text, &prefix, &rest);
   const int p = group7Length(rest);

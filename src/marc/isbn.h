@@ -8,7 +8,9 @@
 bool bCheckIsbn(const QString &text);
 // The check character that completes an ISBN of 9/10 or 12/13 characters.
 QString strIsbnCheckDigit(const QString &text);
-// Hyphenated for the groups 0, 1 and 7; any other text unchanged.
+// Hyphenated for the groups 0, 1 and 7; any other text unchanged, as are a
+// text that has hyphens already and a 979 number.
 QString strHyphenateIsbn(const QString &text);
-// Hyphenated by the Chinese publisher-length rule, whatever the group.
+// Hyphenated by the Chinese publisher-length rule, whatever the group; a
+// text with hyphens and a 979 number unchanged.
 QString strHyphenateIsbnCN(const QString &text);

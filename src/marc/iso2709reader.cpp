@@ -143,7 +143,8 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         m_notes << QStringLiteral("the stream ends with half a UTF-16 unit, which was left out");
         --len;
       }
-      units = QString(reinterpret_cast<const QChar *>(b), len / 2);
+      units.resize(len / 2);
+      std::memcpy(units.data(), b, size_t(len / 2) * 2);
       if (!m_started && units.startsWith(QChar(0xFEFF))) {  // the byte-order mark
         units.remove(0, 1);
         at += 2;

@@ -2,6 +2,8 @@
 
 #include "marc/xmlwriter.h"
 
+#include <algorithm>
+
 MarcXmlWriter *g_objXmlRecord = nullptr;
 
 namespace {
@@ -88,19 +90,32 @@ int intAddMarcXmlField(const QString &tag, const QString &text) {
     w->writeEndElement();
     return 0;
   }
+  // The indicators are what stands before the first subfield mark, at most
+  // two characters: a field with fewer has blanks for the missing ones, and
+  // a mark is never read as an indicator. An indicator that is no printable
+  // character is written as a blank.
+  const qsizetype mark = t.indexOf(QChar(MarcSubfieldDelim));
+  const qsizetype indicators = std::min<qsizetype>(mark < 0 ? t.size() : mark, 2);
+  auto indicator = [&](qsizetype i) {
+    const QChar c = i < indicators ? t[i] : QChar(u' ');
+    return c.isSurrogate() || !c.isPrint() ? QChar(u' ') : c;
+  };
+  const QChar ind1 = indicator(0), ind2 = indicator(1);
   w->writeStartElement(u"datafield");
   w->writeAttribute(u"tag", tag);
-  w->writeAttribute(u"ind1", t.mid(0, 1));
-  w->writeAttribute(u"ind2", t.mid(std::min<qsizetype>(1, t.size()), 1));
-  QStringView rest = t.mid(std::min<qsizetype>(2, t.size()));
+  w->writeAttribute(u"ind1", QStringView(&ind1, 1));
+  w->writeAttribute(u"ind2", QStringView(&ind2, 1));
+  QStringView rest = t.mid(indicators);
   if (rest.startsWith(QChar(MarcSubfieldDelim))) rest = rest.mid(1);
   do {
     const qsizetype cut = rest.indexOf(QChar(MarcSubfieldDelim));
     const QStringView piece = cut < 0 ? rest : rest.left(cut);
     rest = cut < 0 ? QStringView() : rest.mid(cut + 1);
+    // A code outside the basic plane keeps both halves.
+    const qsizetype code = piece.size() > 1 && piece[0].isHighSurrogate() ? 2 : 1;
     w->writeStartElement(u"subfield");
-    w->writeAttribute(u"code", piece.left(1));
-    w->writeCharacters(piece.mid(std::min<qsizetype>(1, piece.size())));
+    w->writeAttribute(u"code", piece.left(code));
+    w->writeCharacters(piece.mid(std::min<qsizetype>(code, piece.size())));
     w->writeEndElement();
   } while (!rest.isEmpty());
   w->writeEndElement();

@@ -17,5 +17,8 @@ QString strBuildMarcXml(const typMarcRecord &record);
 QString strMarcXmlLocalFields(const typMarcRecord &record);
 // One leader ("leader"), control field or data field element into
 // g_objXmlRecord; -1, and nothing written, when the text holds a character
-// that XML 1.0 does not allow or no record element is being built.
+// that XML 1.0 does not allow or no record element is being built. A data
+// field's indicators are the (at most two) characters before its first
+// subfield mark, blanks for those missing or not printable, so the element
+// is well-formed whatever the field holds.
 int intAddMarcXmlField(const QString &tag, const QString &text);

@@ -89,3 +89,27 @@ TEST(Isbn, HyphenationLeavesOthersAlone) {
   EXPECT_EQ(strHyphenateIsbnCN(s("9787532712342")), "978-7-5327-1234-2");
   EXPECT_EQ(strHyphenateIsbnCN(s("2266111566")), "2-266-11156-6");
 }
+
+// The editor writes what comes back into the field, so hyphenating a
+// hyphenated number must give it back as it is; 979 numbers are outside the
+// 978 group rules.
+TEST(Isbn, HyphenationIsIdempotentAndLeaves979Alone) {
+  const char *hyphenated[] = {"978-7-02-000220-7", "7-02-002838-1",     "978-7-5327-1234-2",
+                              "0-306-40615-2",     "978-1-55860-832-0", "979-11-86194-12-6"};
+  for (const char *h : hyphenated) {
+    EXPECT_EQ(strHyphenateIsbn(s(h)), s(h)) << h;
+    EXPECT_EQ(strHyphenateIsbnCN(s(h)), s(h)) << h;
+  }
+  for (const Isbn &i : kIsbns) {
+    const QString once = strHyphenateIsbn(s(i.plain10));
+    EXPECT_EQ(strHyphenateIsbn(once), once);
+    const QString cn = strHyphenateIsbnCN(plain(i.hyphen13));
+    EXPECT_EQ(strHyphenateIsbnCN(cn), cn);
+  }
+  EXPECT_EQ(strHyphenateIsbnCN(s("9787020002207")), "978-7-02-000220-7");
+  // 979-11 (not group 1), 979-10 (not group 1 either), 979-8.
+  for (const char *in : {"9791186194126", "9791032305690", "9798886450013"}) {
+    EXPECT_EQ(strHyphenateIsbn(s(in)), s(in)) << in;
+    EXPECT_EQ(strHyphenateIsbnCN(s(in)), s(in)) << in;
+  }
+}

@@ -138,6 +138,27 @@ TEST(MarcXml, FieldElements) {
        "code=\"a\">&lt;&amp;&gt;&quot;</subfield></datafield>",
        0},
       {"a character XML forbids", "300", sf("  $aA") + QChar(0x0B), "", -1},
+      {"one character before the first mark", "200", sf("1$aTitle"),
+       "<datafield tag=\"200\" ind1=\"1\" ind2=\" \"><subfield "
+       "code=\"a\">Title</subfield></datafield>",
+       0},
+      {"no indicators before the first mark", "300", sf("$aNote$bmore"),
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield code=\"a\">Note</subfield><subfield "
+       "code=\"b\">more</subfield></datafield>",
+       0},
+      {"an empty data field", "300", "",
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield code=\"\"></subfield></datafield>",
+       0},
+      {"indicators that are no printable characters", "300",
+       QString(QChar(0x200B)) + QChar(0xE000) + sf("$ax"),
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield "
+       "code=\"a\">x</subfield></datafield>",
+       0},
+      {"a code outside the basic plane", "300",
+       sf("  $") + QString::fromUtf8("\xf0\x9f\x93\x9a") + "x",
+       "<datafield tag=\"300\" ind1=\" \" ind2=\" \"><subfield code=\"" +
+           QString::fromUtf8("\xf0\x9f\x93\x9a") + "\">x</subfield></datafield>",
+       0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,5 +275,40 @@ TEST(MarcIsoReport, ARefusedBuildIsReportedOnce) {
     }
     EXPECT_EQ(g_intErrKind, 0);
     EXPECT_TRUE(g_strErrText.isEmpty());
+  }
+}
+
+// Whatever a record that the parser accepted holds, its MARCXML is
+// well-formed: odd indicators, subfield marks where indicators belong,
+// astral characters, markup characters in tags and values.
+TEST(MarcXml, EveryAcceptedRecordGivesWellFormedXml) {
+  const QString astral = QString::fromUtf8("\xf0\x9f\x93\x9a");
+  const Fields odd[] = {
+      {{"200", "1$aTitle"}, {"300", "$aNo indicators"}, {"301", ""}, {"302", "$"}},
+      {{"001", "<&\">"}, {"009", "$a$b"}, {"1<&", "  $a&lt;"}, {"\"'>", "12"}},
+      {{"200", astral + "$a" + astral}, {"300", "  $" + astral + "x"}, {"400", "$" + astral}},
+      {{"200", QString(QChar(0xE000)) + QChar(0x200B) + "$ax"}, {"100", "  $a  ^  "}},
+      {{"005", "\t\r\n"}, {"300", "\t\n$a\r"}},
+  };
+  for (bool utf16 : {false, true}) {
+    for (const Fields &f : odd) {
+      typMarcRecord r;
+      const QString text = isoText(f, utf16);
+      ASSERT_EQ(intParseIso2709(utf16 ? "U" + text : text, r), 0)
+          << strMarcLastError().toStdString();
+      for (const QString &xml : {strBuildMarcXml(r), strMarcXmlLocalFields(r)}) {
+        SCOPED_TRACE(xml.toStdString());
+        QXmlStreamReader reader(xml);
+        int fields = 0;
+        while (!reader.atEnd())
+          if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() != u"subfield" &&
+              reader.name() != u"record")
+            ++fields;
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        if (xml.contains(u"leader")) {
+          EXPECT_EQ(fields, int(f.size()) + 1);
+        }
+      }
+    }
   }
 }
