@@ -1,5 +1,7 @@
 #include "platform/gbk.h"
 
+#include <QChar>
+
 #include <iconv.h>
 
 #include <array>
@@ -13,10 +15,11 @@ namespace {
 // one byte in the low 8 bits with bit 16 set, or two bytes (lead << 8 | trail).
 struct Tables {
   std::array<uint32_t, 65536> enc{};
-  std::array<char16_t, 65536> dec{};  // index lead << 8 | trail; 0 when undefined
-  std::array<char16_t, 256> single{}; // 0 for lead bytes and undefined bytes
+  std::array<char16_t, 65536> dec{};   // index lead << 8 | trail; 0 when undefined
+  std::array<char16_t, 256> single{};  // 0 for lead bytes and undefined bytes
   std::array<bool, 256> lead{};
   std::array<unsigned char, 65536> width{};
+  std::array<bool, 65536> mark{};  // a combining mark, composed with what precedes it
 };
 
 const Tables &tables() {
@@ -28,15 +31,13 @@ const Tables &tables() {
       qFatal("iconv lacks the CP936 code page");
 
     for (uint32_t c = 0; c < 65536; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF)
-        continue;
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
       char in[2] = {char(c & 0xFF), char(c >> 8)};
       char out[8];
       char *ip = in, *op = out;
       size_t il = 2, ol = sizeof out;
       iconv(toGbk, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(toGbk, &ip, &il, &op, &ol) == size_t(-1))
-        continue;
+      if (iconv(toGbk, &ip, &il, &op, &ol) == size_t(-1)) continue;
       size_t n = size_t(op - out);
       if (n == 1)
         tb->enc[c] = 0x10000u | uint8_t(out[0]);
@@ -50,8 +51,7 @@ const Tables &tables() {
       char *ip = in, *op = out;
       size_t il = n, ol = sizeof out;
       iconv(fromGbk, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(fromGbk, &ip, &il, &op, &ol) == size_t(-1) || op - out != 2)
-        return 0;
+      if (iconv(fromGbk, &ip, &il, &op, &ol) == size_t(-1) || op - out != 2) return 0;
       return char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8));
     };
     for (int b = 0; b < 256; ++b) {
@@ -63,8 +63,7 @@ const Tables &tables() {
         tb->lead[b] = true;
     }
     for (int l = 0x81; l <= 0xFE; ++l) {
-      if (!tb->lead[l])
-        continue;
+      if (!tb->lead[l]) continue;
       for (int r = 0x40; r <= 0xFE; ++r) {
         char bytes[2] = {char(l), char(r)};
         tb->dec[(l << 8) | r] = decodeBytes(bytes, 2);
@@ -72,8 +71,14 @@ const Tables &tables() {
     }
     for (uint32_t c = 0; c < 65536; ++c)
       tb->width[c] = (tb->enc[c] != 0 && !(tb->enc[c] & 0x10000u)) ? 2 : 1;
-    for (uint32_t c = 0xDC00; c <= 0xDFFF; ++c)
-      tb->width[c] = 0;
+    for (uint32_t c = 0xDC00; c <= 0xDFFF; ++c) tb->width[c] = 0;
+    for (uint32_t c = 0; c < 65536; ++c) {
+      const QChar q{char16_t(c)};
+      const QChar::Category k = q.category();
+      tb->mark[c] =
+          !q.isSurrogate() && (q.combiningClass() != 0 || k == QChar::Mark_NonSpacing ||
+                               k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing);
+    }
     iconv_close(toGbk);
     iconv_close(fromGbk);
     return tb;
@@ -92,10 +97,13 @@ const unsigned char *initWidthTable() {
 }
 }  // namespace detail
 
-bool isDoubleByte(char16_t c) { return charWidth(c) == 2; }
+bool isDoubleByte(char16_t c) {
+  return charWidth(c) == 2;
+}
 
-QByteArray encode(QStringView text) {
-  const Tables &t = tables();
+namespace {
+
+QByteArray encodeUnits(const Tables &t, QStringView text) {
   QByteArray out;
   out.resize(text.size() * 2);
   char *p = out.data();
@@ -119,6 +127,54 @@ QByteArray encode(QStringView text) {
   }
   out.truncate(p - out.data());
   return out;
+}
+
+// Text from another system often carries letters as a base and combining
+// marks (NFD), which the code page has no place for: "e" and U+0301 would
+// become "e?". Each base with its marks is composed (NFC) where every
+// character of the composed form has a GBK code of the same byte count as
+// the decomposed run, so that a record's offsets, which count the text as
+// it stands, stay true of its GBK bytes.
+QString composed(const Tables &t, QStringView text, qsizetype firstMark) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype done = 0;
+  for (qsizetype i = firstMark; i < text.size();) {
+    if (!t.mark[text[i].unicode()]) {
+      ++i;
+      continue;
+    }
+    qsizetype from = i;
+    if (from > done) {
+      --from;  // the base
+      if (from > done && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate()) --from;
+    }
+    qsizetype to = i;
+    while (to < text.size() && t.mark[text[to].unicode()]) ++to;
+    const QStringView run = text.mid(from, to - from);
+    const QString nfc = run.toString().normalized(QString::NormalizationForm_C);
+    bool fits = nfc != run;
+    qsizetype runBytes = 0, nfcBytes = 0;
+    for (QChar c : run) runBytes += t.width[c.unicode()];
+    for (QChar c : nfc) {
+      if (c.isSurrogate() || t.enc[c.unicode()] == 0) fits = false;
+      nfcBytes += t.width[c.unicode()];
+    }
+    out.append(text.mid(done, from - done));
+    out.append(fits && nfcBytes == runBytes ? QStringView(nfc) : run);
+    done = i = to;
+  }
+  out.append(text.mid(done));
+  return out;
+}
+
+}  // namespace
+
+QByteArray encode(QStringView text) {
+  const Tables &t = tables();
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (t.mark[text[i].unicode()]) return encodeUnits(t, composed(t, text, i));
+  return encodeUnits(t, text);
 }
 
 QString decode(const char *data, qsizetype size) {
@@ -149,12 +205,13 @@ QString decode(const char *data, qsizetype size) {
   return out;
 }
 
-QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+QString decode(const QByteArray &bytes) {
+  return decode(bytes.constData(), bytes.size());
+}
 
 qsizetype width(QStringView text) {
   qsizetype w = 0;
-  for (QChar c : text)
-    w += charWidth(c.unicode());
+  for (QChar c : text) w += charWidth(c.unicode());
   return w;
 }
 

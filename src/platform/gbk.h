@@ -12,7 +12,10 @@
 namespace gbk {
 
 // UTF-16 text to GBK bytes. A character the code page cannot hold becomes
-// one "?" byte, as Windows does; a surrogate pair is one character.
+// one "?" byte, as Windows does; a surrogate pair is one character. A letter
+// followed by combining marks is composed first (NFC) where the composed
+// form has GBK codes of the same byte count, so a decomposed "é" gives its
+// GBK code, not "e?"; encode(text).size() stays width(text).
 QByteArray encode(QStringView text);
 
 // GBK bytes to UTF-16 text. An undefined double-byte pair, or a lead byte

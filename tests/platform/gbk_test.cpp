@@ -25,20 +25,49 @@ TEST(Gbk, RoundTripsTable) {
 
 TEST(Gbk, CharacterOutsideTheCodePageBecomesOneQuestionMark) {
   // U+0E01 (Thai) and U+1F600 (outside the BMP) have no place in code page 936.
-  const QString text = QStringLiteral("a") + QChar(0x0E01) + QString::fromUcs4(U"\U0001F600") +
-                       QStringLiteral("b");
+  const QString text =
+      QStringLiteral("a") + QChar(0x0E01) + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b");
   EXPECT_EQ(encode(text), QByteArray("a??b"));
   EXPECT_EQ(width(text), 4);
 }
 
 TEST(Gbk, BadBytesDecodeToQuestionMarks) {
   EXPECT_EQ(decode(QByteArray("a\xD6")), QStringLiteral("a?"));  // lead byte at the end
-  EXPECT_EQ(decode(QByteArray("\xFF" "b")), QStringLiteral("?b"));
+  EXPECT_EQ(decode(QByteArray("\xFF"
+                              "b")),
+            QStringLiteral("?b"));
 }
 
 TEST(Gbk, WidthAgreesWithEncodingOverTheWholePlane) {
   for (uint32_t c = 1; c < 0xD800; c += 7) {
     const QString s{QChar(char16_t(c))};
     ASSERT_EQ(charWidth(char16_t(c)), encode(s).size()) << std::hex << c;
+  }
+}
+
+TEST(Gbk, CombiningMarksAreComposedWhereTheCodePageHasTheLetter) {
+  const QString acute = QString(QChar(0x0301)), diaeresis = QString(QChar(0x0308)),
+                grave = QString(QChar(0x0300)), tilde = QString(QChar(0x0303));
+  struct Case {
+    const char *name;
+    QString text;
+    QByteArray bytes;
+  } cases[] = {
+      {"decomposed e acute", "e" + acute, "\xA8\xA6"},
+      {"in a word", "Caf" + QStringLiteral("e") + acute + "s", "Caf\xA8\xA6s"},
+      {"pinyin vowels", "lu" + diaeresis + " a" + grave, "l\xA8\xB9 \xA8\xA4"},
+      {"after a Chinese character", QString::fromUtf8("书") + "e" + acute, "\xCA\xE9\xA8\xA6"},
+      // No GBK letter for the composed form: the mark alone is lost.
+      {"n tilde", "n" + tilde, "n?"},
+      {"a mark with nothing before it", acute + "a", "?a"},
+      // Composing would change the byte count that a record's offsets
+      // count, so the run stays as it is.
+      {"two marks on one letter", "u" + diaeresis + grave, "u??"},
+      {"already composed", QString::fromUtf8("é"), "\xA8\xA6"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(encode(c.text), c.bytes);
+    EXPECT_EQ(width(c.text), encode(c.text).size());
   }
 }
