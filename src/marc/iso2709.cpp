@@ -5,6 +5,8 @@
 #include "platform/gbk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,16 +22,6 @@ qint64 leaderNumber(QStringView s) {
   if (i == first) return -1;
   for (; i < s.size(); ++i)
     if (s[i] != u' ') return -1;
-  return v;
-}
-
-// All characters digits, else -1.
-qint64 digitsOnly(QStringView s) {
-  qint64 v = 0;
-  for (QChar c : s) {
-    if (c < u'0' || c > u'9') return -1;
-    v = v * 10 + (c.unicode() - u'0');
-  }
   return v;
 }
 
@@ -71,23 +63,117 @@ qint64 unitsOf(QStringView s, Counting counting) {
   return w;
 }
 
+// Tags repeat from record to record: one shared string per tag spares an
+// allocation per directory entry, and an entry that holds that string
+// already (the buffers are used again) is left as it is.
+template <class Char>
+void setTag(QString &tag, const Char *t) {
+  struct Slot {
+    quint64 key = ~quint64(0);
+    QString tag;
+  };
+  static thread_local Slot cache[1024];
+  const quint64 key =
+      quint64(char16_t(t[0])) << 32 | quint64(char16_t(t[1])) << 16 | char16_t(t[2]);
+  Slot &s = cache[(key * 0x9E3779B97F4A7C15ull) >> 54];
+  if (s.key != key) {
+    s.key = key;
+    s.tag = QString(3, Qt::Uninitialized);
+    for (int i = 0; i < 3; ++i) s.tag[i] = QChar(char16_t(t[i]));
+  }
+  if (tag.constData() != s.tag.constData()) tag = s.tag;
+}
+
+// What a parse builds before it hands it to the record in one go; the
+// buffers go back and forth between the record and here, so parsing
+// record after record into one record allocates little.
+struct Parsed {
+  QVector<typMarcDirEntry> dir;
+  QString data, ordered;
+  std::vector<qint32> charStart, charLength;
+  std::vector<int> order;
+};
+
+Parsed &scratch() {
+  static thread_local Parsed p;
+  return p;
+}
+
 bool readDirectory(QStringView t, int n, QVector<typMarcDirEntry> *dir, QString *why) {
   dir->resize(n + 1);  // one spare, as callers expect
-  for (int i = 0; i < n; ++i) {
-    const QStringView e = t.mid(24 + 12 * i, 12);
-    typMarcDirEntry &d = (*dir)[i];
-    d.strTag = e.left(3).toString();
-    const qint64 len = digitsOnly(e.mid(3, 4)), start = digitsOnly(e.mid(7, 5));
-    if (len < 0 || start < 0) {
-      *why = QStringLiteral("directory entry %1 (\"%2\") is not numeric").arg(i).arg(e);
+  typMarcDirEntry *out = dir->data();
+  const char16_t *c = t.utf16() + 24;
+  for (int i = 0; i < n; ++i, c += 12) {
+    typMarcDirEntry &d = out[i];
+    qint32 len = 0, start = 0;
+    bool digits = true;
+    for (int k = 3; k < 7; ++k) {
+      digits &= c[k] >= u'0' && c[k] <= u'9';
+      len = len * 10 + (c[k] - u'0');
+    }
+    for (int k = 7; k < 12; ++k) {
+      digits &= c[k] >= u'0' && c[k] <= u'9';
+      start = start * 10 + (c[k] - u'0');
+    }
+    if (!digits) {
+      *why = QStringLiteral("directory entry %1 (\"%2\") is not numeric")
+                 .arg(i)
+                 .arg(t.mid(24 + 12 * i, 12));
       return false;
     }
+    setTag(d.strTag, c);
     if (len < 1) {
       *why = QStringLiteral("field %1 (%2) has length 0").arg(i).arg(d.strTag);
       return false;
     }
-    d.lngLength = qint32(len);
-    d.lngStart = qint32(start);
+    d.lngLength = len;
+    d.lngStart = start;
+  }
+  return true;
+}
+
+// The entries sorted by start when they are not in data order; false when
+// they are.
+bool sortedOrder(const QVector<typMarcDirEntry> &dir, int n, std::vector<int> *order) {
+  qint64 acc = 0;
+  bool inOrder = true;
+  for (int i = 0; i < n && inOrder; ++i) {
+    inOrder = dir[i].lngStart == acc;
+    acc += dir[i].lngLength;
+  }
+  if (inOrder) return false;
+  order->resize(n);
+  for (int i = 0; i < n; ++i) (*order)[i] = i;
+  std::stable_sort(order->begin(), order->end(),
+                   [&](int a, int b) { return dir[a].lngStart < dir[b].lngStart; });
+  return true;
+}
+
+QString fieldName(const QVector<typMarcDirEntry> &dir, int i) {
+  return QStringLiteral("field %1 (%2)").arg(i).arg(dir[i].strTag);
+}
+
+// Entries out of data order that leave the data or share units with
+// another entry; total is the data's units without the 0x1D.
+bool checkBoundsAndOverlaps(const QVector<typMarcDirEntry> &dir, const std::vector<int> &order,
+                            qint64 total, QString *why) {
+  qint64 end = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const typMarcDirEntry &e = dir[order[k]];
+    if (qint64(e.lngStart) + e.lngLength > total) {
+      *why =
+          fieldName(dir, order[k]) + QStringLiteral(" runs past the data (%1 units from %2, of %3)")
+                                         .arg(e.lngLength)
+                                         .arg(e.lngStart)
+                                         .arg(total);
+      return false;
+    }
+    if (e.lngStart < end) {
+      *why = QStringLiteral("%1 and %2 overlap")
+                 .arg(fieldName(dir, order[k - 1]), fieldName(dir, order[k]));
+      return false;
+    }
+    end = qint64(e.lngStart) + e.lngLength;
   }
   return true;
 }
@@ -95,79 +181,54 @@ bool readDirectory(QStringView t, int n, QVector<typMarcDirEntry> *dir, QString 
 // Each entry's characters in the data (ended by the 0x1D). The entries may
 // come in any order, as ISO 2709 allows, but must cover the data exactly:
 // no entry outside it, no two sharing a unit, none splitting a character,
-// each ending with 0x1E, nothing left over.
-struct Layout {
-  std::vector<qint32> charStart, charLength;
-  bool inDataOrder = true;
-};
-
+// each ending with 0x1E, nothing left over. *reorder tells whether they
+// were out of data order.
 bool layOut(const QVector<typMarcDirEntry> &dir, int n, QStringView data, Counting counting,
-            Layout *out, QString *why) {
+            std::vector<qint32> &charStart, std::vector<qint32> &charLength,
+            std::vector<int> &order, bool *reorder, QString *why) {
   auto fail = [&](const QString &reason) {
     *why = reason;
     return false;
   };
-  auto name = [&](int i) { return QStringLiteral("field %1 (%2)").arg(i).arg(dir[i].strTag); };
   const char16_t *d = data.utf16();
   const qsizetype last = data.size() - 1;  // the 0x1D
 
-  std::vector<int> order;
-  qint64 acc = 0;
-  for (int i = 0; i < n && out->inDataOrder; ++i) {
-    if (dir[i].lngStart != acc) out->inDataOrder = false;
-    acc += dir[i].lngLength;
-  }
-  if (!out->inDataOrder) {
-    order.resize(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return dir[a].lngStart < dir[b].lngStart; });
-    const qint64 total = unitsOf(data.left(last), counting);
-    qint64 end = 0;
-    for (int k = 0; k < n; ++k) {
-      const typMarcDirEntry &e = dir[order[k]];
-      if (qint64(e.lngStart) + e.lngLength > total)
-        return fail(name(order[k]) + QStringLiteral(" runs past the data (%1 units from %2, of %3)")
-                                         .arg(e.lngLength)
-                                         .arg(e.lngStart)
-                                         .arg(total));
-      if (e.lngStart < end)
-        return fail(QStringLiteral("%1 and %2 overlap").arg(name(order[k - 1]), name(order[k])));
-      end = qint64(e.lngStart) + e.lngLength;
-    }
-  }
+  *reorder = sortedOrder(dir, n, &order);
+  if (*reorder && !checkBoundsAndOverlaps(dir, order, unitsOf(data.left(last), counting), why))
+    return false;
 
-  out->charStart.resize(n);
-  out->charLength.resize(n);
+  charStart.resize(n);
+  charLength.resize(n);
   qsizetype k = 0;
-  acc = 0;
+  qint64 acc = 0;
   for (int pos = 0; pos < n; ++pos) {
-    const int i = out->inDataOrder ? pos : order[pos];
+    const int i = *reorder ? order[pos] : pos;
     const typMarcDirEntry &e = dir[i];
     if (e.lngStart != acc)  // only out of data order: overlaps are refused above
       return fail(QStringLiteral("units %1 to %2 of the data belong to no field (%3 starts at %4)")
                       .arg(acc)
                       .arg(e.lngStart - 1)
-                      .arg(name(i))
+                      .arg(fieldName(dir, i))
                       .arg(e.lngStart));
     const qint64 end = acc + e.lngLength;
     const qsizetype from = k;
     if (counting == Counting::Utf16) {
       // Two units per character: no need to walk.
-      if (e.lngLength % 2) return fail(name(i) + QStringLiteral(" has an odd length"));
+      if (e.lngLength % 2) return fail(fieldName(dir, i) + QStringLiteral(" has an odd length"));
       k += e.lngLength / 2;
       acc = end;
-      if (k > last) return fail(name(i) + QStringLiteral(" runs past the data"));
+      if (k > last) return fail(fieldName(dir, i) + QStringLiteral(" runs past the data"));
     } else if (counting == Counting::Gbk) {
       while (acc < end && k < last) acc += gbk::charWidth(d[k++]);
     } else {
       while (acc < end && k < last) acc += utf8Width(d[k++]);
     }
     if (acc != end)
-      return fail(name(i) + QStringLiteral(" runs past the data or splits a character"));
-    if (d[k - 1] != MarcFieldEnd) return fail(name(i) + QStringLiteral(" does not end with 0x1E"));
-    out->charStart[i] = qint32(from);
-    out->charLength[i] = qint32(k - from);
+      return fail(fieldName(dir, i) + QStringLiteral(" runs past the data or splits a character"));
+    if (d[k - 1] != MarcFieldEnd)
+      return fail(fieldName(dir, i) + QStringLiteral(" does not end with 0x1E"));
+    charStart[i] = qint32(from);
+    charLength[i] = qint32(k - from);
   }
   if (k != last) return fail(QStringLiteral("data follows the last field"));
   return true;
@@ -185,12 +246,13 @@ QString unitsHint(QStringView t, bool utf16) {
   if (!readDirectory(t, n, &dir, &why)) return {};
   QString data = t.mid(b).toString();
   if (data.isEmpty() || data.back() != MarcRecordEnd) data += QChar(MarcRecordEnd);
-  Layout layout;
-  if (utf16 && layOut(dir, n, data, Counting::Gbk, &layout, &why))
+  std::vector<qint32> starts, lengths;
+  std::vector<int> order;
+  bool reorder = false;
+  if (utf16 && layOut(dir, n, data, Counting::Gbk, starts, lengths, order, &reorder, &why))
     return QStringLiteral(
         "the directory counts the bytes of a GBK file, not UTF-16 bytes: open the file as GBK");
-  layout = {};
-  if (layOut(dir, n, data, Counting::Utf8, &layout, &why))
+  if (layOut(dir, n, data, Counting::Utf8, starts, lengths, order, &reorder, &why))
     return QStringLiteral(
         "the directory counts UTF-8 bytes, so the record looks like UTF-8: convert the file "
         "with \"UTF8编码MARC文件转换为UTF16编码\" and open the result as Unicode");
@@ -200,6 +262,52 @@ QString unitsHint(QStringView t, bool utf16) {
 int refuseUnits(QStringView t, bool utf16, const QString &reason) {
   const QString hint = unitsHint(t, utf16);
   return refuse(hint.isEmpty() ? reason : hint + QStringLiteral(" (") + reason + u')');
+}
+
+// Puts the fields in directory order (so that the record is in the usual
+// form and builds back that way): p.data becomes p.ordered's text.
+void putInDirectoryOrder(Parsed &p, int n) {
+  p.ordered.resize(p.data.size());
+  char16_t *out = reinterpret_cast<char16_t *>(p.ordered.data());
+  const char16_t *in = reinterpret_cast<const char16_t *>(p.data.utf16());
+  qint32 unit = 0, at = 0;
+  for (int i = 0; i < n; ++i) {
+    std::memcpy(out + at, in + p.charStart[i], size_t(p.charLength[i]) * 2);
+    p.charStart[i] = at;
+    at += p.charLength[i];
+    p.dir[i].lngStart = unit;
+    unit += p.dir[i].lngLength;
+  }
+  out[at] = MarcRecordEnd;
+  std::swap(p.data, p.ordered);
+}
+
+// Hands the parse to the record: leader, directory, data and the character
+// spans of its entries, swapping buffers rather than copying them.
+void commit(typMarcRecord &record, int unicode, QStringView leader, int n, Parsed &p) {
+  record.intUnicode = unicode;
+  if (record.strLeader.size() == 24 && record.strLeader.isDetached())
+    std::memcpy(static_cast<void *>(record.strLeader.data()), leader.utf16(), 24 * 2);
+  else
+    record.strLeader = leader.toString();
+  record.intFieldCount = n;
+  std::swap(record.arrDir, p.dir);
+  std::swap(record.strData, p.data);
+
+  typMarcRecord::CharSpanCache &c = record.m_spans;
+  c.count = n;
+  c.unicode = unicode;
+  c.unitStart.resize(n);
+  c.unitLength.resize(n);
+  const typMarcDirEntry *d = record.arrDir.constData();
+  for (int i = 0; i < n; ++i) {
+    c.unitStart[i] = d[i].lngStart;
+    c.unitLength[i] = d[i].lngLength;
+  }
+  std::swap(c.charStart, p.charStart);
+  std::swap(c.charLength, p.charLength);
+  c.data = record.strData.constData();
+  c.size = record.strData.size();
 }
 
 // A record the builder cannot write is a fault of the caller's editing, not
@@ -224,17 +332,18 @@ int intParseIso2709(const QString &text, typMarcRecord &record) {
   QStringView t(text);
   const int unicode = t.startsWith(u'U') ? -1 : 0;
   if (unicode) t = t.mid(1);
-  QString leader = t.left(24).toString();
-  if (leader.size() < 24) leader += QString(24 - leader.size(), u' ');
+  char16_t leader[24];
+  for (qsizetype i = 0; i < 24; ++i) leader[i] = i < t.size() ? t[i].unicode() : u' ';
+  const QStringView leaderView(leader, 24);
 
-  const qint64 b = leaderNumber(QStringView(leader).mid(12, 5));
+  const qint64 b = leaderNumber(leaderView.mid(12, 5));
   if (b < 0)
     return refuse(
         QStringLiteral("the base address (leader positions 13-17) \"%1\" is not a number of five "
                        "digits")
-            .arg(leader.mid(12, 5)));
+            .arg(leaderView.mid(12, 5)));
   if (b > 32767)
-    return refuse(QStringLiteral("base address \"%1\" is out of range").arg(leader.mid(12, 5)));
+    return refuse(QStringLiteral("base address \"%1\" is out of range").arg(leaderView.mid(12, 5)));
   if (unicode && b % 2)
     return refuseUnits(
         t, true, QStringLiteral("base address %1 is not a whole number of UTF-16 units").arg(b));
@@ -248,56 +357,105 @@ int intParseIso2709(const QString &text, typMarcRecord &record) {
   if (t[base - 1] != MarcFieldEnd)
     return refuseUnits(t, unicode, QStringLiteral("the directory does not end with 0x1E"));
 
-  QVector<typMarcDirEntry> dir;
+  Parsed &p = scratch();
   QString why;
-  if (!readDirectory(t, n, &dir, &why)) return refuse(why);
+  if (!readDirectory(t, n, &p.dir, &why)) return refuse(why);
 
-  QString data = t.mid(base).toString();
-  if (data.isEmpty() || data.back() != MarcRecordEnd) data += QChar(MarcRecordEnd);
-  Layout layout;
-  if (!layOut(dir, n, data, unicode ? Counting::Utf16 : Counting::Gbk, &layout, &why))
+  const QStringView rest = t.mid(base);
+  const bool ended = !rest.isEmpty() && rest.back() == MarcRecordEnd;
+  p.data.resize(rest.size() + (ended ? 0 : 1));
+  std::memcpy(static_cast<void *>(p.data.data()), rest.utf16(), size_t(rest.size()) * 2);
+  if (!ended) p.data.back() = QChar(MarcRecordEnd);
+  bool reorder = false;
+  if (!layOut(p.dir, n, p.data, unicode ? Counting::Utf16 : Counting::Gbk, p.charStart,
+              p.charLength, p.order, &reorder, &why))
     return refuseUnits(t, unicode, why);
+  if (reorder) putInDirectoryOrder(p, n);
+  commit(record, unicode, leaderView, n, p);
+  return 0;
+}
 
-  if (!layout.inDataOrder) {
-    // The fields are kept in directory order, so that the record is in the
-    // usual form and builds back that way.
-    QString ordered;
-    ordered.reserve(data.size());
-    qint32 unit = 0;
-    for (int i = 0; i < n; ++i) {
-      ordered.append(QStringView(data).mid(layout.charStart[i], layout.charLength[i]));
-      dir[i].lngStart = unit;
-      unit += dir[i].lngLength;
-    }
-    ordered += QChar(MarcRecordEnd);
-    data = std::move(ordered);
-    qint32 c = 0;
-    for (int i = 0; i < n; ++i) {
-      layout.charStart[i] = c;
-      c += layout.charLength[i];
-    }
+int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record) {
+  // Characters and bytes agree up to the base address when all of it is
+  // ASCII, and every field starts after a 0x1E, which no GBK character
+  // holds: each field's bytes decode on their own, and its byte offsets are
+  // its width offsets as long as every character decodes from as many
+  // bytes as it is wide. Anything else goes through the text.
+  const auto viaText = [&] { return intParseIso2709(gbk::decode(bytes, size), record); };
+  const auto *u = reinterpret_cast<const uint8_t *>(bytes);
+  if (size < 25 || u[0] == 'U') return viaText();
+  qint64 b = 0;
+  for (int i = 12; i < 17; ++i) {
+    if (u[i] < '0' || u[i] > '9') return viaText();
+    b = b * 10 + (u[i] - '0');
   }
+  if (b < 25 || (b - 25) % 12 || size < b || u[b - 1] != MarcFieldEnd) return viaText();
+  for (qsizetype i = 0; i < b; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, u + i, size_t(std::min<qint64>(8, b - i)));
+    if (w & 0x8080808080808080ull) return viaText();
+  }
+  const int n = int((b - 25) / 12);
 
-  typMarcRecord::CharSpanCache spans;
-  spans.count = n;
-  spans.unicode = unicode;
-  spans.unitStart.resize(n);
-  spans.unitLength.resize(n);
+  Parsed &p = scratch();
+  p.dir.resize(n + 1);
+  typMarcDirEntry *dir = p.dir.data();
+  const qsizetype dataEnd = u[size - 1] == MarcRecordEnd ? size - 1 : size;
+  const qint64 total = dataEnd - b;
+  qint64 acc = 0;
+  bool inOrder = true;
   for (int i = 0; i < n; ++i) {
-    spans.unitStart[i] = dir[i].lngStart;
-    spans.unitLength[i] = dir[i].lngLength;
+    const uint8_t *e = u + 24 + 12 * i;
+    qint32 len = 0, start = 0;
+    for (int k = 3; k < 7; ++k) {
+      if (e[k] < '0' || e[k] > '9') return viaText();
+      len = len * 10 + (e[k] - '0');
+    }
+    for (int k = 7; k < 12; ++k) {
+      if (e[k] < '0' || e[k] > '9') return viaText();
+      start = start * 10 + (e[k] - '0');
+    }
+    if (len < 1 || qint64(start) + len > total || u[b + start + len - 1] != MarcFieldEnd)
+      return viaText();
+    setTag(dir[i].strTag, e);
+    dir[i].lngLength = len;
+    dir[i].lngStart = start;
+    inOrder &= start == acc;
+    acc += len;
   }
-  spans.charStart = std::move(layout.charStart);
-  spans.charLength = std::move(layout.charLength);
+  if (acc != total) return viaText();
+  if (!inOrder) {
+    // The fields must still cover the data exactly, each once.
+    sortedOrder(p.dir, n, &p.order);
+    qint64 end = 0;
+    for (int i : p.order) {
+      if (dir[i].lngStart != end) return viaText();
+      end += dir[i].lngLength;
+    }
+  }
 
-  record.intUnicode = unicode;
-  record.strLeader = std::move(leader);
-  record.intFieldCount = n;
-  record.arrDir = std::move(dir);
-  record.strData = std::move(data);
-  spans.data = record.strData.constData();
-  spans.size = record.strData.size();
-  record.m_spans = std::move(spans);
+  // Each field decoded in directory order, which puts the fields in the
+  // usual form at once.
+  p.data.resize(total + 1);
+  char16_t *out = reinterpret_cast<char16_t *>(p.data.data());
+  p.charStart.resize(n);
+  p.charLength.resize(n);
+  qint32 at = 0, unit = 0;
+  for (int i = 0; i < n; ++i) {
+    const qsizetype k = gbk::decodeCounted(bytes + b + dir[i].lngStart, dir[i].lngLength, out + at);
+    if (k < 0) return viaText();
+    p.charStart[i] = at;
+    p.charLength[i] = qint32(k);
+    at += qint32(k);
+    dir[i].lngStart = unit;
+    unit += dir[i].lngLength;
+  }
+  out[at] = MarcRecordEnd;
+  p.data.truncate(at + 1);
+
+  char16_t leader[24];
+  for (int i = 0; i < 24; ++i) leader[i] = u[i];
+  commit(record, 0, QStringView(leader, 24), n, p);
   return 0;
 }
 

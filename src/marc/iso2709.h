@@ -18,5 +18,10 @@ QString strBuildIso2709(const typMarcRecord &record);
 // Every directory entry is checked against the data.
 int intParseIso2709(const QString &text, typMarcRecord &record);
 
+// The same as intParseIso2709(gbk::decode(bytes, size), record), for the
+// readers of GBK files: the bytes are decoded once, field by field, straight
+// into the record.
+int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record);
+
 // text without any character 0x00-0x1F, trimmed of blanks at both ends.
 QString strStripControlChars(const QString &text);

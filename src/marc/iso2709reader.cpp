@@ -43,6 +43,16 @@ QString codes(QStringView s) {
   return out.join(u' ');
 }
 
+const QString kNoTerminator =
+    QStringLiteral("the stream ends after this record without its terminator 0x1D");
+
+QString junkNote(QStringView junk, qint64 offset) {
+  return QStringLiteral("skipped %1 control character(s) before the leader at byte %2: %3")
+      .arg(junk.size())
+      .arg(offset)
+      .arg(codes(junk));
+}
+
 QString bareReason() {
   QString r = strMarcLastError();
   const QString routine = QStringLiteral("intParseIso2709: ");
@@ -51,6 +61,10 @@ QString bareReason() {
 }
 
 }  // namespace
+
+QString Iso2709Reader::Piece::text() const {
+  return m_bytes.isNull() ? m_text : gbk::decode(m_bytes);
+}
 
 Iso2709Reader::Iso2709Reader(QIODevice *device, Encoding encoding)
     : m_device(device), m_encoding(encoding) {}
@@ -112,7 +126,7 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
       m_pending.pop_front();
       piece = std::move(p.piece);
       if (p.parses) {
-        piece.parsed = intParseIso2709(piece.text, record) == 0;
+        piece.parsed = intParseIso2709(piece.m_text, record) == 0;
         if (!piece.parsed) piece.reason = bareReason();
       }
       return true;
@@ -136,15 +150,38 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
     }
     m_scan = 0;
 
-    QString units;
     qint64 at = offset;
+    if (!wide) {
+      // Control characters before the leader are single bytes in GBK.
+      qsizetype j = 0;
+      while (j < len && uint8_t(b[j]) < 0x20) ++j;
+      if (j > 0) {
+        m_notes << junkNote(QString::fromLatin1(b, j), at);
+        b += j;
+        len -= j;
+        at += j;
+      }
+      if (len == 0 && terminated) continue;  // the notes go with the next piece
+      if (len > 0 && intParseIso2709Gbk(b, len, record) == 0) {
+        // The common case: a record by itself, read without a text between.
+        piece = Piece();
+        piece.parsed = true;
+        piece.offset = at;
+        piece.m_bytes = QByteArray(b, len);
+        if (!terminated) m_notes << kNoTerminator;
+        piece.notes = std::exchange(m_notes, {});
+        m_started = true;
+        return true;
+      }
+    }
+    QString units;
     if (wide) {
       if (len % 2) {
         m_notes << QStringLiteral("the stream ends with half a UTF-16 unit, which was left out");
         --len;
       }
       units.resize(len / 2);
-      std::memcpy(units.data(), b, size_t(len / 2) * 2);
+      std::memcpy(static_cast<void *>(units.data()), b, size_t(len / 2) * 2);
       if (!m_started && units.startsWith(QChar(0xFEFF))) {  // the byte-order mark
         units.remove(0, 1);
         at += 2;
@@ -179,10 +216,7 @@ void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarc
   qsizetype j = 0;
   while (j < v.size() && isJunk(v[j])) ++j;
   if (j > 0) {
-    m_notes << QStringLiteral("skipped %1 control character(s) before the leader at byte %2: %3")
-                   .arg(j)
-                   .arg(offset)
-                   .arg(codes(v.left(j)));
+    m_notes << junkNote(v.left(j), offset);
     offset += bytesOf(v.left(j));
     v = v.mid(j);
   }
@@ -190,11 +224,10 @@ void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarc
 
   piece = Piece();
   piece.offset = offset;
-  piece.text = prefixText(v);
-  if (intParseIso2709(piece.text, record) == 0) {
+  piece.m_text = prefixText(v);
+  if (intParseIso2709(piece.m_text, record) == 0) {
     piece.parsed = true;
-    if (!terminated)
-      m_notes << QStringLiteral("the stream ends after this record without its terminator 0x1D");
+    if (!terminated) m_notes << kNoTerminator;
     piece.notes = std::exchange(m_notes, {});
     *done = true;
     return;
@@ -261,8 +294,8 @@ bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
 
   Pending cut;
   cut.piece.offset = offset;
-  cut.piece.text = prefixText(before);
-  if (intParseIso2709(cut.piece.text, m_scratch) == 0) {
+  cut.piece.m_text = prefixText(before);
+  if (intParseIso2709(cut.piece.m_text, m_scratch) == 0) {
     cut.parses = true;
     cut.piece.notes << QStringLiteral(
         "this record has no terminator 0x1D: the next record follows it directly");
@@ -283,7 +316,7 @@ bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
   Pending rec;
   rec.parses = true;
   rec.piece.offset = offset + bytesOf(s.left(found));
-  rec.piece.text = prefixText(s.mid(found));
+  rec.piece.m_text = prefixText(s.mid(found));
   rec.piece.notes << QStringLiteral(
                          "found at byte %1, inside a piece that did not parse as one record")
                          .arg(rec.piece.offset);
@@ -291,9 +324,7 @@ bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
     rec.piece.notes << QStringLiteral("skipped %1 control character(s) before the leader: %2")
                            .arg(junk.size())
                            .arg(codes(junk));
-  if (!terminated)
-    rec.piece.notes << QStringLiteral(
-        "the stream ends after this record without its terminator 0x1D");
+  if (!terminated) rec.piece.notes << kNoTerminator;
   m_pending.push_back(std::move(cut));
   m_pending.push_back(std::move(rec));
   return true;

@@ -28,11 +28,19 @@ class Iso2709Reader {
   };
 
   struct Piece {
-    bool parsed = false;  // the record was filled from text
-    QString text;         // what the parser was given ("U" in front for UTF-16)
+    bool parsed = false;  // the record was filled from text()
     QString reason;       // why the parser refused it; empty when parsed
     QStringList notes;    // what was skipped or missing before or in it
-    qint64 offset = 0;    // byte offset in the stream where text begins
+    qint64 offset = 0;    // byte offset in the stream where text() begins
+
+    // What the parser was given ("U" in front for UTF-16), made when asked
+    // for: most callers never need it of a record that parsed.
+    QString text() const;
+
+   private:
+    friend class Iso2709Reader;
+    QString m_text;      // made by the reader, or
+    QByteArray m_bytes;  // the GBK bytes it comes from
   };
 
   // The device must stay open and alive while the reader is used. Reading

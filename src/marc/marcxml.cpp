@@ -10,85 +10,45 @@ namespace {
 
 constexpr QStringView kSlim = u"http://www.loc.gov/MARC21/slim";
 
-bool xmlAllowed(QStringView s, bool delimiters = false) {
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i].unicode();
-    if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D && !(delimiters && c == MarcSubfieldDelim))
-      return false;
-    if (c == 0xFFFE || c == 0xFFFF) return false;
-    if (QChar::isHighSurrogate(c)) {
-      if (i + 1 >= s.size() || !QChar::isLowSurrogate(s[i + 1].unicode())) return false;
-      ++i;
-    } else if (QChar::isLowSurrogate(c)) {
-      return false;
-    }
-  }
-  return true;
+bool sameText(QStringView a, QStringView b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-QString build(const typMarcRecord &record, bool whole) {
-  QString out;  // sized once, when the writer hands over the finished element
-  MarcXmlWriter w(&out);
-  w.writeStartElement(u"record");
-  w.writeAttribute(u"xmlns", kSlim);
-  w.writeAttribute(u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance");
-  w.writeAttribute(u"xsi:schemaLocation",
-                   u"http://www.loc.gov/MARC21/slim "
-                   u"http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd");
-  MarcXmlWriter *const outer = g_objXmlRecord;
-  g_objXmlRecord = &w;
-  if (whole) intAddMarcXmlField(QStringLiteral("leader"), record.strLeader);
-  subResetFieldCursor();
-  const int n = std::min<int>(record.intFieldCount, record.arrDir.size());
-  for (int i = 0; i < n; ++i) {
-    const QString &tag = record.arrDir[i].strTag;
-    const bool wanted = whole ? (tag != u"905" && tag != u"090") : (tag == u"049" || tag == u"910");
-    if (wanted) intAddMarcXmlField(tag, strGetNextField(record, tag));
-  }
-  g_objXmlRecord = outer;
-  w.writeEndElement();
-  return out;
-}
-
-}  // namespace
-
-QString strBuildMarcXml(const typMarcRecord &record) {
-  return build(record, true);
-}
-
-QString strMarcXmlLocalFields(const typMarcRecord &record) {
-  return build(record, false);
-}
-
-int intAddMarcXmlField(const QString &tag, const QString &text) {
-  MarcXmlWriter *w = g_objXmlRecord;
-  if (!w || !xmlAllowed(tag)) return -1;
-  const bool leader = tag == u"leader";
+int addField(MarcXmlWriter *w, QStringView tag, QStringView text) {
+  if (!w) return -1;
+  const bool leader = sameText(tag, u"leader");
   QString marked;  // only the fields that show blanks as "^" pay for a copy
   QStringView t = text;
   if (leader) {
-    marked = text;
+    marked = text.toString();
     marked.replace(u' ', u'^');
     t = marked;
   } else if ((tag.startsWith(u'1') || tag.startsWith(u'4')) && text.indexOf(u' ', 2) >= 0) {
-    marked = text;
+    marked = text.toString();
     for (qsizetype i = 2; i < marked.size(); ++i)
       if (marked[i] == u' ') marked[i] = u'^';
     t = marked;
   }
 
-  const bool control = leader || QStringView(tag).compare(u"009") < 0;
-  if (!xmlAllowed(t, !control)) return -1;  // the element is left out, as a DOM refuses such text
+  // An element with a character that XML 1.0 does not allow is taken back
+  // whole, as a DOM refuses such text.
+  const MarcXmlWriter::Checkpoint before = w->checkpoint();
+  auto done = [&] {
+    if (w->ok()) return 0;
+    w->rewind(before);
+    return -1;
+  };
+  const bool control = leader || tag.compare(u"009") < 0;
   if (leader) {
     w->writeTextElement(u"leader", t);
-    return 0;
+    return done();
   }
   if (control) {
     w->writeStartElement(u"controlfield");
     w->writeAttribute(u"tag", tag);
     w->writeCharacters(t);
     w->writeEndElement();
-    return 0;
+    return done();
   }
   // The indicators are what stands before the first subfield mark, at most
   // two characters: a field with fewer has blanks for the missing ones, and
@@ -98,6 +58,7 @@ int intAddMarcXmlField(const QString &tag, const QString &text) {
   const qsizetype indicators = std::min<qsizetype>(mark < 0 ? t.size() : mark, 2);
   auto indicator = [&](qsizetype i) {
     const QChar c = i < indicators ? t[i] : QChar(u' ');
+    if (c >= u' ' && c < u'\x7f') return c;
     return c.isSurrogate() || !c.isPrint() ? QChar(u' ') : c;
   };
   const QChar ind1 = indicator(0), ind2 = indicator(1);
@@ -119,5 +80,55 @@ int intAddMarcXmlField(const QString &tag, const QString &text) {
     w->writeEndElement();
   } while (!rest.isEmpty());
   w->writeEndElement();
-  return 0;
+  return done();
+}
+
+QString build(const typMarcRecord &record, bool whole) {
+  QString out;  // sized once, when the writer hands over the finished element
+  MarcXmlWriter w(&out);
+  // About what the elements add to the data, so that the text is made once.
+  if (whole) w.reserve(400 + record.strData.size() + 80 * qsizetype(record.intFieldCount));
+  w.writeStartElement(u"record");
+  w.writeAttribute(u"xmlns", kSlim);
+  w.writeAttribute(u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance");
+  w.writeAttribute(u"xsi:schemaLocation",
+                   u"http://www.loc.gov/MARC21/slim "
+                   u"http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd");
+  MarcXmlWriter *const outer = g_objXmlRecord;
+  g_objXmlRecord = &w;
+  if (whole) addField(&w, u"leader", record.strLeader);
+  // The fields are read in directory order, as a scan with the field cursor
+  // reads them, and the cursor is left where that scan leaves it.
+  subResetFieldCursor();
+  const int n = std::min<int>(record.intFieldCount, record.arrDir.size());
+  for (int i = 0; i < n; ++i) {
+    const QString &tag = record.arrDir[i].strTag;
+    const bool wanted = whole ? (tag != u"905" && tag != u"090") : (tag == u"049" || tag == u"910");
+    if (!wanted) continue;
+    qsizetype s = 0, len = 0;
+    QStringView data;
+    if (blnMarcFieldSpan(record, i, &s, &len))
+      data = QStringView(record.strData).mid(s, len - 1);
+    else
+      subMarcSetError(QStringLiteral("strGetNextField"), strMarcLastError());
+    g_intFieldCursor = i + 1;
+    addField(&w, tag, data);
+  }
+  g_objXmlRecord = outer;
+  w.writeEndElement();
+  return out;
+}
+
+}  // namespace
+
+QString strBuildMarcXml(const typMarcRecord &record) {
+  return build(record, true);
+}
+
+QString strMarcXmlLocalFields(const typMarcRecord &record) {
+  return build(record, false);
+}
+
+int intAddMarcXmlField(const QString &tag, const QString &text) {
+  return addField(g_objXmlRecord, tag, text);
 }

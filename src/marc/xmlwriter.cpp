@@ -1,5 +1,8 @@
 #include "marc/xmlwriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QStringView replacement(char16_t c, bool attribute) {
@@ -25,9 +28,34 @@ QStringView replacement(char16_t c, bool attribute) {
 
 }  // namespace
 
+void MarcXmlWriter::grow(qsizetype n) {
+  m_buf.resize(std::max<qsizetype>(2 * m_cap, m_len + n + 1024));
+  m_p = reinterpret_cast<char16_t *>(m_buf.data());
+  m_cap = m_buf.size();
+}
+
 void MarcXmlWriter::flush() {
-  m_out->append(reinterpret_cast<const QChar *>(m_buf.constData()), m_buf.size());
-  m_buf.clear();
+  if (m_len == 0) return;
+  m_buf.truncate(m_len);
+  if (m_out->isEmpty())
+    *m_out = std::move(m_buf);
+  else
+    m_out->append(m_buf);
+  m_buf = QString();
+  m_p = nullptr;
+  m_len = m_cap = 0;
+}
+
+MarcXmlWriter::Checkpoint MarcXmlWriter::checkpoint() const {
+  return {m_len, m_names.size(), m_starts.size(), m_inStartTag};
+}
+
+void MarcXmlWriter::rewind(const Checkpoint &c) {
+  m_len = c.length;
+  m_names.truncate(c.names);
+  m_starts.resize(c.open);
+  m_inStartTag = c.inStartTag;
+  m_bad = false;
 }
 
 void MarcXmlWriter::finishStartTag() {
@@ -80,19 +108,35 @@ void MarcXmlWriter::writeEndElement() {
   if (m_starts.isEmpty()) flush();
 }
 
+void MarcXmlWriter::copy(const char16_t *from, qsizetype n) {
+  if (n > 0) std::memcpy(room(n), from, size_t(n) * 2);
+}
+
 void MarcXmlWriter::writeEscaped(QStringView text, bool attribute) {
-  // Runs without a special character are copied whole.
+  // Runs without a special character are copied whole; most characters of
+  // a record (letters, CJK) are told apart by one comparison.
   const char16_t *const p = text.utf16();
   const qsizetype n = text.size();
   qsizetype run = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
-    if (c > u'>') continue;
+    if (c > u'>' && c < 0xD800) continue;
+    if (c >= 0xD800) {
+      if (c >= 0xE000) {
+        if (c >= 0xFFFE) m_bad = true;
+      } else if (c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+        ++i;  // a whole pair
+      } else {
+        m_bad = true;
+      }
+      continue;
+    }
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') m_bad = true;
     const QStringView r = replacement(c, attribute);
     if (r.isNull()) continue;
-    put(text.mid(run, i - run));
+    copy(p + run, i - run);
     put(r);
     run = i + 1;
   }
-  put(text.mid(run));
+  copy(p + run, n - run);
 }

@@ -4,6 +4,11 @@
 // processing (names are written as given, attribute values in double
 // quotes, a start tag left open until content or the end), at a fraction of
 // its cost: the MARCXML uploads write many short elements.
+//
+// It also notes any character that XML 1.0 does not allow in what it
+// escapes (controls other than tab and line breaks, a surrogate out of its
+// pair, U+FFFE, U+FFFF), so that a caller can take back an element holding
+// one (checkpoint(), ok(), rewind()).
 
 #include <QString>
 #include <QStringView>
@@ -18,6 +23,11 @@ class MarcXmlWriter {
   MarcXmlWriter(const MarcXmlWriter &) = delete;
   MarcXmlWriter &operator=(const MarcXmlWriter &) = delete;
 
+  // Room for about n units, so that a long element is not copied as it grows.
+  void reserve(qsizetype n) {
+    if (n > m_cap) grow(n - m_len);
+  }
+
   void writeStartElement(QStringView name);
   void writeAttribute(QStringView name, QStringView value);
   void writeCharacters(QStringView text);
@@ -25,18 +35,47 @@ class MarcXmlWriter {
   // Closes the innermost open element; "/>" when it got no content.
   void writeEndElement();
 
+  // Where the writer stands, to go back to it with everything after it
+  // unwritten and the forbidden-character note cleared.
+  struct Checkpoint {
+    qsizetype length, names, open;
+    bool inStartTag;
+  };
+  Checkpoint checkpoint() const;
+  void rewind(const Checkpoint &c);
+  // False once escaped text held a character that XML does not allow.
+  bool ok() const { return !m_bad; }
+
  private:
   void finishStartTag();
   void writeEscaped(QStringView text, bool attribute);
-  void put(QStringView s) { m_buf.append(s.utf16(), s.size()); }
-  void put(char16_t c) { m_buf.append(c); }
+  // Room for n more units, written by the caller.
+  char16_t *room(qsizetype n) {
+    if (m_cap - m_len < n) [[unlikely]]
+      grow(n);
+    char16_t *p = m_p + m_len;
+    m_len += n;
+    return p;
+  }
+  void grow(qsizetype n);
+  void put(QStringView s) {
+    const qsizetype n = s.size();
+    char16_t *p = room(n);
+    const char16_t *q = s.utf16();
+    for (qsizetype i = 0; i < n; ++i) p[i] = q[i];  // short pieces, as a rule
+  }
+  void put(char16_t c) { *room(1) = c; }
+  void copy(const char16_t *from, qsizetype n);  // long runs of text
   void flush();
 
   QString *m_out;
-  // Collected here first: QString::append per piece costs more than the
-  // pieces themselves.
-  QVarLengthArray<char16_t, 8192> m_buf;   // a whole record element, as a rule
+  // Collected here first, written by pointer: QString::append per piece
+  // costs more than the pieces themselves.
+  QString m_buf;
+  char16_t *m_p = nullptr;  // m_buf's units
+  qsizetype m_len = 0, m_cap = 0;
   QString m_names;                         // the open elements' names, one after another
   QVarLengthArray<qsizetype, 8> m_starts;  // where each name begins in m_names
   bool m_inStartTag = false;
+  bool m_bad = false;
 };

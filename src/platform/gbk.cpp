@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace gbk {
@@ -20,6 +22,9 @@ struct Tables {
   std::array<bool, 256> lead{};
   std::array<unsigned char, 65536> width{};
   std::array<bool, 65536> mark{};  // a combining mark, composed with what precedes it
+  // Every defined pair decodes to a character of width 2, every single
+  // byte to one of width 1 (true of iconv's CP936; checked all the same).
+  bool widthsHold = true;
 };
 
 const Tables &tables() {
@@ -72,6 +77,10 @@ const Tables &tables() {
     for (uint32_t c = 0; c < 65536; ++c)
       tb->width[c] = (tb->enc[c] != 0 && !(tb->enc[c] & 0x10000u)) ? 2 : 1;
     for (uint32_t c = 0xDC00; c <= 0xDFFF; ++c) tb->width[c] = 0;
+    for (uint32_t i = 0; i < 65536; ++i)
+      if (tb->dec[i] != 0 && tb->width[tb->dec[i]] != 2) tb->widthsHold = false;
+    for (int b = 0; b < 256; ++b)
+      if (tb->single[b] != 0 && tb->width[tb->single[b]] != 1) tb->widthsHold = false;
     for (uint32_t c = 0; c < 65536; ++c) {
       const QChar q{char16_t(c)};
       const QChar::Category k = q.category();
@@ -177,32 +186,66 @@ QByteArray encode(QStringView text) {
   return encodeUnits(t, text);
 }
 
+namespace {
+
+// Decodes size bytes into out (room for size units) and returns the units
+// written. With kCounted, *widthsHold tells whether every character's width
+// is the number of bytes it came from.
+template <bool kCounted>
+qsizetype decodeCore(const Tables &t, const char *data, qsizetype size, char16_t *out,
+                     bool *widthsHold) {
+  const auto *d = reinterpret_cast<const uint8_t *>(data);
+  char16_t *p = out;
+  bool hold = true;
+  qsizetype i = 0;
+  while (i < size) {
+    const uint8_t b = d[i];
+    if (b < 0x80) {
+      // Runs of ASCII, common in records, eight bytes at a time.
+      while (i + 8 <= size) {
+        uint64_t w;
+        std::memcpy(&w, d + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; ++k) p[k] = d[i + k];
+        p += 8;
+        i += 8;
+      }
+      while (i < size && d[i] < 0x80) *p++ = d[i++];
+      continue;
+    }
+    if (i + 1 < size) {
+      const char16_t u = t.dec[(b << 8) | d[i + 1]];  // 0 unless b leads a defined pair
+      if (u != 0) {
+        *p++ = u;
+        i += 2;
+        if (kCounted && !t.widthsHold) hold &= t.width[u] == 2;
+        continue;
+      }
+    }
+    const char16_t u = t.single[b];
+    *p++ = u != 0 ? u : u'?';
+    if (kCounted && !t.widthsHold && u != 0) hold &= t.width[u] == 1;
+    ++i;
+  }
+  if (kCounted) *widthsHold = hold;
+  return p - out;
+}
+
+}  // namespace
+
 QString decode(const char *data, qsizetype size) {
-  const Tables &t = tables();
   QString out;
   out.resize(size);
-  char16_t *p = reinterpret_cast<char16_t *>(out.data());
-  for (qsizetype i = 0; i < size; ++i) {
-    const uint8_t b = uint8_t(data[i]);
-    if (b < 0x80) {
-      *p++ = b;
-    } else if (t.lead[b]) {
-      if (i + 1 < size) {
-        const char16_t u = t.dec[(b << 8) | uint8_t(data[i + 1])];
-        if (u != 0) {
-          *p++ = u;
-          ++i;
-          continue;
-        }
-      }
-      *p++ = u'?';
-    } else {
-      const char16_t u = t.single[b];
-      *p++ = u != 0 ? u : u'?';
-    }
-  }
-  out.truncate(p - reinterpret_cast<char16_t *>(out.data()));
+  const qsizetype n =
+      decodeCore<false>(tables(), data, size, reinterpret_cast<char16_t *>(out.data()), nullptr);
+  out.truncate(n);
   return out;
+}
+
+qsizetype decodeCounted(const char *data, qsizetype size, char16_t *out) {
+  bool hold = true;
+  const qsizetype n = decodeCore<true>(tables(), data, size, out, &hold);
+  return hold ? n : -1;
 }
 
 QString decode(const QByteArray &bytes) {

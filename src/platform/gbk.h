@@ -23,6 +23,12 @@ QByteArray encode(QStringView text);
 QString decode(const QByteArray &bytes);
 QString decode(const char *data, qsizetype size);
 
+// Decodes as decode() does into out, which has room for size units, and
+// returns the units written; -1 when a character came out whose width is
+// not the number of bytes it came from (byte offsets into the bytes would
+// then not be width offsets into the text).
+qsizetype decodeCounted(const char *data, qsizetype size, char16_t *out);
+
 // GBK byte width of one UTF-16 code unit: 2 when it is double-byte in GBK,
 // 1 otherwise. A surrogate half counts 1 for the high half and 0 for the
 // low half, so a pair (which encodes to one "?") adds up to 1.

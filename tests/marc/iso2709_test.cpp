@@ -393,3 +393,45 @@ TEST(Iso2709, ARecordBuiltBackReadsTheSameInAnotherToolkit) {
   EXPECT_EQ(a, b);
   EXPECT_TRUE(a.contains("801  0 $a CN $b 123456")) << a.toStdString();
 }
+
+// The GBK readers parse bytes without making a text first; whatever the
+// bytes, that must come to what parsing their text comes to.
+TEST(Iso2709, GbkBytesParseAsTheirTextDoes) {
+  std::vector<QByteArray> inputs;
+  for (const Sample &s : samples())
+    inputs.push_back(gbk::encode(isoText(sized(s.name, s.fields, false), false)));
+  inputs.push_back(gbk::encode(isoTextListed(kBook, {4, 3, 2, 1, 0}, Units::Gbk)));
+  inputs.push_back(gbk::encode(isoTextListed(kBook, {1, 2, 3, 4, 0}, Units::Gbk)));
+  inputs.push_back(gbk::encode(isoTextListed(kBook, {0, 1, 2, 3, 4}, Units::Utf8)));
+  const QByteArray good = inputs.back();
+  inputs.push_back(good.chopped(1));         // without its 0x1D
+  inputs.push_back("\xB0\xA1" + good);       // a double-byte character before the leader
+  inputs.push_back(QByteArray("U") + good);  // a marker the bytes cannot carry
+  inputs.push_back(good.left(24));
+  inputs.push_back({});
+  // Every byte of two records changed in turn to a few telling values.
+  const QByteArray small = gbk::encode(isoText({{"001", "1"}, {"200", "1 $a中文$bx"}}, false));
+  const QByteArray other = gbk::encode(isoTextListed(kBook, {2, 0, 4, 1, 3}, Units::Gbk));
+  for (const QByteArray &base : {small, other}) {
+    for (qsizetype i = 0; i < base.size(); ++i) {
+      for (char c : {'0', '9', ' ', char(0x1E), char(0x1D), char(0x80), char(0xB0), char(0xA1)}) {
+        QByteArray m = base;
+        m[i] = c;
+        inputs.push_back(m);
+      }
+    }
+  }
+  for (const QByteArray &in : inputs) {
+    typMarcRecord a = record({{"999", "  $akept"}}), b = a;
+    const int ra = intParseIso2709Gbk(in.constData(), in.size(), a);
+    const QString ea = strMarcLastError();
+    subMarcSetError("", "");
+    const int rb = intParseIso2709(gbk::decode(in), b);
+    ASSERT_EQ(ra, rb) << in.toHex().toStdString();
+    if (ra == 0) {
+      expectSameRecord(a, b);
+    } else {
+      EXPECT_EQ(ea, strMarcLastError());
+    }
+  }
+}

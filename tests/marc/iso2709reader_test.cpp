@@ -106,7 +106,7 @@ TEST(Iso2709Reader, NoGoodRecordIsLostBesideABadOne) {
         notes += r.piece.notes.join(u'|') + u'|';
         // Each piece's offset is where its text begins in the stream.
         const QByteArray at = c.bytes.mid(r.piece.offset, 5 * unit);
-        const QString text = wide ? r.piece.text.mid(1) : r.piece.text;
+        const QString text = wide ? r.piece.text().mid(1) : r.piece.text();
         EXPECT_EQ(at, bytesOf(text.left(5), e)) << r.piece.offset;
       }
       EXPECT_TRUE(reasons.contains(QString::fromUtf8(c.reason))) << reasons.toStdString();
@@ -157,7 +157,7 @@ TEST(Iso2709Reader, FillsOnlyWhatTheParserFills) {
   const typMarcRecord before = r;
   ASSERT_TRUE(reader.next(r, p));  // the trailing text refused, the record left alone
   EXPECT_FALSE(p.parsed);
-  EXPECT_EQ(p.text, "garbage");
+  EXPECT_EQ(p.text(), "garbage");
   expectSameFields(r, before);
   EXPECT_FALSE(reader.next(r, p));
 }
@@ -206,5 +206,5 @@ TEST(Iso2709Reader, Utf16ByteOrderMarkIsNotJunk) {
   ASSERT_EQ(ids(reads), "5");
   EXPECT_TRUE(reads[0].piece.notes.isEmpty());
   EXPECT_EQ(reads[0].piece.offset, 2);
-  EXPECT_TRUE(reads[0].piece.text.startsWith("U"));
+  EXPECT_TRUE(reads[0].piece.text().startsWith("U"));
 }

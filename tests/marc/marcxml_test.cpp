@@ -312,3 +312,31 @@ TEST(MarcXml, EveryAcceptedRecordGivesWellFormedXml) {
     }
   }
 }
+
+// The builders read the fields as a cursor scan does and leave the cursor
+// where that scan leaves it.
+TEST(MarcXml, BuildersLeaveTheCursorWhereTheirScanEnds) {
+  const typMarcRecord r =
+      record({{"001", "1"}, {"049", "  $aA"}, {"200", "1 $aT"}, {"905", "  $aS"}});
+  const struct Case {
+    const char *name;
+    std::function<QString()> build;
+    int cursor;
+  } cases[] = {
+      {"whole record", [&] { return strBuildMarcXml(r); }, 3},  // the 905 is not read
+      {"local fields", [&] { return strMarcXmlLocalFields(r); }, 2},
+      {"no local fields",
+       [&] {
+         return strMarcXmlLocalFields(record({{"200", "1 $aT"}}));
+       },
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_intFieldCursor = 7;
+    g_intSubFieldPos = 9;
+    c.build();
+    EXPECT_EQ(g_intFieldCursor, c.cursor);
+    EXPECT_EQ(g_intSubFieldPos, 1);
+  }
+}
