@@ -95,7 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   typMarcRecord r;
   r.strMarcType = (mode & 4) ? QStringLiteral("U") : QStringLiteral("C");
-  if (intParseIso2709(text, r) != 0) return 0;
+  const int status = intParseIso2709(text, r);
+  if ((mode & 11) == 1) {
+    // GBK bytes parsed without a text between come to the same.
+    typMarcRecord b;
+    b.strMarcType = r.strMarcType;
+    check(intParseIso2709Gbk(p, n, b) == status);
+    if (status == 0)
+      check(b.strData == r.strData && b.strLeader == r.strLeader &&
+            b.intFieldCount == r.intFieldCount);
+  }
+  if (status != 0) return 0;
   check(blnMarcDirMatchesData(r));
   walk(r);
   wellFormed(strBuildMarcXml(r));
