@@ -39,7 +39,7 @@ QString cnTitle(const typMarcRecord &record) {
                        : QStringLiteral(".");
     out += p.mid(1);
   }
-  g_intSubFieldPos = 0;
+  activeMarcCursor().intSubField = 0;
   for (const QString &e : g_arrTitleFieldCN) {
     if (e.isEmpty() || e.left(3) == u"200") continue;
     subResetFieldCursor();
@@ -73,6 +73,8 @@ int leadingNumber(const QString &text) {
 }  // namespace
 
 QString strGetDisplayItem(typMarcRecord &record, short item) {
+  typMarcCursor own;
+  const MarcCursorScope scope(own);
   const int f = intMarcFormat(record);
   struct Reading {
     int row;

@@ -295,7 +295,7 @@ void commit(typMarcRecord &record, int unicode, QStringView leader, int n, Parse
   std::swap(record.strData, p.data);
 
   typMarcRecord::CharSpanCache &c = record.m_spans;
-  c.count = n;
+  c.revision = ++record.m_revision;
   c.unicode = unicode;
   c.unitStart.resize(n);
   c.unitLength.resize(n);
@@ -470,24 +470,29 @@ QString strBuildIso2709(const typMarcRecord &record) {
     return refuseBuild(QStringLiteral("the leader's base address \"%1\" is not %2")
                            .arg(leader.mid(12, 5))
                            .arg(base));
+  typIso2709Fit fit;
+  if (!blnFitsIso2709(record, &fit)) {
+    if (fit.intField >= 0) {
+      const typMarcDirEntry &e = record.arrDir[fit.intField];
+      return refuseBuild(QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows %4")
+                             .arg(fit.intField)
+                             .arg(e.strTag)
+                             .arg(e.lngLength)
+                             .arg(MarcFieldMaxUnits));
+    }
+    return refuseBuild(QStringLiteral("the record is %1 long; ISO 2709 allows %2")
+                           .arg(fit.lngLength)
+                           .arg(MarcRecordMaxUnits));
+  }
   QString out;
   out.reserve(24 + 12 * n + 1 + record.strData.size());
   out += leader;
-  qint64 total = base + perChar;  // the 0x1D
   for (int i = 0; i < n; ++i) {
     const typMarcDirEntry &e = record.arrDir[i];
-    if (e.lngLength > 9999)
-      return refuseBuild(QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows 9999")
-                             .arg(i)
-                             .arg(e.strTag)
-                             .arg(e.lngLength));
-    total += e.lngLength;
     out += strFixedText(e.strTag, 3);
     appendNumber(out, e.lngLength, 4);
     appendNumber(out, e.lngStart, 5);
   }
-  if (total > 99999)
-    return refuseBuild(QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
   out += QChar(MarcFieldEnd);
   out += record.strData;
   return out;

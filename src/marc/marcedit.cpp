@@ -68,11 +68,12 @@ int replaceText(typMarcRecord &r, int i, const QString &tag, const QString &text
   if (!checkRecord(r, routine)) return -1;
   const qint64 w = lngMarcUnits(r, text);
   const qint64 d = w - r.arrDir[i].lngLength;
-  if (leaderLength(r) + d >= MarcRecordLimit)
+  if (lngIso2709Length(r) + d > MarcRecordMaxUnits)
     return refuse(routine, QStringLiteral("the record would reach %1 units").arg(MarcRecordLimit));
   const Span s = spanOf(r, i);
-  r.strData = r.strData.left(s.start) + text + r.strData.mid(s.start + s.length);
-  r.m_spans = {};
+  QString data = r.strData.left(s.start) + text + r.strData.mid(s.start + s.length);
+  subMarcRecordEdited(r);
+  r.strData = std::move(data);
   r.arrDir[i].strTag = strFixedText(tag, 3);
   r.arrDir[i].lngLength = qint32(w);
   for (int j = i + 1; j < r.intFieldCount; ++j) r.arrDir[j].lngStart += qint32(d);
@@ -80,11 +81,12 @@ int replaceText(typMarcRecord &r, int i, const QString &tag, const QString &text
   return 0;
 }
 
-// The fields in the order of the index list, data rebuilt to match.
+// The fields in the order of the index list, data rebuilt to match; the
+// directory holds them and the one spare entry.
 void reorder(typMarcRecord &r, const std::vector<int> &order) {
   QString data;
   data.reserve(r.strData.size());
-  QVector<typMarcDirEntry> dir(r.arrDir.size());
+  QVector<typMarcDirEntry> dir(qsizetype(order.size()) + 1);
   qint32 start = 0;
   for (int k = 0; k < int(order.size()); ++k) {
     const Span s = spanOf(r, order[k]);
@@ -94,9 +96,10 @@ void reorder(typMarcRecord &r, const std::vector<int> &order) {
     start += dir[k].lngLength;
   }
   data += QChar(MarcRecordEnd);
+  subMarcRecordEdited(r);
   r.arrDir = std::move(dir);
   r.strData = std::move(data);
-  r.m_spans = {};
+  r.intFieldCount = int(order.size());
 }
 
 }  // namespace
@@ -109,25 +112,25 @@ int intAppendField(typMarcRecord &r, const typMarcFieldEntry &entry) {
   const char *routine = "intAppendField";
   if (r.intFieldCount == 0 && (r.strData.isEmpty() || r.strData == QChar(MarcRecordEnd))) {
     // A record without fields takes its first one from a consistent start.
+    subMarcRecordEdited(r);
     r.strData = QChar(MarcRecordEnd);
-    r.m_spans = {};
     setLeaderNumber(r, 0, (r.intUnicode == -1 ? 2 : 1) * 26);
     updateBase(r);
   }
   if (!checkRecord(r, routine)) return -1;
   const QString t = fieldText(entry);
   const qint64 w = lngMarcUnits(r, t);
-  if (leaderLength(r) + w + dirEntryUnits(r) >= MarcRecordLimit)
+  if (lngIso2709Length(r) + w + dirEntryUnits(r) > MarcRecordMaxUnits)
     return refuse(routine, QStringLiteral("the record would reach %1 units").arg(MarcRecordLimit));
+  subMarcRecordEdited(r);
   r.strData.insert(r.strData.size() - 1, t);
-  r.m_spans = {};
   typMarcDirEntry e;
   e.strTag = strFixedText(entry.strTag, 3);
   e.lngStart = r.intFieldCount == 0 ? 0
                                     : r.arrDir[r.intFieldCount - 1].lngStart +
                                           r.arrDir[r.intFieldCount - 1].lngLength;
   e.lngLength = qint32(w);
-  if (r.arrDir.size() <= r.intFieldCount) r.arrDir.resize(r.intFieldCount + 1);
+  r.arrDir.resize(r.intFieldCount + 2);  // the new entry and the spare
   r.arrDir[r.intFieldCount] = e;
   ++r.intFieldCount;
   updateLength(r, w + dirEntryUnits(r));
@@ -193,7 +196,6 @@ int intDeleteField(typMarcRecord &r, const QString &tag) {
   }
   if (!gone) return 0;
   reorder(r, keep);
-  r.intFieldCount = int(keep.size());
   updateLength(r, -(removed + qint64(gone) * dirEntryUnits(r)));
   updateBase(r);
   return 0;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// ISO 2709 keeps a field's length in four digits.
-constexpr qint64 FieldLengthLimit = 10000;
-
 QString defaultIndicators(int format, const QString &tag) {
   const auto &rows = g_arrFieldInfo[size_t(format)];
   const int n = qMin<int>(g_intFieldInfoCount[size_t(format)], rows.size());
@@ -72,11 +69,11 @@ int intBuildMarcFromFields(QVector<typSubFieldValue> &list, typMarcRecord &recor
   for (const QString &f : fields) {
     const QString text = f.mid(3) + QChar(MarcFieldEnd);
     const qint64 len = lngMarcUnits(record, text);
-    if (len >= FieldLengthLimit) {
+    if (len > MarcFieldMaxUnits) {
       subMarcSetError(routine, QStringLiteral("field %1 would be %2 units long, beyond %3")
                                    .arg(f.left(3))
                                    .arg(len)
-                                   .arg(FieldLengthLimit - 1));
+                                   .arg(MarcFieldMaxUnits));
       return -1;
     }
     dir.append(typMarcDirEntry{f.left(3), qint32(start), qint32(len)});
@@ -86,10 +83,10 @@ int intBuildMarcFromFields(QVector<typSubFieldValue> &list, typMarcRecord &recor
   data += QChar(MarcRecordEnd);
   const qint64 base = 12 * qint64(fields.size()) + 25;
   const qint64 total = base + lngMarcUnits(record, data);
-  if (total >= MarcRecordLimit) {
+  if (total > MarcRecordMaxUnits) {
     subMarcSetError(routine, QStringLiteral("the record would be %1 units long, beyond %2")
                                  .arg(total)
-                                 .arg(MarcRecordLimit - 1));
+                                 .arg(MarcRecordMaxUnits));
     return -1;
   }
   const QString kind = type == u"C"
@@ -97,10 +94,10 @@ int intBuildMarcFromFields(QVector<typSubFieldValue> &list, typMarcRecord &recor
                            : (serial ? QStringLiteral("cas a22") : QStringLiteral("cam a22"));
   record.strLeader = digits5(total) + kind + digits5(base) +
                      (type == u"C" ? QStringLiteral("   450 ") : QStringLiteral("   4500"));
+  subMarcRecordEdited(record);
   record.strData = data;
   record.intFieldCount = int(fields.size());
   dir.append(typMarcDirEntry{});  // the spare entry
   record.arrDir = dir;
-  record.m_spans = {};
   return 0;
 }

@@ -121,6 +121,7 @@ bool parseStored(const QString &text, typMarcRecord &r) {
     entries[i].lngStart = e.mid(7, 5).toInt(&okStart);
     if (!okLength || !okStart) return false;
   }
+  subMarcRecordEdited(r);
   r.strLeader = leader;
   r.arrDir = std::move(entries);
   r.intFieldCount = n;

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 
-int g_intFieldCursor = 0;
-int g_intSubFieldPos = 0;
+typMarcCursor g_typMarcCursor{0, 0};
+int &g_intFieldCursor = g_typMarcCursor.intField;
+int &g_intSubFieldPos = g_typMarcCursor.intSubField;
 
 namespace {
 
 QString g_strMarcError;
+
+// The cursor lent by the innermost scope on this thread; null: the
+// process-wide one.
+thread_local typMarcCursor *t_cursor = nullptr;
 
 const QString kDelim = QString(QChar(MarcSubfieldDelim));
 
@@ -46,9 +51,27 @@ bool blnIsControlTag(const QString &tag) {
   return QStringView(tag).compare(u"009") <= 0;
 }
 
+MarcCursorScope::MarcCursorScope(typMarcCursor &cursor) : m_outer(t_cursor) {
+  t_cursor = &cursor;
+}
+
+MarcCursorScope::~MarcCursorScope() {
+  t_cursor = m_outer;
+}
+
+typMarcCursor &activeMarcCursor() {
+  return t_cursor ? *t_cursor : g_typMarcCursor;
+}
+
 void subResetFieldCursor() {
-  g_intFieldCursor = 0;
-  g_intSubFieldPos = 1;
+  typMarcCursor &c = activeMarcCursor();
+  c.intField = 0;
+  c.intSubField = 1;
+}
+
+void subMarcRecordEdited(typMarcRecord &record) {
+  ++record.m_revision;
+  record.m_spans = {};
 }
 
 int intMarcUnitWidth(const typMarcRecord &record, char16_t c) {
@@ -64,18 +87,23 @@ namespace {
 
 using Cache = typMarcRecord::CharSpanCache;
 
-bool cacheFits(const typMarcRecord &r, const Cache &c) {
-  return c.data == r.strData.constData() && c.size == r.strData.size() && c.unicode == r.intUnicode;
+// Whether the cache was made for this state of the record and entry i as it
+// stands (an entry's span depends on the data and that entry alone).
+bool cacheFits(const typMarcRecord &r, const Cache &c, int i) {
+  return c.revision == r.m_revision && c.data == r.strData.constData() &&
+         c.size == r.strData.size() && c.unicode == r.intUnicode &&
+         size_t(i) < c.unitStart.size() && c.unitStart[size_t(i)] == r.arrDir[i].lngStart &&
+         c.unitLength[size_t(i)] == r.arrDir[i].lngLength;
 }
 
 // Maps every entry's unit span onto characters in one pass over the data.
-void rebuildSpans(const typMarcRecord &r) {
+[[gnu::noinline]] void rebuildSpans(const typMarcRecord &r) {
   Cache c;
+  c.revision = r.m_revision;
   c.data = r.strData.constData();
   c.size = r.strData.size();
   c.unicode = r.intUnicode;
   const int n = std::max(0, std::min<int>(r.intFieldCount, r.arrDir.size()));
-  c.count = n;
   c.unitStart.resize(n);
   c.unitLength.resize(n);
   c.charStart.assign(n, -1);
@@ -124,42 +152,33 @@ void rebuildSpans(const typMarcRecord &r) {
   r.m_spans = std::move(c);
 }
 
+// The refusals of blnMarcFieldSpan, kept out of its path.
+[[gnu::noinline, gnu::cold]] bool noSuchEntry(int i) {
+  subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
+                  QStringLiteral("directory entry %1 does not exist").arg(i));
+  return false;
+}
+
+[[gnu::noinline, gnu::cold]] bool entryOffData(const typMarcDirEntry &e, int i) {
+  subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
+                  QStringLiteral("directory entry %1 (%2, start %3, length %4) does not match "
+                                 "the record data")
+                      .arg(i)
+                      .arg(e.strTag)
+                      .arg(e.lngStart)
+                      .arg(e.lngLength));
+  return false;
+}
+
 }  // namespace
 
 bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
                       qsizetype *charLength) {
-  if (i < 0 || i >= record.intFieldCount || i >= record.arrDir.size()) {
-    subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
-                    QStringLiteral("directory entry %1 does not exist").arg(i));
-    return false;
-  }
-  const typMarcDirEntry &e = record.arrDir[i];
-  const Cache *c = &record.m_spans;
-  bool rebuilt = false;
-  if (!cacheFits(record, *c) || i >= c->count || c->unitStart[i] != e.lngStart ||
-      c->unitLength[i] != e.lngLength) {
-    rebuildSpans(record);
-    rebuilt = true;
-  }
-  qsizetype s = c->charStart[i], len = c->charLength[i];
-  // The data may have been changed in place since the cache was made.
-  if (!rebuilt && s >= 0 &&
-      (s + len > record.strData.size() || record.strData[s + len - 1] != MarcFieldEnd ||
-       (s > 0 && record.strData[s - 1] != MarcFieldEnd))) {
-    rebuildSpans(record);
-    s = c->charStart[i];
-    len = c->charLength[i];
-  }
-  if (s < 0) {
-    subMarcSetError(QStringLiteral("blnMarcFieldSpan"),
-                    QStringLiteral("directory entry %1 (%2, start %3, length %4) does not match "
-                                   "the record data")
-                        .arg(i)
-                        .arg(e.strTag)
-                        .arg(e.lngStart)
-                        .arg(e.lngLength));
-    return false;
-  }
+  if (i < 0 || i >= record.intFieldCount || i >= record.arrDir.size()) return noSuchEntry(i);
+  const Cache &c = record.m_spans;
+  if (!cacheFits(record, c, i)) rebuildSpans(record);
+  const qsizetype s = c.charStart[size_t(i)], len = c.charLength[size_t(i)];
+  if (s < 0) return entryOffData(record.arrDir[i], i);
   *charStart = s;
   *charLength = len;
   return true;
@@ -192,6 +211,24 @@ bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason) {
   return true;
 }
 
+qint64 lngIso2709Length(const typMarcRecord &record) {
+  const qint64 perChar = record.intUnicode == -1 ? 2 : 1;
+  const int n = std::max(0, record.intFieldCount);
+  qint64 fields = 0;
+  for (int i = 0; i < n && i < record.arrDir.size(); ++i) fields += record.arrDir[i].lngLength;
+  return perChar * (26 + 12 * qint64(n)) + fields;
+}
+
+bool blnFitsIso2709(const typMarcRecord &record, typIso2709Fit *why) {
+  typIso2709Fit fit;
+  const int n = std::min<int>(record.intFieldCount, record.arrDir.size());
+  for (int i = 0; i < n && fit.intField < 0; ++i)
+    if (record.arrDir[i].lngLength > MarcFieldMaxUnits) fit.intField = i;
+  fit.lngLength = lngIso2709Length(record);
+  if (why) *why = fit;
+  return fit.intField < 0 && fit.lngLength <= MarcRecordMaxUnits;
+}
+
 namespace {
 
 bool sameTag(const QString &a, QStringView b) {
@@ -211,29 +248,31 @@ QStringView readFieldData(const typMarcRecord &record, int i, const QString &rou
 
 QStringView nextField(const typMarcRecord &record, QStringView tag, bool step,
                       const QString &routine) {
-  if (g_intFieldCursor < 0) {
-    subMarcSetError(routine, QStringLiteral("field cursor %1 is negative").arg(g_intFieldCursor));
+  typMarcCursor &cur = activeMarcCursor();
+  if (cur.intField < 0) {
+    subMarcSetError(routine, QStringLiteral("field cursor %1 is negative").arg(cur.intField));
     return {};
   }
   const int n = record.intFieldCount;
-  for (int a = g_intFieldCursor; a < n; ++a) {
+  for (int a = cur.intField; a < n; ++a) {
     if (a >= record.arrDir.size()) {
       subMarcSetError(routine, QStringLiteral("directory entry %1 does not exist").arg(a));
       return {};
     }
     if (!sameTag(record.arrDir[a].strTag, tag)) {
-      ++g_intFieldCursor;
+      ++cur.intField;
       continue;
     }
     const QStringView data = readFieldData(record, a, routine);
-    if (step) ++g_intFieldCursor;
+    if (step) ++cur.intField;
     return data;
   }
   return {};
 }
 
 QStringView subFieldOf(QStringView text, QStringView code) {
-  const int p = std::max(1, g_intSubFieldPos);
+  typMarcCursor &cur = activeMarcCursor();
+  const int p = std::max(1, cur.intSubField);
   if (p - 1 >= text.size()) return {};
   const QStringView rest = text.mid(p - 1);
   qsizetype k0 = -1;
@@ -247,14 +286,14 @@ QStringView subFieldOf(QStringView text, QStringView code) {
   }
   if (k0 < 0) return {};
   const int k = int(k0) + 1;
-  g_intSubFieldPos = p + k + 1;
+  cur.intSubField = p + k + 1;
   const QStringView value = rest.mid(k0 + 1 + code.size());
   const qsizetype m0 = value.indexOf(QChar(MarcSubfieldDelim));
   if (m0 >= 0) {
-    g_intSubFieldPos += int(m0);
+    cur.intSubField += int(m0);
     return value.left(m0);
   }
-  g_intSubFieldPos += 2;
+  cur.intSubField += 2;
   return value;
 }
 
@@ -278,11 +317,12 @@ QString strGetNextSubField(const typMarcRecord &record, const QString &spec) {
   const QStringView tag = s.left(3), code = s.mid(3, 1);
   const bool control = tag.compare(u"009") <= 0;
   static const QString routine = QStringLiteral("strFindNextField");
+  typMarcCursor &cur = activeMarcCursor();
   for (;;) {
     const QStringView data = nextField(record, tag, false, routine);
     if (control) {
-      g_intSubFieldPos = 1;
-      ++g_intFieldCursor;
+      cur.intSubField = 1;
+      ++cur.intField;
       return data.toString();
     }
     const QStringView rest = data.mid(2);
@@ -292,8 +332,8 @@ QString strGetNextSubField(const typMarcRecord &record, const QString &spec) {
     }
     const QStringView value = subFieldOf(rest, code);
     if (!value.isEmpty()) return value.toString();
-    ++g_intFieldCursor;
-    g_intSubFieldPos = 1;
+    ++cur.intField;
+    cur.intSubField = 1;
   }
 }
 
@@ -302,16 +342,17 @@ QString strGetEmbedSubField(const typMarcRecord &record, const QString &spec) {
   const QString linkTag = spec.left(3), marker = kDelim + spec.mid(3, 4);
   const QString embTag = spec.mid(4, 3), code = spec.mid(7, 1);
   const QString nextEmbedded = kDelim + QStringLiteral("1");
+  typMarcCursor &cur = activeMarcCursor();
   for (;;) {
     const QString data = withoutIndicators(strFindNextField(record, linkTag));
     if (data.isEmpty()) {
       subResetFieldCursor();
       return {};
     }
-    const qsizetype from = std::max(0, g_intSubFieldPos - 1);
+    const qsizetype from = std::max(0, cur.intSubField - 1);
     const qsizetype d0 = from < data.size() ? data.indexOf(marker, from) : -1;
     if (d0 >= 0) {
-      g_intSubFieldPos = int(d0) + 2;  // 1-based d + 1
+      cur.intSubField = int(d0) + 2;  // 1-based d + 1
       const qsizetype contentStart = d0 + 5;
       qsizetype end = data.indexOf(nextEmbedded, d0 + 1);
       if (end < 0) end = data.size();
@@ -320,8 +361,8 @@ QString strGetEmbedSubField(const typMarcRecord &record, const QString &spec) {
       QString value = strGetSubFieldValue(withoutIndicators(content), code);
       if (!value.isEmpty()) return value;
     }
-    ++g_intFieldCursor;
-    g_intSubFieldPos = 1;
+    ++cur.intField;
+    cur.intSubField = 1;
   }
 }
 
@@ -384,6 +425,8 @@ QString strJoinSubFields(const typMarcRecord &record, const QString &spec) {
 namespace {
 QString firstOrAll(const typMarcRecord &record, const QString &list, bool all) {
   if (list.trimmed().isEmpty()) return {};
+  typMarcCursor own;
+  const MarcCursorScope scope(own);
   const QStringList items = list.split(u',');
   for (const QString &item : items) {
     subResetFieldCursor();

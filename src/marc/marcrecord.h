@@ -28,8 +28,13 @@ inline constexpr char16_t MarcSubfieldDelim = 0x1F;
 inline constexpr char16_t MarcFieldEnd = 0x1E;
 inline constexpr char16_t MarcRecordEnd = 0x1D;
 
-// The record-length limit: the leader holds five digits.
-inline constexpr int MarcRecordLimit = 100000;
+// ISO 2709's numbers: a field's length has four digits in the directory,
+// the record's five in the leader. Every check of a record against them
+// goes through blnFitsIso2709 (or, for an edit, lngIso2709Length).
+inline constexpr int MarcFieldMaxUnits = 9999;
+inline constexpr int MarcRecordMaxUnits = 99999;
+// The first record length that does not fit.
+inline constexpr int MarcRecordLimit = MarcRecordMaxUnits + 1;
 
 struct typMarcDirEntry {
   QString strTag = QStringLiteral("   ");
@@ -64,25 +69,62 @@ struct typMarcRecord {
   QString strCatalogLevel = QStringLiteral(" ");
   int intResultPos = 0;  // position in the Z39.50 result set of its target
 
+  // Raised by every edit (subMarcRecordEdited).
+  quint64 m_revision = 0;
+
   // Character positions of the directory entries in strData, worked out
-  // once per state of the data and directory so that reading every field of
-  // a long record stays linear. Nothing outside marcrecord.cpp uses it.
+  // once per state of the record so that reading every field of a long
+  // record stays linear. The state is the revision, with the data's buffer
+  // and size, the counting and each entry's units as a guard for code that
+  // writes the members itself and does not mark the record edited. Nothing outside marcrecord.cpp
+  // and the parser uses it.
   struct CharSpanCache {
+    quint64 revision = 0;
     const void *data = nullptr;
     qsizetype size = -1;
-    int count = -1;
     int unicode = 0;
     std::vector<qint32> unitStart, unitLength, charStart, charLength;
   };
   mutable CharSpanCache m_spans;
 };
 
+// Marks the record edited: raises its revision and lets go of its cache.
+// Every edit routine, the parser and the loaders call it; code that writes
+// strData, arrDir or intFieldCount itself calls it too.
+void subMarcRecordEdited(typMarcRecord &record);
+
 // value padded with blanks or cut to exactly n characters.
 QString strFixedText(const QString &value, int n);
 
-// The process-wide cursor.
-extern int g_intFieldCursor;  // directory index where the next search starts
-extern int g_intSubFieldPos;  // 1-based position in the text being scanned
+// A field cursor of the readers.
+struct typMarcCursor {
+  int intField = 0;     // directory index where the next search starts
+  int intSubField = 1;  // 1-based position in the text being scanned
+};
+
+// The process-wide cursor, and its members under their own names.
+extern typMarcCursor g_typMarcCursor;
+extern int &g_intFieldCursor;
+extern int &g_intSubFieldPos;
+
+// While a scope lives, the readers on its thread move the scope's cursor
+// instead of the process-wide one. Each editor window reads with a cursor of
+// its own, and the routines that scan a whole record (strGetFirstValue,
+// strGetAllValues, strGetDisplayItem) run on a private one, so a caller's
+// scan in progress stays where it was. Scopes nest.
+class MarcCursorScope {
+ public:
+  explicit MarcCursorScope(typMarcCursor &cursor);
+  ~MarcCursorScope();
+  MarcCursorScope(const MarcCursorScope &) = delete;
+  MarcCursorScope &operator=(const MarcCursorScope &) = delete;
+
+ private:
+  typMarcCursor *m_outer;
+};
+
+// The cursor the readers move now.
+typMarcCursor &activeMarcCursor();
 
 // 0 CNMARC bibliographic, 1 USMARC bibliographic, 2 CNMARC authority,
 // 3 USMARC authority, by the type letter.
@@ -121,6 +163,23 @@ bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
 // True when entries 0 .. intFieldCount - 1 tile strData from 0 in order,
 // each ending in 0x1E, and strData ends with its single 0x1D after them.
 bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason = nullptr);
+
+// The record's ISO 2709 length in its units as its directory gives it:
+// leader, a directory of intFieldCount entries with its 0x1E, the counted
+// fields' lengths and the 0x1D. It is the length of strData's text when the
+// directory matches the data (blnMarcDirMatchesData).
+qint64 lngIso2709Length(const typMarcRecord &record);
+
+// Where a record breaks ISO 2709's numbers.
+struct typIso2709Fit {
+  int intField = -1;     // the first counted field longer than MarcFieldMaxUnits, or -1
+  qint64 lngLength = 0;  // lngIso2709Length
+};
+
+// True when every counted field and the whole record fit ISO 2709's
+// numbers (the builder, the save and the edits use this one rule); why, when
+// given, says where it does not.
+bool blnFitsIso2709(const typMarcRecord &record, typIso2709Fit *why = nullptr);
 
 // Why the last refused or failed record routine gave up (cleared by none:
 // read it right after the failure). Also kept for the error reporter.

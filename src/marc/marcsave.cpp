@@ -20,9 +20,8 @@ struct StoreProcs {
   const char *remove, *update, *insert, *data, *number;
 };
 
-// The data rows' table and columns. The data procedures of the suite
-// database cannot take the pieces yet, so the rows are inserted here with
-// the same columns and the same NULL for an empty piece.
+// The procedures of each record store: the head row's delete, update and
+// insert, a data row, and the record-number counter.
 const StoreProcs *procsOf(int kind) {
   static const StoreProcs procs[] = {
       {"BM_DeleteMarc", "Update01_Marc", "Insert_Marc", "insert_marc_data", "SP_reg_marc_number"},
@@ -98,19 +97,14 @@ bool step(DbTransaction *tx, DbStatement st) {
 // The directory and leader give a field's length in four digits and the
 // record's in five: a longer one would be stored but never read back.
 bool fitsIso2709(const typMarcRecord &r) {
-  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
-    if (r.arrDir[i].lngLength > 9999) {
-      intShowMsg(
-          QStringLiteral("E字段%1的长度超过9999字节，记录不能保存！").arg(r.arrDir[i].strTag));
-      return false;
-    }
-  }
-  const qint64 length = 25 + 12 * qint64(r.intFieldCount) + lngMarcUnits(r, r.strData);
-  if (length > 99999) {
+  typIso2709Fit fit;
+  if (blnFitsIso2709(r, &fit)) return true;
+  if (fit.intField >= 0)
+    intShowMsg(QStringLiteral("E字段%1的长度超过9999字节，记录不能保存！")
+                   .arg(r.arrDir[fit.intField].strTag));
+  else
     intShowMsg(QStringLiteral("E记录长度超过99999字节，不能保存！"));
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // n in at least width digits, zeros in front, as QString::arg pads.
