@@ -15,17 +15,7 @@ char bytBase64Char(int value) {
 QString strBase64Utf8(const QString &text) {
   QByteArray bytes;
   subStrToUtf8Bytes(text, bytes);
-  QString out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (qsizetype i = 0; i < bytes.size(); i += 3) {
-    const qsizetype n = qMin<qsizetype>(3, bytes.size() - i);
-    uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
-    if (n > 1) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (n > 2) group |= uint8_t(bytes[i + 2]);
-    for (int k = 0; k < 4; ++k)
-      out += k <= n ? QChar(bytBase64Char(int((group >> (18 - 6 * k)) & 63))) : QChar(u'=');
-  }
-  return out;
+  return QString::fromLatin1(bytes.toBase64());
 }
 
 QString strUrlEncodeUtf8(const QString &text) {

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvelt {
@@ -26,5 +27,94 @@ Prompter *g_current = nullptr;
 
 Prompter &prompter() { return g_current ? *g_current : g_console; }
 void setPrompter(Prompter *p) { g_current = p; }
+
+namespace {
+
+int gravity(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::Error:
+      return 3;
+    case PromptIcon::Warning:
+      return 2;
+    case PromptIcon::Information:
+      return 1;
+    case PromptIcon::None:
+    case PromptIcon::Question:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PromptScope::PromptScope(QString title)
+    : m_title(std::move(title)),
+      m_outer(g_current),
+      m_outerScope(dynamic_cast<PromptScope *>(g_current)) {
+  g_current = this;
+}
+
+PromptScope::~PromptScope() {
+  g_current = m_outer;
+  if (m_count == 0) return;
+  if (m_outerScope) {
+    for (const Entry &e : m_entries) m_outerScope->collect(e.request, e.times);
+    return;
+  }
+  prompter().ask(summary());
+}
+
+PromptAnswer PromptScope::ask(const PromptRequest &request) {
+  if (request.buttons != PromptButtons::Ok) {
+    // A question needs its answer now; it goes where it would have gone.
+    Prompter &outer = m_outer ? *m_outer : g_console;
+    return outer.ask(request);
+  }
+  collect(request, 1);
+  return request.defaultAnswer;
+}
+
+QString PromptScope::askText(const QString &title, const QString &label, const QString &initial,
+                             bool *ok) {
+  Prompter &outer = m_outer ? *m_outer : g_console;
+  return outer.askText(title, label, initial, ok);
+}
+
+void PromptScope::collect(const PromptRequest &request, int times) {
+  m_count += times;
+  for (Entry &e : m_entries) {
+    if (e.request.text == request.text && e.request.icon == request.icon &&
+        e.request.title == request.title) {
+      e.times += times;
+      return;
+    }
+  }
+  m_entries.append({request, times});
+}
+
+PromptRequest PromptScope::summary() const {
+  PromptRequest box;
+  box.title = m_title;
+  box.buttons = PromptButtons::Ok;
+  if (m_count == 0) return box;
+  int grave = 0;
+  for (const Entry &e : m_entries) grave = std::max(grave, gravity(e.request.icon));
+  box.icon = grave == 3   ? PromptIcon::Error
+             : grave == 2 ? PromptIcon::Warning
+                          : PromptIcon::Information;
+  box.type = grave == 3 ? u'E' : grave == 2 ? u'W' : u'I';
+  QString text = QString::fromUtf8("处理过程中共有 %1 条提示：").arg(m_count);
+  const int listed = int(std::min<qsizetype>(m_entries.size(), kMaxListed));
+  for (int i = 0; i < listed; ++i) {
+    const Entry &e = m_entries[i];
+    text += QStringLiteral("\n") + e.request.text;
+    if (e.times > 1) text += QString::fromUtf8("（%1 次）").arg(e.times);
+  }
+  if (m_entries.size() > listed)
+    text += QStringLiteral("\n") +
+            QString::fromUtf8("……另有 %1 种提示未列出。").arg(m_entries.size() - listed);
+  box.text = text;
+  return box;
+}
 
 }  // namespace orvelt

@@ -3,6 +3,7 @@
 // gets a QMessageBox and a test gets scripted answers with a record of what
 // was asked.
 
+#include <QList>
 #include <QString>
 
 namespace orvelt {
@@ -40,5 +41,49 @@ class Prompter {
 Prompter &prompter();
 // Installs p (not owned); null restores the console prompter.
 void setPrompter(Prompter *p);
+
+// While a batch job runs, its messages (boxes with only an OK button) are
+// collected instead of shown, and shown once as one summary when the scope
+// ends: an import of 10,000 records with failing records raises one box,
+// not 10,000. Questions and text input still reach the person at once. A
+// scope opened inside another hands its messages to the outer one. Lives on
+// the stack of the job's thread, which is the prompter's.
+class PromptScope final : public Prompter {
+ public:
+  struct Entry {
+    PromptRequest request;
+    int times = 0;
+  };
+
+  // title: the job's name, the summary box's title.
+  explicit PromptScope(QString title);
+  // Puts the prompter back, then shows the summary when anything was
+  // collected (or hands it to the outer scope).
+  ~PromptScope() override;
+  PromptScope(const PromptScope &) = delete;
+  PromptScope &operator=(const PromptScope &) = delete;
+
+  PromptAnswer ask(const PromptRequest &request) override;
+  QString askText(const QString &title, const QString &label, const QString &initial,
+                  bool *ok) override;
+
+  // Messages collected, repeats counted.
+  int count() const { return m_count; }
+  // Distinct messages in the order they first came.
+  const QList<Entry> &entries() const { return m_entries; }
+  // The box shown at the end: the count, each distinct message with how
+  // often it came (the first kMaxListed), and the gravest icon.
+  PromptRequest summary() const;
+  static constexpr int kMaxListed = 10;
+
+ private:
+  void collect(const PromptRequest &request, int times);
+
+  QString m_title;
+  Prompter *m_outer;
+  PromptScope *m_outerScope;
+  QList<Entry> m_entries;
+  int m_count = 0;
+};
 
 }  // namespace orvelt

@@ -5,11 +5,11 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 #include "common/db.h"
 #include "common/environment.h"
@@ -24,6 +24,7 @@
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
+#include "platform/ui/twips.h"
 #include "shell/menutables.h"
 #include "shell/newschannels.h"
 #include "shell/shellneighbours.h"
@@ -56,16 +57,11 @@ qint32 reLoginThreshold(double hours) {
   return std::max<qint32>(1, qint32(ticks));
 }
 
-static double logicalDpi() {
-  const QScreen *s = QGuiApplication::primaryScreen();
-  return s ? s->logicalDotsPerInch() : 96.0;
-}
-
 int twipsToPixels(double twips) {
-  return int(std::lround(twips * logicalDpi() / 1440.0));
+  return orvelt::ui::twipsToPixels(twips);
 }
 double pixelsToTwips(int pixels) {
-  return std::round(pixels * 1440.0 / logicalDpi());
+  return orvelt::ui::pixelsToTwips(pixels);
 }
 
 // The leading number of a text, as the old Val did: "12" 12, "x" 0.
@@ -111,6 +107,19 @@ namespace {
 
 const QString kMenuPath = QStringLiteral("%frmMain%\\%MainMenu%");
 const QString kToolPath = QStringLiteral("%frmMain%\\%Toolbar%\\Standard");
+
+// A command that fails ends in the dispatcher without a message of its own,
+// as the menus have always done, but what it threw goes to the daily log.
+void logCaughtCommandFailure(const QString &routine, const QString &key) {
+  QString what = QString::fromUtf8("未知异常");
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    what = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  LIB_WriteLogFile(routine, QString::fromUtf8("命令%1出错，已忽略：%2").arg(key, what));
+}
 
 QString makerSiteAddress() {
   return orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
@@ -413,7 +422,6 @@ void frmMain::subLoadAddinMenus() {
 // Dispatch
 
 void frmMain::cmdBar_ItemClick(const QString &key) {
-  // A failing command ends here without a message of the dispatcher's own.
   try {
     if (const sh::CommandDef *c = sh::findMenuCommand(key)) {
       switch (c->route) {
@@ -437,6 +445,7 @@ void frmMain::cmdBar_ItemClick(const QString &key) {
     sh::neighbours().runExtensionShortcut(kMenuPath, QStringLiteral("MenuItem"), key);
     emit commandDispatched(key, QStringLiteral("addin"));
   } catch (...) {
+    logCaughtCommandFailure(QStringLiteral("frmMain.cmdBar_ItemClick"), key);
   }
 }
 
@@ -461,6 +470,7 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
     sh::neighbours().runExtensionShortcut(kToolPath, QStringLiteral("CommandItem"), key);
     emit commandDispatched(key, QStringLiteral("addin"));
   } catch (...) {
+    logCaughtCommandFailure(QStringLiteral("frmMain.tbToolBar_ButtonClick"), key);
   }
 }
 

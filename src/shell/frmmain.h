@@ -36,7 +36,7 @@ namespace orvelt::shell {
 QString suiteWindowTitle(const QString &displayName);
 // The ticks after which the re-login falls due; 0 when re-login is off.
 qint32 reLoginThreshold(double hours);
-// Twips and pixels at the screen's logical resolution.
+// Twips and pixels by the one rule of platform/ui/twips.h.
 int twipsToPixels(double twips);
 double pixelsToTwips(int pixels);
 

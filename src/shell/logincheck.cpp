@@ -20,7 +20,6 @@ typSelectResult g_arrWorkerLocations;
 QString g_strCommandLine;
 
 namespace orvelt::shell {
-std::function<void()> g_afterLockoutRead;
 
 namespace {
 
@@ -140,7 +139,8 @@ QString strGetTsClientName() {
   return name;
 }
 
-int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt *out) {
+int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt *out,
+                  const LoginCheckHooks &hooks) {
   LoginAttempt a;
   int minutes = 0, limit = 0;
   if (!paramInt(70, &minutes) || !paramInt(71, &limit)) return -1;
@@ -182,7 +182,7 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
       }
     }
   }
-  if (orvelt::shell::g_afterLockoutRead) orvelt::shell::g_afterLockoutRead();
+  if (hooks.afterLockoutRead) hooks.afterLockoutRead();
 
   typSelectResult w;
   if (!runSelect(
@@ -283,9 +283,9 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   return 0;
 }
 
-int intCheckLogin(const QString &workerNo, const QString &password) {
+int intCheckLogin(const QString &workerNo, const QString &password, const LoginCheckHooks &hooks) {
   LoginAttempt a;
-  if (intCheckLogin(workerNo, password, &a) < 0) return -1;
+  if (intCheckLogin(workerNo, password, &a, hooks) < 0) return -1;
   subApplyLogin(a);
   return 0;
 }

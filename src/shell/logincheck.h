@@ -39,9 +39,12 @@ struct LoginAttempt {
   typSelectResult locations;
 };
 
-// Runs between the lock-out row's read and the wrong-password count (tests
-// put a concurrent workstation there).
-extern std::function<void()> g_afterLockoutRead;
+// Steps a caller puts into a check: afterLockoutRead runs between the
+// lock-out row's read and the wrong-password count (tests put a concurrent
+// workstation there).
+struct LoginCheckHooks {
+  std::function<void()> afterLockoutRead;
+};
 
 // Whether the worker may hold right `code`, judged on the attempt's worker
 // and rights with the refusal message; the session is left as it was.
@@ -63,9 +66,11 @@ QString strGetTsClientName();
 // takes; -1 refused or failed, with the message shown. The session is not
 // changed.
 int intCheckLogin(const QString &workerNo, const QString &password,
-                  orvelt::shell::LoginAttempt *attempt);
-// The two-argument form commits the session at once (the stand-alone
+                  orvelt::shell::LoginAttempt *attempt,
+                  const orvelt::shell::LoginCheckHooks &hooks = {});
+// The form without an attempt commits the session at once (the stand-alone
 // dialogs, and callers with no later test of their own).
-int intCheckLogin(const QString &workerNo, const QString &password);
+int intCheckLogin(const QString &workerNo, const QString &password,
+                  const orvelt::shell::LoginCheckHooks &hooks = {});
 
 void subApplyLogin(const orvelt::shell::LoginAttempt &attempt);

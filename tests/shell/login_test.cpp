@@ -63,10 +63,7 @@ class Login : public testing::TestWithParam<Backend> {
     ScriptedPrompter::instance().clear();
     orvelt::shell::startupNeighbours().endProgram = [] { FAIL() << "the program ended"; };
   }
-  void TearDown() override {
-    orvelt::shell::g_afterLockoutRead = nullptr;
-    orvelt::shell::resetStartupNeighbours();
-  }
+  void TearDown() override { orvelt::shell::resetStartupNeighbours(); }
   std::unique_ptr<orvelt::test::TestDatabase> db;
 };
 
@@ -126,11 +123,12 @@ TEST_P(Login, ConcurrentWrongPasswordsStillLock) {
   setParam(QStringLiteral("71"), QStringLiteral("3"));
   LIB_DB_Execute(QStringLiteral("INSERT INTO login_log (wkr_no, error_count) VALUES ('W1', 1)"));
   // Another workstation counts its wrong password while this one checks.
-  orvelt::shell::g_afterLockoutRead = [] {
+  orvelt::shell::LoginCheckHooks concurrent;
+  concurrent.afterLockoutRead = [] {
     LIB_DB_Execute(
         QStringLiteral("update login_log set error_count=error_count+1 where wkr_no='W1'"));
   };
-  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("bad")), -1);
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("bad"), concurrent), -1);
   EXPECT_EQ(lastText(), QStringLiteral("密码输入错误过多，账号被限制登录10分钟"));
   EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM login_log WHERE limit_login_time IS NOT "
                                  "NULL")),

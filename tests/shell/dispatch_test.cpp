@@ -1,0 +1,58 @@
+// The command dispatcher ignores what a command throws, as the menus always
+// have, and writes it to the daily log.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <stdexcept>
+
+#include "common/environment.h"
+#include "common/errorreport.h"
+#include "platform/gbk.h"
+#include "platform/settings.h"
+#include "shell/frmmain.h"
+#include "shell/shellneighbours.h"
+#include "support/scriptedprompter.h"
+#include "support/testenv.h"
+
+using orvelt::test::ScriptedPrompter;
+
+TEST(CommandDispatch, WhatACommandThrowsIsLoggedAndGoesNoFurther) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  orvelt::setLogClock([] { return QDateTime(QDate(2026, 5, 6), QTime(9, 30)); });
+  const QString log = varGetSysValue(15).toString() + "2026-05-06_Log.log";
+  QFile::remove(log);
+  orvelt::shell::resetNeighbours();
+  ScriptedPrompter::instance().clear();
+  {
+    frmMain w;
+    w.pInitialize();
+    int calls = 0;
+    orvelt::shell::neighbours().runExtensionShortcut = [&](const QString &, const QString &,
+                                                           const QString &id) {
+      ++calls;
+      if (id == "AddinThrowsText") throw std::runtime_error("add-in failed");
+      if (id == "AddinThrowsOther") throw 42;
+    };
+    w.cmdBar_ItemClick("AddinThrowsText");
+    w.tbToolBar_ButtonClick("AddinThrowsOther");
+    w.cmdBar_ItemClick("AddinQuiet");
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());  // no box of the dispatcher's
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+    w.close();
+  }
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = gbk::decode(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+  const QStringList expected = {
+      QString::fromUtf8("2026-05-06 09:30:00;命令AddinThrowsText出错，已忽略：add-in failed"),
+      QString::fromUtf8("2026-05-06 09:30:00;命令AddinThrowsOther出错，已忽略：未知异常"),
+  };
+  for (const QString &e : expected) EXPECT_TRUE(lines.contains(e)) << e.toStdString();
+  EXPECT_FALSE(lines.join('\n').contains("AddinQuiet"));
+  orvelt::shell::resetNeighbours();
+  orvelt::setLogClock(nullptr);
+}
