@@ -2,8 +2,10 @@
 
 #include "common/messages.h"
 #include "holdings/callno/open.h"
+#include "marc/holdings906.h"
 #include "platform/ui/messageboxprompter.h"
 #include "printing/open.h"
+#include "recordwindow/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
@@ -27,6 +29,11 @@ int main(int argc, char **argv) {
   orvelt::shell::neighbours().showCardBaseParam = orvelt::printing::showCardBaseParam;
   orvelt::shell::neighbours().showCardFieldParam = orvelt::printing::showCardFieldParam;
   orvelt::shell::startupNeighbours().loadComposeParam = orvelt::printing::loadComposeParam;
+  orvelt::shell::neighbours().openRecordWindow = orvelt::recordwindow::openRecordWindow;
+  orvelt::shell::neighbours().hasOpacFlagColumn = [] {
+    g_blnHasOpacFlagCol = bHasOpacFlagColumn();
+    return g_blnHasOpacFlagCol;
+  };
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

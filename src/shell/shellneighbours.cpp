@@ -47,6 +47,10 @@ ShellNeighbours defaults() {
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
+  n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
+    subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
+    return nullptr;
+  };
   n.startProgram = [](const QString &program, const QStringList &arguments) {
     return QProcess::startDetached(program, arguments);
   };

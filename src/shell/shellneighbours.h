@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "common/ui/recordwindowrequest.h"
+
 class QWidget;
 
 namespace orvelt::shell {
@@ -56,6 +58,9 @@ struct ShellNeighbours {
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;
+  // Opens a record window on the request's records in the main window's
+  // area; returns the window, or null when its load closed it.
+  std::function<QWidget *(const orvelt::ui::RecordWindowRequest &request)> openRecordWindow;
 };
 
 // What a command whose window is not built yet shows instead.

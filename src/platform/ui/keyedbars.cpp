@@ -284,9 +284,10 @@ void KeyedToolButton::setVisible(bool on) {
   m_action->setVisible(on);
 }
 bool KeyedToolButton::isEnabled() const {
-  return m_action->isEnabled();
+  return m_enabled;
 }
 void KeyedToolButton::setEnabled(bool on) {
+  m_enabled = on;
   m_action->setEnabled(on);
 }
 
@@ -318,6 +319,8 @@ void KeyedToolButton::setHostedControl(QWidget *control) {
   auto *fresh = new QWidgetAction(m_bar);
   fresh->setObjectName(m_key);
   fresh->setDefaultWidget(control);
+  fresh->setEnabled(m_enabled);
+  fresh->setVisible(m_action->isVisible());
   m_hosted = control;
   QAction *old = m_action;
   m_action = fresh;

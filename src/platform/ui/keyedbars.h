@@ -204,6 +204,8 @@ class KeyedToolButton {
   void setValue(int value);
   bool isVisible() const;
   void setVisible(bool on);
+  // Kept apart from the visibility: a hidden button keeps the state it was
+  // given and has it again when shown (a hidden QAction reads disabled).
   bool isEnabled() const;
   void setEnabled(bool on);
   int width() const;
@@ -232,6 +234,7 @@ class KeyedToolButton {
   QPointer<QWidget> m_hosted;
   QMenu *m_menu = nullptr;
   int m_width = -1;
+  bool m_enabled = true;
   std::vector<std::unique_ptr<ToolMenuItem>> m_menuItems;
 };
 

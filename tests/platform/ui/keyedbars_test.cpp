@@ -214,4 +214,18 @@ TEST(KeyedToolBar, ButtonsOfTheCurrentBandAndTheirEvents) {
   bar.button("New")->setWidth(40);
   bar.setCurrentBand(band);
   EXPECT_EQ(bar.widgetForAction(bar.button("New")->action())->width(), 40);
+
+  // A hidden button keeps its enabled state, also one switched while hidden.
+  KeyedToolButton *lock = bar.button("Lock");
+  lock->setVisible(false);
+  EXPECT_TRUE(lock->isEnabled());
+  lock->setEnabled(false);
+  lock->setVisible(true);
+  EXPECT_FALSE(lock->isEnabled());
+  EXPECT_FALSE(lock->action()->isEnabled());
+  lock->setVisible(false);
+  lock->setEnabled(true);
+  EXPECT_TRUE(lock->isEnabled());
+  lock->setVisible(true);
+  EXPECT_TRUE(lock->action()->isEnabled());
 }

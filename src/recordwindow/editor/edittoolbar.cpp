@@ -1,0 +1,15 @@
+// The edit toolbar's buttons. This first form leaves the editor and
+// switches the holdings panel; the editing commands come with the editor.
+
+#include "recordwindow/frmmarcbrowse.h"
+
+void frmMarcBrowse::tbEditWindow_ButtonClick(const QString &key) {
+  if (tmrSlide->isActive() && key != QLatin1String("Slide") && key != QLatin1String("Project"))
+    return;
+  if (key == QLatin1String("Back2Browse")) {
+    MARC_EDIT_ReturnBrowse();
+  } else if (key == QLatin1String("Project")) {
+    const auto *b = tbEditWindow->button(key);
+    MARC_EDIT_ShowProject(b && b->value() != 0);
+  }
+}

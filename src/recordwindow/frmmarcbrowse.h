@@ -1,0 +1,284 @@
+#pragma once
+// The record window: the central child window of the main window. Every
+// search result, MARC file, hand-over from another record window,
+// data-centre result and thesis search result opens in a new one. It lists
+// its records (spdMarcLine), shows one at a time in the editor grid (vsfBM)
+// below an information line, carries the holdings panel or the check list
+// under a splitter, and two toolbars of which one shows at a time.
+//
+// One class over several files of this folder and of editor/: each topic's
+// members are defined in the file named for it. Other windows reach the
+// window by name (the Q_INVOKABLE commands, objectNames of the controls) or,
+// from a later folder, directly; an earlier folder reaches what it needs of
+// a later one through recordWindowHooks().
+//
+// Lengths and positions are twips (1/1440 inch, 15 to a pixel, platform/ui/
+// twips.h); list column widths are characters of the list font.
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+#include "marc/hitlist.h"
+#include "marc/marcrecord.h"
+#include "platform/ui/keyedbars.h"
+#include "platform/ui/ogrid.h"
+#include "recordwindow/editor/editorgrid.h"
+
+class QMdiSubWindow;
+
+// One authority link of the edited record: the linked record's number, the
+// tag of the heading field, and the heading as an authority window passed
+// it ("" for links read from the database).
+struct typAuLink {
+  QString strLinkNo;
+  QString strField;
+  QString strHeading;
+};
+
+// One Z39.50 target of a load-mode-1 search: its name, address text and the
+// records received from it.
+struct typZ39Target {
+  QString strName;
+  QString strAddress;
+  int intCount = 0;
+};
+
+class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
+  Q_OBJECT
+  Q_PROPERTY(int m_iLoadMode MEMBER m_iLoadMode)
+  Q_PROPERTY(int m_iMarcLibType MEMBER m_iMarcLibType)
+  Q_PROPERTY(int m_iParentNo MEMBER m_iParentNo)
+  Q_PROPERTY(QString m_strHtml MEMBER m_strHtml)
+  Q_PROPERTY(int m_iMarcTotalNum MEMBER m_iMarcTotalNum)
+  Q_PROPERTY(int m_CommonSearchID MEMBER m_CommonSearchID)
+  Q_PROPERTY(QString m_strMainSQL MEMBER m_strMainSQL)
+  Q_PROPERTY(QString m_strAsordSQL MEMBER m_strAsordSQL)
+  Q_PROPERTY(QString m_strSearchAddr MEMBER m_strSearchAddr)
+  Q_PROPERTY(QString m_strSearchAttr MEMBER m_strSearchAttr)
+  Q_PROPERTY(QString m_strSearchAttrUnicode MEMBER m_strSearchAttrUnicode)
+  Q_PROPERTY(QString m_strSelSubFieldContent MEMBER m_strSelSubFieldContent)
+  Q_PROPERTY(QString m_strSelSubField MEMBER m_strSelSubField)
+  Q_PROPERTY(bool m_bMARC_BROWSE_ShowProject MEMBER m_bMARC_BROWSE_ShowProject)
+  Q_PROPERTY(int m_iMarcShowMode MEMBER m_iMarcShowMode)
+  Q_PROPERTY(bool blnMARCPaste MEMBER blnMARCPaste)
+  Q_PROPERTY(QString m_strPropNo MEMBER m_strPropNo)
+  Q_PROPERTY(QString m_strBarCode MEMBER m_strBarCode)
+  Q_PROPERTY(int m_iFormType MEMBER m_iFormType)
+  Q_PROPERTY(QString m_strZ39Field MEMBER m_strZ39Field)
+  Q_PROPERTY(QString m_strDocType MEMBER m_strDocType)
+
+ public:
+  explicit frmMarcBrowse(QWidget *parent = nullptr);
+  ~frmMarcBrowse() override;
+
+  // --- the public variables, set by openers before the window is shown ---
+  int m_iLoadMode = 0;     // 0-5: which loader fills the list
+  int m_iMarcLibType = 0;  // 0 catalogue, 1 copy-cataloguing store, 2 authority, 5 data centre
+  QPointer<frmMarcBrowse> m_Parent;         // load mode 3: the window whose record was handed over
+  int m_iParentNo = 0;                      // load mode 3: its 0-based position there
+  QString m_strHtml;                        // load mode 4: the data-centre reply
+  int m_iMarcTotalNum = 0;                  // records listed
+  int m_CommonSearchID = 0;                 // load mode 1: the search set
+  QString m_strMainSQL;                     // load mode 1: catalogue statement ("" none)
+  QString m_strAsordSQL;                    // load mode 1: store statement ("" none)
+  QString m_strSearchAddr;                  // load mode 1: Z39.50 targets ("" none)
+  QString m_strSearchAttr;                  // load mode 1: the Z39.50 query
+  QString m_strSearchAttrUnicode;           // the same for targets that take Unicode
+  QString m_strSelSubFieldContent;          // text last selected in an editor cell
+  QString m_strSelSubField;                 // the tag of that cell's row
+  bool m_bMARC_BROWSE_ShowProject = false;  // the lower panel is wanted
+  int m_iMarcShowMode = 0;                  // 0 record view, 1 list view
+  bool blnMARCPaste = false;  // the record in the editor was pasted: no new-record stamps
+  QString m_strPropNo;        // the copy to select in the holdings panel
+  QString m_strBarCode;       // its barcode
+  int m_iFormType = 0;        // 0 ordinary, 1 linked Z39.50 search window, 2 MARC-file window
+  QString m_strZ39Field;      // the five conditions of the automatic linked search, "0"/"1"
+  QString m_strDocType;       // load mode 5: document type of the built records
+
+  // --- the window's state, shared by its files, its dialogs and tests ---
+  QVector<typMarcRecord> m_arrMarc;  // entries 0 .. m_iMarcTotalNum - 1 (a spare may follow)
+  QVector<bool> m_arrMarcDeleted;    // entry deleted from the database in this window
+  int m_iCurMarc = 0;                // entry shown
+  typMarcRecord m_typCurMarc;        // the record shown or edited
+  int m_iEditMode = 0;               // 0 browse, 1 edit, 2 simple cataloguing
+  bool m_bModified = false;          // unsaved edits; follows Save/Audit
+  bool m_bLoadFailed = false;        // the loader answered failure
+  bool m_bSearching = false;         // a Z39.50 search of load mode 1 runs
+  int m_iSplitTop = 0;               // top of the lower panel
+  QString m_strBrowseCaption;        // caption to restore on leaving the editor
+  int m_lngLocalCount = 0;           // load mode 1: catalogue hits
+  int m_lngStoreCount = 0;           // load mode 1: store hits
+  int m_lngZ39Added = 0;             // Z39.50 records taken and refused
+  int m_lngZ39Rejected = 0;
+  QVector<typZ39Target> m_arrZ39Target;  // load mode 1: one per target
+  QString m_strStatusText;               // appended to a load-mode-1 caption
+  QVector<typAuLink> m_arrAuLinks;       // links of the shown record, one empty spare last
+  QString m_strAuHeading;
+  int m_iMarcFormat = 0;     // intMarcFormat of the shown record
+  int m_iDocTypeGroup = 0;   // intDocTypeGroup of the shown record
+  int m_iFullMarcIndex = 0;  // last full-record request: entry, pending, target
+  bool m_bFullMarcPending = false;
+  int m_iFullMarcTarget = 0;
+  bool m_bZ39Status = false;  // what the last Z39.50 request answered
+  // The summary rows of the window's catalogue entries, copied from
+  // g_arrHitList at load (the next search overwrites it), by record number.
+  QVector<typMarcListRow> m_arrHitList;
+  QHash<QString, int> m_hitIndex;
+  // The shown entry could not be read: it stays unread and is not edited.
+  bool m_bCurUnread = false;
+
+  // --- controls, by their names ---
+  orvelt::ui::KeyedToolBar *tbBrowseWindow = nullptr;
+  orvelt::ui::KeyedToolBar *tbEditWindow = nullptr;
+  QLineEdit *txtPointer = nullptr;
+  QLineEdit *txtPointerEdit = nullptr;
+  orvelt::ui::OGrid *spdMarcLine = nullptr;  // the record list
+  orvelt::ui::OGrid *vsfBM = nullptr;        // the editor grid
+  orvelt::ui::OGrid *vsfHeight = nullptr;    // hidden: measures row heights
+  orvelt::ui::OGrid *spdProject = nullptr;   // the holdings grid, 23 columns
+  QTreeWidget *lsvCheckInfo = nullptr;       // the check list
+  QWidget *picMarcInfo = nullptr;
+  QLineEdit *txtMarcInfo = nullptr;  // the information line
+  QWidget *picSplit = nullptr;       // the splitter
+  QWidget *lblSplit = nullptr;       // the bar shown while it is dragged
+  QTimer *tmrSlide = nullptr;
+  QTimer *tmrClose = nullptr;
+  QTimer *tmrCalis = nullptr;
+  QTimer *tmrCalisDown = nullptr;
+  orvelt::ui::ImageList ilsMain;
+
+  // The editor grid over vsfBM and vsfHeight.
+  orvelt::editor::EditorGrid &editGrid() { return *m_editGrid; }
+
+  // --- set-up and events (frmmarcbrowse.cpp) ---
+  // Runs once, when the window is first shown (the opener shows it).
+  void Form_Load();
+  void subInitWindowControls();
+  // Sets the window up for m_iLoadMode and runs that mode's loader; runs
+  // again on a shown window for a new search in it.
+  Q_INVOKABLE void InitForm();
+  void Form_Activate();
+  void Form_Resize();
+  // 0 the bibliographic header (12 columns), 1 the authority header (8).
+  void subSetListColumns(int kind);
+  void subShowCaptionCount();
+  // Closes the window (nothing in the system calls it).
+  Q_INVOKABLE void CloseWindow();
+
+  // The window around this widget: its MDI sub-window, or itself.
+  QWidget *outerWindow() const;
+  // The outer size, the client size (this widget) in twips.
+  int outerWidthTwips() const;
+  int outerHeightTwips() const;
+  int clientWidthTwips() const;
+  int clientHeightTwips() const;
+
+  // Lets pending events run; false when the window was closed meanwhile,
+  // in which case the caller returns at once and touches nothing of it.
+  bool subYield();
+  bool blnClosing() const { return m_bClosing; }
+  bool blnLoaded() const { return m_bLoaded; }
+
+  // "Data-centre entry" (kind 5 in a load-mode-4 window) and the Z39.50
+  // target that delivered an entry (-1 for none): kind 5 means either.
+  bool blnIsDataCentreEntry(const typMarcRecord &record) const;
+  int intZ39TargetOf(const typMarcRecord &record) const;
+
+  // --- the record list (recordlist.cpp) ---
+  // The list's last column: the hidden 1-based entry number of each row.
+  int listIndexCol() const;
+  // Row count n, every row's entry number 0 (not written yet).
+  void subSetListRows(int n);
+  // Copies g_arrHitList for the window's catalogue entries; InitForm does
+  // it before the loader runs, and a loader that loads the hit list itself
+  // calls it again before filling the rows.
+  void subTakeHitList();
+  void subFillListRows();
+  void subShowRecordAt(int N);
+  // Reads every unread entry; -1 when reading was cancelled.
+  int subLoadAllRecords();
+  void subGetFullMarc();
+  void tmrCalisDown_Timer();
+  // List widths in characters of the list font.
+  double colWidthChars(int col) const;
+  void setColWidthChars(int col, double chars);
+
+  // --- the toolbars and views (toolbars.cpp) ---
+  void subBuildToolbars();
+  Q_INVOKABLE void MARC_BROWSE_ChangeMarcBrowseMode();
+  Q_INVOKABLE void CheckCreateItem();
+  Q_INVOKABLE void MARC_BROWSE_ShowProject(bool blnShow);
+  Q_INVOKABLE void MARC_EDIT_ShowProject(bool blnShow);
+  // The browse toolbar's click (browsetoolbar.cpp).
+  Q_INVOKABLE void tbBrowseWindow_ButtonClick(const QString &key);
+  // The layout of the controls (windowlayout.cpp).
+  void subArrangeLayout();
+
+  // --- neighbours of the frame, each in its file, replaced by their topics ---
+  Q_INVOKABLE void MARC_BROWSE_Edit();   // opening the editor (browsemodes.cpp)
+  Q_INVOKABLE void MARC_Edit_ShowSrc();  // the caption (browsemodes.cpp)
+  void subSyncLinkedWindows();           // linked windows follow (linkedwindows.cpp)
+
+  // --- editor services (editor/) ---
+  void subInitEditGrid();
+  void subRecordToGrid(const typMarcRecord &record);
+  int intGridToRecord(typMarcRecord &record, int intBuildOnly);
+  int intGridToRecordUnicode(typMarcRecord &record, int intBuildOnly);
+  void subSetGridColors();
+  int subCommitEditText();
+  void subSetGridData(int row, const QString &text);
+  void subSetGridTag(int row, const QString &text);
+  void subSetGridInd(int row, const QString &text);
+  QString varGetGridTag(int row) const;
+  int subDeleteGridRow(int row);
+  void intRecordInfoLine(typMarcRecord &record);                     // editor/recordinfoline.cpp
+  void subSetEditToolState(const QString &strKey, bool blnEnabled);  // editor/edittoolstate.cpp
+  Q_INVOKABLE void MARC_EDIT_ReturnBrowse();                         // editor/returnbrowse.cpp
+  Q_INVOKABLE void tbEditWindow_ButtonClick(const QString &key);     // editor/edittoolbar.cpp
+  // The edit number box's key: true when the key is taken (editor/pointeredit.cpp).
+  bool txtPointerEdit_KeyPress(int keyAscii);
+  // Another record is shown (editor/recordshown.cpp).
+  void subRecordShown();
+
+  // --- EditorHost ---
+  int editMode() const override { return m_iEditMode; }
+  void setEditMode(int mode) override { m_iEditMode = mode; }
+  const typMarcRecord &currentRecord() const override { return m_typCurMarc; }
+  int marcFormat() const override { return m_iMarcFormat; }
+  int shownEntryKind() const override;
+  bool shownEntryDeleted() const override;
+  QString caption() const override { return windowTitle(); }
+  bool marcPasted() const override { return blnMARCPaste; }
+  void setEditToolState(const QString &key, bool on) override { subSetEditToolState(key, on); }
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void createControls();
+  void attachToOuterWindow();
+  void fillImages();
+  int toolbarHeightTwips() const;
+  int infoLineHeightTwips() const;
+  void subShowHoldingsFor(const typMarcRecord &record);
+  void setBrowseButton(const QString &key, bool visible, bool enabled);
+
+  std::unique_ptr<orvelt::editor::EditorGrid> m_editGrid;
+  QPointer<QMdiSubWindow> m_outer;
+  bool m_bLoaded = false;
+  bool m_bClosing = false;
+  bool m_bResizing = false;
+  bool m_bModifyOffForRead = false;
+  double m_listCharTwips = 0;
+};

@@ -1,0 +1,371 @@
+// The record list and the display of one record: writing the list rows,
+// showing the record of a list row (read when first shown), reading every
+// unread record, and asking a Z39.50 target for a record in full.
+
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <cmath>
+
+#include "common/codetables.h"
+#include "common/db.h"
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "common/ui/mainwindowservices.h"
+#include "common/ui/progress.h"
+#include "common/windowglobals.h"
+#include "marc/displayitem.h"
+#include "marc/holdings906.h"
+#include "marc/marcload.h"
+#include "platform/ui/twips.h"
+#include "recordwindow/browserules.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowhooks.h"
+
+namespace rw = orvelt::recordwindow;
+
+namespace {
+
+// How long the list fill runs between two yields to pending events: often
+// enough for timers and clicks, seldom enough not to cost the fill its speed.
+constexpr qint64 kYieldMs = 25;
+// From this many unread records on, reading them all shows its progress.
+constexpr int kProgressFrom = 50;
+
+bool blank(const QString &data) {
+  for (QChar c : data)
+    if (c != u' ') return false;
+  return true;
+}
+
+// Reads an entry of kind 0, 1 or 2 by its number; false when the store
+// could not give it (the entry then stays unread).
+bool readEntry(typMarcRecord &entry) {
+  int result = -1;
+  typMarcRecord r;
+  switch (entry.intKind) {
+    case MarcKindBiblio:
+      r = GetMarcFromDB(entry.strMarcNo, &result);
+      break;
+    case MarcKindAcqPool:
+      r = GetAsordMarcFromDB(entry.strMarcNo, &result);
+      break;
+    case MarcKindAuthority:
+      r = GetAuMarcFromDB(entry.strMarcNo, &result);
+      break;
+    default:
+      return true;
+  }
+  if (result != 0) return false;
+  r.intKind = entry.intKind;
+  entry = std::move(r);
+  return true;
+}
+
+// Tells what kept a record from being read: the database's failure when
+// there is one, else that the record is not there.
+void reportUnread(const QString &marcNo) {
+  if (g_intErrKind != ErrNone)
+    LIB_ReportError();
+  else
+    intShowMsg(QString::fromUtf8("E无法读取MARC记录 ") + marcNo);
+}
+
+}  // namespace
+
+int frmMarcBrowse::listIndexCol() const {
+  return spdMarcLine->cols() - 1;
+}
+
+void frmMarcBrowse::subSetListRows(int n) {
+  orvelt::ui::OGrid &g = *spdMarcLine;
+  const int last = listIndexCol();
+  g.setRedraw(false);
+  g.setRows(std::max(0, n) + 1);
+  const QString zero = QStringLiteral("0");
+  for (int r = 1; r <= n; ++r) g.setTextMatrix(r, last, zero);
+  g.setRedraw(true);
+}
+
+void frmMarcBrowse::subTakeHitList() {
+  m_arrHitList = g_arrHitList;
+  m_hitIndex.clear();
+  m_hitIndex.reserve(m_arrHitList.size());
+  for (int i = 0; i < m_arrHitList.size(); ++i) {
+    const QString &no = m_arrHitList[i].strMarcNo;
+    if (!no.isEmpty() && !m_hitIndex.contains(no)) m_hitIndex.insert(no, i);
+  }
+}
+
+double frmMarcBrowse::colWidthChars(int col) const {
+  const double unit = orvelt::ui::pixelsToTwips(
+      std::max(1, QFontMetrics(spdMarcLine->font()).horizontalAdvance(QLatin1Char('0'))));
+  return std::round(spdMarcLine->colWidth(col) / unit * 10.0) / 10.0;
+}
+
+void frmMarcBrowse::setColWidthChars(int col, double chars) {
+  const double unit = orvelt::ui::pixelsToTwips(
+      std::max(1, QFontMetrics(spdMarcLine->font()).horizontalAdvance(QLatin1Char('0'))));
+  spdMarcLine->setColWidth(col, int(std::lround(std::max(0.0, chars) * unit)));
+}
+
+void frmMarcBrowse::subFillListRows() {
+  orvelt::ui::OGrid &g = *spdMarcLine;
+  const int last = listIndexCol();
+  const bool biblioLayout = last == 12;
+  g.setRedraw(false);
+  if (biblioLayout) {
+    g.setColHidden(10, true);
+    g.setColHidden(11, true);
+  }
+  g.setColHidden(last, true);
+
+  // The same type and document type give the same type column.
+  QHash<QString, QString> typeTexts;
+  auto typeText = [&typeTexts](const QString &marcType, const QString &docType) {
+    const QString key = marcType + QLatin1Char('|') + docType;
+    auto it = typeTexts.find(key);
+    if (it == typeTexts.end())
+      it = typeTexts.insert(key,
+                            strMarcTypeName(marcType) + QLatin1Char(':') + strDocTypeName(docType));
+    return it.value();
+  };
+
+  QString firstUnread;
+  QElapsedTimer sinceYield;
+  sinceYield.start();
+  for (int r = 1;; ++r) {
+    if (sinceYield.elapsed() >= kYieldMs) {
+      if (!subYield()) return;
+      g.setRedraw(false);
+      sinceYield.restart();
+    }
+    if (r > g.rows() - 1) break;
+    const QString mark = g.textMatrix(r, last);
+    if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
+    const int i = r - 1;
+    if (i >= m_arrMarc.size() || i >= m_iMarcTotalNum) continue;
+
+    typMarcRecord &e = m_arrMarc[i];
+    const bool readHere = e.intKind == MarcKindAcqPool || e.intKind == MarcKindAuthority ||
+                          (e.intKind == MarcKindBiblio && i == 0);
+    if (readHere && blank(e.strData) && !readEntry(e) && firstUnread.isEmpty())
+      firstUnread = e.strMarcNo.isEmpty() ? QStringLiteral("?") : e.strMarcNo;
+
+    g.setTextMatrix(r, 0, QString::number(r));
+    switch (e.intKind) {
+      case MarcKindBiblio:
+      case MarcKindAuthority:
+        g.setTextMatrix(r, 1, e.strMarcNo);
+        break;
+      case MarcKindAcqPool:
+        g.setTextMatrix(r, 1, QString::fromUtf8("套录"));
+        break;
+      case MarcKindFile:
+        g.setTextMatrix(r, 1, QString::fromUtf8("文件"));
+        break;
+      default:
+        break;  // as the loader wrote it
+    }
+
+    // One layout for the window, by its first record's type; an unread
+    // first catalogue record has it in its summary row.
+    QString layoutType = m_arrMarc[0].strMarcType;
+    if (blank(layoutType) && m_arrMarc[0].intKind == MarcKindBiblio) {
+      const auto h = m_hitIndex.constFind(m_arrMarc[0].strMarcNo);
+      if (h != m_hitIndex.constEnd()) layoutType = m_arrHitList[h.value()].strMarcType;
+    }
+    if (layoutType == QLatin1String("C") || layoutType == QLatin1String("U")) {
+      if (e.intKind == MarcKindBiblio) {
+        const auto h = m_hitIndex.constFind(e.strMarcNo);
+        if (h != m_hitIndex.constEnd()) {
+          const typMarcListRow &row = m_arrHitList[h.value()];
+          g.setTextMatrix(r, 2, strMarcStatusName(row.strUseFlag));
+          g.setTextMatrix(r, 3, typeText(row.strMarcType, row.strDocType));
+          g.setTextMatrix(r, 4, row.strCallNo);
+          g.setTextMatrix(r, 5, row.strTitle);
+          g.setTextMatrix(r, 6, row.strAuthor);
+          g.setTextMatrix(r, 7, row.strPublisher);
+          g.setTextMatrix(r, 8, row.strIsbn);
+          g.setTextMatrix(r, 9, row.strPubYear);
+          if (biblioLayout) {
+            subSplitCallNo(row.strCallNo);
+            g.setTextMatrix(r, 10, g_strCallNoClass);
+            g.setTextMatrix(r, 11, QString::number(g_dblCallNoSerial, 'g', 15));
+          }
+        }
+      } else {
+        g.setTextMatrix(r, 2, strMarcStatusName(e.strUseFlag));
+        g.setTextMatrix(r, 3, typeText(e.strMarcType, e.strDocType));
+        g.setTextMatrix(r, 4, strGetDisplayItem(e, 7));
+        g.setTextMatrix(r, 5, strGetDisplayItem(e, 0));
+        g.setTextMatrix(r, 6, strGetDisplayItem(e, 1));
+        g.setTextMatrix(r, 7, strGetDisplayItem(e, 3));
+        g.setTextMatrix(r, 8, strGetDisplayItem(e, 2));
+        g.setTextMatrix(r, 9, strGetDisplayItem(e, 8));
+      }
+    } else if (layoutType == QLatin1String("c") || layoutType == QLatin1String("u")) {
+      g.setTextMatrix(r, 2, strMarcStatusName(e.strUseFlag));
+      g.setTextMatrix(r, 3, e.strLeader.mid(6, 1));
+      g.setTextMatrix(r, 4, strGetDisplayItem(e, 13));
+      g.setTextMatrix(r, 5, strGetDisplayItem(e, 10));
+      g.setTextMatrix(r, 6, strGetDisplayItem(e, 11));
+      g.setTextMatrix(r, 7, strGetDisplayItem(e, 12));
+    }
+    g.setTextMatrix(r, last, QString::number(r));
+  }
+  g.setRedraw(true);
+  for (int c : {0, 1, 2, 3, 9}) {
+    if (c >= last) continue;
+    if (c > 0) g.setColWidth(c, 100);
+    g.autoSizeCols(c, c);
+  }
+  if (!firstUnread.isEmpty()) reportUnread(firstUnread);
+}
+
+void frmMarcBrowse::subShowRecordAt(int N) {
+  orvelt::ui::OGrid &g = *spdMarcLine;
+  if (N < 1 || N > g.rows() - 1) return;
+  const int idx = g.textMatrix(N, listIndexCol()).toInt() - 1;
+  if (idx < 0 || idx >= m_iMarcTotalNum || idx >= m_arrMarc.size()) return;
+  m_iCurMarc = idx;
+
+  bool unread = false;
+  if (blank(m_arrMarc[idx].strData)) {
+    const int kind = m_arrMarc[idx].intKind;
+    if (kind == MarcKindBiblio || kind == MarcKindAcqPool || kind == MarcKindAuthority) {
+      if (!readEntry(m_arrMarc[idx])) {
+        unread = true;
+        reportUnread(m_arrMarc[idx].strMarcNo);
+      }
+    } else if (blnIsDataCentreEntry(m_arrMarc[idx])) {
+      QPointer<frmMarcBrowse> self(this);
+      const int got = rw::recordWindowHooks().downloadDataCentreMarc(*this, idx);
+      if (!self || m_bClosing) return;
+      unread = got != 0 || idx >= m_arrMarc.size() || blank(m_arrMarc[idx].strData);
+    }
+  }
+  if (idx >= m_arrMarc.size()) return;
+  m_bCurUnread = unread;
+
+  intRecordInfoLine(m_arrMarc[idx]);
+  subRecordToGrid(m_arrMarc[idx]);
+  m_typCurMarc = m_arrMarc[idx];
+  m_iMarcFormat = intMarcFormat(m_typCurMarc);
+  m_iDocTypeGroup = intDocTypeGroup(m_typCurMarc);
+  subRecordShown();
+
+  if (m_typCurMarc.intKind == MarcKindBiblio)
+    orvelt::ui::mainWindowServices().SetStatus(0, m_typCurMarc.strMarcNo);
+  else
+    g_strStatusText.clear();
+
+  const rw::KindButtonStates s = rw::statesForKind(m_typCurMarc.intKind, shownEntryDeleted(),
+                                                   blnIsDataCentreEntry(m_typCurMarc));
+  if (!s.holdingsKept) spdProject->hide();
+  for (orvelt::ui::KeyedToolBar *bar : {tbBrowseWindow, tbEditWindow})
+    if (auto *b = bar->button(QStringLiteral("Project"))) b->setEnabled(s.project);
+  auto setEnabled = [this](const char *key, bool on) {
+    if (auto *b = tbBrowseWindow->button(QString::fromLatin1(key))) b->setEnabled(on);
+  };
+  setEnabled("Off", s.off);
+  setEnabled("CallNoCheck", s.callNoCheck);
+  setEnabled("Delete", s.del);
+  // A record that could not be read is not edited: what would be saved is
+  // an empty record over the stored one.
+  if (unread) {
+    setEnabled("Modify", false);
+    m_bModifyOffForRead = true;
+  } else if (m_bModifyOffForRead) {
+    m_bModifyOffForRead = false;
+    if (m_iMarcLibType != MarcKindAcqPool) setEnabled("Modify", true);
+  }
+  if (m_typCurMarc.intKind == MarcKindBiblio && m_bMARC_BROWSE_ShowProject && !unread) {
+    subShowHoldingsFor(m_typCurMarc);
+    spdProject->show();
+    subArrangeLayout();
+  }
+  if (auto *b = tbBrowseWindow->button(QStringLiteral("GetFullMarc")))
+    b->setVisible(s.getFullMarcVisible);
+
+  subSetGridColors();
+  CheckCreateItem();
+  MARC_Edit_ShowSrc();
+  Form_Resize();
+}
+
+void frmMarcBrowse::subShowHoldingsFor(const typMarcRecord &record) {
+  rw::recordWindowHooks().showItemInfo(*this, record.strMarcNo);
+}
+
+int frmMarcBrowse::subLoadAllRecords() {
+  QVector<int> unread;
+  for (int i = 0; i < m_iMarcTotalNum && i < m_arrMarc.size(); ++i) {
+    const int k = m_arrMarc[i].intKind;
+    if ((k == MarcKindBiblio || k == MarcKindAcqPool || k == MarcKindAuthority) &&
+        blank(m_arrMarc[i].strData))
+      unread << i;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  spdMarcLine->setRedraw(false);
+  std::unique_ptr<clsProgressBar> progress;
+  if (unread.size() >= kProgressFrom) {
+    progress = std::make_unique<clsProgressBar>();
+    progress->setTitle(QString::fromUtf8("正在读取MARC记录"));
+    progress->setMax(float(unread.size()));
+    progress->Show();
+  }
+  QPointer<frmMarcBrowse> self(this);
+  QString firstUnread;
+  bool cancelled = false;
+  for (int i : unread) {
+    if (i < m_arrMarc.size() && !readEntry(m_arrMarc[i]) && firstUnread.isEmpty())
+      firstUnread = m_arrMarc[i].strMarcNo;
+    if (progress) {
+      progress->ValueAdd(1);
+      if (!self || m_bClosing) {
+        QApplication::restoreOverrideCursor();
+        return -1;
+      }
+      if (progress->Interrupt()) {
+        cancelled = true;
+        break;
+      }
+    }
+  }
+  progress.reset();
+  spdMarcLine->setRedraw(true);
+  QApplication::restoreOverrideCursor();
+  if (!firstUnread.isEmpty()) reportUnread(firstUnread);
+  if (cancelled) return -1;
+  spdMarcLine->setTextMatrix(0, listIndexCol(), QStringLiteral("1"));
+  return 0;
+}
+
+void frmMarcBrowse::subGetFullMarc() {
+  if (m_iCurMarc < 0 || m_iCurMarc >= m_arrMarc.size()) return;
+  const typMarcRecord &e = m_arrMarc[m_iCurMarc];
+  const int target = intZ39TargetOf(e);
+  if (target < 0) return;
+  m_iFullMarcIndex = m_iCurMarc;
+  m_bFullMarcPending = true;
+  m_iFullMarcTarget = target;
+  auto *button = tbBrowseWindow->button(QStringLiteral("GetFullMarc"));
+  if (button) button->setEnabled(false);
+  QPointer<frmMarcBrowse> self(this);
+  m_bZ39Status = rw::recordWindowHooks().requestFullMarc(*this, target, e.intResultPos);
+  if (!self) return;
+  if (!m_bZ39Status) {
+    // Nothing was asked for, so nothing is waited for.
+    m_bFullMarcPending = false;
+    if (button) button->setEnabled(true);
+    return;
+  }
+  tmrCalisDown->start();
+}
+
+void frmMarcBrowse::tmrCalisDown_Timer() {
+  tmrCalisDown->stop();
+  intShowMsg(QString::fromUtf8("E下载超时!"));
+  if (auto *b = tbBrowseWindow->button(QStringLiteral("GetFullMarc"))) b->setEnabled(true);
+}

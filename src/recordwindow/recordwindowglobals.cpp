@@ -1,0 +1,9 @@
+#include "recordwindow/recordwindowglobals.h"
+
+#include "recordwindow/frmmarcbrowse.h"
+
+QPointer<frmMarcBrowse> g_frmCallerMarc;
+QPointer<frmMarcBrowse> g_frmZ39LinkOwner;
+QPointer<frmMarcBrowse> g_frmZ39LinkWindow;
+QPointer<frmMarcBrowse> g_frmFileLinkOwner;
+QPointer<frmMarcBrowse> g_frmFileLinkWindow;

@@ -1,0 +1,16 @@
+#pragma once
+// References between record windows: the window that opened a copy or
+// inserting dialog (it is called back), and the two link pairs, each at
+// most one at a time: the window that started a Z39.50 linked search and
+// its search window, and a window and the MARC-file window it opened. A
+// closed window reads as none.
+
+#include <QPointer>
+
+class frmMarcBrowse;
+
+extern QPointer<frmMarcBrowse> g_frmCallerMarc;
+extern QPointer<frmMarcBrowse> g_frmZ39LinkOwner;
+extern QPointer<frmMarcBrowse> g_frmZ39LinkWindow;
+extern QPointer<frmMarcBrowse> g_frmFileLinkOwner;
+extern QPointer<frmMarcBrowse> g_frmFileLinkWindow;

@@ -1,0 +1,67 @@
+#include "recordwindow/recordwindowhooks.h"
+
+#include "common/messages.h"
+#include "recordwindow/frmmarcbrowse.h"
+
+namespace orvelt::recordwindow {
+
+void subServiceNotBuilt(const QString &caption) {
+  intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能尚未完成。"));
+}
+
+namespace {
+
+RecordWindowHooks defaults() {
+  RecordWindowHooks h;
+  static const char *const kLoaderNames[] = {"检索结果列表", "组合检索", "MARC文件",
+                                             "父窗口记录",   "数据中心", "学位论文检索"};
+  for (int mode = 0; mode < int(h.loaders.size()); ++mode) {
+    const QString name = QString::fromUtf8(kLoaderNames[mode]);
+    h.loaders[size_t(mode)] = [name](frmMarcBrowse &) {
+      subServiceNotBuilt(name);
+      return 0;
+    };
+  }
+  h.showItemInfo = [](frmMarcBrowse &w, const QString &) {
+    if (w.spdProject) w.spdProject->setRows(1);
+  };
+  h.holdingsClick = [](frmMarcBrowse &, int, int) {};
+  h.holdingsKeyDown = [](frmMarcBrowse &, int, int) {
+    subServiceNotBuilt(QString::fromUtf8("复本"));
+  };
+  h.callNoCheck = [](frmMarcBrowse &) {
+    subServiceNotBuilt(QString::fromUtf8("复本索书号分配检查"));
+  };
+  h.startZ3950Search = [](frmMarcBrowse &) {
+    subServiceNotBuilt(QString::fromUtf8("Z39.50检索"));
+    return false;
+  };
+  h.closeZ3950Clients = [](frmMarcBrowse &) { return 0; };
+  h.requestFullMarc = [](frmMarcBrowse &, int, int) {
+    subServiceNotBuilt(QString::fromUtf8("下载完整MARC"));
+    return false;
+  };
+  h.showCaptionStatus = [](frmMarcBrowse &w) {
+    w.subShowCaptionCount();
+    if (!w.m_strStatusText.isEmpty())
+      w.setWindowTitle(w.windowTitle() + QStringLiteral("  ") + w.m_strStatusText);
+  };
+  h.downloadDataCentreMarc = [](frmMarcBrowse &, int) {
+    subServiceNotBuilt(QString::fromUtf8("数据中心记录下载"));
+    return -1;
+  };
+  return h;
+}
+
+}  // namespace
+
+RecordWindowHooks &recordWindowHooks() {
+  static RecordWindowHooks h = defaults();
+  return h;
+}
+
+void resetRecordWindowHooks() {
+  recordWindowHooks() = defaults();
+}
+
+}  // namespace orvelt::recordwindow

@@ -1,0 +1,59 @@
+#pragma once
+// What the record window needs of windows and services of later folders
+// (copies, remote sources) and of the loaders of its load modes. Each entry
+// has a safe default: an unbuilt one says so and does the least; the owner
+// installs the real one at start-up (main.cpp or the folder's entry header)
+// and tests install recorders.
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class frmMarcBrowse;
+
+namespace orvelt::recordwindow {
+
+struct RecordWindowHooks {
+  // The loader of each load mode 0-5, run by InitForm: it fills m_arrMarc,
+  // m_arrMarcDeleted, m_iMarcTotalNum and the list (subSetListColumns,
+  // subSetListRows, subFillListRows) and returns the number of records
+  // listed; 0 is a failed load (load mode 1: 1 while the window stays open,
+  // also with no local hit while targets are searched). A loader that closes
+  // the window (subUnloadForm) returns 0.
+  std::array<std::function<int(frmMarcBrowse &window)>, 6> loaders;
+
+  // The holdings panel. ShowItemInfo: spdProject holds the copies of the
+  // record (default: none). spdProject_Click: the copy of that row is the
+  // chosen one. spdProject_KeyDown: 45 Insert creates copies, 46 Delete
+  // deletes the chosen one, 116 F5 queues spine labels. CallNoCheck: checks
+  // the call numbers of the copies.
+  std::function<void(frmMarcBrowse &window, const QString &strMarcNo)> showItemInfo;
+  std::function<void(frmMarcBrowse &window, int col, int row)> holdingsClick;
+  std::function<void(frmMarcBrowse &window, int keyCode, int shift)> holdingsKeyDown;
+  std::function<void(frmMarcBrowse &window)> callNoCheck;
+
+  // The remote side. Starts the Z39.50 search of a load-mode-1 window over
+  // m_strSearchAddr; false when nothing was started (the window carries on
+  // as without targets).
+  std::function<bool(frmMarcBrowse &window)> startZ3950Search;
+  // Asks the window's Z39.50 clients to close; the number still connected.
+  std::function<int(frmMarcBrowse &window)> closeZ3950Clients;
+  // Asks target n for the record at its result-set position in full form;
+  // false when the request could not be made.
+  std::function<bool(frmMarcBrowse &window, int target, int resultPos)> requestFullMarc;
+  // The caption of a load-mode-1 window with its counts and status.
+  std::function<void(frmMarcBrowse &window)> showCaptionStatus;
+  // Downloads a data-centre entry into m_arrMarc: 0, or -1 when nothing came.
+  std::function<int(frmMarcBrowse &window, int index)> downloadDataCentreMarc;
+};
+
+// The installed hooks.
+RecordWindowHooks &recordWindowHooks();
+// Puts every default back (tests).
+void resetRecordWindowHooks();
+
+// What a command of the window whose service is not built yet shows.
+void subServiceNotBuilt(const QString &caption);
+
+}  // namespace orvelt::recordwindow
