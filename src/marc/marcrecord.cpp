@@ -16,6 +16,11 @@ QString g_strMarcError;
 // process-wide one.
 thread_local typMarcCursor *t_cursor = nullptr;
 
+// The readers' cursor; activeMarcCursor for the other files.
+inline typMarcCursor &cursorNow() {
+  return t_cursor ? *t_cursor : g_typMarcCursor;
+}
+
 const QString kDelim = QString(QChar(MarcSubfieldDelim));
 
 QString withoutIndicators(const QString &data) {
@@ -60,11 +65,11 @@ MarcCursorScope::~MarcCursorScope() {
 }
 
 typMarcCursor &activeMarcCursor() {
-  return t_cursor ? *t_cursor : g_typMarcCursor;
+  return cursorNow();
 }
 
 void subResetFieldCursor() {
-  typMarcCursor &c = activeMarcCursor();
+  typMarcCursor &c = cursorNow();
   c.intField = 0;
   c.intSubField = 1;
 }
@@ -170,9 +175,8 @@ bool cacheFits(const typMarcRecord &r, const Cache &c, int i) {
   return false;
 }
 
-}  // namespace
-
-bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
+// blnMarcFieldSpan, for the readers of this file.
+inline bool fieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
                       qsizetype *charLength) {
   if (i < 0 || i >= record.intFieldCount || i >= record.arrDir.size()) return noSuchEntry(i);
   const Cache &c = record.m_spans;
@@ -182,6 +186,13 @@ bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
   *charStart = s;
   *charLength = len;
   return true;
+}
+
+}  // namespace
+
+bool blnMarcFieldSpan(const typMarcRecord &record, int i, qsizetype *charStart,
+                      qsizetype *charLength) {
+  return fieldSpan(record, i, charStart, charLength);
 }
 
 bool blnMarcDirMatchesData(const typMarcRecord &record, QString *reason) {
@@ -239,7 +250,7 @@ bool sameTag(const QString &a, QStringView b) {
 // view is into the record's data.
 QStringView readFieldData(const typMarcRecord &record, int i, const QString &routine) {
   qsizetype s = 0, len = 0;
-  if (!blnMarcFieldSpan(record, i, &s, &len)) {
+  if (!fieldSpan(record, i, &s, &len)) {
     subMarcSetError(routine, strMarcLastError());
     return {};
   }
@@ -248,7 +259,7 @@ QStringView readFieldData(const typMarcRecord &record, int i, const QString &rou
 
 QStringView nextField(const typMarcRecord &record, QStringView tag, bool step,
                       const QString &routine) {
-  typMarcCursor &cur = activeMarcCursor();
+  typMarcCursor &cur = cursorNow();
   if (cur.intField < 0) {
     subMarcSetError(routine, QStringLiteral("field cursor %1 is negative").arg(cur.intField));
     return {};
@@ -271,7 +282,7 @@ QStringView nextField(const typMarcRecord &record, QStringView tag, bool step,
 }
 
 QStringView subFieldOf(QStringView text, QStringView code) {
-  typMarcCursor &cur = activeMarcCursor();
+  typMarcCursor &cur = cursorNow();
   const int p = std::max(1, cur.intSubField);
   if (p - 1 >= text.size()) return {};
   const QStringView rest = text.mid(p - 1);
@@ -317,7 +328,7 @@ QString strGetNextSubField(const typMarcRecord &record, const QString &spec) {
   const QStringView tag = s.left(3), code = s.mid(3, 1);
   const bool control = tag.compare(u"009") <= 0;
   static const QString routine = QStringLiteral("strFindNextField");
-  typMarcCursor &cur = activeMarcCursor();
+  typMarcCursor &cur = cursorNow();
   for (;;) {
     const QStringView data = nextField(record, tag, false, routine);
     if (control) {
@@ -342,7 +353,7 @@ QString strGetEmbedSubField(const typMarcRecord &record, const QString &spec) {
   const QString linkTag = spec.left(3), marker = kDelim + spec.mid(3, 4);
   const QString embTag = spec.mid(4, 3), code = spec.mid(7, 1);
   const QString nextEmbedded = kDelim + QStringLiteral("1");
-  typMarcCursor &cur = activeMarcCursor();
+  typMarcCursor &cur = cursorNow();
   for (;;) {
     const QString data = withoutIndicators(strFindNextField(record, linkTag));
     if (data.isEmpty()) {
