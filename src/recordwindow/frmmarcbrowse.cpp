@@ -93,6 +93,7 @@ void frmMarcBrowse::createControls() {
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(boxFont);
+    box->setFixedHeight(QFontMetrics(boxFont).height() + 6);
     return box;
   };
   txtPointer = makeBox("txtPointer");
@@ -309,6 +310,9 @@ void frmMarcBrowse::Form_Load() {
   subBuildToolbars();
 
   subSetListFont(spdMarcLine);
+  // Rows as high as the list font needs.
+  spdMarcLine->verticalHeader()->setDefaultSectionSize(QFontMetrics(spdMarcLine->font()).height() +
+                                                       6);
   m_listCharTwips = orvelt::ui::pixelsToTwips(
       std::max(1, QFontMetrics(spdMarcLine->font()).horizontalAdvance(QLatin1Char('0'))));
   setColWidthChars(4, rw::listWidthSetting(listSetting("CallNoWidth", "14"), 14));

@@ -232,6 +232,14 @@ TEST_P(RecordWindowDb, ARecordThatCannotBeReadStaysUnreadAndIsNotEdited) {
   EXPECT_TRUE(w->m_arrMarc[1].strData.trimmed().isEmpty());
   EXPECT_EQ(w->m_arrMarc[1].strMarcNo, "0000009999");
   EXPECT_FALSE(enabled(w->tbBrowseWindow, "Modify"));
+  // Reached while editing, it cannot be saved either.
+  w->m_iEditMode = 1;
+  for (const char *key : {"SaveEditBrowse", "AuditEditBrowse", "Save", "Audit"})
+    w->subSetEditToolState(key, true);
+  EXPECT_FALSE(enabled(w->tbEditWindow, "Save"));
+  EXPECT_FALSE(enabled(w->tbEditWindow, "Audit"));
+  EXPECT_FALSE(w->m_bModified);
+  w->m_iEditMode = 0;
   // Showing it again tries again; a readable record gives Modify back.
   w->subShowRecordAt(2);
   EXPECT_EQ(asked().size(), 2);

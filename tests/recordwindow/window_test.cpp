@@ -455,6 +455,19 @@ TEST_F(RecordWindow, AFullRecordIsAskedOfTheTargetThatDeliveredIt) {
   EXPECT_EQ(asked().size(), 1);
 }
 
+TEST_F(RecordWindow, CountsAndPositionsGoPast16Bits) {
+  QVector<typMarcRecord> many(33000, fileRecord("x"));
+  many[32999] = fileRecord("last");
+  frmMarcBrowse *w = open(many);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->m_iMarcTotalNum, 33000);
+  EXPECT_EQ(w->windowTitle(), u8("【MARC】书目数据(记录数 - 33000)"));
+  EXPECT_EQ(w->spdMarcLine->textMatrix(33000, 12), "33000");
+  w->subShowRecordAt(33000);
+  EXPECT_EQ(w->m_iCurMarc, 32999);
+  EXPECT_EQ(w->editGrid().strGetGridData(2), "Flast");
+}
+
 TEST_F(RecordWindow, AWindowClosedWhileItsListIsFilledStopsTheFill) {
   const QVector<typMarcRecord> many(20000, fileRecord("x"));
   struct Seen {

@@ -50,6 +50,9 @@ void frmMarcBrowse::subSetEditToolState(const QString &strKey, bool blnEnabled) 
   const bool browseKey =
       strKey == QLatin1String("SaveEditBrowse") || strKey == QLatin1String("AuditEditBrowse");
   if (saveKey || browseKey) {
+    // A record that could not be read is never saved: the grid holds none
+    // of it, and saving would store an empty record over the real one.
+    if (m_bCurUnread) blnEnabled = false;
     const QString key =
         strKey.startsWith(QLatin1String("Save")) ? QStringLiteral("Save") : QStringLiteral("Audit");
     setButton(key, blnEnabled);

@@ -1,0 +1,290 @@
+// The record window: listing 30,000 catalogue hits from their summary rows,
+// a new window of 25 hits shown on its first record, and a record read from
+// the database when it is first shown. SQLite runs on a temporary file;
+// PostgreSQL on the database that ORVELT_BENCH_PG names (a conninfo), when
+// it is set. Also prints the memory an unread list entry takes.
+//
+// Benchmarks of other record-window work are added here, one function each.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/codetables.h"
+#include "common/db.h"
+#include "common/session.h"
+#include "marc/cataparam.h"
+#include "marc/hitlist.h"
+#include "marc/marcedit.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcsave.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/open.h"
+#include "recordwindow/recordwindowhooks.h"
+
+namespace rw = orvelt::recordwindow;
+
+namespace {
+
+constexpr int kHits = 30000;
+constexpr int kShown = 25;
+
+QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+QString hitNumber(int i) {
+  return QStringLiteral("H%1").arg(i, 9, 10, QChar(u'0'));
+}
+
+// A CNMARC book record of about 1.5 KB.
+typMarcRecord bookRecord(int i) {
+  typMarcRecord r;
+  r.strMarcType = "C";
+  r.strDocType = "01";
+  r.strUseFlag = "3";
+  r.strLeader = "00026nam0 2200025   450 ";
+  r.strData = QChar(MarcRecordEnd);
+  auto add = [&](const char *tag, const QString &data) {
+    intAppendField(r, NewFieldEntry(QString::fromLatin1(tag), QString(), sf(data)));
+  };
+  add("010", "  $a978-7-5013-4567-8$dCNY45.00");
+  add("100", "  $a20240101d2024    em y0chiy50      ea");
+  add("101", "0 $achi");
+  add("200", QString::fromUtf8("1 $a中国古代图书馆史研究第%1卷$f张明著$g李华校").arg(i));
+  add("210", QString::fromUtf8("  $a北京$c国家图书馆出版社$d2024"));
+  add("215", QString::fromUtf8("  $a356页$c图$d24cm"));
+  add("225", QString::fromUtf8("2 $a图书馆学研究丛书$v第3辑"));
+  add("330", "  $a" + QString::fromUtf8("本书系统论述了中国古代藏书楼的发展历程。").repeated(8));
+  for (const char *s : {"图书馆史", "藏书楼", "目录学", "版本学", "文献学"})
+    add("606", QString::fromUtf8("0 $a%1$x研究$y中国").arg(QString::fromUtf8(s)));
+  add("690", "  $aG259.29$v5");
+  add("701", QString::fromUtf8(" 0$a张明$4著"));
+  add("702", QString::fromUtf8(" 0$a李华$4校"));
+  add("801", " 0$aCN$b100001$c20240101");
+  add("905", QString::fromUtf8("  $aLIB$dG259.29/%1").arg(i));
+  return r;
+}
+
+struct Db {
+  QTemporaryDir dir;
+  QStringList saved;  // numbers of the whole records stored
+  bool ok = false;
+};
+
+// Connects to the backend of range(0) and stores what the runs read: head
+// rows with summary columns for the hits, and whole records to show.
+bool open(benchmark::State &state, Db &db) {
+  QString dsn;
+  if (state.range(0) == 0) {
+    dsn = db.dir.filePath(QStringLiteral("bench.db"));
+  } else if (const char *pg = std::getenv("ORVELT_BENCH_PG")) {
+    dsn = QString::fromUtf8(pg);
+  } else {
+    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return false;
+  }
+  LIB_DB_Disconnect();
+  g_strDbName = dsn;
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  g_strWorkerNo = "0001";
+  g_strCatalogLevel = "1";
+  if (LIB_DB_Connect() != 0 || intInitMarcIdxParam() != 0) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
+    return false;
+  }
+  intLoadBaseCodes();
+  LIB_DB_Execute(QStringLiteral("DELETE FROM marc WHERE marc_rec_no LIKE 'H%'"));
+  LIB_DB_BeginTrans();
+  for (int from = 0; from < kHits; from += 500) {
+    QStringList rows;
+    for (int i = from; i < qMin(from + 500, kHits); ++i)
+      rows << QStringLiteral(
+                  "('%1','C','01','chi','CN','3','G259.29/%2','题名 %2','著者','出版社',"
+                  "'1998','7532712346')")
+                  .arg(hitNumber(i))
+                  .arg(i);
+    if (LIB_DB_Execute(QStringLiteral("INSERT INTO marc(marc_rec_no,marc_type,doc_type_code,"
+                                      "lang_code,country_code,marc_use_flag,m_call_no,m_title,"
+                                      "m_author,m_publisher,m_pub_year,m_isbn) VALUES ") +
+                       rows.join(u',')) < 0) {
+      LIB_DB_Rollback();
+      state.SkipWithError("cannot store the hits");
+      return false;
+    }
+  }
+  LIB_DB_CommitTrans();
+  for (int i = 0; i < kShown; ++i) {
+    typMarcRecord r = bookRecord(i);
+    if (intSaveMarc(r, 0) != 0) {
+      state.SkipWithError("cannot store the records");
+      return false;
+    }
+    db.saved << r.strMarcNo;
+  }
+  db.ok = true;
+  return true;
+}
+
+void close(Db &) {
+  LIB_DB_Execute(QStringLiteral("DELETE FROM marc WHERE marc_rec_no LIKE 'H%'"));
+  LIB_DB_Disconnect();
+}
+
+void loadHitList(const QStringList &numbers) {
+  QStringList quoted;
+  for (const QString &n : numbers) quoted << strSqlQuote(n);
+  subLoadHitList(quoted.join(u','), 0);
+}
+
+typMarcRecord entry(const QString &no) {
+  typMarcRecord r;
+  r.intKind = MarcKindBiblio;
+  r.strMarcNo = no;
+  return r;
+}
+
+// Lists the entries as a load does: header, rows not written, the fill.
+std::function<int(frmMarcBrowse &)> listingLoader(QVector<typMarcRecord> entries) {
+  return [entries = std::move(entries)](frmMarcBrowse &w) {
+    w.subSetListColumns(0);
+    w.m_arrMarc = entries;
+    w.m_iMarcTotalNum = int(entries.size());
+    w.m_arrMarcDeleted = QVector<bool>(entries.size(), false);
+    w.subSetListRows(w.m_iMarcTotalNum);
+    w.subFillListRows();
+    return w.m_iMarcTotalNum;
+  };
+}
+
+// 30,000 hits written into the list: summary rows copied, found by number,
+// the call number split; the first record read whole.
+void BM_FillList(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  QStringList numbers{db.saved.first()};
+  for (int i = 1; i < kHits; ++i) numbers << hitNumber(i);
+  loadHitList(numbers);
+  QVector<typMarcRecord> entries;
+  for (const QString &n : numbers) entries << entry(n);
+  frmMarcBrowse w;
+  w.resize(1000, 700);
+  w.subBuildToolbars();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.subSetListColumns(0);
+    w.m_arrMarc = entries;
+    w.m_iMarcTotalNum = kHits;
+    w.m_arrMarcDeleted = QVector<bool>(kHits, false);
+    state.ResumeTiming();
+    w.subTakeHitList();
+    w.subSetListRows(kHits);
+    w.subFillListRows();
+  }
+  if (w.spdMarcLine->textMatrix(kHits, 12) != QString::number(kHits))
+    state.SkipWithError("the list was not filled");
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * kHits, benchmark::Counter::kIsRate);
+  close(db);
+}
+BENCHMARK(BM_FillList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A new window of 25 hits, from the open to the first record shown.
+void BM_OpenTwentyFive(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  loadHitList(db.saved);
+  QVector<typMarcRecord> entries;
+  for (const QString &n : db.saved) entries << entry(n);
+  rw::recordWindowHooks().loaders[0] = listingLoader(entries);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】查重结果数据");
+  for (auto _ : state) {
+    QWidget *w = rw::openRecordWindow(r);
+    state.PauseTiming();
+    auto *win = qobject_cast<frmMarcBrowse *>(w);
+    if (!win || win->m_typCurMarc.strMarcNo != db.saved.first()) {
+      state.SkipWithError("the first record was not shown");
+      break;
+    }
+    delete w;
+    state.ResumeTiming();
+  }
+  rw::resetRecordWindowHooks();
+  close(db);
+}
+BENCHMARK(BM_OpenTwentyFive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An unread record shown: read from the database, grid, information line,
+// buttons.
+void BM_ShowUnread(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  loadHitList(db.saved);
+  QVector<typMarcRecord> entries;
+  for (const QString &n : db.saved) entries << entry(n);
+  rw::recordWindowHooks().loaders[0] = listingLoader(entries);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】查重结果数据");
+  auto *w = qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(r));
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int row = 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w->m_arrMarc[row - 1] = entries[row - 1];
+    state.ResumeTiming();
+    w->subShowRecordAt(row);
+    if (w->m_bCurUnread) {
+      state.SkipWithError("the record was not read");
+      break;
+    }
+    row = row % kShown + 1;
+  }
+  delete w;
+  rw::resetRecordWindowHooks();
+  close(db);
+}
+BENCHMARK(BM_ShowUnread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Bytes an unread entry of 30,000 takes: the entry itself and what its
+// texts hold on the heap (the record numbers are there already).
+void printEntryMemory() {
+  QVector<QString> numbers;
+  for (int i = 0; i < kHits; ++i) numbers << hitNumber(i);
+  auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = inUse();
+  {
+    QVector<typMarcRecord> entries;
+    entries.reserve(kHits);
+    for (const QString &n : numbers) entries << entry(n);
+    const size_t after = inUse();
+    std::printf("unread list entry: %.0f bytes each (the record itself %zu)\n",
+                double(after - before) / kHits, sizeof(typMarcRecord));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  printEntryMemory();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
