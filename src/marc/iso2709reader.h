@@ -44,7 +44,8 @@ class Iso2709Reader {
   };
 
   // The device must stay open and alive while the reader is used. Reading
-  // starts at the device's current position.
+  // starts at the device's current position and ends when a read gives
+  // nothing (a file or buffer at its end).
   Iso2709Reader(QIODevice *device, Encoding encoding);
 
   // The next piece of the stream. When piece.parsed, record holds it (the

@@ -4,6 +4,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "marc/iso2709.h"
 #include "marcfixture.h"
@@ -207,4 +211,58 @@ TEST(Iso2709Reader, Utf16ByteOrderMarkIsNotJunk) {
   EXPECT_TRUE(reads[0].piece.notes.isEmpty());
   EXPECT_EQ(reads[0].piece.offset, 2);
   EXPECT_TRUE(reads[0].piece.text().startsWith("U"));
+}
+
+// Records as another system writes them: those of YAZ's Z39.50 test server
+// (started here on a local socket and read with its own client) store their
+// fields out of directory order. Every one is read, and the record built
+// back in the usual order reads the same in that toolkit.
+TEST(Iso2709Reader, RecordsOfAZ3950TestServerAreAllRead) {
+  const QString server = QStandardPaths::findExecutable("yaz-ztest"),
+                client = QStandardPaths::findExecutable("yaz-client"),
+                dump = QStandardPaths::findExecutable("yaz-marcdump");
+  ASSERT_FALSE(server.isEmpty() || client.isEmpty() || dump.isEmpty())
+      << "yaz-ztest, yaz-client and yaz-marcdump (package yaz) are needed";
+  QTemporaryDir dir;
+  const QString socket = dir.filePath("z.sock"), file = dir.filePath("records.mrc");
+  QProcess ztest;
+  ztest.start(server, {"-l", dir.filePath("ztest.log"), "unix:" + socket});
+  ASSERT_TRUE(ztest.waitForStarted());
+  for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(20);
+  QProcess z;
+  z.start(client, {});
+  z.write(("open unix:" + socket + "\nformat usmarc\nset_marcdump " + file +
+           "\nfind computer\nshow 1+10\nquit\n")
+              .toUtf8());
+  z.closeWriteChannel();
+  EXPECT_TRUE(z.waitForFinished(30000));
+  ztest.kill();
+  ztest.waitForFinished();
+
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the test server sent no records";
+  const QByteArray bytes = f.readAll();
+  const std::vector<Read> reads = readAll(bytes, Encoding::Gbk);
+  ASSERT_GE(reads.size(), 5u);
+  int reordered = 0;
+  auto line = [&](const QByteArray &record) {
+    QFile out(dir.filePath("one.mrc"));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(record);
+    out.close();
+    QProcess p;
+    p.start(dump, {"-o", "line", out.fileName()});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return p.readAllStandardOutput();
+  };
+  for (const Read &r : reads) {
+    ASSERT_TRUE(r.piece.parsed) << r.piece.reason.toStdString();
+    typMarcRecord rec;
+    ASSERT_EQ(intParseIso2709(r.piece.text(), rec), 0);
+    const QByteArray original = gbk::encode(r.piece.text()) + char(MarcRecordEnd),
+                     rebuilt = gbk::encode(strBuildIso2709(rec));
+    if (rebuilt != original) ++reordered;
+    EXPECT_EQ(line(rebuilt), line(original));
+  }
+  EXPECT_GT(reordered, 0);
 }

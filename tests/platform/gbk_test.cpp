@@ -71,3 +71,36 @@ TEST(Gbk, CombiningMarksAreComposedWhereTheCodePageHasTheLetter) {
     EXPECT_EQ(width(c.text), encode(c.text).size());
   }
 }
+
+// Record offsets count widths of the text as it stands, so composing must
+// never change the byte count: mixed texts of letters, marks, CJK and
+// characters outside the code page.
+TEST(Gbk, ComposingKeepsTheByteCountOfTheWidths) {
+  const QString pool[] = {"a",
+                          "e",
+                          "u",
+                          "n",
+                          " ",
+                          QString(QChar(0x00FC)),
+                          QString(QChar(0x0301)),
+                          QString(QChar(0x0300)),
+                          QString(QChar(0x0308)),
+                          QString(QChar(0x0303)),
+                          QString(QChar(0x0304)),
+                          QString(QChar(0x0327)),
+                          QString(QChar(0x3099)),
+                          QString(QChar(0x304B)),
+                          QString(QChar(0x4E2D)),
+                          QString(QChar(0x0E01)),
+                          QString(QChar(0x212B)),
+                          QString::fromUcs4(U"\U0001F600")};
+  uint32_t seed = 17;
+  for (int n = 0; n < 3000; ++n) {
+    QString t;
+    for (int i = 0, len = 1 + n % 9; i < len; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      t += pool[(seed >> 16) % std::size(pool)];
+    }
+    ASSERT_EQ(encode(t).size(), width(t)) << t.toStdString();
+  }
+}
