@@ -8,6 +8,8 @@ namespace orvelt::suitedb {
 
 // Adds indi_acct.move_batch when the copy table has none, indexes it, and
 // gives call_no_lst a pattern index on PostgreSQL when that table exists.
+// On SQLite it gives the planner the figures of a grown catalogue for the
+// tables a search joins.
 // False with the reason in connection.lastError().
 bool searchSchemaStep(db::Connection &connection);
 

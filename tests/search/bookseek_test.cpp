@@ -390,6 +390,53 @@ TEST_P(BookSeek, AnUnreadableValueFileIsNamedAndLeavesNoHits) {
   }
 }
 
+// SQLite without statistics reads the second alias's key range for every
+// row of the first, and with figures of its own it may skip through the
+// record-number index; the figures made with the database avoid both.
+TEST(BookSeekPlan, TwoRowsJoinTheSecondByRecordNumberOnSqlite) {
+  SearchDatabase d(Backend::SQLite);
+  ASSERT_TRUE(d.ready());
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    const BookSeekConditions c =
+        byRows(kind, {{0, row("02", 0, u8("中国"))}, {1, row("03", 0, u8("张"))}});
+    const QString sql = buildBookSeekStatement(c, SqlLiteralStyle::current()).sql;
+    orvelt::db::Rows rows;
+    ASSERT_TRUE(LIB_DB_Connection()->query("EXPLAIN QUERY PLAN" + sql, rows));
+    QStringList plan;
+    for (const auto &r : rows.rows) plan << r.last().toString();
+    const QString p = plan.join("\n");
+    EXPECT_EQ(p.count("_cont_idx (marc_idx_grp=? AND marc_idx_cont>? AND marc_idx_cont<?)"), 1)
+        << p.toStdString();
+    EXPECT_TRUE(
+        p.contains(QRegularExpression("idx[01] USING COVERING INDEX sqlite_autoindex_\\w+_idx_1 "
+                                      "\\(\\w+rec_no=\\? AND marc_idx_grp=\\?\\)")))
+        << p.toStdString();
+  }
+  // A search anywhere in the keys reads the key index of its group alone.
+  {
+    const BookSeekConditions any = byRows(0, {{0, row("03", 1, u8("张"))}});
+    orvelt::db::Rows rows;
+    ASSERT_TRUE(LIB_DB_Connection()->query(
+        "EXPLAIN QUERY PLAN" + buildBookSeekStatement(any, SqlLiteralStyle::current()).sql, rows));
+    QStringList plan;
+    for (const auto &r : rows.rows) plan << r.last().toString();
+    EXPECT_TRUE(plan.join("\n").contains("COVERING INDEX marc_idx_cont_idx (marc_idx_grp=?)"))
+        << plan.join("\n").toStdString();
+  }
+  // The pseudo tables too: a call-number row joined to a title row reads
+  // one of them by its range and the other by record number.
+  const BookSeekConditions c = byRows(0, {{0, row("02", 0, u8("中国"))}, {1, row("91", 0, "I")}});
+  orvelt::db::Rows rows;
+  ASSERT_TRUE(LIB_DB_Connection()->query(
+      "EXPLAIN QUERY PLAN" + buildBookSeekStatement(c, SqlLiteralStyle::current()).sql, rows));
+  QStringList plan;
+  for (const auto &r : rows.rows) plan << r.last().toString();
+  const QString p = plan.join("\n");
+  EXPECT_EQ(p.count(">? AND"), 1) << p.toStdString();
+  EXPECT_TRUE(p.contains("(marc_rec_no=?)") || p.contains("(marc_rec_no=? AND")) << p.toStdString();
+}
+
 TEST_P(BookSeek, TheKeyIndexServesPrefixConditions) {
   const BookSeekConditions title = byRows(0, {{0, row("02", 0, u8("中国"))}});
   const QString sql = buildBookSeekStatement(title, SqlLiteralStyle::current()).sql;

@@ -42,7 +42,8 @@ CREATE TABLE marc_idx (
   CONSTRAINT PK_MARC_IDX PRIMARY KEY (marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont),
   CONSTRAINT FK_BIB_IDX_RE_MARC FOREIGN KEY (marc_rec_no) REFERENCES marc (marc_rec_no)
 );
-CREATE INDEX marc_idx_cont_idx ON marc_idx (marc_idx_grp, marc_idx_cont);
+-- The search reads its record numbers from the key index alone.
+CREATE INDEX marc_idx_cont_idx ON marc_idx (marc_idx_grp, marc_idx_cont, marc_rec_no);
 
 CREATE TABLE asord_marc (
   asord_marc_rec_no VARCHAR(20) NOT NULL,
@@ -79,7 +80,8 @@ CREATE TABLE asord_marc_idx (
   CONSTRAINT PK_ASORD_MARC_IDX PRIMARY KEY (asord_marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont),
   CONSTRAINT FK_POOL_IDX_RE_MARC FOREIGN KEY (asord_marc_rec_no) REFERENCES asord_marc (asord_marc_rec_no)
 );
-CREATE INDEX asord_marc_idx_cont_idx ON asord_marc_idx (marc_idx_grp, marc_idx_cont);
+-- The search reads its record numbers from the key index alone.
+CREATE INDEX asord_marc_idx_cont_idx ON asord_marc_idx (marc_idx_grp, marc_idx_cont, asord_marc_rec_no);
 
 CREATE TABLE au_marc (
   au_marc_rec_no VARCHAR(20) NOT NULL,
@@ -115,7 +117,8 @@ CREATE TABLE au_marc_idx (
   CONSTRAINT PK_AU_MARC_IDX PRIMARY KEY (au_marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont),
   CONSTRAINT FK_AU_IDX_RE_MARC FOREIGN KEY (au_marc_rec_no) REFERENCES au_marc (au_marc_rec_no)
 );
-CREATE INDEX au_marc_idx_cont_idx ON au_marc_idx (marc_idx_grp, marc_idx_cont);
+-- The search reads its record numbers from the key index alone.
+CREATE INDEX au_marc_idx_cont_idx ON au_marc_idx (marc_idx_grp, marc_idx_cont, au_marc_rec_no);
 
 CREATE TABLE lc_class (
   marc_rec_no VARCHAR(20) NOT NULL,

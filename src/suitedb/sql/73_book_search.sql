@@ -9,13 +9,16 @@
 -- also get a pattern index, for databases made under another collation.
 
 -- only: postgresql
-CREATE INDEX marc_idx_cont_pat_idx ON marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops);
+CREATE INDEX marc_idx_cont_pat_idx ON marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops)
+  INCLUDE (marc_rec_no);
 
 -- only: postgresql
-CREATE INDEX asord_marc_idx_cont_pat_idx ON asord_marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops);
+CREATE INDEX asord_marc_idx_cont_pat_idx ON asord_marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops)
+  INCLUDE (asord_marc_rec_no);
 
 -- only: postgresql
-CREATE INDEX au_marc_idx_cont_pat_idx ON au_marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops);
+CREATE INDEX au_marc_idx_cont_pat_idx ON au_marc_idx (marc_idx_grp, marc_idx_cont varchar_pattern_ops)
+  INCLUDE (au_marc_rec_no);
 
 -- only: postgresql
 CREATE INDEX indi_acct_prop_pat_idx ON indi_acct (prop_no varchar_pattern_ops);
