@@ -827,13 +827,17 @@ int EditorGrid::gridToRecord(typMarcRecord &record, int intBuildOnly, bool utf16
     record.arrDir = std::move(built.dir);
     record.intFieldCount = built.fields;
     record.strLeader = built.leader;
+    subMarcRecordEdited(record);
     setCell(LeaderRow, ColData, built.leader);
   }
   if (stamp) {
     record.strCataDate = m_pendingCataDate;
     record.strCataOper = m_pendingCataOper;
   }
-  record.intUnicode = utf16 ? -1 : 0;
+  if (record.intUnicode != (utf16 ? -1 : 0)) {
+    record.intUnicode = utf16 ? -1 : 0;
+    subMarcRecordEdited(record);
+  }
   if (rebuild && m_profile.langCountry) subSetHeaderLangCountry(record);
   return 0;
 }
@@ -850,6 +854,7 @@ QString EditorGrid::strBuildData(typMarcRecord &record) {
   Built b;
   if (!build(false, record.strMarcType, b)) return {};
   record.strData = b.data;
+  subMarcRecordEdited(record);
   return b.data;
 }
 
@@ -857,6 +862,7 @@ QString EditorGrid::strBuildDataUnicode(typMarcRecord &record) {
   Built b;
   if (!build(true, record.strMarcType, b)) return {};
   record.strData = b.data;
+  subMarcRecordEdited(record);
   return b.data;
 }
 
@@ -865,6 +871,7 @@ QString EditorGrid::strBuildDirectory(typMarcRecord &record) {
   if (!build(false, record.strMarcType, b)) return {};
   record.arrDir = b.dir;
   record.intFieldCount = b.fields;
+  subMarcRecordEdited(record);
   return b.dirText;
 }
 
@@ -873,6 +880,7 @@ QString EditorGrid::strBuildDirectoryUnicode(typMarcRecord &record) {
   if (!build(true, record.strMarcType, b)) return {};
   record.arrDir = b.dir;
   record.intFieldCount = b.fields;
+  subMarcRecordEdited(record);
   return b.dirText;
 }
 
