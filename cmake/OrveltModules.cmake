@@ -1,3 +1,20 @@
+# Two precompiled headers, each built once and reused by every target of its
+# kind: one per target cost 150 MB (core) or 350 MB (windows) of build folder
+# apiece. The reusing targets compile with the same flags, Qt's position-
+# independent code included.
+function(orvelt_shared_pch name header)
+  set(stub ${CMAKE_BINARY_DIR}/generated/${name}.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Only here so that the shared precompiled header has a target.\n")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+  target_precompile_headers(${name} PRIVATE ${header})
+endfunction()
+orvelt_shared_pch(orvelt_pch ${PROJECT_SOURCE_DIR}/src/pch.h Qt6::Core)
+orvelt_shared_pch(orvelt_pch_ui ${PROJECT_SOURCE_DIR}/src/pch_ui.h Qt6::Widgets)
+
 # One static library per source folder; the folder's *.cpp files are picked up
 # by themselves, so adding a file needs no edit here.
 #
@@ -22,9 +39,9 @@ function(orvelt_module name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${M_LINKS})
   if(M_UI)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch_ui.h)
+    target_precompile_headers(${name} REUSE_FROM orvelt_pch_ui)
   else()
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${name} REUSE_FROM orvelt_pch)
   endif()
 endfunction()
 
@@ -42,10 +59,10 @@ function(orvelt_test folder)
   add_executable(${target} ${sources})
   if(T_UI)
     target_link_libraries(${target} PRIVATE orvelt_testmain_ui)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch_ui.h)
+    target_precompile_headers(${target} REUSE_FROM orvelt_pch_ui)
   else()
     target_link_libraries(${target} PRIVATE orvelt_testmain)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${target} REUSE_FROM orvelt_pch)
   endif()
   target_link_libraries(${target} PRIVATE orvelt_testsupport ${T_LINKS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "common/errorreport.h"
 #include "common/messages.h"
@@ -21,6 +22,27 @@ const char kIniTrouble[] = "初始化文件[orvelt.ini]出错，请与系统管�
 const char kLoadTrouble[] =
     "初始化基本数据:[消息库/"
     "系统基本代码]时出错，请检查消息库(msg_mst)和基本代码库(sys_comm_para)。";
+
+QStringList &fallbackHomes() {
+  static QStringList folders;
+  return folders;
+}
+
+// What intReadEnvironment found wrong with orvelt.ini, for the start-up
+// message.
+QString &readTrouble() {
+  static QString text;
+  return text;
+}
+
+QString withoutTrailingSlash(QString folder) {
+  while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  return folder;
+}
+
+bool holdsIni(const QString &folder) {
+  return QFileInfo::exists(folder + QStringLiteral("/orvelt.ini"));
+}
 
 // A note for the administrator: a failure to write it must not leave a
 // failure behind for the next report.
@@ -86,10 +108,59 @@ namespace orvelt {
 
 QString programHome() {
   const QByteArray env = qgetenv("ORVELT_HOME");
-  QString home =
-      env.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(env);
-  while (home.size() > 1 && home.endsWith(u'/')) home.chop(1);
-  return home;
+  if (!env.isEmpty()) return withoutTrailingSlash(QString::fromLocal8Bit(env));
+  const QString own = withoutTrailingSlash(QCoreApplication::applicationDirPath());
+  if (holdsIni(own)) return own;
+  for (const QString &folder : fallbackHomes())
+    if (holdsIni(folder)) return folder;
+  return own;
+}
+
+void setFallbackHomes(const QStringList &folders) {
+  QStringList cleaned;
+  for (const QString &f : folders)
+    if (!f.isEmpty()) cleaned << withoutTrailingSlash(QDir::cleanPath(f));
+  fallbackHomes() = cleaned;
+}
+
+QStringList programHomesLookedIn() {
+  const QByteArray env = qgetenv("ORVELT_HOME");
+  if (!env.isEmpty()) return {withoutTrailingSlash(QString::fromLocal8Bit(env))};
+  QStringList folders{withoutTrailingSlash(QCoreApplication::applicationDirPath())};
+  for (const QString &f : fallbackHomes())
+    if (!folders.contains(f)) folders << f;
+  return folders;
+}
+
+QString strEnvironmentTrouble() {
+  const QString home = programHome();
+  const bool named = !qgetenv("ORVELT_HOME").isEmpty();
+  if (!QFileInfo(home).isDir())
+    return QString::fromUtf8("程序目录不存在：") + home +
+           (named ? QString::fromUtf8("（环境变量 ORVELT_HOME）") : QString());
+  const QString ini = home + QStringLiteral("/orvelt.ini");
+  const QFileInfo iniInfo(ini);
+  if (!iniInfo.exists()) {
+    if (named) return QString::fromUtf8("找不到初始化文件：") + ini;
+    return QString::fromUtf8("找不到初始化文件 orvelt.ini，查找过：") +
+           programHomesLookedIn().join(QString::fromUtf8("、")) +
+           QString::fromUtf8("（可用环境变量 ORVELT_HOME 指定程序目录）");
+  }
+  QFile file(ini);
+  if (!iniInfo.isFile() || !file.open(QIODevice::ReadOnly)) {
+    log(QString::fromUtf8("初始化文件[orvelt.ini]无法读取：") + ini + QStringLiteral(": ") +
+        (iniInfo.isFile() ? file.errorString() : QString::fromUtf8("不是文件")));
+    return QString::fromUtf8("无法读取初始化文件：") + ini;
+  }
+  // The start-up's own failures are logged, and temporary files live here.
+  for (const short code : {short(15), short(13)}) {
+    const QString folder = varGetSysValue(code).toString();
+    if (folder.isEmpty()) continue;
+    if (!QFileInfo(folder).isDir()) return QString::fromUtf8("程序目录中缺少文件夹：") + folder;
+    QTemporaryFile probe(folder + QStringLiteral("orvelt-probe-XXXXXX"));
+    if (!probe.open()) return QString::fromUtf8("程序目录不可写：") + folder;
+  }
+  return readTrouble();
 }
 
 std::optional<ScramblerKey> scramblerKey() {
@@ -164,19 +235,26 @@ short intReadEnvironment() {
   g_strDbName.clear();
   g_strDbUser.clear();
   g_strDbPassword.clear();
+  readTrouble().clear();
   const QString ini = home + QStringLiteral("/orvelt.ini");
   if (!QFileInfo::exists(ini)) {
     log(QString::fromUtf8("初始化文件[orvelt.ini]不存在：") + ini);
     return 0;
   }
+  const QString broken = QString::fromUtf8("初始化文件有误：") + ini + QString::fromUtf8("：");
   const QString server = orvelt::getProfileString(ini, QStringLiteral("LIB-DATA"),
                                                   QStringLiteral("LIB_SERVER"), {}, 256);
   if (server.isEmpty()) {
-    log(QString::fromUtf8("初始化文件[orvelt.ini]中没有[LIB-DATA]的LIB_SERVER"));
+    log(QString::fromUtf8("初始化文件[orvelt.ini]中没有[LIB-DATA]的LIB_SERVER：") + ini);
+    readTrouble() = broken + QString::fromUtf8("[LIB-DATA] 中没有 LIB_SERVER");
     return 0;
   }
   g_strDbName =
       resolveDsn(orvelt::getProfileString(ini, server, QStringLiteral("DSN"), {}, 256), home);
+  if (g_strDbName.isEmpty()) {
+    log(QString::fromUtf8("初始化文件[orvelt.ini]中没有[%1]的DSN：").arg(server) + ini);
+    readTrouble() = broken + QString::fromUtf8("[%1] 中没有 DSN").arg(server);
+  }
   g_strDbUser = orvelt::getProfileString(ini, server, QStringLiteral("UID"), {}, 256);
   const QString scrambled = orvelt::getProfileString(ini, server, QStringLiteral("PWD"), {}, 256);
   if (scrambled.isEmpty()) return 0;
@@ -184,6 +262,7 @@ short intReadEnvironment() {
   if (!key) {
     LIB_Beep();
     LIB_WriteLogFile(QStringLiteral("intReadEnvironment"), QString::fromUtf8(kIniTrouble));
+    readTrouble() = broken + QString::fromUtf8("PWD 无法解密（CFG/scrambler.ini 缺失或无效）");
     return -1;
   }
   g_strDbPassword = orvelt::unscrambleText(scrambled, *key);

@@ -30,14 +30,27 @@ struct typChannel {
 extern QVector<typChannel> g_arrChannels;
 
 namespace orvelt {
-// The program home: ORVELT_HOME, else the executable's folder; no trailing "/".
+// The program home, without a trailing "/": ORVELT_HOME; else the
+// executable's folder when it holds orvelt.ini; else the first of the
+// fallback homes that does; else the executable's folder.
 QString programHome();
+// Where a program started without ORVELT_HOME looks after its own folder
+// (the program sets the checkout's home/ it was built from).
+void setFallbackHomes(const QStringList &folders);
+// The folders programHome looked in, in order (ORVELT_HOME alone when set).
+QStringList programHomesLookedIn();
+
+// Why the program home cannot serve, in one line naming the file or folder
+// (empty when it can): the home or its log and temporary folders missing or
+// not writable, orvelt.ini missing, unreadable or without a database. Call
+// after intReadEnvironment; the detail goes to the log when it can.
+QString strEnvironmentTrouble();
 }  // namespace orvelt
 
 // Reads orvelt.ini of the program home into g_strDbName, g_strDbUser,
 // g_strDbPassword and fills g_arrPath. A missing file or key is no error
-// (the connection fails later); 0, or -1 when PWD cannot be unscrambled
-// (logged, never shown).
+// here (strEnvironmentTrouble names it); 0, or -1 when PWD cannot be
+// unscrambled (logged, never shown).
 short intReadEnvironment();
 
 // Loads g_arrMsg and g_arrSysPara; 0, or -1 after reporting the failure.

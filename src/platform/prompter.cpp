@@ -18,6 +18,11 @@ class ConsolePrompter final : public Prompter {
       *ok = false;
     return initial;
   }
+  QString askSecret(const QString &, const QString &label, bool *ok) override {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(label));
+    if (ok) *ok = false;
+    return {};
+  }
 };
 
 ConsolePrompter g_console;

@@ -33,6 +33,14 @@ class Prompter {
   // A free-text question (the input box); ok is false when the user cancels.
   virtual QString askText(const QString &title, const QString &label, const QString &initial,
                           bool *ok) = 0;
+  // The same for a secret: what is typed is not shown. A prompter that
+  // cannot hide it answers as cancelled.
+  virtual QString askSecret(const QString &title, const QString &label, bool *ok) {
+    (void)title;
+    (void)label;
+    if (ok) *ok = false;
+    return {};
+  }
 };
 
 // The process-wide prompter. Until one is installed, a console prompter that

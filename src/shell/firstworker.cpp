@@ -21,6 +21,16 @@ QString takeAdminPasswordOption(QStringList &arguments) {
   return value;
 }
 
+QString strFirstPasswordTrouble(const QString &password) {
+  if (password.isEmpty()) return QStringLiteral("口令不能为空");
+  if (password.size() > kLoginPasswordLength)
+    return QStringLiteral("口令最长%1个字符（登录窗口只能输入%1个字符）").arg(kLoginPasswordLength);
+  for (const QChar c : password)
+    if (!c.isPrint() && c != u' ') return QStringLiteral("口令不能包含控制字符");
+  if (!blnCheckPwdPolicy(password)) return QStringLiteral("口令须") + strPwdPolicyText();
+  return {};
+}
+
 int intEnsureFirstWorker(const QString &givenPassword) {
   typSelectResult r;
   g_strSQL = QStringLiteral("SELECT count(*) FROM lib_worker");
@@ -33,28 +43,37 @@ int intEnsureFirstWorker(const QString &givenPassword) {
   QString password = givenPassword.trimmed();
   if (password.isEmpty()) password = qEnvironmentVariable(kAdminPasswordVariable).trimmed();
   const bool unattended = !password.isEmpty();
+  const QString title = QStringLiteral("新数据库");
+  const QString rule = blnNoPwdPolicy()
+                           ? QString()
+                           : QStringLiteral("（") + strPwdPolicyText() + QStringLiteral("）");
   for (;;) {
-    if (password.isEmpty()) {
+    if (!unattended) {
       bool ok = false;
-      password = prompter()
-                     .askText(QStringLiteral("新数据库"),
-                              QStringLiteral("请设置系统管理员 ROOT 的口令：") +
-                                  (blnNoPwdPolicy() ? QString()
-                                                    : QStringLiteral("（") + strPwdPolicyText() +
-                                                          QStringLiteral("）")),
-                              QString(), &ok)
-                     .trimmed();
+      password =
+          prompter()
+              .askSecret(
+                  title,
+                  QStringLiteral("请设置系统管理员 ROOT 的口令") + rule + QStringLiteral("："), &ok)
+              .trimmed();
+      QString again;
+      if (ok)
+        again = prompter()
+                    .askSecret(title, QStringLiteral("请再次输入系统管理员 ROOT 的口令："), &ok)
+                    .trimmed();
       if (!ok) {
-        intShowMsg(QStringLiteral("E没有设置系统管理员口令，不能启动。"));
-        return -1;
+        intShowMsg(QStringLiteral("E没有设置系统管理员口令，程序结束。"));
+        return kFirstWorkerRefused;
+      }
+      if (again != password) {
+        intShowMsg(QStringLiteral("ECM510"));
+        continue;
       }
     }
-    if (!password.isEmpty() && blnCheckPwdPolicy(password)) break;
-    intShowMsg(QStringLiteral("E系统管理员口令不能为空") +
-               (blnNoPwdPolicy() ? QString() : QStringLiteral("，且须") + strPwdPolicyText()) +
-               QStringLiteral("。"));
-    if (unattended) return -1;
-    password.clear();
+    const QString trouble = strFirstPasswordTrouble(password);
+    if (trouble.isEmpty()) break;
+    intShowMsg(QStringLiteral("E系统管理员口令不符合要求：") + trouble + QStringLiteral("。"));
+    if (unattended) return kFirstWorkerRefused;
   }
 
   auto *conn = LIB_DB_Connection();

@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "platform/prompter.h"
@@ -22,7 +23,12 @@
 
 namespace {
 
-const char *kLinkStyle = "color: rgb(2,83,172);";
+// Texts on the dark picture: each at least 4.5 times as luminous as what
+// lies behind it (the links' colour of a light picture would vanish here).
+const char *kLinkStyle = "color: rgb(150,200,255);";
+const char *kTextStyle = "color: white;";
+const char *kCaptionStyle = "color: rgb(200,200,200); font-weight: bold;";
+const char *kWarningStyle = "color: rgb(255,140,140);";
 const QString kReleaseDate = QStringLiteral("2026-12-01");
 const QString kSupportAddress = QStringLiteral("https://www.orvelt.example/support");
 
@@ -52,7 +58,7 @@ orvelt::shell::LoginWindowHooks &orvelt::shell::loginWindowHooks() {
   return hooks;
 }
 
-frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint) {
+frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmBMLogo"));
   setAttribute(Qt::WA_DeleteOnClose);
   orvelt::WindowRegistry::add(this);
@@ -66,7 +72,7 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
   setFixedSize(480, 300);
   lblStatus = make(new QLabel(this), "lblStatus", QRect(0, 270, 470, 20));
   lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  lblStatus->setStyleSheet(QStringLiteral("color: white;"));
+  lblStatus->setStyleSheet(QLatin1String(kTextStyle));
 
   lblUser = make(new QLabel(QStringLiteral("名称："), this), "lblUser", QRect(140, 130, 60, 24));
   cboUser = make(new QComboBox(this), "cboUser", QRect(200, 130, 160, 24));
@@ -80,7 +86,7 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
   lblUpdate =
       make(new QLabel(QStringLiteral("修改密码[F1]"), this), "lblUpdate", QRect(200, 200, 100, 20));
   lblExit = make(new QLabel(QStringLiteral("退出"), this), "lblExit", QRect(320, 200, 40, 20));
-  for (QLabel *l : {lblUser, lblPwd}) l->setStyleSheet(QStringLiteral("color: white;"));
+  for (QLabel *l : {lblUser, lblPwd}) l->setStyleSheet(QLatin1String(kTextStyle));
   for (QLabel *l : {lblUpdate, lblExit}) {
     l->setStyleSheet(QLatin1String(kLinkStyle));
     l->setCursor(Qt::PointingHandCursor);
@@ -97,18 +103,20 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(30);
   }
-  for (QLabel *l : {lblNewPwd, lblPwdConfirm}) l->setStyleSheet(QStringLiteral("color: white;"));
+  for (QLabel *l : {lblNewPwd, lblPwdConfirm}) l->setStyleSheet(QLatin1String(kTextStyle));
   cmdSave = make(new QPushButton(QStringLiteral("确认"), this), "cmdSave", QRect(200, 200, 70, 24));
   cmdCancel =
       make(new QPushButton(QStringLiteral("取消"), this), "cmdCancel", QRect(290, 200, 70, 24));
 
   auto about = [&](const char *name, const QString &text, int row) {
     auto *l = make(new QLabel(text, this), name, QRect(60, 110 + row * 26, 90, 22));
-    l->setStyleSheet(QStringLiteral("color: grey; font-weight: bold;"));
+    l->setStyleSheet(QLatin1String(kCaptionStyle));
     return l;
   };
   auto value = [&](const char *name, int row) {
-    return make(new QLabel(this), name, QRect(150, 110 + row * 26, 300, 22));
+    auto *l = make(new QLabel(this), name, QRect(150, 110 + row * 26, 300, 22));
+    l->setStyleSheet(QLatin1String(kTextStyle));
+    return l;
   };
   lblAboutVersion = about("lblAbout", QStringLiteral("版本信息："), 0);
   lblVersion = value("lblVersion", 0);
@@ -117,7 +125,8 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
   lblAboutWeb = about("lblAbout", QStringLiteral("技术支持："), 2);
   lblWebPage = value("lblWebPage", 2);
   lblWebPage->setText(kSupportAddress);
-  lblWebPage->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+  lblWebPage->setStyleSheet(QLatin1String(kLinkStyle) +
+                            QStringLiteral(" text-decoration: underline;"));
   lblWebPage->installEventFilter(this);
   lblAboutNotice = about("lblAbout", QStringLiteral("版权声明："), 3);
   lblNotice = value("lblNotice", 3);
@@ -134,11 +143,17 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
                                               {lblAboutIssue, 5}};
   for (const auto &[label, i] : indexes) label->setProperty("index", i);
 
+  // Keys reach the combo box first, which hands them to its line edit
+  // without the line edit's filters.
+  cboUser->installEventFilter(this);
   cboUser->lineEdit()->installEventFilter(this);
   txtPwd->installEventFilter(this);
   connect(txtPwd, &QLineEdit::returnPressed, this, &frmBMLogo::cmdLogin_Click);
   connect(txtPwd, &QLineEdit::textChanged, this, [this] { cmdLogin->setDefault(true); });
   connect(txtPwdConfirm, &QLineEdit::textChanged, this, [this] { cmdSave->setDefault(true); });
+  // A window that is no dialog has no default button: Enter is wired here.
+  connect(txtNewPwd, &QLineEdit::returnPressed, this, [this] { txtPwdConfirm->setFocus(); });
+  connect(txtPwdConfirm, &QLineEdit::returnPressed, this, &frmBMLogo::cmdSave_Click);
   connect(cmdLogin, &QPushButton::clicked, this, &frmBMLogo::cmdLogin_Click);
   connect(cmdSave, &QPushButton::clicked, this, &frmBMLogo::cmdSave_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmBMLogo::cmdCancel_Click);
@@ -148,6 +163,7 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 
   setWindowTitle(QStringLiteral("Orvelt") + QString::number(ORVELT_VERSION_MAJOR) + u'.' +
                  QString::number(ORVELT_VERSION_MINOR) + QStringLiteral("登录 - 编目"));
+  subCenterForm(this);
   subSetMode(QString());
 }
 
@@ -186,6 +202,7 @@ void frmBMLogo::subSetMode(const QString &mode) {
   }
   m_closeOnFocusLoss = about;
   if (change) txtNewPwd->setFocus();
+  if (login) (cboUser->isEnabled() ? static_cast<QWidget *>(cboUser) : txtPwd)->setFocus();
 }
 
 void frmBMLogo::subShowStatus(const QString &text) {
@@ -225,7 +242,7 @@ void frmBMLogo::cmdLogin_Click() {
   if (!blnCheckPwdPolicy(txtPwd->text())) {
     stop({});
     lblUpdate_Click();
-    lblStatus->setStyleSheet(QStringLiteral("color: red;"));
+    lblStatus->setStyleSheet(QLatin1String(kWarningStyle));
     subShowStatus(QStringLiteral("请重新设置密码，") + strPwdPolicyText());
     return;
   }
@@ -271,7 +288,8 @@ void frmBMLogo::lblExit_Click() {
     close();
     return;
   }
-  if (intShowMsg(QStringLiteral("QCM501")) != 1) return;
+  // QCM501 asks about changing the password; leaving asks QCM500.
+  if (intShowMsg(QStringLiteral("QCM500")) != 1) return;
   const bool relogin = m_bReLogin;
   close();
   const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();
@@ -281,7 +299,7 @@ void frmBMLogo::lblExit_Click() {
 void frmBMLogo::cmdSave_Click() {
   if (!blnChangePassword(cboUser->currentText(), txtNewPwd->text(), txtPwdConfirm->text())) return;
   txtPwd->setText(txtNewPwd->text().trimmed());
-  lblStatus->setStyleSheet(QStringLiteral("color: white;"));
+  lblStatus->setStyleSheet(QLatin1String(kTextStyle));
   subSetMode(QStringLiteral("登录"));
   txtPwd->setFocus();
 }
@@ -294,7 +312,7 @@ bool frmBMLogo::runTimerRelogin(const QString &statusText) {
   QPointer<frmBMLogo> w = new frmBMLogo;
   w->subSetMode(QStringLiteral("登录"));
   w->m_bReLogin = true;
-  w->lblStatus->setStyleSheet(QStringLiteral("color: red;"));
+  w->lblStatus->setStyleSheet(QLatin1String(kWarningStyle));
   w->subShowStatus(statusText);
   w->cboUser->setEditText(g_strWorkerNo);
   w->cboUser->setEnabled(false);
@@ -321,7 +339,7 @@ bool frmBMLogo::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
   }
-  if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == cboUser || watched == cboUser->lineEdit()) && event->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(event);
     const QString t = k->text();
     if (k->key() == Qt::Key_Backspace || t == QLatin1String(".")) return false;

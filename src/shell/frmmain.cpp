@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +28,7 @@
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
+#include "shell/frmbmlogo.h"
 #include "shell/menutables.h"
 #include "shell/newschannels.h"
 #include "shell/shellneighbours.h"
@@ -126,6 +130,61 @@ QString makerSiteAddress() {
                             QStringLiteral("https://www.orvelt.example"));
 }
 
+// The editing commands' pictures: the desktop's icon theme where it has
+// them, else drawn here (the style's standard pictures have no scissors,
+// pages or clipboard, and a wrong picture misleads).
+enum class EditPicture { Undo, Cut, Copy, Paste, Phrases };
+
+QIcon drawnEditIcon(EditPicture what) {
+  QPixmap p(32, 32);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 60, 110);
+  QPen pen(ink, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  g.setPen(pen);
+  auto page = [&](QRectF r) {
+    g.setBrush(Qt::white);
+    g.drawRect(r);
+  };
+  switch (what) {
+    case EditPicture::Undo: {
+      QPainterPath arc;
+      arc.moveTo(8, 14);
+      arc.cubicTo(14, 4, 28, 8, 26, 20);
+      arc.cubicTo(25, 26, 20, 28, 16, 28);
+      g.setBrush(Qt::NoBrush);
+      g.drawPath(arc);
+      g.setBrush(ink);
+      g.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 7), QPointF(8, 16)}));
+      break;
+    }
+    case EditPicture::Cut:
+      g.setBrush(Qt::NoBrush);
+      g.drawLine(QPointF(11, 20), QPointF(22, 3));
+      g.drawLine(QPointF(21, 20), QPointF(10, 3));
+      g.drawEllipse(QPointF(9, 24), 5, 5);
+      g.drawEllipse(QPointF(23, 24), 5, 5);
+      break;
+    case EditPicture::Copy:
+      page(QRectF(4, 3, 15, 19));
+      page(QRectF(13, 10, 15, 19));
+      break;
+    case EditPicture::Paste:
+      g.setBrush(QColor(190, 150, 90));
+      g.drawRoundedRect(QRectF(4, 5, 20, 24), 2, 2);
+      g.setBrush(QColor(120, 120, 120));
+      g.drawRect(QRectF(9, 2, 10, 6));
+      page(QRectF(14, 12, 14, 17));
+      break;
+    case EditPicture::Phrases:
+      page(QRectF(5, 3, 22, 26));
+      for (int y = 10; y <= 22; y += 6) g.drawLine(QPointF(9, y), QPointF(23, y));
+      break;
+  }
+  return QIcon(p);
+}
+
 void fillImages(orvelt::ui::ImageList &images, QStyle *style) {
   const std::pair<const char *, QStyle::StandardPixmap> map[] = {
       {"NewTemplate", QStyle::SP_FileIcon},
@@ -142,11 +201,6 @@ void fillImages(orvelt::ui::ImageList &images, QStyle *style) {
       {"PrintCard", QStyle::SP_FileDialogInfoView},
       {"PrintBookMark", QStyle::SP_FileDialogListView},
       {"Print", QStyle::SP_DesktopIcon},
-      {"Cut", QStyle::SP_DialogDiscardButton},
-      {"Copy", QStyle::SP_FileDialogNewFolder},
-      {"Paste", QStyle::SP_DialogApplyButton},
-      {"Undo", QStyle::SP_ArrowBack},
-      {"ShortWord", QStyle::SP_MessageBoxInformation},
       {"AddArray", QStyle::SP_ArrowDown},
       {"CommonSearch1", QStyle::SP_DirLinkIcon},
       {"CommonSearch2", QStyle::SP_DirLinkIcon},
@@ -174,6 +228,16 @@ void fillImages(orvelt::ui::ImageList &images, QStyle *style) {
   };
   for (const auto &[key, pixmap] : map)
     images.add(QString::fromLatin1(key), style->standardIcon(pixmap));
+  const std::tuple<const char *, const char *, EditPicture> edits[] = {
+      {"Undo", "edit-undo", EditPicture::Undo},
+      {"Cut", "edit-cut", EditPicture::Cut},
+      {"Copy", "edit-copy", EditPicture::Copy},
+      {"Paste", "edit-paste", EditPicture::Paste},
+      {"ShortWord", "accessories-text-editor", EditPicture::Phrases},
+  };
+  for (const auto &[key, themed, picture] : edits)
+    images.add(QString::fromLatin1(key),
+               QIcon::fromTheme(QString::fromLatin1(themed), drawnEditIcon(picture)));
 }
 
 }  // namespace
@@ -285,6 +349,8 @@ void frmMain::pInitialize() {
   sh::neighbours().restoreControlState(cboQuickSearch);
   sh::neighbours().restoreControlState(chkZ39AutoSearch);
 
+  placeOnFirstStart();
+
   if (auto *b = tbToolBar->button(QStringLiteral("MarcPaste"))) b->setEnabled(false);
   if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuMarcBrowse"))) it->setEnabled(false);
 
@@ -297,6 +363,25 @@ void frmMain::pInitialize() {
   }
   LIB_WriteLogFile(QStringLiteral("frmMain.pInitialize"),
                    QString::fromUtf8("主窗口初始化用时 %1 ms").arg(clock.elapsed()));
+}
+
+void frmMain::placeOnFirstStart() {
+  // The stored geometry wins; without one the twips defaults would open a
+  // window too small for its own menu bar.
+  auto store = orvelt::userSettings();
+  store->beginGroup(orvelt::settingsSection());
+  const bool stored =
+      store->contains(QStringLiteral("MainWidth")) && store->contains(QStringLiteral("MainHeight"));
+  store->endGroup();
+  if (stored) return;
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const int bars = std::max(cmdBar->sizeHint().width(), tbToolBar->sizeHint().width());
+  const int w = std::min(area.width(), std::max(area.width() * 4 / 5, bars));
+  const int h = std::min(area.height(), std::max(area.height() * 4 / 5, 400));
+  resize(w, h);
+  move(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2);
 }
 
 void frmMain::subBuildMenuBar() {
@@ -335,9 +420,11 @@ void frmMain::subBuildToolBar() {
   tbToolBar->setRedraw(false);
   for (const sh::ToolDef &t : sh::toolTable()) {
     const QString caption = QString::fromUtf8(t.caption);
+    // A key the menu bar already answers would reach neither command.
+    const bool menuHasKey = sh::menuOwnsShortcut(t.shortcutKey, t.shortcutMask);
     tbToolBar->addButton(QString::fromLatin1(t.key), QString::fromLatin1(t.image), caption,
-                         static_cast<ToolButtonStyle>(int(t.style)), caption, t.shortcutKey,
-                         t.shortcutMask);
+                         static_cast<ToolButtonStyle>(int(t.style)), caption,
+                         menuHasKey ? 0 : t.shortcutKey, menuHasKey ? 0 : t.shortcutMask);
   }
   orvelt::ui::KeyedToolBand *band = tbToolBar->addBand(QString::fromLatin1(sh::kToolBand),
                                                        QString::fromUtf8(sh::kToolBandCaption));
@@ -375,6 +462,7 @@ void frmMain::buildQuickSearchStrip() {
   f.setFamily(orvelt::settings().text(QStringLiteral("FontName")));
   f.setPointSize(12);
   txtQuickSearch->setFont(f);
+  connect(txtQuickSearch, &QLineEdit::returnPressed, this, &frmMain::txtQuickSearch_Enter);
   chkZ39AutoSearch = new QCheckBox(strip);
   chkZ39AutoSearch->setObjectName(QStringLiteral("chkZ39AutoSearch"));
   lblZ39 = new QLabel(QStringLiteral("Z39.50"), strip);
@@ -384,6 +472,9 @@ void frmMain::buildQuickSearchStrip() {
   row->addWidget(txtQuickSearch);
   row->addWidget(chkZ39AutoSearch);
   row->addWidget(lblZ39);
+  // Its own width, so that the toolbar cannot spread the label away from
+  // its check box in a wide window.
+  strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) b->setHostedControl(strip);
 }
 
@@ -472,6 +563,13 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
   } catch (...) {
     logCaughtCommandFailure(QStringLiteral("frmMain.tbToolBar_ButtonClick"), key);
   }
+}
+
+void frmMain::txtQuickSearch_Enter() {
+  // Only Enter counts the windows; then the search runs as the button's.
+  if (blnMaxWindowsReached()) return;
+  if (txtQuickSearch->text().trimmed().isEmpty()) return;
+  tbToolBar_ButtonClick(QStringLiteral("QuickSearchMarc"));
 }
 
 void frmMain::tbBar_ItemClick(const QString &key) {
@@ -971,7 +1069,9 @@ void frmMain::mnuZ39AutoCond_Click() {
   commandNotBuilt(QStringLiteral("Z39.50关联设置"));
 }
 void frmMain::mnuHelpAbout_Click() {
-  commandNotBuilt(QStringLiteral("关于"));
+  auto *about = new frmBMLogo(this);
+  about->subSetMode(QStringLiteral("关于"));
+  about->show();
 }
 void frmMain::mnuTemplateNew_Click() {
   commandNotBuilt(QStringLiteral("模板参数"));

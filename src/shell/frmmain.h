@@ -82,6 +82,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   void cmdBar_ItemClick(const QString &key);
   void tbToolBar_ButtonClick(const QString &key);
   void tbBar_ItemClick(const QString &key);
+  // Enter in the quick-search box.
+  void txtQuickSearch_Enter();
 
   // The timers' events.
   void tmLink_Timer();
@@ -211,6 +213,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   void subSetMenuCaptions();
   void subLoadAddinMenus();
   void buildQuickSearchStrip();
+  void placeOnFirstStart();
   void runInline(const QString &key);
   void runProcedure(const QString &key, const char *procedure);
   void switchModule(const QString &key);

@@ -332,7 +332,8 @@ const std::vector<ToolDef> kTools = {
     {"CommonSearch3", "CommonSearch3", "", TB, 0, 0, true, true},
     {"Split5", "", "", TS, 0, 0, true, true},
     {"OpenMarcFile", "OpenMarcFile", "MARC固定文件浏览", TB, 79, 2, true, true},
-    {"InternetBrowser", "InternetBrowser", "InternetBrowser", TB, 0, 0, true, true},
+    // The menu's name of the command it runs, not its key.
+    {"InternetBrowser", "InternetBrowser", "启动Internet浏览器", TB, 0, 0, true, true},
     {"Z3950Start", "Z3950Start", "启动Z39.50", TB, 0, 0, true, true},
     {"CoCatalogLogin", "CoCatalogLogin", "联机编目登录", TB, 0, 0, true, false},
     {"Help", "", "帮助", TB, 0, 0, true, false},
@@ -430,6 +431,13 @@ const MenuDef *findMenuDef(const QString &key) {
   for (const auto &d : kMenu)
     if (key == QLatin1String(d.key)) return &d;
   return nullptr;
+}
+
+bool menuOwnsShortcut(int shortcutKey, int shortcutMask) {
+  if (shortcutKey == 0) return false;
+  for (const auto &d : kMenu)
+    if (d.shortcutKey == shortcutKey && d.shortcutMask == shortcutMask) return true;
+  return false;
 }
 
 const std::vector<CommandDef> &menuCommandTable() {

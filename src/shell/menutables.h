@@ -65,6 +65,9 @@ struct ModuleDef {
 std::vector<ModuleDef> moduleList();
 std::vector<ModuleDef> parseModuleList(const QString &text);
 
+// Whether a menu-bar item has this shortcut (key code and mask); 0 is none.
+bool menuOwnsShortcut(int shortcutKey, int shortcutMask);
+
 // The main toolbar.
 enum class ToolStyle : int { Button = 0, Separator = 1, Placeholder = 3 };
 struct ToolDef {

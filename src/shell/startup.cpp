@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
+#include <QWindow>
 
 #include "common/codetables.h"
 #include "common/db.h"
@@ -14,6 +18,7 @@
 #include "common/messages.h"
 #include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
+#include "platform/dbconnection.h"
 #include "platform/gbk.h"
 #include "platform/prompter.h"
 #include "shell/firstworker.h"
@@ -55,6 +60,56 @@ int defaultStartAutoUpdate() {
   h.endProgram = [] { startupNeighbours().endProgram(); };
   return true;
 }();
+
+// The embedded database's file, or empty for a server.
+QString sqliteFile(const QString &dsn) {
+  orvelt::db::Backend backend;
+  QString target;
+  if (!orvelt::db::parseDsn(dsn, &backend, &target) || backend != orvelt::db::Backend::SQLite)
+    return {};
+  return target;
+}
+
+// Why the embedded database could not be opened, naming its file or folder;
+// empty when the connection's own report says it best.
+QString databaseTrouble(const QString &file) {
+  if (file.isEmpty()) return {};
+  const QFileInfo info(file);
+  const QString folder = info.absolutePath();
+  if (!QFileInfo(folder).isDir()) return QString::fromUtf8("数据库文件夹不存在：") + folder;
+  if (info.exists() && !info.isFile()) return QString::fromUtf8("数据库文件不是文件：") + file;
+  if (info.exists() && info.size() > 0) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QString::fromUtf8("无法读取数据库文件：") + file;
+    static const QByteArray kMagic("SQLite format 3", 16);  // with its NUL
+    if (f.read(16) != kMagic) return QString::fromUtf8("不是数据库文件：") + file;
+  }
+  if (!info.exists()) {
+    QFile probe(folder + QStringLiteral("/.orvelt-probe"));
+    const bool writable = probe.open(QIODevice::WriteOnly);
+    if (writable) probe.remove();
+    if (!writable) return QString::fromUtf8("数据库文件夹不可写：") + folder;
+  }
+  return {};
+}
+
+// A database that takes no writes would let a cataloguer work until the
+// first save; one harmless statement that needs a write finds out first.
+bool databaseTakesWrites(QString *why) {
+  auto *conn = LIB_DB_Connection();
+  if (!conn) return false;
+  if (conn->execute(
+          QStringLiteral("UPDATE sys_comm_para SET sys_para_value=sys_para_value WHERE 1=0")))
+    return true;
+  *why = conn->lastError().text;
+  return false;
+}
+
+void logStartup(const QString &text) {
+  const DbSharedState saved = saveDbSharedState();
+  LIB_WriteLogFile(QStringLiteral("Main"), text);
+  restoreDbSharedState(saved);
+}
 
 }  // namespace
 
@@ -100,6 +155,7 @@ void markCataModuleInitialised() {
 }  // namespace orvelt::shell
 
 using orvelt::shell::startupNeighbours;
+using namespace orvelt::shell;
 
 frmBMLogo *Main(QStringList arguments) {
   const QString adminPassword = orvelt::shell::takeAdminPasswordOption(arguments);
@@ -109,6 +165,18 @@ frmBMLogo *Main(QStringList arguments) {
   auto *logo = new frmBMLogo;
   logo->show();
   logo->setCursor(Qt::WaitCursor);
+  // The steps below do not return to the event loop: wait (briefly) until
+  // the window system shows the window and paint it whole, so that it is
+  // never a black frame while the database is opened or created.
+  {
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (logo->windowHandle() && !logo->windowHandle()->isExposed() && waited.elapsed() < 2000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  logo->repaint();
   QApplication::processEvents();
   auto fail = [&](const QString &message) -> frmBMLogo * {
     if (!message.isEmpty()) intShowMsg(message);
@@ -116,22 +184,48 @@ frmBMLogo *Main(QStringList arguments) {
     delete logo;
     return nullptr;
   };
+  const QString environmentFailed = QStringLiteral("系统环境出错，启动失败！");
+  const QString connectFailed = QStringLiteral("与数据库连接失败，启动失败！");
 
   logo->subShowStatus(QStringLiteral("取系统环境变量..."));
-  if (intReadEnvironment() < 0 ||
-      !QFile::exists(orvelt::programHome() + QStringLiteral("/orvelt.ini")))
-    return fail(QStringLiteral("系统环境出错，启动失败！"));
+  const short environment = intReadEnvironment();
+  const QString trouble = orvelt::strEnvironmentTrouble();
+  if (!trouble.isEmpty()) {
+    logStartup(trouble);
+    return fail(environmentFailed + u'\n' + trouble);
+  }
+  if (environment < 0) return fail(environmentFailed);
 
   logo->subShowStatus(QStringLiteral("连接数据库..."));
+  const QString file = sqliteFile(g_strDbName);
   if (LIB_DB_Connect() < 0) {
-    LIB_ReportError();
-    return fail({});
+    const QString cause = databaseTrouble(file);
+    if (cause.isEmpty()) {
+      LIB_ReportError();
+      return fail({});
+    }
+    logStartup(cause + QStringLiteral("; ") + g_strErrText);
+    LIB_DB_ClearError();
+    return fail(connectFailed + u'\n' + cause);
+  }
+  QString why;
+  if (!databaseTakesWrites(&why)) {
+    const QString cause = QString::fromUtf8("数据库不能写入：") +
+                          (file.isEmpty() ? QString::fromUtf8("服务器数据库") : file);
+    logStartup(cause + QStringLiteral("; ") + why);
+    return fail(connectFailed + u'\n' + cause);
   }
 
   logo->subShowStatus(QStringLiteral("初始化系统使用的基本数据..."));
   if (intLoadMsgAndSysPara() < 0) return fail(QStringLiteral("系统初始化出错，启动失败！"));
-  if (orvelt::shell::intEnsureFirstWorker(adminPassword) < 0)
-    return fail(QStringLiteral("系统初始化出错，启动失败！"));
+  switch (orvelt::shell::intEnsureFirstWorker(adminPassword)) {
+    case orvelt::shell::kFirstWorkerRefused:
+      return fail({});  // its one message has said why
+    case -1:
+      return fail(QStringLiteral("系统初始化出错，启动失败！"));
+    default:
+      break;
+  }
   if (startupNeighbours().loadAcqBaseData() < 0)
     return fail(QStringLiteral("系统初始化出错，启动失败！"));
   startupNeighbours().startAutoUpdate();

@@ -232,7 +232,8 @@ TEST_F(MainWindow, GeometryRoundTripsAndMinimisedKeepsIt) {
   {
     frmMain w;
     w.pInitialize();
-    EXPECT_EQ(w.width(), twipsToPixels(6500));
+    // Nothing stored: wide enough for the whole menu bar.
+    EXPECT_GE(w.width(), w.menuBarControl()->sizeHint().width());
     w.show();
     w.move(40, 50);
     w.resize(900, 700);

@@ -48,7 +48,10 @@ class Login : public testing::TestWithParam<Backend> {
   void SetUp() override {
     db = std::make_unique<orvelt::test::TestDatabase>(GetParam());
     ASSERT_TRUE(db->ok());
-    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+    // These cases start without a policy or a lock-out; each sets what it
+    // needs (the seeded defaults have their own test).
+    setParam(QStringLiteral("70"), QStringLiteral("0"));
+    setParam(QStringLiteral("73"), QStringLiteral("00000"));
     const QString host = strGetComputerName().toUpper();
     LIB_DB_Execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, password, wkr_flag) VALUES "
                                   "('W1', %1, '1')")
@@ -255,7 +258,8 @@ TEST(StartUp, EndsWithTheRightMessageWithoutIni) {
   ScriptedPrompter::instance().clear();
   EXPECT_EQ(Main({}), nullptr);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(lastText(), QStringLiteral("系统环境出错，启动失败！"));
+  EXPECT_EQ(lastText(), QStringLiteral("系统环境出错，启动失败！\n找不到初始化文件：") +
+                            home.file(QStringLiteral("orvelt.ini")));
   orvelt::shell::resetStartupNeighbours();
 }
 

@@ -9,9 +9,20 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/session.h"
+#include "platform/gbk.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
@@ -109,7 +120,7 @@ class StartUpRun : public testing::TestWithParam<Backend>, public StartUpBase {
 TEST_P(StartUpRun, CommandLineLoginOpensTheMainWindow) {
   // A new database: the first administrator comes from the option.
   QPointer<frmBMLogo> logo =
-      start({QStringLiteral("--admin-password=Adm1n"), QStringLiteral("root/Adm1n")});
+      start({QStringLiteral("--admin-password=Adm1nPass"), QStringLiteral("root/Adm1nPass")});
   // Logged in: the splash window has closed and goes with the next loop.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(logo);
@@ -124,7 +135,7 @@ TEST_P(StartUpRun, CommandLineLoginOpensTheMainWindow) {
                                  "wkr_no='ROOT'")),
             1);
   // The option's password never became part of the login's command line.
-  EXPECT_EQ(g_strCommandLine, QStringLiteral("root/Adm1n"));
+  EXPECT_EQ(g_strCommandLine, QStringLiteral("root/Adm1nPass"));
   delete g_frmMainRef.data();
 }
 
@@ -132,7 +143,7 @@ TEST_P(StartUpRun, CommandLineWrongPasswordStaysOnTheLoginFaceAndCounts) {
   setParam(QStringLiteral("70"), QStringLiteral("10"));
   setParam(QStringLiteral("71"), QStringLiteral("3"));
   QPointer<frmBMLogo> logo =
-      start({QStringLiteral("--admin-password=Adm1n"), QStringLiteral("root/wrong")});
+      start({QStringLiteral("--admin-password=Adm1nPass"), QStringLiteral("root/wrong")});
   ASSERT_TRUE(logo);
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(logo->mode(), QStringLiteral("登录"));
@@ -142,7 +153,7 @@ TEST_P(StartUpRun, CommandLineWrongPasswordStaysOnTheLoginFaceAndCounts) {
   EXPECT_FALSE(g_frmMainRef);
   EXPECT_EQ(count(QStringLiteral("SELECT error_count FROM login_log WHERE wkr_no='ROOT'")), 1);
   // The right password then logs in from the same face.
-  logo->txtPwd->setText(QStringLiteral("Adm1n"));
+  logo->txtPwd->setText(QStringLiteral("Adm1nPass"));
   logo->cmdLogin_Click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(logo);
@@ -153,14 +164,14 @@ TEST_P(StartUpRun, CommandLineWrongPasswordStaysOnTheLoginFaceAndCounts) {
 
 TEST_P(StartUpRun, VersionMismatchEnds) {
   setParam(QStringLiteral("99"), QStringLiteral("5.5.99"));
-  EXPECT_EQ(start({QStringLiteral("--admin-password=Adm1n")}), nullptr);
+  EXPECT_EQ(start({QStringLiteral("--admin-password=Adm1nPass")}), nullptr);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(status.texts, (QStringList{kEnv, kConnect, kInit}));
   EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("客户端和服务端版本不一致。")});
 }
 
 TEST_P(StartUpRun, WithoutCommandLineWaitsOnTheLoginFace) {
-  QPointer<frmBMLogo> logo = start({QStringLiteral("--admin-password=Adm1n")});
+  QPointer<frmBMLogo> logo = start({QStringLiteral("--admin-password=Adm1nPass")});
   ASSERT_TRUE(logo);
   EXPECT_EQ(ended, 0);
   EXPECT_EQ(status.texts, (QStringList{kEnv, kConnect, kInit, kLogin}));
@@ -170,6 +181,20 @@ TEST_P(StartUpRun, WithoutCommandLineWaitsOnTheLoginFace) {
       << logo->lblUpdate->parentWidget()->objectName().toStdString();
   EXPECT_FALSE(logo->lblExit->isHidden());
   delete logo.data();
+}
+
+TEST_P(StartUpRun, CancelledAdministratorPromptEndsWithOneMessage) {
+  ScriptedPrompter::instance().answerText({}, false);
+  EXPECT_EQ(start({}), nullptr);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("没有设置系统管理员口令，程序结束。")});
+}
+
+TEST_P(StartUpRun, RefusedAdministratorPasswordEndsWithItsReason) {
+  EXPECT_EQ(start({QStringLiteral("--admin-password=") + QString(31, u'x')}), nullptr);
+  EXPECT_EQ(ended, 1);
+  ASSERT_EQ(askedTexts().size(), 1) << askedTexts().join(u'|').toStdString();
+  EXPECT_TRUE(askedTexts()[0].contains(QStringLiteral("口令最长30个字符")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StartUpRun,
@@ -197,7 +222,182 @@ TEST_F(StartUpFailure, MissingIniEndsBeforeConnecting) {
   EXPECT_EQ(Main({}), nullptr);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(status.texts, QStringList{kEnv});
-  EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("系统环境出错，启动失败！")});
+  EXPECT_EQ(askedTexts(),
+            QStringList{QStringLiteral("系统环境出错，启动失败！\n找不到初始化文件：") +
+                        home.file(QStringLiteral("orvelt.ini"))});
+}
+
+// Makes a file or folder refuse writes while it lives, also for root (who
+// writes through permissions): the immutable flag, which the test removes
+// again. Fails the test, saying why, where neither works.
+class ReadOnly {
+ public:
+  explicit ReadOnly(const QString &path) : m_path(path.toLocal8Bit()) {
+    if (::geteuid() != 0) {
+      m_chmod = ::chmod(m_path.constData(), QFileInfo(path).isDir() ? 0555 : 0444) == 0;
+      if (!m_chmod) ADD_FAILURE() << "cannot make " << m_path.constData() << " read-only";
+      return;
+    }
+    m_immutable = setImmutable(true);
+    if (!m_immutable)
+      ADD_FAILURE() << "running as root, and " << m_path.constData()
+                    << " cannot be made immutable (" << std::strerror(errno)
+                    << "): a read-only case needs CAP_LINUX_IMMUTABLE or another user";
+  }
+  ~ReadOnly() {
+    if (m_immutable) setImmutable(false);
+    if (m_chmod)
+      ::chmod(m_path.constData(), QFileInfo(QString::fromLocal8Bit(m_path)).isDir() ? 0755 : 0644);
+  }
+
+ private:
+  bool setImmutable(bool on) {
+    const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+  }
+  QByteArray m_path;
+  bool m_immutable = false;
+  bool m_chmod = false;
+};
+
+void writeText(const QString &path, const QByteArray &text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(text);
+}
+
+// Every log line ends with its line break; the last names what failed.
+void expectLogNames(const orvelt::test::TempHome &home, const QString &what) {
+  const QDir logs(home.file(QStringLiteral("LOG")));
+  const QStringList files = logs.entryList({QStringLiteral("*_Log.log")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << "no log file in " << logs.path().toStdString();
+  QFile f(logs.filePath(files[0]));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.endsWith("\r\n"));
+  const QString text = gbk::decode(bytes);
+  EXPECT_TRUE(text.contains(what)) << text.toStdString();
+  for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    EXPECT_FALSE(line.contains(u'\n')) << line.toStdString();
+}
+
+TEST_F(StartUpFailure, EachCauseNamesItsFileOrFolder) {
+  const QString env = QStringLiteral("系统环境出错，启动失败！\n");
+  const QString db = QStringLiteral("与数据库连接失败，启动失败！\n");
+  struct Case {
+    const char *name;
+    // Prepares the home and answers the message expected.
+    std::function<QString(orvelt::test::TempHome &, std::unique_ptr<ReadOnly> &)> prepare;
+    bool logged;  // whether the log folder can hold the detail
+  };
+  const QString ini = QStringLiteral("orvelt.ini");
+  const Case cases[] = {
+      {"home folder missing",
+       [&](orvelt::test::TempHome &h, auto &) {
+         const QString gone = h.file(QStringLiteral("gone"));
+         qputenv("ORVELT_HOME", gone.toLocal8Bit());
+         return env + QStringLiteral("程序目录不存在：") + gone +
+                QStringLiteral("（环境变量 ORVELT_HOME）");
+       },
+       false},
+      {"ini missing",
+       [&](orvelt::test::TempHome &h, auto &) {
+         QFile::remove(h.file(ini));
+         return env + QStringLiteral("找不到初始化文件：") + h.file(ini);
+       },
+       true},
+      {"ini unreadable",
+       [&](orvelt::test::TempHome &h, auto &) {
+         QFile::remove(h.file(ini));
+         QDir().mkpath(h.file(ini));
+         return env + QStringLiteral("无法读取初始化文件：") + h.file(ini);
+       },
+       true},
+      {"ini without a server",
+       [&](orvelt::test::TempHome &h, auto &) {
+         writeText(h.file(ini), "[LIB-DATA]\r\nSOMETHING=ELSE\r\n");
+         return env + QStringLiteral("初始化文件有误：") + h.file(ini) +
+                QStringLiteral("：[LIB-DATA] 中没有 LIB_SERVER");
+       },
+       true},
+      {"ini without a database",
+       [&](orvelt::test::TempHome &h, auto &) {
+         writeText(h.file(ini), "[LIB-DATA]\r\nLIB_SERVER=LOCAL\r\n\r\n[LOCAL]\r\nUID=\r\n");
+         return env + QStringLiteral("初始化文件有误：") + h.file(ini) +
+                QStringLiteral("：[LOCAL] 中没有 DSN");
+       },
+       true},
+      {"log folder missing",
+       [&](orvelt::test::TempHome &h, auto &) {
+         QDir(h.file(QStringLiteral("LOG"))).removeRecursively();
+         return env + QStringLiteral("程序目录中缺少文件夹：") + h.file(QStringLiteral("LOG/"));
+       },
+       false},
+      {"home read-only",
+       [&](orvelt::test::TempHome &h, std::unique_ptr<ReadOnly> &ro) {
+         ro = std::make_unique<ReadOnly>(h.file(QStringLiteral("LOG")));
+         return env + QStringLiteral("程序目录不可写：") + h.file(QStringLiteral("LOG/"));
+       },
+       false},
+      {"database folder missing",
+       [&](orvelt::test::TempHome &h, auto &) {
+         writeIni(h, QStringLiteral("sqlite:NOPE/orvelt.db"));
+         return db + QStringLiteral("数据库文件夹不存在：") + h.file(QStringLiteral("NOPE"));
+       },
+       true},
+      {"database folder read-only",
+       [&](orvelt::test::TempHome &h, std::unique_ptr<ReadOnly> &ro) {
+         ro = std::make_unique<ReadOnly>(h.file(QStringLiteral("DAT")));
+         return db + QStringLiteral("数据库文件夹不可写：") + h.file(QStringLiteral("DAT"));
+       },
+       true},
+      {"not a database",
+       [&](orvelt::test::TempHome &h, auto &) {
+         writeText(h.file(QStringLiteral("DAT/orvelt.db")),
+                   QByteArray("These are a cataloguer's notes, not a database.\n").repeated(100));
+         return db + QStringLiteral("不是数据库文件：") + h.file(QStringLiteral("DAT/orvelt.db"));
+       },
+       true},
+      {"database read-only",
+       [&](orvelt::test::TempHome &h, std::unique_ptr<ReadOnly> &ro) {
+         // A database made by an earlier start, then write-protected.
+         delete Main({QStringLiteral("--admin-password=Adm1nPass")});
+         LIB_DB_Disconnect();
+         arm();
+         ended = 0;
+         const QString file = h.file(QStringLiteral("DAT/orvelt.db"));
+         EXPECT_TRUE(QFileInfo::exists(file));
+         ro = std::make_unique<ReadOnly>(file);
+         return db + QStringLiteral("数据库不能写入：") + file;
+       },
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    arm();
+    ended = 0;
+    status.texts.clear();
+    std::unique_ptr<ReadOnly> readOnly;
+    orvelt::test::TempHome home;
+    const QString expected = c.prepare(home, readOnly);
+    EXPECT_EQ(Main({}), nullptr);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(askedTexts(), QStringList{expected});
+    LIB_DB_Close();
+    LIB_DB_Disconnect();
+    readOnly.reset();
+    if (c.logged) expectLogNames(home, expected.section(u'\n', 1).section(QStringLiteral("："), 1));
+  }
 }
 
 }  // namespace

@@ -46,4 +46,15 @@ QString ScriptedPrompter::askText(const QString &, const QString &label, const Q
   return t.first;
 }
 
+QString ScriptedPrompter::askSecret(const QString &, const QString &label, bool *ok) {
+  secretLabels.append(label);
+  if (m_texts.isEmpty()) {
+    if (ok) *ok = false;
+    return {};
+  }
+  const auto t = m_texts.takeFirst();
+  if (ok) *ok = t.second;
+  return t.first;
+}
+
 }  // namespace orvelt::test

@@ -26,15 +26,20 @@ class ScriptedPrompter final : public Prompter {
     m_answers.clear();
     m_texts.clear();
     asked.clear();
+    textLabels.clear();
+    secretLabels.clear();
     m_unscripted = 0;
   }
 
   PromptAnswer ask(const PromptRequest &request) override;
   QString askText(const QString &title, const QString &label, const QString &initial,
                   bool *ok) override;
+  // Answered from the same queue as askText.
+  QString askSecret(const QString &title, const QString &label, bool *ok) override;
 
   QList<Asked> asked;
   QStringList textLabels;
+  QStringList secretLabels;
 
  private:
   QList<PromptAnswer> m_answers;

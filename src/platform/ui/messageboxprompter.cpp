@@ -70,4 +70,19 @@ QString MessageBoxPrompter::askText(const QString &title, const QString &label,
                                initial, ok);
 }
 
+QString MessageBoxPrompter::askSecret(const QString &title, const QString &label, bool *ok) {
+  QInputDialog box(QApplication::activeWindow());
+  box.setObjectName(QStringLiteral("secretPrompt"));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setWindowTitle(title);
+  box.setLabelText(label);
+  box.setTextEchoMode(QLineEdit::Password);
+  // Chinese even where Qt's own translations are not installed.
+  box.setOkButtonText(QStringLiteral("确定"));
+  box.setCancelButtonText(QStringLiteral("取消"));
+  const bool accepted = box.exec() == QDialog::Accepted;
+  if (ok) *ok = accepted;
+  return accepted ? box.textValue() : QString();
+}
+
 }  // namespace orvelt

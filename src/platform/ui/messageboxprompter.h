@@ -9,6 +9,7 @@ class MessageBoxPrompter final : public Prompter {
   PromptAnswer ask(const PromptRequest &request) override;
   QString askText(const QString &title, const QString &label, const QString &initial,
                   bool *ok) override;
+  QString askSecret(const QString &title, const QString &label, bool *ok) override;
 };
 
 }  // namespace orvelt

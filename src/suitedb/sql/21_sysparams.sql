@@ -1,5 +1,8 @@
 -- System parameters: the number of a parameter is the leading number of its
 -- code. Number 14 holds "institution code,union-catalogue library code".
+-- A new database starts safe: five wrong passwords in a row lock a worker
+-- out for five minutes (70, 71), and a password has at least eight
+-- characters (73).
 
 CREATE TABLE sys_comm_para (
   sys_para_code VARCHAR(10) NOT NULL,
@@ -18,9 +21,9 @@ INSERT INTO sys_comm_para (sys_para_code, sys_para_name, sys_para_value) VALUES
   ('19', 'USMARC索书号字段', '090'),
   ('20', '索书号分隔符', '/'),
   ('47', '是否限定工作人员的馆藏地', '0'),
-  ('70', '口令错误锁定时间(分钟)', '0'),
-  ('71', '锁定前允许的口令错误次数', '0'),
+  ('70', '口令错误锁定时间(分钟)', '5'),
+  ('71', '锁定前允许的口令错误次数', '5'),
   ('72', '重新输入口令的间隔(小时)', '0'),
-  ('73', '口令策略', '00000'),
+  ('73', '口令策略', '00008'),
   ('74', '口令是否以MD5存储', '1'),
   ('99', '客户端版本', '5.6.10');

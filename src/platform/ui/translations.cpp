@@ -1,0 +1,20 @@
+#include "platform/ui/translations.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+
+namespace orvelt::ui {
+
+QString qtTranslationsFolder() {
+  return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+std::unique_ptr<QTranslator> qtChineseTranslations() {
+  auto t = std::make_unique<QTranslator>();
+  if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+               QStringLiteral("_"), qtTranslationsFolder()))
+    return nullptr;
+  return t;
+}
+
+}  // namespace orvelt::ui
