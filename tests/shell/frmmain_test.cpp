@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+
+#include "shell/frmbmlogo.h"
 
 #include "common/session.h"
 #include "common/settingsregistry.h"
@@ -250,6 +254,84 @@ TEST_F(MainWindow, GeometryRoundTripsAndMinimisedKeepsIt) {
   SettingValues v;
   v.load();
   EXPECT_NEAR(v.number("MainWidth"), pixelsToTwips(900), 1);
+}
+
+TEST_F(MainWindow, EachShortcutIsRegisteredOnceAndRunsItsCommandOnce) {
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // The tables: a toolbar key that a menu item has is left to the menu.
+  for (const ToolDef &t : toolTable()) {
+    const QKeySequence key = orvelt::ui::shortcutFromKeyCode(t.shortcutKey, t.shortcutMask);
+    if (key.isEmpty()) continue;
+    const bool menuHasIt = menuOwnsShortcut(t.shortcutKey, t.shortcutMask);
+    EXPECT_EQ(w.toolBarControl()->button(t.key)->action()->shortcut(),
+              menuHasIt ? QKeySequence() : key)
+        << t.key;
+  }
+  // The live window: no key sequence on two actions.
+  QMap<QString, QStringList> owners;
+  for (QAction *a : w.findChildren<QAction *>())
+    for (const QKeySequence &k : a->shortcuts())
+      owners[k.toString()] << (a->objectName().isEmpty() ? a->text() : a->objectName());
+  for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+    EXPECT_EQ(it.value().size(), 1)
+        << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
+  // Pressed, each reaches its command once.
+  Routes spy(w);
+  struct Press {
+    Qt::Key key;
+    const char *route;
+  };
+  for (const Press &p :
+       {Press{Qt::Key_N, "mnuTemplateNew_Click"}, Press{Qt::Key_O, "mnuFileSpecBrowse_Click"},
+        Press{Qt::Key_F, "mnuFileMarcSearch_Click"}}) {
+    spy.list.clear();
+    ScriptedPrompter::instance().clear();
+    QTest::keyClick(&w, p.key, Qt::ControlModifier);
+    EXPECT_EQ(spy.list, QStringList{QString::fromLatin1(p.route)}) << p.route;
+    EXPECT_EQ(ScriptedPrompter::instance().asked.size(), 1) << p.route;
+  }
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, EnterInTheQuickSearchBoxRunsItLikeItsButton) {
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  auto *box = w.findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+  ASSERT_TRUE(box);
+  QStringList keys;
+  QObject::connect(&w, &frmMain::commandDispatched,
+                   [&](const QString &key, const QString &) { keys << key; });
+  QTest::keyClick(box, Qt::Key_Return);  // empty: nothing searched
+  EXPECT_TRUE(keys.isEmpty());
+  QTest::keyClicks(box, QStringLiteral("china"));
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(keys, QStringList{QStringLiteral("QuickSearchMarc")});
+  closeQuietly(w);
+}
+
+TEST_F(MainWindow, AboutShowsTheAboutFaceAndTooltipsNameTheirCommands) {
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  ScriptedPrompter::instance().clear();
+  w.cmdBar_ItemClick(QStringLiteral("mnuHelpAbout"));
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());  // no "not built" box
+  auto *about = w.findChild<frmBMLogo *>();
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->isWindow());
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->mode(), QString::fromUtf8("关于"));
+  EXPECT_EQ(about->lblVersion->text(), QStringLiteral("5.6.1076"));
+  delete about;
+  // The browser button is named as its menu item is, not by its key.
+  EXPECT_EQ(w.toolBarControl()->button("InternetBrowser")->toolTip(),
+            w.menuBarControl()->item("mnuInternetStartBrowse")->caption());
+  closeQuietly(w);
 }
 
 TEST(ReLogin, ThresholdFromParameter72) {
