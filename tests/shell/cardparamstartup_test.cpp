@@ -66,7 +66,7 @@ class StartUpWithCards {
             "\r\nUID=\r\nPWD=\r\n");
     f.close();
     LIB_DB_Close();
-    Main({u8("--admin-password=Adm1n"), u8("root/Adm1n")});
+    Main({u8("--admin-password=Adm1nPass"), u8("root/Adm1nPass")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void putCardFile(const char *name, const QByteArray &bytes) {
