@@ -7,6 +7,7 @@
 #include "common/environment.h"
 #include "shell/firstworker.h"
 #include "shell/logincheck.h"
+#include "shell/passwordpolicy.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -131,6 +132,19 @@ TEST_P(FirstWorker, CancelEndsWithOneMessage) {
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("没有设置系统管理员口令，程序结束。")});
     EXPECT_EQ(workers(), 0);
   }
+}
+
+TEST_P(FirstWorker, NewDatabaseLocksOutAndAsksForEightCharacters) {
+  ASSERT_EQ(intEnsureFirstWorker(QStringLiteral("Newcomer1")), 0);
+  EXPECT_FALSE(blnCheckPwdPolicy(QStringLiteral("1234567")));
+  EXPECT_TRUE(blnCheckPwdPolicy(QStringLiteral("12345678")));
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("wrong")), -1);
+    EXPECT_EQ(askedTexts().last(), QStringLiteral("口令错误！")) << attempt;
+  }
+  EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("wrong")), -1);
+  EXPECT_EQ(askedTexts().last(), QStringLiteral("密码输入错误过多，账号被限制登录5分钟"));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Newcomer1")), -1);  // locked
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirstWorker,

@@ -314,6 +314,24 @@ TEST_F(MainWindow, EnterInTheQuickSearchBoxRunsItLikeItsButton) {
   closeQuietly(w);
 }
 
+TEST_F(MainWindow, QuickSearchLabelStaysBesideItsBoxInAWideWindow) {
+  frmMain w;
+  w.pInitialize();
+  w.resize(1800, 600);
+  w.show();
+  QCoreApplication::processEvents();
+  auto *box = w.findChild<QWidget *>(QStringLiteral("chkZ39AutoSearch"));
+  auto *label = w.findChild<QWidget *>(QStringLiteral("lblZ39"));
+  ASSERT_TRUE(box && label);
+  const int gap = label->mapTo(&w, QPoint()).x() - box->mapTo(&w, QPoint(box->width(), 0)).x();
+  EXPECT_GE(gap, 0);
+  EXPECT_LE(gap, 10);
+  // Its text fills it: a label stretched over the spare width shows its
+  // text far from the box.
+  EXPECT_LE(label->width(), label->sizeHint().width() + 10);
+  closeQuietly(w);
+}
+
 TEST_F(MainWindow, AboutShowsTheAboutFaceAndTooltipsNameTheirCommands) {
   frmMain w;
   w.pInitialize();
