@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include "common/db.h"
 #include "common/environment.h"
@@ -293,6 +295,37 @@ TEST(SysValue, SessionCodes) {
   EXPECT_EQ(varGetSysValue(15), QString(""));  // before the environment is read
   g_strWorkerNo.clear();
   g_strLocation.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// Started without ORVELT_HOME from a folder that holds no orvelt.ini (the
+// build folder), the program finds the checkout's home it was built from,
+// or names every folder it looked in.
+TEST(ProgramHome, BuildFolderFindsTheFallbackOrNamesWhereItLooked) {
+  const QByteArray saved = qgetenv("ORVELT_HOME");
+  qunsetenv("ORVELT_HOME");
+  QTemporaryDir checkout;
+  const QString own = QCoreApplication::applicationDirPath();
+  ASSERT_FALSE(QFileInfo::exists(own + QStringLiteral("/orvelt.ini")));
+
+  setFallbackHomes({checkout.path() + QStringLiteral("/home/")});
+  EXPECT_EQ(programHome(), own);  // the fallback has no orvelt.ini yet
+  EXPECT_EQ(programHomesLookedIn(), (QStringList{own, checkout.path() + QStringLiteral("/home")}));
+  EXPECT_EQ(intReadEnvironment(), 0);
+  EXPECT_EQ(strEnvironmentTrouble(),
+            QString::fromUtf8("找不到初始化文件 orvelt.ini，查找过：") + own +
+                QString::fromUtf8("、") + checkout.path() +
+                QString::fromUtf8("/home（可用环境变量 ORVELT_HOME 指定程序目录）"));
+
+  writeFile(checkout.path() + QStringLiteral("/home/orvelt.ini"),
+            "[LIB-DATA]\r\nLIB_SERVER=LOCAL\r\n\r\n[LOCAL]\r\nDSN=sqlite:DAT/orvelt.db\r\n");
+  EXPECT_EQ(programHome(), checkout.path() + QStringLiteral("/home"));
+
+  setFallbackHomes({});
+  if (!saved.isEmpty()) qputenv("ORVELT_HOME", saved);
 }
 
 }  // namespace
