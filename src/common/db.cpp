@@ -4,12 +4,13 @@
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
-#include "suitedb/session.h"
 #include "suitedb/procedures.h"
+#include "suitedb/session.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 
 QString g_strSQL;
@@ -365,6 +366,15 @@ int LIB_DB_Select(const QString &statement, typSelectResult &result) {
   if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
   toSelectResult(rows, result);
   return 0;
+}
+
+int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int maxRecords) {
+  QString inner = statement.trimmed();
+  while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
+  return LIB_DB_Select(QStringLiteral("SELECT * FROM (%1) first_rows LIMIT %2")
+                           .arg(inner)
+                           .arg(std::max(0, maxRecords)),
+                       result);
 }
 
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,

@@ -122,6 +122,10 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
 // True when a literal of the text stands for the text itself on every
 // backend: it holds no NUL and no half of a surrogate pair.
 bool blnLiteralIsText(const QString &text);
+// LIB_DB_Select of a query's first maxRecords rows only: the database stops
+// there, so a caller that refuses results above a limit asks for one row
+// more than the limit and never reads the rest.
+int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int maxRecords);
 // LIB_DB_Select, except that the text of the columns marked keeps its
 // trailing blanks.
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,

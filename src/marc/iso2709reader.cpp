@@ -87,15 +87,24 @@ bool Iso2709Reader::fill() {
   return true;
 }
 
-// Index in m_buf of the next record terminator, reading on as needed; -1 at
-// the end of the stream or on a read error.
+// Index in m_buf of the next record terminator (or, with line ends on, of
+// the next line end), reading on as needed; -1 at the end of the stream or
+// on a read error.
 qsizetype Iso2709Reader::findTerminator() {
   const bool wide = m_encoding == Encoding::Utf16;
+  auto ends = [](uchar c) { return c == 0x1D || c == 0x0A || c == 0x0D; };
   for (;;) {
     const char *b = m_buf.constData();
     const qsizetype size = m_buf.size();
     qsizetype i = m_pos + m_scan;
-    while (i < size) {
+    if (m_lineEnds && !wide) {
+      for (; i < size; ++i)
+        if (ends(uchar(b[i]))) return i;
+    } else if (m_lineEnds) {
+      for (; i + 1 < size; i += 2)
+        if (b[i + 1] == 0 && ends(uchar(b[i]))) return i;
+    }
+    while (!m_lineEnds && i < size) {
       const void *hit = std::memchr(b + i, 0x1D, size_t(size - i));
       if (!hit) {
         i = size;
@@ -116,6 +125,26 @@ qsizetype Iso2709Reader::findTerminator() {
     if (wide) m_scan -= m_scan % 2;
     if (m_eof || !m_error.isEmpty() || !fill()) return -1;
   }
+}
+
+bool Iso2709Reader::isLineEnd(qsizetype at) const {
+  return m_lineEnds && uchar(m_buf[at]) != 0x1D;
+}
+
+// A piece that ended at a line end, or at the end of the stream without a
+// terminator, is no record. Only text in it is worth a note.
+void Iso2709Reader::dropLine(const char *b, qsizetype len, qint64 offset) {
+  const bool wide = m_encoding == Encoding::Utf16;
+  bool text = false;
+  for (qsizetype i = 0; i + (wide ? 1 : 0) < len && !text; i += wide ? 2 : 1) {
+    const uint u = wide ? uchar(b[i]) | uint(uchar(b[i + 1])) << 8 : uchar(b[i]);
+    text = u > 0x20 && u != 0xFEFF;
+  }
+  if (text)
+    m_notes << QStringLiteral(
+                   "dropped %1 byte(s) at byte %2 that no terminator 0x1D ends on its line")
+                   .arg(len)
+                   .arg(offset);
 }
 
 bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
@@ -149,6 +178,11 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
       if (len == 0) return false;  // what was skipped last has nothing to go with
     }
     m_scan = 0;
+    if (m_lineEnds && (!terminated || isLineEnd(end))) {
+      if (len > 0) dropLine(b, len, offset);
+      if (!terminated) return false;
+      continue;
+    }
 
     qint64 at = offset;
     if (!wide) {

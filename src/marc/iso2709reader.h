@@ -48,6 +48,13 @@ class Iso2709Reader {
   // nothing (a file or buffer at its end).
   Iso2709Reader(QIODevice *device, Encoding encoding);
 
+  // Line ends (LF and CR, each on its own) also end a piece, as for a file
+  // read line by line: what follows the last terminator of a line, and a
+  // line without any, gives no piece at all; when it held more than blanks
+  // and control characters a note on the next piece says so. Off, a line
+  // end before a leader is skipped like any control character.
+  void setLineEnds(bool on) { m_lineEnds = on; }
+
   // The next piece of the stream. When piece.parsed, record holds it (the
   // parser's members only; the others keep what they held); otherwise the
   // record is unchanged and piece.reason says why. False at the end of the
@@ -66,6 +73,8 @@ class Iso2709Reader {
 
   bool fill();
   qsizetype findTerminator();
+  bool isLineEnd(qsizetype at) const;
+  void dropLine(const char *b, qsizetype len, qint64 offset);
   void split(QString units, qint64 offset, bool terminated, typMarcRecord &record, Piece &piece,
              bool *done);
   bool resync(QStringView s, qint64 offset, bool terminated);
@@ -80,6 +89,7 @@ class Iso2709Reader {
   qint64 m_base = 0;     // stream offset of m_buf[0]
   bool m_eof = false;
   bool m_started = false;
+  bool m_lineEnds = false;
   QString m_error;
   QStringList m_notes;  // for the next piece handed out
   std::deque<Pending> m_pending;

@@ -1,5 +1,7 @@
 #include "recordwindow/browserules.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "marc/marcrecord.h"
@@ -52,6 +54,51 @@ int windowSizeSetting(const QString &stored, int defaultTwips, int least) {
   const int twips =
       ok && std::isfinite(v) && std::abs(v) < 1e9 ? int(std::nearbyint(v)) : defaultTwips;
   return twips < least ? least : twips;
+}
+
+QString strSourceCaption(int loadMode, int editState, const QString &browseCaption,
+                         const QString &source, const QString &current) {
+  const bool editing = editState != 0;
+  const QString edit = QString::fromUtf8(" MARC编辑");
+  switch (loadMode) {
+    case 0:
+      return editing ? QString::fromUtf8("本地") + edit : browseCaption;
+    case 1:
+      return editing ? source + edit : browseCaption + QLatin1Char('-') + source;
+    case 4:
+      return editing ? QString::fromUtf8("OrVelt数据中心") + edit : browseCaption;
+    default:
+      return current;
+  }
+}
+
+QString strChildEditTitle(int kind, int loadMode, const QString &rowSource) {
+  QString source = rowSource;
+  if (kind == MarcKindBiblio || kind == MarcKindAuthority)
+    source = QString::fromUtf8("本地");
+  else if (loadMode == 4)
+    source = QString::fromUtf8("OrVelt数据中心");
+  return source + QString::fromUtf8(" MARC编辑");
+}
+
+int intPointerValue(const QString &text) {
+  qsizetype i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  qint64 v = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    v = std::min<qint64>(v * 10 + (text[i].unicode() - u'0'), INT_MAX);
+  return int(v);
+}
+
+int intPointerTarget(const QString &text, int total) {
+  int n = intPointerValue(text);
+  if (n == 0) n = 1;
+  if (n > total) n = total;
+  return n;
+}
+
+int intSlideIntervalMs(int slidDelaySeconds) {
+  return std::clamp(slidDelaySeconds, 1, 99) * 1000;
 }
 
 }  // namespace orvelt::recordwindow

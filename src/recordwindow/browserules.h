@@ -40,4 +40,27 @@ double listWidthSetting(const QString &stored, double defaultWidth);
 // number, at least least.
 int windowSizeSetting(const QString &stored, int defaultTwips, int least);
 
+// The caption of the window by load mode and edit state (0 browsing, 1 or
+// 2 editing): browseCaption is the counts caption, source what names the
+// shown record's origin in load mode 1. Load modes 2, 3 and 5 keep the
+// caption they have (current).
+QString strSourceCaption(int loadMode, int editState, const QString &browseCaption,
+                         const QString &source, const QString &current);
+
+// The title of a window that edits a listed record on its own: "本地" for a
+// catalogue or authority record, "OrVelt数据中心" in a data-centre window,
+// else what names the record in its row's first column; then " MARC编辑".
+QString strChildEditTitle(int kind, int loadMode, const QString &rowSource);
+
+// The number in a record-number box as the old Val read it: its leading
+// digits after blanks, 0 for none, at most the largest int.
+int intPointerValue(const QString &text);
+// The position Enter in a number box goes to: 1 for 0 (or nothing), the
+// last for a number above it.
+int intPointerTarget(const QString &text, int total);
+
+// The automatic browse's pace in milliseconds for the setting in seconds,
+// held to the options dialog's 1 to 99 seconds.
+int intSlideIntervalMs(int slidDelaySeconds);
+
 }  // namespace orvelt::recordwindow

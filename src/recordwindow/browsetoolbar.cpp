@@ -25,5 +25,22 @@ void frmMarcBrowse::tbBrowseWindow_ButtonClick(const QString &key) {
     rw::recordWindowHooks().callNoCheck(*this);
   } else if (key == QLatin1String("GetFullMarc")) {
     subGetFullMarc();
+  } else if (key == QLatin1String("Home")) {
+    GoHome();
+  } else if (key == QLatin1String("Prev")) {
+    GoPrev();
+  } else if (key == QLatin1String("Next")) {
+    GoNext();
+  } else if (key == QLatin1String("End")) {
+    GoEnd();
+  } else if (key == QLatin1String("Slide")) {
+    Slide();
+  } else if (key == QLatin1String("Modify")) {
+    MARC_BROWSE_Edit();
+    MARC_Edit_ShowSrc();
+  } else if (key == QLatin1String("ModifyNew")) {
+    subEditInNewWindows();
+  } else if (key == QLatin1String("OpenFile")) {
+    subOpenMarcFileWindow();
   }
 }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 
 #include <cmath>
@@ -94,6 +95,9 @@ void frmMarcBrowse::createControls() {
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setFont(boxFont);
     box->setFixedHeight(QFontMetrics(boxFont).height() + 6);
+    // Digits only, also from an input method or a paste.
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     return box;
   };
   txtPointer = makeBox("txtPointer");
@@ -105,6 +109,7 @@ void frmMarcBrowse::createControls() {
   connect(txtPointerEdit, &QLineEdit::textChanged, this, [this](const QString &t) {
     if (txtPointer->text() != t) txtPointer->setText(t);
   });
+  txtPointer->installEventFilter(this);
   txtPointerEdit->installEventFilter(this);
 
   picMarcInfo = new QWidget(this);
@@ -278,7 +283,7 @@ void frmMarcBrowse::changeEvent(QEvent *event) {
 }
 
 bool frmMarcBrowse::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == txtPointerEdit && event->type() == QEvent::KeyPress) {
+  if ((watched == txtPointerEdit || watched == txtPointer) && event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     int ascii = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -288,7 +293,7 @@ bool frmMarcBrowse::eventFilter(QObject *watched, QEvent *event) {
     else if (!key->text().isEmpty())
       ascii = key->text().at(0).unicode();
     if (ascii == 0) return false;  // arrows and the like move the caret
-    return !txtPointerEdit_KeyPress(ascii);
+    return watched == txtPointer ? !txtPointer_KeyPress(ascii) : !txtPointerEdit_KeyPress(ascii);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -201,6 +201,8 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // calls it again before filling the rows.
   void subTakeHitList();
   void subFillListRows();
+  // Writes list row row (1-based as displayed) from entry index (0-based).
+  void subRefreshListRow(int row, int index);
   void subShowRecordAt(int N);
   // Reads every unread entry; -1 when reading was cancelled.
   int subLoadAllRecords();
@@ -222,9 +224,48 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   void subArrangeLayout();
 
   // --- neighbours of the frame, each in its file, replaced by their topics ---
-  Q_INVOKABLE void MARC_BROWSE_Edit();   // opening the editor (browsemodes.cpp)
-  Q_INVOKABLE void MARC_Edit_ShowSrc();  // the caption (browsemodes.cpp)
-  void subSyncLinkedWindows();           // linked windows follow (linkedwindows.cpp)
+  void subSyncLinkedWindows();  // linked windows follow (linkedwindows.cpp)
+
+  // --- the load modes 0-3 (loadmodes.cpp), the default loader hooks ---
+  int intLoadListFromResult();    // 0: the record numbers of g_varResultList
+  int intLoadListFromSearch();    // 1: the two statements, then the Z39.50 targets
+  int intLoadListFromMarcFile();  // 2: the MARC stream file g_strMarcFileName
+  int intLoadListFromParent();    // 3: the record handed over in g_typMarcBuf
+  // What the loaders end with: every row not written yet, the fill, the
+  // first record shown. False when the window closed meanwhile.
+  bool subSetUpList();
+  // The OpenFile command: a MARC file in a second window linked to this one.
+  Q_INVOKABLE void subOpenMarcFileWindow();
+
+  // --- browse and edit modes (browsemodes.cpp) ---
+  Q_INVOKABLE void MARC_BROWSE_Edit();
+  Q_INVOKABLE void MARC_Edit_ShowSrc();
+  // The ModifyNew command: the shown row (record view) or the selected rows
+  // (list view) each in a new window that edits it and hands its save back.
+  Q_INVOKABLE void subEditInNewWindows();
+  Q_INVOKABLE void subOpenRecordInNewWindow(int row);
+  Q_INVOKABLE void subCopyAsNewInNewWindow();
+  // A child window's save: g_typMarcBuf becomes entry iNo (0-based), shown
+  // again when it is the shown one, and its list row is written anew.
+  Q_INVOKABLE void MARC_BROWSE_RefreshMe(int iNo);
+
+  // --- moving between records (navigation.cpp) ---
+  Q_INVOKABLE void GoHome();
+  Q_INVOKABLE void GoPrev();
+  Q_INVOKABLE void GoNext();
+  Q_INVOKABLE void GoEnd();
+  Q_INVOKABLE void GoHomeEdit();
+  Q_INVOKABLE void GoPrevEdit();
+  Q_INVOKABLE void GoNextEdit();
+  Q_INVOKABLE void GoEndEdit();
+  Q_INVOKABLE void Slide();
+  Q_INVOKABLE void SlideEdit();
+  void tmrSlide_Timer();
+  // The browse number box's key: true when the box is to take it.
+  bool txtPointer_KeyPress(int keyAscii);
+  // The program is busy while the pointer is the hourglass; the moves drop
+  // what comes meanwhile.
+  static bool blnBusy();
 
   // --- editor services (editor/) ---
   void subInitEditGrid();
@@ -242,7 +283,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   void subSetEditToolState(const QString &strKey, bool blnEnabled);  // editor/edittoolstate.cpp
   Q_INVOKABLE void MARC_EDIT_ReturnBrowse();                         // editor/returnbrowse.cpp
   Q_INVOKABLE void tbEditWindow_ButtonClick(const QString &key);     // editor/edittoolbar.cpp
-  // The edit number box's key: true when the key is taken (editor/pointeredit.cpp).
+  // The edit number box's key: true when the box is to take it (editor/pointeredit.cpp).
   bool txtPointerEdit_KeyPress(int keyAscii);
   // Another record is shown (editor/recordshown.cpp).
   void subRecordShown();
@@ -258,6 +299,11 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool marcPasted() const override { return blnMARCPaste; }
   void setEditToolState(const QString &key, bool on) override { subSetEditToolState(key, on); }
 
+ signals:
+  // Each time the window has its linked windows follow it to the record it
+  // shows (after every move, also one that stayed where it was).
+  void linkedWindowsSynced();
+
  protected:
   void showEvent(QShowEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
@@ -266,6 +312,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  class ListRowWriter;
   void createControls();
   void attachToOuterWindow();
   void fillImages();
@@ -280,5 +327,16 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool m_bClosing = false;
   bool m_bResizing = false;
   bool m_bModifyOffForRead = false;
+  bool m_bSlideTick = false;  // an automatic-browse tick is running
+
+  // navigation.cpp
+  bool blnGiveUpEdits();
+  void subMoveTo(int position);
+  void subResetSaveAudit();
+  void subToggleSlide(orvelt::ui::KeyedToolBar *bar);
+  bool subPointerKey(QLineEdit *box, int keyAscii);
+  // browsemodes.cpp
+  void subRewriteListRow(int index);
+  bool blnFetchDataCentreEntry(int index);
   double m_listCharTwips = 0;
 };

@@ -3,6 +3,7 @@
 #include "recordwindow/frmmarcbrowse.h"
 
 void frmMarcBrowse::subSyncLinkedWindows() {
-  // Nothing follows yet: the linked search and file windows come with their
-  // commands.
+  // The linked search and file windows follow with their commands; who
+  // watches the window learns of every move.
+  emit linkedWindowsSynced();
 }

@@ -109,49 +109,26 @@ void frmMarcBrowse::setColWidthChars(int col, double chars) {
   spdMarcLine->setColWidth(col, int(std::lround(std::max(0.0, chars) * unit)));
 }
 
-void frmMarcBrowse::subFillListRows() {
-  orvelt::ui::OGrid &g = *spdMarcLine;
-  const int last = listIndexCol();
-  const bool biblioLayout = last == 12;
-  g.setRedraw(false);
-  if (biblioLayout) {
-    g.setColHidden(10, true);
-    g.setColHidden(11, true);
-  }
-  g.setColHidden(last, true);
+// Writes list rows from entries: columns by the window's layout, which the
+// first entry's type letter decides (an unread first catalogue entry has it
+// in its summary row).
+class frmMarcBrowse::ListRowWriter {
+ public:
+  explicit ListRowWriter(frmMarcBrowse &w)
+      : m_w(w), m_last(w.listIndexCol()), m_biblioLayout(m_last == 12) {}
 
-  // The same type and document type give the same type column.
-  QHash<QString, QString> typeTexts;
-  auto typeText = [&typeTexts](const QString &marcType, const QString &docType) {
-    const QString key = marcType + QLatin1Char('|') + docType;
-    auto it = typeTexts.find(key);
-    if (it == typeTexts.end())
-      it = typeTexts.insert(key,
-                            strMarcTypeName(marcType) + QLatin1Char(':') + strDocTypeName(docType));
-    return it.value();
-  };
-
-  QString firstUnread;
-  QElapsedTimer sinceYield;
-  sinceYield.start();
-  for (int r = 1;; ++r) {
-    if (sinceYield.elapsed() >= kYieldMs) {
-      if (!subYield()) return;
-      g.setRedraw(false);
-      sinceYield.restart();
-    }
-    if (r > g.rows() - 1) break;
-    const QString mark = g.textMatrix(r, last);
-    if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
-    const int i = r - 1;
-    if (i >= m_arrMarc.size() || i >= m_iMarcTotalNum) continue;
-
-    typMarcRecord &e = m_arrMarc[i];
+  // Row r from entry i; the number of an entry that could not be read, or "".
+  QString write(int r, int i) {
+    orvelt::ui::OGrid &g = *m_w.spdMarcLine;
+    QString unread;
+    typMarcRecord &e = m_w.m_arrMarc[i];
     const bool readHere = e.intKind == MarcKindAcqPool || e.intKind == MarcKindAuthority ||
                           (e.intKind == MarcKindBiblio && i == 0);
-    if (readHere && blank(e.strData) && !readEntry(e) && firstUnread.isEmpty())
-      firstUnread = e.strMarcNo.isEmpty() ? QStringLiteral("?") : e.strMarcNo;
+    if (readHere && blank(e.strData) && !readEntry(e))
+      unread = e.strMarcNo.isEmpty() ? QStringLiteral("?") : e.strMarcNo;
 
+    // Asked for each row: writing row 1 may have read the first entry.
+    const QString layoutType = this->layoutType();
     g.setTextMatrix(r, 0, QString::number(r));
     switch (e.intKind) {
       case MarcKindBiblio:
@@ -168,18 +145,11 @@ void frmMarcBrowse::subFillListRows() {
         break;  // as the loader wrote it
     }
 
-    // One layout for the window, by its first record's type; an unread
-    // first catalogue record has it in its summary row.
-    QString layoutType = m_arrMarc[0].strMarcType;
-    if (blank(layoutType) && m_arrMarc[0].intKind == MarcKindBiblio) {
-      const auto h = m_hitIndex.constFind(m_arrMarc[0].strMarcNo);
-      if (h != m_hitIndex.constEnd()) layoutType = m_arrHitList[h.value()].strMarcType;
-    }
     if (layoutType == QLatin1String("C") || layoutType == QLatin1String("U")) {
       if (e.intKind == MarcKindBiblio) {
-        const auto h = m_hitIndex.constFind(e.strMarcNo);
-        if (h != m_hitIndex.constEnd()) {
-          const typMarcListRow &row = m_arrHitList[h.value()];
+        const auto h = m_w.m_hitIndex.constFind(e.strMarcNo);
+        if (h != m_w.m_hitIndex.constEnd()) {
+          const typMarcListRow &row = m_w.m_arrHitList[h.value()];
           g.setTextMatrix(r, 2, strMarcStatusName(row.strUseFlag));
           g.setTextMatrix(r, 3, typeText(row.strMarcType, row.strDocType));
           g.setTextMatrix(r, 4, row.strCallNo);
@@ -188,7 +158,7 @@ void frmMarcBrowse::subFillListRows() {
           g.setTextMatrix(r, 7, row.strPublisher);
           g.setTextMatrix(r, 8, row.strIsbn);
           g.setTextMatrix(r, 9, row.strPubYear);
-          if (biblioLayout) {
+          if (m_biblioLayout) {
             subSplitCallNo(row.strCallNo);
             g.setTextMatrix(r, 10, g_strCallNoClass);
             g.setTextMatrix(r, 11, QString::number(g_dblCallNoSerial, 'g', 15));
@@ -212,7 +182,63 @@ void frmMarcBrowse::subFillListRows() {
       g.setTextMatrix(r, 6, strGetDisplayItem(e, 11));
       g.setTextMatrix(r, 7, strGetDisplayItem(e, 12));
     }
-    g.setTextMatrix(r, last, QString::number(r));
+    g.setTextMatrix(r, m_last, QString::number(i + 1));
+    return unread;
+  }
+
+ private:
+  QString layoutType() const {
+    const typMarcRecord &first = m_w.m_arrMarc[0];
+    if (!blank(first.strMarcType) || first.intKind != MarcKindBiblio) return first.strMarcType;
+    const auto h = m_w.m_hitIndex.constFind(first.strMarcNo);
+    return h != m_w.m_hitIndex.constEnd() ? m_w.m_arrHitList[h.value()].strMarcType
+                                          : first.strMarcType;
+  }
+
+  // The same type and document type give the same type column.
+  QString typeText(const QString &marcType, const QString &docType) {
+    const QString key = marcType + QLatin1Char('|') + docType;
+    auto it = m_typeTexts.find(key);
+    if (it == m_typeTexts.end())
+      it = m_typeTexts.insert(
+          key, strMarcTypeName(marcType) + QLatin1Char(':') + strDocTypeName(docType));
+    return it.value();
+  }
+
+  frmMarcBrowse &m_w;
+  int m_last;
+  bool m_biblioLayout;
+  QHash<QString, QString> m_typeTexts;
+};
+
+void frmMarcBrowse::subFillListRows() {
+  orvelt::ui::OGrid &g = *spdMarcLine;
+  const int last = listIndexCol();
+  const bool biblioLayout = last == 12;
+  g.setRedraw(false);
+  if (biblioLayout) {
+    g.setColHidden(10, true);
+    g.setColHidden(11, true);
+  }
+  g.setColHidden(last, true);
+
+  ListRowWriter writer(*this);
+  QString firstUnread;
+  QElapsedTimer sinceYield;
+  sinceYield.start();
+  for (int r = 1;; ++r) {
+    if (sinceYield.elapsed() >= kYieldMs) {
+      if (!subYield()) return;
+      g.setRedraw(false);
+      sinceYield.restart();
+    }
+    if (r > g.rows() - 1) break;
+    const QString mark = g.textMatrix(r, last);
+    if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
+    const int i = r - 1;
+    if (i >= m_arrMarc.size() || i >= m_iMarcTotalNum) continue;
+    const QString unread = writer.write(r, i);
+    if (firstUnread.isEmpty()) firstUnread = unread;
   }
   g.setRedraw(true);
   for (int c : {0, 1, 2, 3, 9}) {
@@ -221,6 +247,15 @@ void frmMarcBrowse::subFillListRows() {
     g.autoSizeCols(c, c);
   }
   if (!firstUnread.isEmpty()) reportUnread(firstUnread);
+}
+
+void frmMarcBrowse::subRefreshListRow(int row, int index) {
+  if (row < 1 || row >= spdMarcLine->rows() || index < 0 || index >= m_arrMarc.size() ||
+      index >= m_iMarcTotalNum)
+    return;
+  ListRowWriter writer(*this);
+  const QString unread = writer.write(row, index);
+  if (!unread.isEmpty()) reportUnread(unread);
 }
 
 void frmMarcBrowse::subShowRecordAt(int N) {

@@ -22,6 +22,10 @@ RecordWindowHooks defaults() {
       return 0;
     };
   }
+  h.loaders[0] = [](frmMarcBrowse &w) { return w.intLoadListFromResult(); };
+  h.loaders[1] = [](frmMarcBrowse &w) { return w.intLoadListFromSearch(); };
+  h.loaders[2] = [](frmMarcBrowse &w) { return w.intLoadListFromMarcFile(); };
+  h.loaders[3] = [](frmMarcBrowse &w) { return w.intLoadListFromParent(); };
   h.showItemInfo = [](frmMarcBrowse &w, const QString &) {
     if (w.spdProject) w.spdProject->setRows(1);
   };
@@ -43,6 +47,7 @@ RecordWindowHooks defaults() {
   };
   h.showCaptionStatus = [](frmMarcBrowse &w) {
     w.subShowCaptionCount();
+    w.MARC_Edit_ShowSrc();
     if (!w.m_strStatusText.isEmpty())
       w.setWindowTitle(w.windowTitle() + QStringLiteral("  ") + w.m_strStatusText);
   };

@@ -58,6 +58,7 @@ void frmMarcBrowse::fillImages() {
       {"Next", QStyle::SP_MediaSeekForward},
       {"End", QStyle::SP_MediaSkipForward},
       {"Slide", QStyle::SP_MediaPlay},
+      {"Pause", QStyle::SP_MediaPause},
       {"Goto", QStyle::SP_ArrowRight},
       {"InsertField", QStyle::SP_FileDialogNewFolder},
       {"DeleteField", QStyle::SP_DialogDiscardButton},

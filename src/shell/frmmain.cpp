@@ -1002,17 +1002,31 @@ void frmMain::mnuMarcEditAuditSave_Click() {
 void frmMain::mnuMarcEditProject_Click() {
   commandNotBuilt(QStringLiteral("业务窗口"));
 }
+QWidget *frmMain::activeRecordWindow() const {
+  QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+  QWidget *w = sub ? sub->widget() : nullptr;
+  return w && w->objectName() == QLatin1String("frmMarcBrowse") ? w : nullptr;
+}
+
+void frmMain::subMoveActiveRecordWindow(const char *browseMove, const char *editMove) {
+  QWidget *w = activeRecordWindow();
+  if (!w) return;
+  const auto *browseBar = w->findChild<QWidget *>(QStringLiteral("tbBrowseWindow"));
+  QMetaObject::invokeMethod(w, browseBar && !browseBar->isHidden() ? browseMove : editMove,
+                            Qt::DirectConnection);
+}
+
 void frmMain::mnuMarcEditHome_Click() {
-  commandNotBuilt(QStringLiteral("第一条"));
+  subMoveActiveRecordWindow("GoHome", "GoHomeEdit");
 }
 void frmMain::mnuMarcEditPrevious_Click() {
-  commandNotBuilt(QStringLiteral("上一条"));
+  subMoveActiveRecordWindow("GoPrev", "GoPrevEdit");
 }
 void frmMain::mnuMarcEditNext_Click() {
-  commandNotBuilt(QStringLiteral("下一条"));
+  subMoveActiveRecordWindow("GoNext", "GoNextEdit");
 }
 void frmMain::mnuMarcEditEnd_Click() {
-  commandNotBuilt(QStringLiteral("最后一条"));
+  subMoveActiveRecordWindow("GoEnd", "GoEndEdit");
 }
 void frmMain::mnuMarcEditExitEdit_Click() {
   commandNotBuilt(QStringLiteral("退出编辑状态"));

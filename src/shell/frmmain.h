@@ -219,6 +219,11 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   void switchModule(const QString &key);
   void openSiteAddress(const QString &address);
   void commandNotBuilt(const QString &caption);
+  // The active child window when it is a record window, else null.
+  QWidget *activeRecordWindow() const;
+  // Calls the browse move on the active record window while its browse
+  // toolbar shows, else the edit move; nothing without a record window.
+  void subMoveActiveRecordWindow(const char *browseMove, const char *editMove);
 
   QWidget *pic = nullptr;
   orvelt::ui::KeyedMenuBar *cmdBar = nullptr;

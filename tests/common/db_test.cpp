@@ -54,6 +54,35 @@ TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
   EXPECT_EQ(r.value(2, 1), QVariant(0));
 }
 
+TEST_P(DbLayer, ASelectOfTheFirstRowsStopsThereAndKeepsTheOrder) {
+  exec("CREATE TABLE n (v VARCHAR(10))");
+  for (const char *v : {"c", "a", "e", "b", "d"})
+    exec(QStringLiteral("INSERT INTO n VALUES ('%1')").arg(v));
+  struct Case {
+    const char *sql;
+    int max;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"SELECT v FROM n ORDER BY v", 3, {"a", "b", "c"}},
+      {"SELECT v FROM n ORDER BY v DESC ;", 6, {"e", "d", "c", "b", "a"}},
+      {"  SELECT v AS marc_rec_no FROM n WHERE v > 'b' ORDER BY v  ", 1, {"c"}},
+      {"SELECT v FROM n", 0, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.sql);
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_SelectAtMost(c.sql, r, c.max), 0) << g_strErrText.toStdString();
+    QStringList got;
+    for (int i = 0; i < r.lngRecordCount; ++i) got << r.text(0, i);
+    EXPECT_EQ(got, c.rows);
+  }
+  // A statement that fails fails as itself, with the error record filled.
+  typSelectResult r;
+  EXPECT_EQ(LIB_DB_SelectAtMost("SELECT v FROM no_such_table", r, 5), -1);
+  EXPECT_EQ(g_intErrKind, ErrSelect);
+}
+
 TEST_P(DbLayer, FailedCommitIsAFailureAndUndoesTheTransaction) {
   exec("CREATE TABLE p (id INTEGER, CONSTRAINT PK_P PRIMARY KEY (id))");
   exec(

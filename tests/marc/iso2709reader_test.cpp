@@ -37,11 +37,12 @@ struct Read {
   Iso2709Reader::Piece piece;
 };
 
-std::vector<Read> readAll(const QByteArray &bytes, Encoding e) {
+std::vector<Read> readAll(const QByteArray &bytes, Encoding e, bool lineEnds = false) {
   QBuffer buf;
   buf.setData(bytes);
   buf.open(QIODevice::ReadOnly);
   Iso2709Reader reader(&buf, e);
+  reader.setLineEnds(lineEnds);
   std::vector<Read> out;
   typMarcRecord r;
   Iso2709Reader::Piece p;
@@ -116,6 +117,74 @@ TEST(Iso2709Reader, NoGoodRecordIsLostBesideABadOne) {
       EXPECT_TRUE(reasons.contains(QString::fromUtf8(c.reason))) << reasons.toStdString();
       EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.toStdString();
     }
+  }
+}
+
+TEST(Iso2709Reader, LineEndsEndPiecesAndWhatNoTerminatorEndsIsDropped) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    auto rec = [&](int no) { return bytesOf(bookText(no, wide), e); };
+    auto text = [&](const char *t) { return bytesOf(QString::fromUtf8(t), e); };
+    const int unit = wide ? 2 : 1;
+    QByteArray broken = rec(5);
+    broken.insert(40 * unit, text("\n"));
+    const struct Case {
+      const char *name;
+      QByteArray bytes;
+      const char *ids;
+      const char *note;  // on the first record after the drop, "" none
+    } cases[] = {
+        {"three records and trailing text on a line",
+         rec(1) + rec(2) + rec(3) + text("尾部文字\r\n"), "1 2 3", ""},
+        {"one record a line, CR LF, LF and CR",
+         rec(1) + text("\r\n") + rec(2) + text("\n") + rec(3) + text("\r"), "1 2 3", ""},
+        {"a line without a terminator", rec(1).chopped(unit) + text("\r\n") + rec(2), "2",
+         "dropped"},
+        {"trailing text before the next line's record", rec(1) + text("xyz\r\n") + rec(2), "1 2",
+         "dropped"},
+        {"blank lines and control characters only", text("\r\n  \r\n\t\n") + rec(4), "4", ""},
+        {"a line end inside a record", broken, "refused", "dropped"},
+        {"no terminator anywhere", text("00042nam  2200025   450 abc\r\n"), "", ""},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<Read> reads = readAll(c.bytes, e, true);
+      EXPECT_EQ(ids(reads), c.ids);
+      QString notes;
+      for (const Read &r : reads) notes += r.piece.notes.join(u'|');
+      if (*c.note)
+        EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.toStdString();
+      else
+        EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+    }
+    // Without line ends the trailing text is a piece of its own.
+    EXPECT_EQ(ids(readAll(rec(1) + text("xyz\r\n") + rec(2), e)), "1 refused 2");
+  }
+}
+
+TEST(Iso2709Reader, ALongLineOfRecordsAcrossReadBlocks) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    QByteArray bytes;
+    int n = 0;
+    while (bytes.size() < 3 * 1024 * 1024) bytes += bytesOf(bookText(++n, wide), e);
+    bytes += wide ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n");
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    Iso2709Reader reader(&buf, e);
+    reader.setLineEnds(true);
+    typMarcRecord r;
+    Iso2709Reader::Piece p;
+    int read = 0;
+    while (reader.next(r, p)) {
+      ASSERT_TRUE(p.parsed) << read << " " << p.reason.toStdString();
+      subResetFieldCursor();
+      ASSERT_EQ(strGetNextField(r, "001").toInt(), ++read);
+    }
+    EXPECT_EQ(read, n);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "recordwindow/browserules.h"
 #include "recordwindow/layout.h"
 
@@ -197,6 +199,64 @@ TEST(RecordWindowSettings, ListWidthsAndWindowSizesAsStored) {
   EXPECT_EQ(rw::windowSizeSetting("8000.6", 8000, 3000), 8001);
   EXPECT_EQ(rw::windowSizeSetting("x", 8000, 3000), 8000);
   EXPECT_EQ(rw::windowSizeSetting("1e30", 8000, 3000), 8000);
+}
+
+TEST(RecordWindowCaption, TheSourceCaptionByLoadModeAndEditState) {
+  const QString counts = u8("【MARC】书目数据(8 = 5 + 3)");
+  const QString now = u8("标题不变");
+  struct Case {
+    int mode, state;
+    const char *source;
+    const char *caption;  // nullptr: unchanged
+  };
+  const Case cases[] = {
+      {0, 0, "", "【MARC】书目数据(8 = 5 + 3)"},
+      {0, 1, "", "本地 MARC编辑"},
+      {0, 2, "", "本地 MARC编辑"},
+      {1, 0, "本地", "【MARC】书目数据(8 = 5 + 3)-本地"},
+      {1, 1, "本地", "本地 MARC编辑"},
+      {1, 0, "套录已编", "【MARC】书目数据(8 = 5 + 3)-套录已编"},
+      {1, 2, "LC00042", "LC00042 MARC编辑"},
+      {4, 0, "", "【MARC】书目数据(8 = 5 + 3)"},
+      {4, 1, "", "OrVelt数据中心 MARC编辑"},
+      {2, 0, "", nullptr},
+      {2, 1, "", nullptr},
+      {3, 1, "", nullptr},
+      {5, 0, "", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.state));
+    EXPECT_EQ(rw::strSourceCaption(c.mode, c.state, counts, u8(c.source), now),
+              c.caption ? u8(c.caption) : now);
+  }
+  // A record edited in a window of its own.
+  EXPECT_EQ(rw::strChildEditTitle(0, 1, u8("0000000012")), u8("本地 MARC编辑"));
+  EXPECT_EQ(rw::strChildEditTitle(2, 4, u8("x")), u8("本地 MARC编辑"));
+  EXPECT_EQ(rw::strChildEditTitle(5, 4, u8("")), u8("OrVelt数据中心 MARC编辑"));
+  EXPECT_EQ(rw::strChildEditTitle(1, 1, u8("套录")), u8("套录 MARC编辑"));
+  EXPECT_EQ(rw::strChildEditTitle(3, 2, u8("文件")), u8("文件 MARC编辑"));
+  EXPECT_EQ(rw::strChildEditTitle(6, 1, u8("LC")), u8("LC MARC编辑"));
+}
+
+TEST(RecordWindowNavigation, NumberBoxesAndThePaceOfAutomaticBrowsing) {
+  struct Box {
+    const char *text;
+    int value;
+    int target;  // of 25
+  };
+  const Box boxes[] = {
+      {"", 0, 1},     {"0", 0, 1},  {"7", 7, 7},  {" 12", 12, 12}, {"25", 25, 25},
+      {"26", 26, 25}, {"3x", 3, 3}, {"x3", 0, 1}, {"007", 7, 7},   {"99999999999", INT_MAX, 25}};
+  for (const Box &b : boxes) {
+    SCOPED_TRACE(b.text);
+    EXPECT_EQ(rw::intPointerValue(u8(b.text)), b.value);
+    EXPECT_EQ(rw::intPointerTarget(u8(b.text), 25), b.target);
+  }
+  // Outside the options dialog's 1 to 99 seconds the pace is held to it.
+  const std::pair<int, int> paces[] = {{3, 3000},   {1, 1000},    {0, 1000},
+                                       {-5, 1000},  {32, 32000},  {33, 33000},
+                                       {99, 99000}, {100, 99000}, {40000, 99000}};
+  for (const auto &[seconds, ms] : paces) EXPECT_EQ(rw::intSlideIntervalMs(seconds), ms) << seconds;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ class FakeMain : public orvelt::ui::MainWindowServices {
   QString GetHtml(const QString &) override { return {}; }
   QMdiArea *mdiArea() const override { return area; }
   void addWindow(QObject *window) override { orvelt::WindowRegistry::add(window); }
-  bool blnMaxWindowsReached() override { return false; }
+  bool blnMaxWindowsReached() override { return maxWindowsReached && maxWindowsReached(); }
   bool menuItemEnabled(const QString &key) const override { return menu.value(key); }
   void setMenuItemEnabled(const QString &key, bool enabled) override { menu[key] = enabled; }
   bool menuItemChecked(const QString &) const override { return false; }
@@ -82,6 +82,8 @@ class FakeMain : public orvelt::ui::MainWindowServices {
   QMdiArea *area = nullptr;
   QStringList statuses;
   QHash<QString, bool> menu;
+  // The window limit as a test sets it; none when empty.
+  std::function<bool()> maxWindowsReached;
 };
 
 // Entries for a fixture loader: catalogue, store and authority entries

@@ -207,7 +207,9 @@ TEST_F(RecordWindow, ButtonsFollowTheKindOfTheRecordShown) {
   e[2].intResultPos = 41000;  // past 16 bits
   frmMarcBrowse *w = open(e, 0, u8("【MARC】书目数据"), 1);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->windowTitle(), u8("【MARC】书目数据(3 = 0 + 0)"));
+  EXPECT_EQ(w->m_strBrowseCaption, u8("【MARC】书目数据(3 = 0 + 0)"));
+  // Browsing, the caption names the source of the shown row.
+  EXPECT_EQ(w->windowTitle(), u8("【MARC】书目数据(3 = 0 + 0)-文件"));
   struct Case {
     int row;
     bool getFull;
@@ -278,7 +280,8 @@ TEST_F(RecordWindow, AFailedOrUnknownLoadLeavesTheWindowOpenAndEmpty) {
     int mode;
     bool message;
   };
-  for (const Case &c : {Case{0, true}, Case{5, true}, Case{7, false}, Case{-1, false}}) {
+  // Load mode 0 over an empty result lists nothing and says nothing.
+  for (const Case &c : {Case{0, false}, Case{5, true}, Case{7, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.mode);
     ScriptedPrompter::instance().clear();
     orvelt::ui::RecordWindowRequest r;
@@ -290,7 +293,7 @@ TEST_F(RecordWindow, AFailedOrUnknownLoadLeavesTheWindowOpenAndEmpty) {
     EXPECT_EQ(w->m_iMarcTotalNum, 0);
     EXPECT_EQ(w->m_iMarcShowMode, 0);
     EXPECT_FALSE(w->spdMarcLine->isVisible());
-    // The default loaders say they are not there; a mode none has says nothing.
+    // A loader not built says so; a mode none has says nothing.
     EXPECT_EQ(asked().size(), c.message ? 1 : 0);
   }
 }
@@ -378,7 +381,8 @@ TEST_F(RecordWindow, ActivationReportsTheRecordAndSwitchesTheMenus) {
 }
 
 TEST_F(RecordWindow, EditToolsAndTheirMenuTwinsSwitchTogether) {
-  frmMarcBrowse *w = open(fileRecords(1));
+  // Two records: a window of one would open its editor at once.
+  frmMarcBrowse *w = open(fileRecords(2));
   ASSERT_TRUE(w);
   KeyedToolBar *e = w->tbEditWindow;
   // Outside the editor: the buttons follow, the menu items stay off.

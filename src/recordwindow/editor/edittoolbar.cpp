@@ -8,6 +8,16 @@ void frmMarcBrowse::tbEditWindow_ButtonClick(const QString &key) {
     return;
   if (key == QLatin1String("Back2Browse")) {
     MARC_EDIT_ReturnBrowse();
+  } else if (key == QLatin1String("Home")) {
+    GoHomeEdit();
+  } else if (key == QLatin1String("Prev")) {
+    GoPrevEdit();
+  } else if (key == QLatin1String("Next")) {
+    GoNextEdit();
+  } else if (key == QLatin1String("End")) {
+    GoEndEdit();
+  } else if (key == QLatin1String("Slide")) {
+    SlideEdit();
   } else if (key == QLatin1String("Project")) {
     const auto *b = tbEditWindow->button(key);
     MARC_EDIT_ShowProject(b && b->value() != 0);

@@ -1,0 +1,354 @@
+// Filling the record list: from a result list of record numbers (load mode
+// 0), from the statements of a local search with Z39.50 targets (1), from a
+// MARC stream file (2) and from one record handed over by another record
+// window (3); and the OpenFile command, a MARC file in a window beside this
+// one.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+
+#include <memory>
+
+#include "common/db.h"
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "common/settingsregistry.h"
+#include "common/ui/filedialog.h"
+#include "common/ui/formhelpers.h"
+#include "common/ui/mainwindowservices.h"
+#include "common/ui/marckindchooser.h"
+#include "common/ui/progress.h"
+#include "common/windowglobals.h"
+#include "marc/hitlist.h"
+#include "marc/recordbuffer.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/marcstreamfile.h"
+#include "recordwindow/open.h"
+#include "recordwindow/recordwindowglobals.h"
+#include "recordwindow/recordwindowhooks.h"
+
+namespace rw = orvelt::recordwindow;
+
+namespace {
+
+// A local search lists at most this many catalogue records.
+constexpr int kMaxLocalHits = 30000;
+// How often reading a file lets pending events run, and from what size on
+// it shows its progress.
+constexpr qint64 kFileYieldMs = 50;
+constexpr qint64 kFileProgressFrom = 4 * 1024 * 1024;
+// Records read before the file's record count is estimated from its size.
+constexpr int kEstimateAfter = 64;
+
+// The hourglass while a load runs, put back however it ends and taken off
+// while a message asks something.
+class Hourglass {
+ public:
+  Hourglass() { on(); }
+  ~Hourglass() { off(); }
+  void on() {
+    if (m_on) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_on = true;
+  }
+  void off() {
+    if (!m_on) return;
+    QApplication::restoreOverrideCursor();
+    m_on = false;
+  }
+
+ private:
+  bool m_on = false;
+};
+
+short askWithoutHourglass(Hourglass &wait, const QString &message) {
+  wait.off();
+  const short answer = intShowMsg(message);
+  wait.on();
+  return answer;
+}
+
+QString settingText(const QString &key) {
+  const QVariant v = orvelt::settings().value(key);
+  return v.isValid() ? v.toString() : orvelt::settingDefault(key).toString();
+}
+
+int settingInt(const QString &key) {
+  const QVariant v = orvelt::settings().value(key);
+  return v.isValid() ? v.toInt() : orvelt::settingDefault(key).toInt();
+}
+
+void closeWindow(frmMarcBrowse &w) {
+  QPointer<QWidget> me(&w);
+  subUnloadForm(me);
+}
+
+}  // namespace
+
+bool frmMarcBrowse::subSetUpList() {
+  subSetListRows(m_iMarcTotalNum);
+  m_iCurMarc = 0;
+  QPointer<frmMarcBrowse> self(this);
+  subFillListRows();
+  if (!self || m_bClosing) return false;
+  GoHome();
+  return self && !m_bClosing;
+}
+
+int frmMarcBrowse::intLoadListFromResult() {
+  Hourglass wait;
+  subSetListColumns(m_iMarcLibType == MarcKindAuthority ? 1 : 0);
+  const typSelectResult &result = g_varResultList;
+  m_iMarcTotalNum = std::max(0, result.lngRecordCount);
+  m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1);
+  m_arrMarcDeleted = QVector<bool>(m_iMarcTotalNum + 1, false);
+  for (int i = 0; i < m_iMarcTotalNum; ++i) {
+    m_arrMarc[i].strMarcNo = result.text(0, i);
+    m_arrMarc[i].intKind = m_iMarcLibType;
+  }
+  if (!subSetUpList()) return 0;
+  return m_iMarcTotalNum;
+}
+
+int frmMarcBrowse::intLoadListFromSearch() {
+  if (!subYield()) return 0;
+  Hourglass wait;
+  m_arrMarc = QVector<typMarcRecord>(1);
+  subSetListColumns(0);
+  // The targets of this search are parsed when it starts them.
+  m_arrZ39Target.clear();
+  m_iMarcTotalNum = 0;
+  m_lngLocalCount = 0;
+  m_lngStoreCount = 0;
+
+  // A statement that fails is reported and counts as no records.
+  auto run = [&wait](const QString &statement, int atMost, typSelectResult &result) {
+    g_strSQL = statement;
+    g_intDbRet = atMost > 0 ? LIB_DB_SelectAtMost(statement, result, atMost)
+                            : LIB_DB_Select(statement, result);
+    if (g_intDbRet >= 0) return result.lngRecordCount;
+    wait.off();
+    LIB_ReportError();
+    wait.on();
+    return 0;
+  };
+
+  if (!m_strMainSQL.isEmpty()) {
+    typSelectResult result;
+    const int n = run(m_strMainSQL, kMaxLocalHits + 1, result);
+    if (n > kMaxLocalHits) {
+      wait.off();
+      intShowMsg(QString::fromUtf8("E查询的结果集数目过多,请增加条件后再查询。"));
+      return 0;
+    }
+    if (n > 0) {
+      m_lngLocalCount = n;
+      m_iMarcTotalNum += n;
+      m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1);
+      for (int i = 0; i < n; ++i) {
+        m_arrMarc[i].strMarcNo = result.text(0, i);
+        m_arrMarc[i].intKind = MarcKindBiblio;
+      }
+      subLoadHitList(m_strMainSQL, 0);
+      subTakeHitList();
+    }
+  }
+  if (!m_strAsordSQL.isEmpty()) {
+    typSelectResult result;
+    const int n = run(m_strAsordSQL, 0, result);
+    if (n > 0) {
+      m_lngStoreCount = n;
+      m_iMarcTotalNum += n;
+      m_arrMarc.resize(m_iMarcTotalNum + 1);
+      for (int i = 0; i < n; ++i) {
+        typMarcRecord &e = m_arrMarc[m_lngLocalCount + i];
+        e.strMarcNo = result.text(0, i);
+        e.intKind = MarcKindAcqPool;
+      }
+    }
+  }
+  m_arrMarcDeleted = QVector<bool>(m_arrMarc.size(), false);
+
+  auto nothingFound = [this, &wait] {
+    wait.off();
+    intShowMsg(QStringLiteral("IBM001"));
+    closeWindow(*this);
+    return 0;
+  };
+  if (m_strSearchAddr.isEmpty() && m_iMarcTotalNum == 0) return nothingFound();
+
+  if (m_iMarcTotalNum > 0) {
+    if (!subSetUpList()) return 0;
+  } else {
+    subSetListRows(0);
+  }
+  subShowCaptionCount();
+  MARC_Edit_ShowSrc();
+  wait.off();
+  m_lngZ39Added = 0;
+  m_lngZ39Rejected = 0;
+
+  if (!m_strSearchAddr.isEmpty()) {
+    m_bSearching = true;
+    QPointer<frmMarcBrowse> self(this);
+    const bool started = rw::recordWindowHooks().startZ3950Search(*this);
+    if (!self || m_bClosing) return 0;
+    // Nothing to wait for: the window goes on as one without targets.
+    if (!started) {
+      m_bSearching = false;
+      if (m_iMarcTotalNum == 0) return nothingFound();
+    }
+  }
+  if (m_iMarcTotalNum == 0) {
+    // Only the targets are searched: the toolbar comes back with their first record.
+    tbBrowseWindow->hide();
+    txtMarcInfo->clear();
+    txtMarcInfo->setToolTip(QString());
+  }
+  return 1;
+}
+
+int frmMarcBrowse::intLoadListFromMarcFile() {
+  Hourglass wait;
+  m_iMarcTotalNum = 0;
+  rw::MarcStreamFile file(g_strMarcFileName, g_blnMarcFileUnicode, g_strMarcFileKind,
+                          settingText(QStringLiteral("Z3950FilterField")));
+  const int layout = rw::intListLayoutForKind(file.kind());
+  if (layout >= 0) subSetListColumns(layout);
+  m_arrMarc.clear();
+  m_arrMarcDeleted.clear();
+  if (!file.open()) {
+    wait.off();
+    intShowMsg(QString::fromUtf8("E无法读取MARC文件 ") + file.errorString());
+    closeWindow(*this);
+    return 0;
+  }
+
+  std::unique_ptr<clsProgressBar> progress;
+  const qint64 kb = std::max<qint64>(1, file.size() / 1024);
+  if (file.size() >= kFileProgressFrom) {
+    progress = std::make_unique<clsProgressBar>();
+    progress->setTitle(QString::fromUtf8("正在读取MARC文件"));
+    progress->setCountVisible(false);
+    progress->setMax(float(kb));
+    progress->Show();
+  }
+  QPointer<frmMarcBrowse> self(this);
+  QElapsedTimer sinceYield;
+  sinceYield.start();
+  bool estimated = false;
+  for (;;) {
+    typMarcRecord record;
+    const rw::MarcStreamFile::Step step = file.next(record);
+    if (step == rw::MarcStreamFile::Step::End) break;
+    if (step == rw::MarcStreamFile::Step::Record) {
+      m_arrMarc.append(std::move(record));
+      ++m_iMarcTotalNum;
+      // One allocation for the whole file rather than a doubling array.
+      if (!estimated && m_iMarcTotalNum == kEstimateAfter && file.position() > 0) {
+        estimated = true;
+        const double each = double(file.position()) / kEstimateAfter;
+        m_arrMarc.reserve(qsizetype(double(file.size()) / each * 1.05) + kEstimateAfter);
+      }
+    } else if (step == rw::MarcStreamFile::Step::BadRecord) {
+      LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
+                       QString::fromUtf8("MARC错误|") + file.badText());
+      const short answer = askWithoutHourglass(wait, QStringLiteral("QBM003"));
+      if (!self || m_bClosing) return 0;
+      if (answer != 1) break;
+    } else {
+      // What was read so far stays listed.
+      askWithoutHourglass(
+          wait, QString::fromUtf8("E读取MARC文件时出错，已读入的记录保留：") + file.errorString());
+      if (!self || m_bClosing) return 0;
+      break;
+    }
+    if (sinceYield.elapsed() >= kFileYieldMs) {
+      if (progress) progress->setValue(float(file.position() / 1024));
+      if (!subYield()) return 0;
+      if (progress && progress->Interrupt()) break;
+      sinceYield.restart();
+    }
+  }
+  progress.reset();
+  m_arrMarcDeleted = QVector<bool>(m_arrMarc.size(), false);
+  if (m_iMarcTotalNum == 0) {
+    wait.off();
+    closeWindow(*this);
+    return 0;
+  }
+  if (!subSetUpList()) return 0;
+  return m_iMarcTotalNum;
+}
+
+int frmMarcBrowse::intLoadListFromParent() {
+  if (m_iMarcLibType == MarcKindBiblio || m_iMarcLibType == MarcKindAcqPool)
+    subSetListColumns(0);
+  else if (m_iMarcLibType == MarcKindAuthority)
+    subSetListColumns(1);
+  m_iMarcTotalNum = 1;
+  m_arrMarc = QVector<typMarcRecord>{g_typMarcBuf, typMarcRecord()};
+  m_arrMarcDeleted = QVector<bool>(2, false);
+  if (!subSetUpList()) return 0;
+  MARC_BROWSE_Edit();
+  return 1;
+}
+
+void frmMarcBrowse::subOpenMarcFileWindow() {
+  orvelt::ui::FileDialogRequest ask;
+  ask.title = QString::fromUtf8("打开Marc文件(请注意选择适当的编码)");
+  ask.filter = QString::fromUtf8("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*");
+  const orvelt::ui::FileDialogAnswer chosen = orvelt::ui::runFileDialog(this, ask);
+  if (chosen.fileName.isEmpty()) return;
+  g_strMarcFileName = chosen.fileName;
+  g_blnMarcFileUnicode = chosen.filterIndex != 1;
+
+  switch (settingInt(QStringLiteral("MarcFileSelType"))) {
+    case 0:
+      if (orvelt::ui::strChooseMarcKind(this, QString::fromUtf8("请选择MARC流文件的MARC类型"))
+              .isEmpty())
+        return;
+      break;
+    case 1:
+      g_strMarcFileKind = QStringLiteral("C01");
+      break;
+    case 2:
+      g_strMarcFileKind = QStringLiteral("U02");
+      break;
+    case 3:
+      g_strMarcFileKind = QStringLiteral("C00");
+      break;
+    case 4:
+      g_strMarcFileKind = QStringLiteral("U00");
+      break;
+    default:
+      break;  // the kind last used
+  }
+
+  orvelt::ui::RecordWindowRequest request;
+  request.title = QString::fromUtf8("【MARC】文件-") + g_strMarcFileName;
+  request.loadMode = 2;
+  request.formType = 2;
+  request.marcFileName = g_strMarcFileName;
+  request.marcFileKind = g_strMarcFileKind;
+  request.marcFileUnicode = g_blnMarcFileUnicode;
+  QPointer<frmMarcBrowse> self(this);
+  QPointer<frmMarcBrowse> file = qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(request));
+  // The file window closed itself: it had no record.
+  if (!file || !self) return;
+  g_frmFileLinkWindow = file;
+  g_frmFileLinkOwner = self;
+
+  // The file window by ISBN, as a click on that header sorts it.
+  if (file->metaObject()->indexOfMethod("spdMarcLine_Click(int,int)") >= 0)
+    QMetaObject::invokeMethod(file, "spdMarcLine_Click", Qt::DirectConnection, Q_ARG(int, 8),
+                              Q_ARG(int, 0));
+  if (!self) return;
+  if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) {
+    QWidget *main = area->window();
+    if (main && main->metaObject()->indexOfMethod("mnuWindowTileVertical_Click()") >= 0)
+      QMetaObject::invokeMethod(main, "mnuWindowTileVertical_Click", Qt::DirectConnection);
+  }
+  if (self) subSyncLinkedWindows();
+}

@@ -1,0 +1,161 @@
+#include "recordwindow/marcstreamfile.h"
+
+#include <QDir>
+
+#include "marc/iso2709.h"
+#include "marc/iso2709reader.h"
+#include "marc/marcedit.h"
+
+namespace orvelt::recordwindow {
+
+namespace {
+
+// How many fields of the tag hold a "?". From the record when it parsed;
+// otherwise from the text itself, its directory entries matched in order
+// with the fields after the directory, since no offset can be trusted.
+int fieldsWithQuestionMark(const typMarcRecord &record, bool parsed, const QString &text,
+                           QLatin1StringView tag) {
+  int n = 0;
+  if (parsed) {
+    for (int i = 0; i < record.intFieldCount && i < record.arrDir.size(); ++i) {
+      qsizetype start = 0, length = 0;
+      if (record.arrDir[i].strTag == tag && blnMarcFieldSpan(record, i, &start, &length) &&
+          QStringView(record.strData).mid(start, length).contains(u'?'))
+        ++n;
+    }
+    return n;
+  }
+  const QStringView t = text.startsWith(u'U') ? QStringView(text).mid(1) : QStringView(text);
+  const qsizetype dirEnd = t.indexOf(QChar(MarcFieldEnd), 24);
+  if (dirEnd < 0) return 0;
+  const QList<QStringView> fields = t.mid(dirEnd + 1).split(QChar(MarcFieldEnd));
+  for (qsizetype j = 0; 24 + 12 * (j + 1) <= dirEnd && j < fields.size(); ++j)
+    if (t.mid(24 + 12 * j, 3) == tag && fields[j].contains(u'?')) ++n;
+  return n;
+}
+
+// Each such field gives its "?" back the bytes the character it stands
+// for had: the first "?" of the text becomes the replacement, and the text
+// is parsed again into the record (which keeps what it held when that
+// fails).
+void repairQuestionMarks(typMarcRecord &record, bool &parsed, QString &text, QLatin1StringView tag,
+                         QLatin1StringView replacement) {
+  const int n = fieldsWithQuestionMark(record, parsed, text, tag);
+  for (int k = 0; k < n; ++k) {
+    const qsizetype at = text.indexOf(u'?');
+    if (at < 0) return;
+    text.replace(at, 1, replacement);
+    if (intParseIso2709(text, record) == 0) parsed = true;
+  }
+}
+
+}  // namespace
+
+QString strFileKindForLoad(const QString &kind) {
+  return kind.endsWith(QLatin1String("00")) ? kind.toLower() : kind;
+}
+
+int intListLayoutForKind(const QString &kind) {
+  if (kind.startsWith(u'C') || kind.startsWith(u'U')) return 0;
+  if (kind.startsWith(u'c') || kind.startsWith(u'u')) return 1;
+  return -1;
+}
+
+QStringList filterTagsOf(const QString &filterFields) {
+  QStringList tags;
+  if (filterFields.isEmpty()) return tags;
+  for (const QString &item : filterFields.split(u',')) {
+    if (item.isEmpty()) break;
+    tags << item;
+  }
+  return tags;
+}
+
+bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &text,
+                          const QString &kind, const QStringList &filterTags) {
+  const QChar letter = kind.isEmpty() ? QChar() : kind.at(0);
+  if (letter == u'U') {
+    // Only a record with "?" in one of the two fields needs its text.
+    if (!parsed || fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("010")) ||
+        fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("020"))) {
+      QString t = text;
+      repairQuestionMarks(record, parsed, t, QLatin1StringView("010"), QLatin1StringView("+0"));
+      repairQuestionMarks(record, parsed, t, QLatin1StringView("020"), QLatin1StringView("  "));
+    }
+  }
+  if (!parsed) return false;
+
+  if (!letter.isNull()) record.strMarcType = QString(letter);
+  // The bibliographic level, the leader's eighth character, tells a serial.
+  const bool serial = record.strLeader.size() > 7 && record.strLeader.at(7).toUpper() == u'S';
+  if (letter == u'C')
+    record.strDocType = serial ? QStringLiteral("11") : QStringLiteral("01");
+  else if (letter == u'U')
+    record.strDocType = serial ? QStringLiteral("12") : QStringLiteral("02");
+  else if (letter == u'c' || letter == u'u')
+    record.strDocType = QStringLiteral("00");
+
+  for (const QString &tag : filterTags) intDeleteField(record, tag);
+
+  const QString digits = kind.right(2);
+  if (digits >= QLatin1String("00") && digits <= QLatin1String("99")) record.strDocType = digits;
+
+  const typMarcRecord blank;
+  record.strUseFlag = blank.strUseFlag;
+  record.strCataDate = blank.strCataDate;
+  record.strCataOper = blank.strCataOper;
+  record.intKind = MarcKindFile;
+  return true;
+}
+
+MarcStreamFile::MarcStreamFile(const QString &fileName, bool unicode, const QString &kind,
+                               const QString &filterFields)
+    : m_file(fileName),
+      m_unicode(unicode),
+      m_kind(strFileKindForLoad(kind)),
+      m_filter(filterTagsOf(filterFields)) {}
+
+MarcStreamFile::~MarcStreamFile() = default;
+
+bool MarcStreamFile::open() {
+  m_error.clear();
+  if (!m_file.open(QIODevice::ReadOnly)) {
+    m_error = QDir::toNativeSeparators(m_file.fileName()) + QString::fromUtf8("：") +
+              m_file.errorString();
+    return false;
+  }
+  m_reader = std::make_unique<Iso2709Reader>(
+      &m_file, m_unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk);
+  m_reader->setLineEnds(true);
+  return true;
+}
+
+qint64 MarcStreamFile::position() const {
+  return m_reader ? m_reader->position() : 0;
+}
+
+MarcStreamFile::Step MarcStreamFile::next(typMarcRecord &record) {
+  if (!m_reader) return Step::End;
+  typMarcRecord r;
+  Iso2709Reader::Piece piece;
+  if (!m_reader->next(r, piece)) {
+    if (m_reader->errorString().isEmpty()) return Step::End;
+    m_error = QDir::toNativeSeparators(m_file.fileName()) + QString::fromUtf8("：") +
+              m_reader->errorString();
+    return Step::Failed;
+  }
+  // The text is made only when the repairs or the log need it.
+  const bool needsText =
+      !piece.parsed || (m_kind.startsWith(u'U') &&
+                        (fieldsWithQuestionMark(r, true, QString(), QLatin1StringView("010")) ||
+                         fieldsWithQuestionMark(r, true, QString(), QLatin1StringView("020"))));
+  const QString text = needsText ? piece.text() : QString();
+  if (!blnPrepareFileRecord(r, piece.parsed, text, m_kind, m_filter)) {
+    m_badText = text;
+    return Step::BadRecord;
+  }
+  record = std::move(r);
+  return Step::Record;
+}
+
+}  // namespace orvelt::recordwindow

@@ -1,0 +1,89 @@
+#pragma once
+// A MARC stream file as a record window lists it: ISO 2709 records each
+// ended by 0x1D, one or more to a line, in GBK or in UTF-16 little-endian
+// text (a byte-order mark skipped). The bytes are cut at every terminator
+// and every line end before they are decoded; what follows the last
+// terminator of a line, and a line without one, is no record.
+//
+// Each record read is made ready for the list: its MARC type letter from
+// the file's kind code, its document type, the USMARC repairs of "?" in
+// 010 and 020, the filtered fields removed, the head's use flag and
+// cataloguing stamps blanked, kind 3 (a record of a file).
+//
+// Plain code: no windows, no messages, no log. The caller logs and asks
+// about a record that does not parse.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "marc/marcrecord.h"
+
+class Iso2709Reader;
+
+namespace orvelt::recordwindow {
+
+// The kind code as a load reads it: one that ends in "00" is an authority
+// kind and goes to lower case ("C00" -> "c00").
+QString strFileKindForLoad(const QString &kind);
+
+// The list header a kind gives: 0 bibliographic ("C", "U"), 1 authority
+// ("c", "u"), -1 none (the header stays as it was).
+int intListLayoutForKind(const QString &kind);
+
+// The comma-separated tags of the field filter up to its first empty item
+// ("092,,905" gives 092 only).
+QStringList filterTagsOf(const QString &filterFields);
+
+// Makes a parsed record ready for the list, for a file of this kind (as
+// strFileKindForLoad gives it). text is the record text handed to the
+// parser ("U" in front for UTF-16); for a USMARC kind its "?" repairs
+// re-parse it (parsed: the record was parsed from it). True when the record
+// is parsed now: a USMARC record that did not parse may after its repairs.
+bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &text,
+                          const QString &kind, const QStringList &filterTags);
+
+class MarcStreamFile {
+ public:
+  // kind: the file's kind code ("C01", "U02", "c00", or a chooser's one
+  // letter "C", "c", "U", "u"); filterFields: the setting of the fields
+  // taken out of every record.
+  MarcStreamFile(const QString &fileName, bool unicode, const QString &kind,
+                 const QString &filterFields);
+  ~MarcStreamFile();
+  MarcStreamFile(const MarcStreamFile &) = delete;
+  MarcStreamFile &operator=(const MarcStreamFile &) = delete;
+
+  // False when the file cannot be opened for reading; errorString() says
+  // which file and why.
+  bool open();
+
+  enum class Step {
+    Record,     // record holds the next record, ready for the list
+    BadRecord,  // a record that does not parse; badText() holds its text
+    End,        // the file is read
+    Failed,     // reading the file failed; errorString() says why
+  };
+  Step next(typMarcRecord &record);
+
+  // The text of the last bad record, as the parser was given it.
+  QString badText() const { return m_badText; }
+  QString errorString() const { return m_error; }
+  // The kind as the load uses it, and the bytes read of the file's size.
+  QString kind() const { return m_kind; }
+  qint64 position() const;
+  qint64 size() const { return m_file.size(); }
+
+ private:
+  QFile m_file;
+  bool m_unicode;
+  QString m_kind;
+  QStringList m_filter;
+  std::unique_ptr<Iso2709Reader> m_reader;
+  QString m_badText;
+  QString m_error;
+};
+
+}  // namespace orvelt::recordwindow
