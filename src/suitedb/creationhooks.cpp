@@ -1,5 +1,6 @@
 #include "suitedb/creationhooks.h"
 
+#include "suitedb/callnoschema.h"
 #include "suitedb/pinyinload.h"
 #include "suitedb/searchschema.h"
 
@@ -10,6 +11,7 @@ bool runCreationHooks(db::Connection &connection) {
   //   if (!loadSomething(connection)) return false;
   if (!loadPinyinTableStep(connection)) return false;
   if (!searchSchemaStep(connection)) return false;
+  if (!callNoSchemaStep(connection)) return false;
   return true;
 }
 

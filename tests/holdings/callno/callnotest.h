@@ -61,6 +61,15 @@ class CallNoDb : public testing::TestWithParam<Backend> {
     }
     return out;
   }
+  // Sets system parameter 20, the call-number separators, and reloads the
+  // parameters.
+  static void setSeparators(const char *value) {
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("UPDATE sys_comm_para SET sys_para_value = %1 WHERE "
+                                            "sys_para_code = '20'")
+                                 .arg(strSqlQuote(QString::fromUtf8(value)))),
+              0);
+    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+  }
   static QStringList shown() {
     QStringList texts;
     for (const auto &a : ScriptedPrompter::instance().asked) texts << a.request.text;
