@@ -1,6 +1,7 @@
 #include "common/db.h"
 #include "common/dbstatement.h"
 
+#include "common/dbdrawing.h"
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
@@ -227,6 +228,10 @@ int LIB_DB_Connect() {
     error = conn->lastError();
     conn.reset();
   }
+  if (conn && !blnApplyLockLimit(*conn)) {
+    error = conn->lastError();
+    conn.reset();
+  }
   if (conn && (!probeUnicode(*conn) || !probeSummary(*conn))) {
     error = conn->lastError();
     conn.reset();
@@ -253,8 +258,14 @@ void LIB_DB_CloseAndEnd() {
 }
 
 void LIB_DB_Disconnect() {
+  LIB_DB_CloseDrawingConnection();
   s_conn.reset();
   s_params.clear();
+}
+
+std::unique_ptr<Connection> LIB_DB_ExchangeConnection(std::unique_ptr<Connection> connection) {
+  std::swap(s_conn, connection);
+  return connection;
 }
 
 Connection *LIB_DB_Connection() {

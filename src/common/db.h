@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 // The result of every query, and the shape of the code tables, the message
 // table and the parameter table. Cells are indexed (field, row): row 0 holds
 // the column names, row 1 the type codes (10 text, 3 and 4 integers, 7
@@ -111,8 +113,14 @@ class Connection;
 // object directly (record loaders of a GBK database, number drawing, cover
 // images, add-ins); null before LIB_DB_Connect.
 orvelt::db::Connection *LIB_DB_Connection();
-// Closes the process-wide connection (tests, and before dropping a database).
+// Closes the process-wide connection (tests, and before dropping a database),
+// and the class-serial drawing's own (common/dbdrawing.h).
 void LIB_DB_Disconnect();
+// Puts another connection in the place of the process-wide one and returns
+// the one that was there: the class-serial drawing runs the layer's
+// statements on its own connection this way (common/dbdrawing.h).
+std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
+    std::unique_ptr<orvelt::db::Connection> connection);
 // Many calls of one index-row procedure (INSERT_MARC_IDX and its kin) in
 // one statement, each row the call's four argument values: 0 when all are
 // done (a repeated row skipped, as its refusal would be), 1 when nothing
