@@ -5,8 +5,8 @@
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
-#include "suitedb/procedures.h"
 #include "suitedb/session.h"
+#include "suitedb/procedures.h"
 
 #include <QHash>
 #include <QRegularExpression>
