@@ -25,7 +25,9 @@ CREATE TABLE IF NOT EXISTS item (
   code02            VARCHAR(20),
   attachment        VARCHAR(100),
   reg_day           VARCHAR(20),
-  resp_wkr          VARCHAR(20),
-  CONSTRAINT PK_ITEM PRIMARY KEY (prop_no)
+  resp_wkr          VARCHAR(20)
 );
+-- Loan rows are read per record; no key is laid down here: the browser
+-- lists every row of an accession number, and the copies' scripts settle it.
 CREATE INDEX IF NOT EXISTS item_rec_idx ON item (marc_rec_no);
+CREATE INDEX IF NOT EXISTS item_prop_idx ON item (prop_no);
