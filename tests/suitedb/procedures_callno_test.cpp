@@ -239,9 +239,12 @@ TEST_P(CallNoProcedures, RenameRemovesTheOldNumberAndKeepsItsOtherValues) {
 }
 
 TEST_P(CallNoProcedures, CopiesInTheCirculationTableCountOnceItExists) {
-  ASSERT_EQ(LIB_DB_Execute("CREATE TABLE item (prop_no VARCHAR(40) NOT NULL, call_no VARCHAR(60))"),
+  // The creation scripts make the table in the copies' form; made here
+  // where they have not.
+  ASSERT_EQ(LIB_DB_Execute("CREATE TABLE IF NOT EXISTS item (prop_no VARCHAR(40) NOT NULL, "
+                           "call_no VARCHAR(60))"),
             0);
-  ASSERT_EQ(LIB_DB_Execute("INSERT INTO item VALUES ('B0001', 'TP3/1')"), 0);
+  ASSERT_EQ(LIB_DB_Execute("INSERT INTO item (prop_no, call_no) VALUES ('B0001', 'TP3/1')"), 0);
   ASSERT_EQ(LIB_DB_Execute("DELETE FROM indi_acct WHERE call_no = 'TP3/1'"), 0);
 
   g_strSQL = "delete01_call_no_lst 'TP3/1'";

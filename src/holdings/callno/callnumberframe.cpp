@@ -270,6 +270,7 @@ void CallNumberFrameController::drawSerial(const QString &group, bool isF1) {
     return;
   }
   m_varSerialRow = row;
+  m_strDrawnGroup = m_strSerialGroup;
   m_strMaxSerial = row.text(4, 0);
   m_host->setCallNoText(strCls + strCallNoSeparator() + strNextNumber(m_strMaxSerial) +
                         row.text(5, 0));
@@ -469,7 +470,7 @@ void CallNumberFrameController::cmdCallNoOK_Click() {
       if (lngFirstInteger(m_strMaxSerial.mid(p)) <= lngFirstInteger(b.mid(p))) {
         DbStatement raise = DbStatement::call(QStringLiteral("update01_max_class_serial"));
         raise.text(r.text(0, 0)).text(r.text(1, 0)).text(clsNo).text(r.text(3, 0));
-        raise.text(m_strMaxSerial).text(b).text(r.text(5, 0)).text(m_strSerialGroup);
+        raise.text(m_strMaxSerial).text(b).text(r.text(5, 0)).text(m_strDrawnGroup);
         if (LIB_DB_Run(raise) < 0) {
           fail(true);
           return;

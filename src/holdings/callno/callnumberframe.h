@@ -134,6 +134,9 @@ class CallNumberFrameController {
   CopyDialog m_dialog;
   CallNumberFrameHost *m_host;
   qint64 m_drawing = 0;
+  // The group the row of m_varSerialRow was drawn in: a later group key
+  // may change m_strSerialGroup without drawing.
+  QString m_strDrawnGroup;
   bool m_busy = false;
   AuthorBrowserOpener m_openBrowser;
   ChooserOpener m_openChooser;

@@ -305,6 +305,19 @@ TEST_P(Frame, ConfirmationStoresTheNumberAndRaisesTheMaximum) {
             QStringList{"8"});
 }
 
+TEST_P(Frame, RaiseGoesToTheGroupDrawnIn) {
+  EXPECT_EQ(press("I247.5-", F1), "I247.5-0100");
+  // A group key whose group is missing changes the remembered group only.
+  exec("DELETE FROM cls_group WHERE grp_code = '04'");
+  ASSERT_EQ(intLoadBaseCodes(), 0);
+  press("I247.5-0100", F7);
+  EXPECT_EQ(frame->m_strSerialGroup, "04");
+  press("I247.5-0100", Enter);
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_EQ(callNos(), QStringList{"I247.5-0100"});
+  EXPECT_EQ(maxSerial(), "0100");
+}
+
 TEST_P(Frame, DuplicateStoresNothingAndFreesTheRow) {
   exec("INSERT INTO call_no_lst (call_no, marc_rec_no) VALUES ('I247.5-0100', '0000000001')");
   EXPECT_EQ(press("I247.5-", F1), "I247.5-0100");
