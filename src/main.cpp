@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
     g_blnHasOpacFlagCol = bHasOpacFlagColumn();
     return g_blnHasOpacFlagCol;
   };
+  orvelt::printing::installCardFontFallback();
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

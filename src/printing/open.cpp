@@ -1,6 +1,8 @@
 #include "printing/open.h"
 
+#include "common/ui/formhelpers.h"
 #include "printing/core/cardparams.h"
+#include "printing/core/textmeasurer.h"
 #include "printing/frmcardbaseparam.h"
 #include "printing/frmcardfieldparam.h"
 
@@ -18,6 +20,12 @@ void showCardFieldParam(QWidget *parent) {
 
 int loadComposeParam() {
   return intLoadComposeParam();
+}
+
+void installCardFontFallback() {
+  setCardFontFallback([](const QString &name, bool bold) {
+    return fontForChoice(FontChoice{name, 0, bold});
+  });
 }
 
 }  // namespace orvelt::printing

@@ -14,4 +14,8 @@ void showCardFieldParam(QWidget *parent);
 // intLoadComposeParam: 0, or -1 when a default file failed to load.
 int loadComposeParam();
 
+// Card fonts of names the card font map does not know come from the window
+// foundation's font chooser.
+void installCardFontFallback();
+
 }  // namespace orvelt::printing
