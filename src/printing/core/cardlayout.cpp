@@ -75,35 +75,20 @@ double dblCardTextWidth(const QString &text, const CardFont &font, const TextMea
   return w;
 }
 
-int intCountCardLines(const QString &text, double width, const CardFont &font,
-                      const TextMeasurer &m) {
-  if (text.isEmpty()) return 0;
-  int lines = 1;
+CardLineFit fitCardLines(const QString &text, double width, const CardFont &font,
+                         const TextMeasurer &m) {
+  CardLineFit fit;
+  if (text.isEmpty()) return fit;
+  // The count: the running line grows by whole tokens and restarts with the
+  // token that made it too wide, or after a CR.
+  int count = 1;
   double line = 0;
-  for (qsizetype at = 0; at < text.size();) {
-    const qsizetype end = tokenEnd(text, at);
-    const QStringView token = QStringView(text).mid(at, end - at);
-    at = end;
-    const double w = m.dblTextWidth(token.toString(), font);
-    line += w;
-    if (line > width) {
-      ++lines;
-      line = w;
-    }
-    if (token.back() == kCR) {
-      ++lines;
-      line = 0;
-    }
-  }
-  return lines;
-}
-
-QStringList arrBreakCardLines(const QString &text, double width, const CardFont &font,
-                              const TextMeasurer &m) {
-  QStringList lines;
+  // The lines: filled greedily, a token too wide for any line broken
+  // between characters.
+  QStringList &lines = fit.arrLines;
   QString cur;
   double curW = 0;
-  bool open = false;  // a line has been started (perhaps empty, after a CR)
+  bool open = false;  // a line has begun, perhaps empty after a CR
   auto push = [&] {
     lines << cur;
     cur.clear();
@@ -115,14 +100,22 @@ QStringList arrBreakCardLines(const QString &text, double width, const CardFont 
     const QStringView token = QStringView(text).mid(at, end - at);
     at = end;
     const bool endsLine = token.back() == kCR;
-    const QString body = plainOf(token);
+    const bool plain = !endsLine && !token.contains(kLF);
+    const QString body = plain ? token.toString() : plainOf(token);
     const double w = body.isEmpty() ? 0 : m.dblTextWidth(body, font);
+
+    line += w;
+    if (line > width) {
+      ++count;
+      line = w;
+    }
+
     if (!cur.isEmpty() && curW + w > width) push();
     if (cur.isEmpty() && w > width) {
-      // Too wide for any line: broken between characters.
-      const QList<uint> cps = body.toUcs4();
-      for (const uint cp : cps) {
-        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
+      for (qsizetype i = 0; i < body.size();) {
+        const qsizetype len = body[i].isHighSurrogate() && i + 1 < body.size() ? 2 : 1;
+        const QString ch = body.mid(i, len);
+        i += len;
         const double cw = m.dblTextWidth(ch, font);
         if (!cur.isEmpty() && curW + cw > width) push();
         cur += ch;
@@ -134,12 +127,25 @@ QStringList arrBreakCardLines(const QString &text, double width, const CardFont 
     }
     open = true;
     if (endsLine) {
+      ++count;
+      line = 0;
       push();
-      open = true;  // the CR starts a line, empty if nothing follows
+      open = true;
     }
   }
   if (open || !cur.isEmpty()) push();
-  return lines;
+  fit.intCount = count;
+  return fit;
+}
+
+int intCountCardLines(const QString &text, double width, const CardFont &font,
+                      const TextMeasurer &m) {
+  return fitCardLines(text, width, font, m).intCount;
+}
+
+QStringList arrBreakCardLines(const QString &text, double width, const CardFont &font,
+                              const TextMeasurer &m) {
+  return fitCardLines(text, width, font, m).arrLines;
 }
 
 // --- Holdings ----------------------------------------------------------------------
@@ -417,9 +423,25 @@ void CardLayout::subPrepareBodyLabels() {
   body.resize(want);
 }
 
+const CardLineFit &CardLayout::fit(const QString &text, double width, const CardFont &f) const {
+  // Every page of a card places the same labels again: each text is
+  // measured once.
+  std::vector<Memo> &slot = m_memo[text];
+  for (const Memo &e : slot)
+    if (e.dblWidth == width && e.font == f) return e.fit;
+  if (m_memoSize >= 4096) {
+    m_memo.clear();
+    m_memoSize = 0;
+    return fit(text, width, f);
+  }
+  ++m_memoSize;
+  slot.push_back({width, f, fitCardLines(text, width, f, *m_measurer)});
+  return slot.back().fit;
+}
+
 void CardLayout::setLines(CardLabel &label, double width) const {
   const double lh = lineHeight(label.font);
-  QStringList lines = arrBreakCardLines(label.strText, width, label.font, *m_measurer);
+  QStringList lines = fit(label.strText, width, label.font).arrLines;
   const int fit = lh > 0 ? int(std::floor((label.rect.height() + 0.5) / lh)) : 0;
   if (lines.size() > fit) lines.resize(std::max(0, fit));
   label.arrLines = lines;

@@ -7,6 +7,7 @@
 // shows, and the border lines. The card window and the printer paint it as
 // it stands and never measure again.
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,6 +31,14 @@ QString strFirstCardTokens(const QString &text, int n);
 
 // Width of a text as the layout measures it: the sum of its break tokens.
 double dblCardTextWidth(const QString &text, const CardFont &font, const TextMeasurer &m);
+
+// The line count and the lines of a text at a width, in one pass.
+struct CardLineFit {
+  int intCount = 0;
+  QStringList arrLines;
+};
+CardLineFit fitCardLines(const QString &text, double width, const CardFont &font,
+                         const TextMeasurer &m);
 
 // Lines the text takes at the width: the current line grows token by token
 // and starts again with the token that makes it too wide (counting a line
@@ -162,8 +171,9 @@ class CardLayout {
   void subPrepareBodyLabels();
   void setLines(CardLabel &label, double width) const;
   double lineHeight(const CardFont &f) const { return m_measurer->dblLineHeight(f); }
+  const CardLineFit &fit(const QString &text, double width, const CardFont &f) const;
   int count(const QString &text, double width, const CardFont &f) const {
-    return intCountCardLines(text, width, f, *m_measurer);
+    return fit(text, width, f).intCount;
   }
 
   const TextMeasurer *m_measurer;
@@ -172,4 +182,11 @@ class CardLayout {
   std::array<std::vector<QString>, 6> m_arrCardRows;
   std::array<std::vector<QString>, 5> m_arrBodyCaption;
   CardPage m_page;
+  struct Memo {
+    double dblWidth;
+    CardFont font;
+    CardLineFit fit;
+  };
+  mutable QHash<QString, std::vector<Memo>> m_memo;
+  mutable int m_memoSize = 0;
 };

@@ -160,11 +160,11 @@ void Composer::section(const typCardSection &sec, int p) {
       qsizetype at = body.indexOf(QChar(MarcSubfieldDelim));
       while (at >= 0) {
         const qsizetype next = body.indexOf(QChar(MarcSubfieldDelim), at + 1);
-        const QStringView piece = body.mid(at + 1, next < 0 ? -1 : next - at - 1);
+        const QStringView sub = body.mid(at + 1, next < 0 ? -1 : next - at - 1);
         at = next;
-        if (piece.isEmpty()) continue;
-        const QChar code = piece[0];
-        const QString value = piece.mid(1).toString();
+        if (sub.isEmpty()) continue;
+        const QChar code = sub[0];
+        const QString value = sub.mid(1).toString();
         if (isBlank(value)) continue;
         for (const typCardSubfield &entry : field.arrSubfield)
           if (entry.strCode.size() == 1 && entry.strCode[0] == code)

@@ -88,27 +88,22 @@ struct QtTextMeasurer::Face {
 
 namespace {
 
-QString faceKey(const CardFont &f) {
-  return QStringLiteral("%1|%2|%3%4%5%6")
-      .arg(f.strName)
-      .arg(f.dblSize)
-      .arg(int(f.blnBold))
-      .arg(int(f.blnItalic))
-      .arg(int(f.blnUnderline))
-      .arg(int(f.blnStrikethrough));
-}
-
 // Widths kept per font before the table starts again.
 constexpr qsizetype kWidthsKept = 1 << 16;
 
 }  // namespace
 
 QtTextMeasurer::Face &QtTextMeasurer::face(const CardFont &font) const {
-  const QString key = faceKey(font);
-  auto it = m_faces.find(key);
-  if (it == m_faces.end())
-    it = m_faces.insert(key, std::make_shared<Face>(orvelt::printing::cardQFont(font)));
-  return **it;
+  if (m_lastFace < m_faces.size() && m_faces[m_lastFace].first == font)
+    return *m_faces[m_lastFace].second;
+  for (size_t i = 0; i < m_faces.size(); ++i)
+    if (m_faces[i].first == font) {
+      m_lastFace = i;
+      return *m_faces[i].second;
+    }
+  m_faces.emplace_back(font, std::make_shared<Face>(orvelt::printing::cardQFont(font)));
+  m_lastFace = m_faces.size() - 1;
+  return *m_faces.back().second;
 }
 
 double QtTextMeasurer::dblTextWidth(const QString &text, const CardFont &font) const {

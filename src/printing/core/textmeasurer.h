@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // The font of a card label, as the card window holds it.
 struct CardFont {
@@ -51,7 +54,10 @@ class QtTextMeasurer : public TextMeasurer {
  private:
   struct Face;
   Face &face(const CardFont &font) const;
-  mutable QHash<QString, std::shared_ptr<Face>> m_faces;
+  // A card face uses a handful of fonts: found by comparison, the last one
+  // first.
+  mutable std::vector<std::pair<CardFont, std::shared_ptr<Face>>> m_faces;
+  mutable size_t m_lastFace = 0;
 };
 
 namespace orvelt::printing {
