@@ -156,10 +156,6 @@ bool CallNumberFrameController::txtCallNoEdit_KeyDown(int keyCode, int shift) {
   const bool frameKey = keyCode == 13 || (keyCode >= 112 && keyCode <= 123) ||
                         (keyCode >= 48 && keyCode <= 57 && shift == kShiftCtrl);
   if (!frameKey) return false;
-  // A key that opens a window lets the event loop run; a second key meanwhile
-  // waits for the first.
-  if (m_busy) return true;
-  m_busy = true;
   if (keyCode == 13)
     cmdCallNoOK_Click();
   else if (keyCode == 115)
@@ -174,7 +170,6 @@ bool CallNumberFrameController::txtCallNoEdit_KeyDown(int keyCode, int shift) {
     drawSerial(QStringLiteral("%1").arg(keyCode - 114, 2, 10, QLatin1Char('0')), false);
   else
     drawSerial(QString::number(keyCode - 38), false);
-  m_busy = false;
   return true;
 }
 

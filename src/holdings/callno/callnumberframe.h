@@ -137,7 +137,6 @@ class CallNumberFrameController {
   // The group the row of m_varSerialRow was drawn in: a later group key
   // may change m_strSerialGroup without drawing.
   QString m_strDrawnGroup;
-  bool m_busy = false;
   AuthorBrowserOpener m_openBrowser;
   ChooserOpener m_openChooser;
 };

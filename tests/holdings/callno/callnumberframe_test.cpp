@@ -411,6 +411,27 @@ TEST_P(Frame, StaleMaximumIsRefusedAndRolledBack) {
             QStringList{"0"});
 }
 
+// A rename whose raise is refused is undone: the copy keeps its number.
+TEST_P(Frame, RefusedRenameLeavesTheCopysNumber) {
+  exec("INSERT INTO call_no_lst (call_no, marc_rec_no) VALUES ('I247.5-0001', '0000000001')");
+  makeFrame(CopyDialog::ItemEdit);
+  frame->m_strCallNo = QStringLiteral("I247.5-0001");
+  EXPECT_EQ(press("I247.5-", F1), "I247.5-0100");
+  host.mode = 2;
+  host.chosen = true;
+  host.chosenText = QStringLiteral("I247.5-9999");
+  press("I247.5-9999", Enter);  // frees the row, keeps the drawn flag
+  ASSERT_TRUE(frame->m_blnSerialDrawn);
+  exec("UPDATE max_class_serial SET max_serial = '0100'");
+  host.mode = 1;
+  host.chosenText = QStringLiteral("I247.5-0001");
+  ScriptedPrompter::instance().clear();
+  press("I247.5-0100", Enter);
+  EXPECT_EQ(shown(), QStringList{strGetMsgText(QStringLiteral("EBM750"))});
+  EXPECT_EQ(callNos(), QStringList{"I247.5-0001"});
+  EXPECT_EQ(frame->m_strCallNo, "I247.5-0001");
+}
+
 TEST_P(Frame, RightRefused) {
   g_strWorkerNo = QStringLiteral("W9");
   g_arrRights = {};
