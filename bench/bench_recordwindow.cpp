@@ -4,27 +4,39 @@
 // PostgreSQL on the database that ORVELT_BENCH_PG names (a conninfo), when
 // it is set. Also prints the memory an unread list entry takes.
 //
+// Also a local search of 30,000 hits to its first record, a move in a sorted
+// list of 30,000 beside showing a record there, and MARC stream files of
+// 100,000 records read, alone and into a window, with the memory they take
+// at their peak (each measured in a process of its own).
+//
 // Benchmarks of other record-window work are added here, one function each.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/session.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
+#include "marc/iso2709.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
+#include "platform/gbk.h"
 #include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/marcstreamfile.h"
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowhooks.h"
 
@@ -257,6 +269,283 @@ void BM_ShowUnread(benchmark::State &state) {
 }
 BENCHMARK(BM_ShowUnread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------
+// Filling the window, moving between records
+
+// A local search of 30,000 catalogue hits (load mode 1), from the show to
+// the first record shown: the capped statement, the summary query over it
+// as a sub-select, the list written.
+void BM_SearchThirtyThousand(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  rw::resetRecordWindowHooks();
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】书目数据");
+  r.loadMode = 1;
+  r.mainSql = QStringLiteral(
+                  "SELECT marc_rec_no FROM marc WHERE marc_rec_no > 'H000000000' AND "
+                  "marc_rec_no LIKE 'H%' OR marc_rec_no = %1 ORDER BY marc_rec_no")
+                  .arg(strSqlQuote(db.saved.first()));
+  for (auto _ : state) {
+    QWidget *w = rw::openRecordWindow(r);
+    state.PauseTiming();
+    auto *win = qobject_cast<frmMarcBrowse *>(w);
+    if (!win || win->m_iMarcTotalNum != kHits || win->m_typCurMarc.strMarcNo != db.saved.first()) {
+      state.SkipWithError("the hits were not listed");
+      delete w;
+      break;
+    }
+    delete w;
+    state.ResumeTiming();
+  }
+  close(db);
+}
+BENCHMARK(BM_SearchThirtyThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A window of 30,000 file records sorted by title: showing a row, and the
+// move to the next row (number boxes, the record shown, the linked windows
+// told), which is to cost no more than the showing.
+frmMarcBrowse *sortedWindow() {
+  static QVector<typMarcRecord> records = [] {
+    QVector<typMarcRecord> out;
+    out.reserve(kHits);
+    for (int i = 0; i < kHits; ++i) {
+      typMarcRecord r = bookRecord((i * 7919) % kHits);
+      r.intKind = MarcKindFile;
+      out << r;
+    }
+    return out;
+  }();
+  rw::recordWindowHooks().loaders[2] = listingLoader(records);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】文件-sorted.iso");
+  r.loadMode = 2;
+  auto *w = qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(r));
+  rw::resetRecordWindowHooks();
+  if (w) w->spdMarcLine->sort(5, Qt::AscendingOrder);
+  return w;
+}
+
+void BM_ShowInSortedList(benchmark::State &state) {
+  frmMarcBrowse *w = sortedWindow();
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int row = 1;
+  for (auto _ : state) {
+    w->subShowRecordAt(row);
+    row = row % kHits + 1;
+  }
+  delete w;
+}
+BENCHMARK(BM_ShowInSortedList)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveInSortedList(benchmark::State &state) {
+  frmMarcBrowse *w = sortedWindow();
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  w->GoHome();
+  for (auto _ : state) {
+    if (w->txtPointer->text().toInt() >= kHits) w->GoHome();
+    w->GoNext();
+  }
+  delete w;
+}
+BENCHMARK(BM_MoveInSortedList)->Unit(benchmark::kMicrosecond);
+
+// MARC stream files of 100,000 records of about 1 KB: GBK or UTF-16 (range
+// 0), a record a line or all on one line (range 1).
+constexpr int kFileRecords = 100000;
+
+// A CNMARC book record of about 1 KB, counted in GBK bytes or in UTF-16.
+typMarcRecord fileRecord(int i, bool utf16) {
+  typMarcRecord r;
+  r.intUnicode = utf16 ? -1 : 0;
+  r.strLeader = utf16 ? QStringLiteral("00052nam0 2200050   450 ")
+                      : QStringLiteral("00026nam0 2200025   450 ");
+  r.strData = QChar(MarcRecordEnd);
+  auto add = [&](const char *tag, const QString &data) {
+    intAppendField(r, NewFieldEntry(QString::fromLatin1(tag), QString(), sf(data)));
+  };
+  add("001", QStringLiteral("F%1").arg(i, 9, 10, QChar(u'0')));
+  add("010", "  $a978-7-5013-4567-8$dCNY45.00");
+  add("100", "  $a20240101d2024    em y0chiy50      ea");
+  add("101", "0 $achi");
+  add("200", QString::fromUtf8("1 $a中国古代图书馆史研究第%1卷$f张明著$g李华校").arg(i));
+  add("210", QString::fromUtf8("  $a北京$c国家图书馆出版社$d2024"));
+  add("215", QString::fromUtf8("  $a356页$c图$d24cm"));
+  add("330", "  $a" + QString::fromUtf8("本书系统论述了中国古代藏书楼的发展历程。").repeated(5));
+  for (const char *s : {"图书馆史", "藏书楼", "目录学", "版本学"})
+    add("606", QString::fromUtf8("0 $a%1$x研究$y中国").arg(QString::fromUtf8(s)));
+  add("690", "  $aG259.29$v5");
+  add("701", QString::fromUtf8(" 0$a张明$4著"));
+  add("801", " 0$aCN$b100001$c20240101");
+  add("905", QString::fromUtf8("  $aLIB$dG259.29/%1").arg(i));
+  return r;
+}
+
+QString marcFile(bool utf16, bool oneLine) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(
+      QStringLiteral("records-%1-%2.iso").arg(utf16 ? "utf16" : "gbk", oneLine ? "line" : "lines"));
+  if (QFile::exists(path)) return path;
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return QString();
+  if (utf16) f.write("\xFF\xFE", 2);
+  for (int i = 0; i < kFileRecords; ++i) {
+    QString text = strBuildIso2709(fileRecord(i, utf16));
+    if (!oneLine) text += QStringLiteral("\r\n");
+    if (utf16)
+      f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    else
+      f.write(gbk::encode(text));
+  }
+  if (oneLine) f.write(utf16 ? QByteArray("\r\0\n\0", 4) : QByteArray("\r\n"));
+  return path;
+}
+
+// Reading a file as the load does: the records made ready for the list in
+// an array reserved from the file's size after the first 64.
+int readMarcFile(const QString &path, bool utf16, QVector<typMarcRecord> &out) {
+  rw::MarcStreamFile file(path, utf16, QStringLiteral("C01"), QString());
+  if (!file.open()) return -1;
+  out.clear();
+  for (;;) {
+    typMarcRecord r;
+    const rw::MarcStreamFile::Step step = file.next(r);
+    if (step != rw::MarcStreamFile::Step::Record) break;
+    out.append(std::move(r));
+    if (out.size() == 64)
+      out.reserve(qsizetype(double(file.size()) / (double(file.position()) / 64) * 1.05) + 64);
+  }
+  return int(out.size());
+}
+
+void BM_ReadMarcFile(benchmark::State &state) {
+  const bool utf16 = state.range(0) == 1, oneLine = state.range(1) == 1;
+  const QString path = marcFile(utf16, oneLine);
+  QVector<typMarcRecord> records;
+  for (auto _ : state) {
+    if (readMarcFile(path, utf16, records) != kFileRecords) {
+      state.SkipWithError("the file was not read whole");
+      break;
+    }
+    state.PauseTiming();
+    records.clear();
+    records.squeeze();
+    state.ResumeTiming();
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(double(state.iterations()) * kFileRecords, benchmark::Counter::kIsRate);
+  state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_ReadMarcFile)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A window opened on the file (load mode 2), to its first record shown:
+// the records read and the list written.
+void BM_OpenMarcFileWindow(benchmark::State &state) {
+  const bool utf16 = state.range(0) == 1;
+  rw::resetRecordWindowHooks();
+  orvelt::ui::RecordWindowRequest r;
+  r.loadMode = 2;
+  r.marcFileName = marcFile(utf16, false);
+  r.marcFileKind = QStringLiteral("C01");
+  r.marcFileUnicode = utf16;
+  r.title = QString::fromUtf8("【MARC】文件-") + r.marcFileName;
+  for (auto _ : state) {
+    QWidget *w = rw::openRecordWindow(r);
+    state.PauseTiming();
+    auto *win = qobject_cast<frmMarcBrowse *>(w);
+    if (!win || win->m_iMarcTotalNum != kFileRecords) {
+      state.SkipWithError("the file was not listed");
+      delete w;
+      break;
+    }
+    delete w;
+    state.ResumeTiming();
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(double(state.iterations()) * kFileRecords, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenMarcFileWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The resident memory of this process in KB: now, and at its peak since
+// the peak was last reset.
+long statusKb(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
+  return -1;
+}
+
+// Run in a process of its own (the peak is the process's): reads one file,
+// into the array alone or into a window, and prints what the records take
+// and what the reading took at its peak beyond what was there before.
+int measureMarcFileMemory(const QString &path, bool utf16, bool oneLine, bool window) {
+  auto heap = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+  };
+  QVector<typMarcRecord> records;
+  QFile reset(QStringLiteral("/proc/self/clear_refs"));
+  const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+  reset.close();
+  const long rss0 = statusKb("VmRSS:");
+  const double heap0 = heap();
+  QWidget *w = nullptr;
+  int n = 0;
+  if (window) {
+    rw::resetRecordWindowHooks();
+    orvelt::ui::RecordWindowRequest r;
+    r.loadMode = 2;
+    r.marcFileName = path;
+    r.marcFileKind = QStringLiteral("C01");
+    r.marcFileUnicode = utf16;
+    r.title = QString::fromUtf8("【MARC】文件-") + path;
+    w = rw::openRecordWindow(r);
+    if (auto *win = qobject_cast<frmMarcBrowse *>(w)) n = win->m_iMarcTotalNum;
+  } else {
+    n = readMarcFile(path, utf16, records);
+  }
+  const double own = heap() - heap0;
+  const long rss1 = statusKb("VmRSS:"), peak = statusKb("VmHWM:");
+  std::printf(
+      "%s, %s, %s: %d records, %.0f MB held; resident %+.0f MB after, peak %+.0f MB "
+      "(%.2f times what is held)%s\n",
+      utf16 ? "UTF-16" : "GBK", oneLine ? "one line" : "a record a line",
+      window ? "window with its list" : "records alone", n, own / 1e6, double(rss1 - rss0) / 1e3,
+      double(peak - rss0) / 1e3, double(peak - rss0) * 1e3 / own,
+      peakReset ? "" : " [peak not reset]");
+  delete w;
+  return n == kFileRecords ? 0 : 1;
+}
+
+void printMarcFileMemory(const char *program) {
+  for (const char *what : {"records", "window"})
+    for (const char *enc : {"gbk", "utf16"})
+      for (const char *layout : {"lines", "line"}) {
+        if (std::strcmp(what, "window") == 0 && std::strcmp(layout, "line") == 0) continue;
+        const bool utf16 = std::strcmp(enc, "utf16") == 0;
+        const QString path = marcFile(utf16, std::strcmp(layout, "line") == 0);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--marc-file-memory"), QString::fromLatin1(what),
+                 QString::fromLatin1(enc), QString::fromLatin1(layout), path});
+        p.waitForFinished(-1);
+      }
+}
+
 // Bytes an unread entry of 30,000 takes: the entry itself and what its
 // texts hold on the heap (the record numbers are there already).
 void printEntryMemory() {
@@ -282,8 +571,14 @@ void printEntryMemory() {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // One memory measurement in a process of its own: what, enc, layout, file.
+  if (argc == 6 && std::strcmp(argv[1], "--marc-file-memory") == 0)
+    return measureMarcFileMemory(
+        QString::fromLocal8Bit(argv[5]), std::strcmp(argv[3], "utf16") == 0,
+        std::strcmp(argv[4], "line") == 0, std::strcmp(argv[2], "window") == 0);
   benchmark::Initialize(&argc, argv);
   printEntryMemory();
+  printMarcFileMemory(argv[0]);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

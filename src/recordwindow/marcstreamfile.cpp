@@ -154,6 +154,10 @@ MarcStreamFile::Step MarcStreamFile::next(typMarcRecord &record) {
     m_badText = text;
     return Step::BadRecord;
   }
+  // The parser's buffers are sized for the whole record text; a file's
+  // records stay in memory as long as its window, so each keeps what it uses.
+  r.strData.squeeze();
+  r.arrDir.squeeze();
   record = std::move(r);
   return Step::Record;
 }

@@ -6,11 +6,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "common/environment.h"
 #include "common/settingsregistry.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/marckindchooser.h"
+#include "common/ui/progress.h"
 #include "marc/recordbuffer.h"
 
 using namespace rwtest;
@@ -171,6 +173,36 @@ TEST_F(LoadModes, AFileThatCannotBeReadSaysWhichAndWhy) {
   }
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(main->area->subWindowList().isEmpty());
+}
+
+TEST_F(LoadModes, ALargeFileShowsItsProgressAndCancelKeepsWhatWasRead) {
+  // About 5 MB: large enough for the progress window.
+  QByteArray bytes;
+  const QString note = u8("本书系统论述了中国古代藏书楼的发展历程。").repeated(20);
+  int n = 0;
+  while (bytes.size() < 5 * 1024 * 1024)
+    bytes += gbk::encode(marctest::isoText(
+                 {{"001", QStringLiteral("B%1").arg(++n)}, {"330", "  $a" + note}}, false)) +
+             "\r\n";
+  const QString path = write(bytes);
+  // Cancel as soon as the progress window is there.
+  int seen = 0;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    for (QWidget *top : QApplication::allWidgets())
+      if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible() && !seen++)
+        rate->cmdCancel->click();
+  });
+  canceller.start(1);
+  frmMarcBrowse *w = openFile(path);
+  canceller.stop();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(seen, 1);
+  EXPECT_GT(w->m_iMarcTotalNum, 0);
+  EXPECT_LT(w->m_iMarcTotalNum, n);
+  EXPECT_EQ(w->spdMarcLine->rows() - 1, w->m_iMarcTotalNum);
+  for (QWidget *top : QApplication::allWidgets())
+    EXPECT_FALSE(qobject_cast<frmShowRate *>(top) && top->isVisible());
 }
 
 TEST_F(LoadModes, TheKindGivesTheHeaderTheTypeAndTheDocumentType) {
