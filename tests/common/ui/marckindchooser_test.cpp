@@ -1,0 +1,97 @@
+// The plain MARC kind dialog that answers until the MARC file exchange
+// installs its own: four kinds, CN MARC chosen at first, Cancel answers
+// "", Esc is no way out; and an installed chooser answers in its place.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "common/ui/marckindchooser.h"
+#include "common/windowglobals.h"
+
+namespace ui = orvelt::ui;
+
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+// Runs the answer on the dialog once it is shown.
+QString answerWith(const QString &caption, std::function<void(QDialog &)> answer) {
+  QTimer::singleShot(0, [answer] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+        answer(*d);
+        return;
+      }
+  });
+  return ui::strChooseMarcKind(nullptr, caption);
+}
+
+QRadioButton *option(QDialog &d, int index) {
+  for (QRadioButton *o : d.findChildren<QRadioButton *>(QStringLiteral("optMarcType")))
+    if (o->property("index").toInt() == index) return o;
+  return nullptr;
+}
+
+TEST(MarcKindChooser, ThePlainDialogAnswersOneOfFourKindsOrNothing) {
+  struct Case {
+    int option;  // -1: Cancel
+    const char *answer;
+  };
+  for (const Case &c : {Case{0, "C"}, Case{1, "c"}, Case{2, "U"}, Case{3, "u"}, Case{-1, ""}}) {
+    SCOPED_TRACE(c.option);
+    g_strMarcFileKind = QStringLiteral("C01");
+    QString caption, title;
+    bool cnFirst = false;
+    const QString got = answerWith(u8("请选择MARC流文件的MARC类型"), [&](QDialog &d) {
+      title = d.windowTitle();
+      caption = d.findChild<QGroupBox *>(QStringLiteral("fraMarcType"))->title();
+      cnFirst = option(d, 0)->isChecked();
+      if (c.option < 0) {
+        d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+      } else {
+        option(d, c.option)->setChecked(true);
+        d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+      }
+    });
+    EXPECT_EQ(got, QString::fromLatin1(c.answer));
+    EXPECT_EQ(g_strMarcFileKind, QString::fromLatin1(c.answer));
+    EXPECT_EQ(title, u8("Marc类型选择"));
+    EXPECT_EQ(caption, u8("请选择MARC流文件的MARC类型"));
+    EXPECT_TRUE(cnFirst);
+  }
+}
+
+TEST(MarcKindChooser, EscIsNoWayOutAndEnterConfirms) {
+  const QString got = answerWith(u8("选择粘贴类型"), [](QDialog &d) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &esc);
+    if (!d.isVisible()) return;  // closed by Esc: the answer below is ""
+    option(d, 2)->setChecked(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&d, &enter);
+  });
+  EXPECT_EQ(got, "U");
+}
+
+TEST(MarcKindChooser, AnInstalledChooserAnswersInstead) {
+  QStringList captions;
+  ui::setMarcKindChooser([&](QWidget *, const QString &caption) {
+    captions << caption;
+    return QStringLiteral("u");
+  });
+  EXPECT_EQ(ui::strChooseMarcKind(nullptr), "u");
+  EXPECT_EQ(g_strMarcFileKind, "u");
+  EXPECT_EQ(captions, QStringList{u8("选择粘贴类型")});
+  ui::setMarcKindChooser({});
+}
+
+}  // namespace
