@@ -26,9 +26,18 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -110,11 +119,42 @@ double indexRows() {
              : 0;
 }
 
+// The largest size the SQLite log reached while the body ran, sampled
+// every few milliseconds.
+class LogWatch {
+ public:
+  explicit LogWatch(const QString &file)
+      : m_file(file.toStdString()), m_thread([this] { run(); }) {}
+  ~LogWatch() { stop(); }
+  double stop() {
+    if (m_thread.joinable()) {
+      m_stop = true;
+      m_thread.join();
+    }
+    return double(m_max) / (1024 * 1024);
+  }
+
+ private:
+  void run() {
+    while (!m_stop) {
+      struct stat st {};
+      if (::stat(m_file.c_str(), &st) == 0 && st.st_size > m_max) m_max = st.st_size;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::string m_file;
+  std::atomic<bool> m_stop{false};
+  off_t m_max = 0;
+  std::thread m_thread;
+};
+
 void BM_Save(benchmark::State &state) {
   QTemporaryDir dir;
   if (!open(state, dir)) return;
   const typMarcRecord base = typicalRecord();
   const double keysBefore = indexRows();
+  std::optional<LogWatch> watch;
+  if (state.range(0) == 0) watch.emplace(dir.filePath(QStringLiteral("bench.db-wal")));
   for (auto _ : state) {
     typMarcRecord r = base;
     if (intSaveMarc(r, 0) != 0) {
@@ -129,6 +169,42 @@ void BM_Save(benchmark::State &state) {
   // The index rows are the bulk of a save: a figure without them means nothing.
   if (state.iterations())
     state.counters["keys/record"] = (indexRows() - keysBefore) / double(state.iterations());
+  if (watch) state.counters["largest log MB"] = watch->stop();
+  LIB_DB_Disconnect();
+}
+
+// SQLite only: a second process saves into the same file all the while;
+// records/s counts this process's saves, and the log's largest size is
+// the figure that matters.
+void BM_SaveTwoWriters(benchmark::State &state) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("bench.db"));
+  if (!connect(file)) return state.SkipWithError("cannot connect");
+  const typMarcRecord base = typicalRecord();
+  LIB_DB_Disconnect();
+  const pid_t other = fork();
+  if (other == 0) {
+    if (!connect(file)) _exit(1);
+    for (;;) {
+      typMarcRecord r = base;
+      if (intSaveMarc(r, 0) != 0) _exit(2);
+    }
+  }
+  if (!connect(file)) return state.SkipWithError("cannot connect");
+  LogWatch watch(file + QStringLiteral("-wal"));
+  for (auto _ : state) {
+    typMarcRecord r = base;
+    if (intSaveMarc(r, 0) != 0) {
+      state.SkipWithError("save failed");
+      break;
+    }
+  }
+  kill(other, SIGKILL);
+  int status = 0;
+  waitpid(other, &status, 0);
+  state.counters["records/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["largest log MB"] = watch.stop();
   LIB_DB_Disconnect();
 }
 
@@ -349,6 +425,7 @@ void BM_RawInsert(benchmark::State &state) {
 
 // Argument: 0 SQLite, 1 PostgreSQL.
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveTwoWriters)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

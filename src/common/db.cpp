@@ -242,6 +242,13 @@ int LIB_DB_Connect() {
     setError(ErrConnect, error.oraNo, error.text, QStringLiteral("LIB_DB_Connect"));
     return -1;
   }
+  // A caller's transaction on the connection replaced is gone: what it
+  // still runs must not be stored outside it on this one.
+  if (s_conn && s_conn->inTransaction()) {
+    conn->takeOverLostTransaction(
+        {3113, QStringLiteral("ORA-03113: end-of-file on communication channel"), true});
+    conn->clearError();
+  }
   s_conn = std::move(conn);
   g_intIdxKeyLen = intGetIdxKeyLen();
   g_blnClsSerialByGroup = true;
@@ -323,10 +330,36 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   LIB_DB_ClearError();
   if (!s_conn || rows.isEmpty()) return 1;
   if (!orvelt::suitedb::insertIndexRows(*s_conn, procedure, rows)) {
+    // Made one by one the rows give the failure they meet; after a lost
+    // transaction or connection nothing more can be written.
+    if (s_conn->transactionLost() || s_conn->lastError().connectionLost)
+      return failWith(ErrExecute, QStringLiteral("LIB_DB_CallProc"));
     LIB_DB_ClearError();
     return 1;
   }
   return 0;
+}
+
+bool blnDbFailureIsRefusal() {
+  if (!s_conn || s_conn->transactionLost() || s_conn->lastError().connectionLost) return false;
+  switch (g_lngErrNo) {
+    case 54:     // a lock not got
+    case 60:     // a deadlock
+    case 1013:   // cancelled
+    case 1578:   // a damaged file
+    case 1653:   // no space
+    case 2091:   // the transaction undone at its commit
+    case 3113:   // the connection lost
+    case 3114:   //
+    case 4030:   // no memory
+    case 16000:  // read-only
+    case 25402:  // the transaction undone before
+    case 27041:  // a file that cannot be opened
+    case 27072:  // an I/O error
+      return false;
+    default:
+      return true;
+  }
 }
 
 int LIB_DB_Run(DbStatement &statement) {

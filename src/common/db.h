@@ -125,8 +125,16 @@ std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
 // one statement, each row the call's four argument values: 0 when all are
 // done (a repeated row skipped, as its refusal would be), 1 when nothing
 // was done and the caller is to make the calls one by one through
-// LIB_DB_CallProc, which gives each its own outcome.
+// LIB_DB_CallProc, which gives each its own outcome; -1, with the
+// last-error record filled, when the failure undid the open transaction or
+// lost the connection, so that no row can be written.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);
+// After a failed call: true when the statement was refused for what it
+// holds (a duplicate key, a value a column or procedure does not take) and
+// the session's transaction goes on; false for the database's own failures
+// (no space, an I/O error, a lock, a lost connection) and whenever the
+// failure has undone the open transaction.
+bool blnDbFailureIsRefusal();
 // True when a literal of the text stands for the text itself on every
 // backend: it holds no NUL and no half of a surrogate pair.
 bool blnLiteralIsText(const QString &text);

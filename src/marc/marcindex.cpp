@@ -16,35 +16,27 @@ struct Pending {
   QVector<QVariant> values;  // an index row's arguments
 };
 
-// A failure for lack of database space ends the whole step.
-bool outOfSpace() {
-  return g_lngErrNo == 1653;
-}
-
 DbStatement rowCall(const QString &proc, const QVector<QVariant> &v) {
   DbStatement st = DbStatement::call(proc);
   st.text(v[0].toString()).text(v[1].toString()).text(v[2].toString()).stored(v[3].toString());
   return st;
 }
 
-// One index row; false when the database ran out of space (reported).
+// One row; false when the database failed (reported). Only a row refused
+// for what it holds (a duplicate, say) is skipped: a row lost to lack of
+// space, an I/O error or a transaction the database undid would leave the
+// record unfindable while its save reported success.
 bool runRow(DbStatement st) {
   g_intDbRet = LIB_DB_Run(st);
   if (g_intDbRet >= 0) return true;
-  if (outOfSpace()) {
+  if (!blnDbFailureIsRefusal()) {
     LIB_ReportError();
     return false;
   }
-  // A refused row (a duplicate, say) is skipped; its error must not be
-  // reported later as if it belonged to the next failure.
+  // Its error must not be reported later as if it belonged to the next
+  // failure.
   LIB_DB_ClearError();
   return true;
-}
-
-// A refused lc_class row is skipped.
-void runLcClass(DbStatement st) {
-  g_intDbRet = LIB_DB_Run(st);
-  if (g_intDbRet < 0) LIB_DB_ClearError();
 }
 
 struct Writer {
@@ -86,24 +78,23 @@ void lcClass(const typMarcRecord &record, const QString &value, QVector<Pending>
 }
 
 // Writes the rows. The index rows go as one statement when they can;
-// otherwise one by one, which gives every row the outcome it would have
-// had alone.
+// when a row is refused, one by one, which gives every row the outcome it
+// would have had alone.
 int writePending(const QString &proc, const QVector<Pending> &pending) {
   QVector<QVector<QVariant>> rows;
   for (const Pending &p : pending)
     if (!p.lcClass) rows << p.values;
-  if (!rows.isEmpty() && LIB_DB_CallProcRows(proc, rows) == 0) {
-    g_intDbRet = 0;
-    for (const Pending &p : pending)
-      if (p.lcClass) runLcClass(p.insert);
-    return 0;
+  const int together = rows.isEmpty() ? 1 : LIB_DB_CallProcRows(proc, rows);
+  if (together < 0) {
+    g_intDbRet = -1;
+    LIB_ReportError();
+    return -1;
   }
   for (const Pending &p : pending) {
-    if (p.lcClass)
-      runLcClass(p.insert);
-    else if (!runRow(rowCall(proc, p.values)))
+    if (p.lcClass ? !runRow(p.insert) : together == 1 && !runRow(rowCall(proc, p.values)))
       return -1;
   }
+  g_intDbRet = 0;
   return 0;
 }
 

@@ -6,7 +6,8 @@
 #include "marc/marcrecord.h"
 
 // Writes the record's index rows (and, for USMARC, its lc_class rows).
-// 0 when done; -1 when a row failed for lack of database space, after the
-// failure has been reported. Any other refused row is skipped. Resets and
-// moves the field cursor; overwrites g_strSQL and g_intDbRet.
+// 0 when done; -1 when the database failed (no space, an I/O error, a lost
+// connection or transaction), after the failure has been reported. A row
+// refused for what it holds is skipped. Resets and moves the field cursor;
+// overwrites g_strSQL and g_intDbRet.
 int intSaveMarcIdx(typMarcRecord &record);

@@ -33,7 +33,8 @@ const StoreProcs *procsOf(int kind) {
   return kind >= 0 && kind <= 2 ? &procs[kind] : nullptr;
 }
 
-DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert) {
+DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert,
+                     const QString &serverDate) {
   const QString lang = r.strLangCode.toUpper();
   const QString country = r.strCountryCode.toUpper();
   DbStatement st = DbStatement::call(QLatin1String(insert ? p->insert : p->update));
@@ -44,7 +45,7 @@ DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert) {
           .text(r.strUseFlag)
           .text(r.strMarcType)
           .text(varGetSysValue(4).toString())
-          .text(varGetSysValue(1).toString())
+          .text(serverDate)
           .text(lang)
           .text(country)
           .text(r.strOpacFlag)
@@ -64,7 +65,7 @@ DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert) {
           .text(lang)
           .text(country)
           .text(varGetSysValue(4).toString())
-          .text(varGetSysValue(1).toString());
+          .text(serverDate);
       break;
   }
   return st;
@@ -270,6 +271,14 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   if (r.intKind == MarcKindBiblio) r.strCatalogLevel = strFixedText(g_strCatalogLevel, 1);
   if (!fitsIso2709(r)) return -1;
 
+  // Read before the transaction: a failure of its own, and a reconnect it
+  // may lead to, must not come between the save's statements.
+  QString serverDate;
+  if (r.intKind != MarcKindAcqPool) {
+    serverDate = varGetSysValue(1).toString();
+    if (serverDate.isEmpty()) return -1;  // reported
+  }
+
   const bool update = !r.strMarcNo.isEmpty() && intMode != 1;
   // A mode-0 save holds its own transaction: every way out before the
   // commit undoes it.
@@ -303,7 +312,7 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
       return -1;
     }
   }
-  if (!step(own, headCall(p, r, !update))) return -1;
+  if (!step(own, headCall(p, r, !update, serverDate))) return -1;
 
   const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
   for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {

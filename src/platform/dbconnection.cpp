@@ -48,6 +48,37 @@ std::unique_ptr<Connection> Connection::open(const QString &dsn, const QString &
   return detail::openPostgres(target, user, password, error);
 }
 
+void Connection::loseTransaction() {
+  m_inTransaction = false;
+  m_lost = true;
+  m_lostBy = m_error;
+}
+
+bool Connection::refuseWhileLost() {
+  if (!m_lost) return false;
+  // A lost connection stays what it was, so that the reporter offers to
+  // connect again.
+  if (m_lostBy.connectionLost) {
+    m_error = m_lostBy;
+    return true;
+  }
+  m_error = {25402,
+             detail::oraText(25402, QStringLiteral("transaction must roll back")) +
+                 QStringLiteral("\n(the database undid it after: ") + m_lostBy.text + u')',
+             m_lostBy.connectionLost};
+  return true;
+}
+
+bool Connection::endLost(bool committing) {
+  m_lost = false;
+  if (!committing) return true;
+  m_error = {2091,
+             detail::oraText(2091, QStringLiteral("transaction rolled back")) +
+                 QStringLiteral("\n(the database undid it after: ") + m_lostBy.text + u')',
+             m_lostBy.connectionLost};
+  return false;
+}
+
 QString Connection::placeholder(int index) const {
   return (backend() == Backend::PostgreSQL ? QStringLiteral("$") : QStringLiteral("?")) +
          QString::number(index);

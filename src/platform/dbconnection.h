@@ -61,10 +61,24 @@ class Connection {
                        qint64 *affected = nullptr) = 0;
 
   // Transactions do not nest: begin inside an open one does nothing.
+  //
+  // When the database undoes an open transaction by itself (SQLite after
+  // an I/O error, a full disk or a lock it could not get; PostgreSQL when
+  // the connection is lost), the transaction is lost: every statement
+  // fails until the caller ends it, commit() fails, rollback() succeeds.
+  // What was meant for the transaction never runs outside it.
   virtual bool begin() = 0;
   virtual bool commit() = 0;
   virtual bool rollback() = 0;
-  bool inTransaction() const { return m_inTransaction; }
+  // True from begin() until commit() or rollback(), lost or not.
+  bool inTransaction() const { return m_inTransaction || m_lost; }
+  bool transactionLost() const { return m_lost; }
+  // For a connection that replaces one lost while a caller's transaction
+  // was open: that transaction is lost here too.
+  void takeOverLostTransaction(const Error &cause) {
+    m_error = cause;
+    loseTransaction();
+  }
 
   // Runs body as one statement: when it returns false, everything it did is
   // undone and nothing else (the caller's transaction goes on); outside a
@@ -98,7 +112,17 @@ class Connection {
   void setError(int oraNo, const QString &text) { m_error = {oraNo, text, false}; }
 
  protected:
+  // The database has undone the open transaction after the failure now in
+  // m_error.
+  void loseTransaction();
+  // True, with the error set, while a lost transaction is not ended.
+  bool refuseWhileLost();
+  // Ends a lost transaction: rollback() true, commit() false.
+  bool endLost(bool committing);
+
   bool m_inTransaction = false;
+  bool m_lost = false;
+  Error m_lostBy;
   QString m_owner;
   Error m_error;
 };

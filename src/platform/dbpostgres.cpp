@@ -100,14 +100,16 @@ class PgConnection final : public Connection {
   }
 
   bool begin() override {
-    if (m_inTransaction) return true;
     clearError();
+    if (refuseWhileLost()) return false;
+    if (m_inTransaction) return true;
     m_pending << QByteArrayLiteral("BEGIN");
     m_inTransaction = true;
     m_savepointOpen = false;
     return true;
   }
   bool commit() override {
+    if (m_lost) return endLost(true);
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     m_savepointOpen = false;
@@ -118,6 +120,7 @@ class PgConnection final : public Connection {
     return plain(takePending("COMMIT"));
   }
   bool rollback() override {
+    if (m_lost) return endLost(false);
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     m_savepointOpen = false;
@@ -137,6 +140,8 @@ class PgConnection final : public Connection {
   }
 
   bool atomic(const std::function<bool()> &body) override {
+    clearError();
+    if (refuseWhileLost()) return false;
     if (!m_inTransaction) {
       if (!begin()) return false;
       if (body()) return commit();
@@ -152,7 +157,7 @@ class PgConnection final : public Connection {
     m_pending << QByteArrayLiteral("SAVEPOINT orvelt_proc");
     m_savepointOpen = false;
     const bool ok = body();
-    if (!m_inTransaction) return false;  // the connection was lost
+    if (!m_inTransaction) return false;  // the transaction was lost
     if (ok) {
       if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
       m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_proc");
@@ -190,6 +195,7 @@ class PgConnection final : public Connection {
   // returns the result, or null with the error set.
   PGresult *run(const QString &sql, const QVector<QVariant> &params) {
     clearError();
+    if (refuseWhileLost()) return nullptr;
     if (PQstatus(m_conn) != CONNECTION_OK) {
       lost();
       return nullptr;
@@ -351,8 +357,8 @@ class PgConnection final : public Connection {
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
       // A transaction that cannot go on is undone; the caller's is gone.
       PQclear(PQexec(m_conn, "ROLLBACK"));
-      m_inTransaction = false;
       m_savepointOpen = false;
+      if (m_inTransaction) loseTransaction();
     }
     return nullptr;
   }
@@ -362,7 +368,7 @@ class PgConnection final : public Connection {
     m_error.text = oraLostConnection() + QStringLiteral("\n(") +
                    QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() + QLatin1Char(')');
     m_error.connectionLost = true;
-    m_inTransaction = false;
+    if (m_inTransaction) loseTransaction();
     m_savepointOpen = false;
     m_pending.clear();
     m_prepared.clear();
@@ -434,6 +440,8 @@ Error PgConnection::mapError(const PGresult *res) {
     set(60, oraText(60, QStringLiteral("deadlock detected while waiting for resource")));
   } else if (state.startsWith(QLatin1String("53"))) {
     set(1653, oraTablespaceFull(QStringLiteral("table")));
+  } else if (state.startsWith(QLatin1String("58"))) {
+    set(27072, oraText(27072, QStringLiteral("File I/O error")));
   } else if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) {
     set(3113, oraLostConnection());
     e.connectionLost = true;

@@ -3,7 +3,6 @@
 // callers' statements use registered on the connection.
 
 #include "platform/dbbackends_p.h"
-#include "platform/sqlitevfs_p.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -12,9 +11,7 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <sys/stat.h>
 
 namespace orvelt::db::detail {
 namespace {
@@ -157,104 +154,39 @@ int sizeOfDecl(const QString &decl) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// Copies the write-ahead log back into the database file mostly on a
-// thread of its own, so that a save does not wait for the bulk of the copy.
-// The thread copies what the log holds when asked, in passes until one
-// finds few new frames; the committing connection then copies the few
-// written meanwhile itself, between two saves, so that the log is complete
-// in the file and the next save starts it afresh. Past a far larger log it
-// copies everything itself, so that the log cannot grow without end if the
-// thread falls behind.
-class Checkpointer {
- public:
-  // Frames in the log. The committer's copy ends with the syncs, so it
-  // comes once in some hundred saves; the log is some 32 MB by then.
-  static constexpr int kAskAt = 8000;
-  static constexpr int kCopyAt = 40000;  // the committer copies all
-  static constexpr int kPasses = 8;
-  static constexpr int kTail = 256;  // frames
+// The log is SQLite's own. SQLite copies it back into the database file
+// once it holds a thousand pages, passively: it copies what no reader
+// still needs, never waits, and lets the next writer start the log afresh
+// once all of it is copied. With two workstations writing all the while
+// the log is never found free and grows without end (past 2 GB in a
+// minute), and the two copies keep each other from finishing. So past
+// kLogBound frames a committer no longer copies passively: it copies it
+// all, waiting for the others (the busy time-out), and truncates it, and
+// whoever finds another at that copy leaves it to them. While that copy
+// waits for the writers, they could go on filling the log: a transaction
+// that would begin with the log past kHoldBackAt waits for the copy first.
+constexpr int kCopyAt = 1000;                     // SQLite's own default
+constexpr int kLogBound = 4000;                   // frames of 4 KB: some 16 MB
+constexpr qint64 kHoldBackAt = 20 * 1024 * 1024;  // bytes of the log's file
 
-  explicit Checkpointer(sqlite3 *db) : m_db(db), m_thread([this] { run(); }) {}
-  ~Checkpointer() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
-    }
-    m_wake.notify_one();
-    m_thread.join();
-    sqlite3_close_v2(m_db);
-  }
-  Checkpointer(const Checkpointer &) = delete;
-  Checkpointer &operator=(const Checkpointer &) = delete;
-
-  static int hook(void *self, sqlite3 *db, const char *schema, int frames) {
-    auto *c = static_cast<Checkpointer *>(self);
-    if (frames < kAskAt) return SQLITE_OK;
-    std::unique_lock<std::mutex> lock(c->m_mutex);
-    const bool busy = c->m_state == State::Asked || c->m_state == State::Copying;
-    if (busy && frames < kCopyAt) return SQLITE_OK;
-    if (c->m_state == State::Idle && frames < kCopyAt) {
-      c->m_state = State::Asked;
-      lock.unlock();
-      c->m_wake.notify_one();
-      return SQLITE_OK;
-    }
-    // The thread has copied the bulk (or is too far behind): the rest is
-    // copied here, where no save can come between.
-    c->m_state = State::Idle;
-    lock.unlock();
+int boundLog(void *, sqlite3 *db, const char *schema, int frames) {
+  if (frames >= kLogBound)
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  else if (frames >= kCopyAt)
     sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
-  }
-
- private:
-  enum class State { Idle, Asked, Copying, Copied };
-
-  void run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-      m_wake.wait(lock, [this] { return m_stop || m_state == State::Asked; });
-      if (m_stop) return;
-      m_state = State::Copying;
-      lock.unlock();
-      // A pass copies what the log held when it began, and ends with the
-      // syncs; the saves go on meanwhile. Passes until one finds little
-      // new leave the committer a short tail and a short sync.
-      int before = 0;
-      for (int pass = 0; pass < kPasses; ++pass) {
-        int log = 0, copied = 0;
-        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) !=
-            SQLITE_OK)
-          break;
-        const int fresh = copied - before;
-        before = copied;
-        if (pass > 0 && fresh <= kTail) break;
-      }
-      lock.lock();
-      if (m_state == State::Copying) m_state = State::Copied;
-    }
-  }
-
-  sqlite3 *m_db;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_stop = false;
-  State m_state = State::Idle;
-  std::thread m_thread;
-};
+  return SQLITE_OK;
+}
 
 class SqliteConnection final : public Connection {
  public:
-  SqliteConnection(sqlite3 *db, const QString &user, sqlite3 *checkpointDb) : m_db(db) {
+  SqliteConnection(sqlite3 *db, const QString &user) : m_db(db) {
     m_owner = user.isEmpty() ? QStringLiteral("ORVELT") : user.toUpper();
-    if (checkpointDb) {
-      m_checkpointer = std::make_unique<Checkpointer>(checkpointDb);
-      sqlite3_wal_hook(m_db, &Checkpointer::hook, m_checkpointer.get());
-    }
+    const char *file = sqlite3_db_filename(db, "main");
+    if (file && *file) m_logFile = QByteArray(file) + "-wal";
+    sqlite3_wal_hook(m_db, &boundLog, nullptr);
   }
   ~SqliteConnection() override {
     sqlite3_wal_hook(m_db, nullptr, nullptr);
-    m_checkpointer.reset();
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
   }
@@ -264,6 +196,7 @@ class SqliteConnection final : public Connection {
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
     clearError();
+    if (refuseWhileLost()) return false;
     const Statement stmt = prepare(sql);
     sqlite3_stmt *st = stmt.st;
     if (!st) return false;
@@ -317,6 +250,7 @@ class SqliteConnection final : public Connection {
 
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
     clearError();
+    if (refuseWhileLost()) return false;
     const QString kw = leadingKeyword(sql);
     if (kw == QLatin1String("CREATE") || kw == QLatin1String("ALTER") ||
         kw == QLatin1String("DROP"))
@@ -338,26 +272,45 @@ class SqliteConnection final : public Connection {
   }
 
   bool begin() override {
+    if (refuseWhileLost()) return false;
     if (m_inTransaction) return true;
+    holdBackWhileLogIsFull();
     if (!plain("BEGIN IMMEDIATE")) return false;
     m_inTransaction = true;
     return true;
   }
   bool commit() override {
+    if (m_lost) {
+      clearTransactionTables();
+      return endLost(true);
+    }
     if (!m_inTransaction) return true;
+    if (sqlite3_get_autocommit(m_db)) {
+      loseTransaction();
+      clearTransactionTables();
+      return endLost(true);
+    }
     m_inTransaction = false;
-    if (sqlite3_get_autocommit(m_db)) return true;
     // Emptied inside the transaction, so a commit that fails keeps the rows
     // its rollback then removes.
     if (!clearTransactionTables()) {
+      const Error e = m_error;
       plain("ROLLBACK");
+      m_error = e;
       return false;
     }
     if (plain("COMMIT")) return true;
-    plain("ROLLBACK");
+    // The commit's own failure is the one to report.
+    const Error e = m_error;
+    if (!sqlite3_get_autocommit(m_db)) plain("ROLLBACK");
+    m_error = e;
     return false;
   }
   bool rollback() override {
+    if (m_lost) {
+      clearTransactionTables();
+      return endLost(false);
+    }
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     if (sqlite3_get_autocommit(m_db)) return true;
@@ -378,6 +331,7 @@ class SqliteConnection final : public Connection {
   }
 
   bool atomic(const std::function<bool()> &body) override {
+    if (refuseWhileLost()) return false;
     if (!m_inTransaction) {
       if (!begin()) return false;
       if (body()) {
@@ -574,10 +528,25 @@ class SqliteConnection final : public Connection {
     return false;
   }
 
+  // Waits, at most as long as for a lock, until a log past kHoldBackAt is
+  // copied back and started afresh (by this connection or another's).
+  void holdBackWhileLogIsFull() {
+    struct stat st {};
+    if (m_logFile.isEmpty() || ::stat(m_logFile.constData(), &st) != 0 || st.st_size < kHoldBackAt)
+      return;
+    for (int waited = 0; waited < 10000; waited += 2) {
+      if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+              SQLITE_OK ||
+          ::stat(m_logFile.constData(), &st) != 0 || st.st_size < kHoldBackAt)
+        return;
+      sqlite3_sleep(2);
+    }
+  }
+
   // SQLite undoes a whole transaction by itself after some failures (full
   // disk, I/O, a lock it could not get); the callers' transaction is gone then.
   void syncTransactionState() {
-    if (m_inTransaction && sqlite3_get_autocommit(m_db)) m_inTransaction = false;
+    if (m_inTransaction && sqlite3_get_autocommit(m_db)) loseTransaction();
   }
 
   bool fail(const QString &sql, sqlite3_stmt *st) {
@@ -595,7 +564,7 @@ class SqliteConnection final : public Connection {
   QString foreignKeyName(const QString &sql, bool *childFound);
 
   sqlite3 *m_db;
-  std::unique_ptr<Checkpointer> m_checkpointer;
+  QByteArray m_logFile;  // empty for a database in memory
   QHash<QString, sqlite3_stmt *> m_cache;
   QByteArray m_texts;  // the texts last bound
   QSet<size_t> m_seen;
@@ -792,7 +761,26 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
         set(1653, oraTablespaceFull(QStringLiteral("table")));
         return e;
       }
-      break;
+      set(27072, oraText(27072, QStringLiteral("File I/O error")));
+      return e;
+    case SQLITE_NOMEM:
+      set(4030, oraText(4030, QStringLiteral("out of process memory")));
+      return e;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      set(1578, oraText(1578, QStringLiteral("ORACLE data block corrupted")));
+      return e;
+    case SQLITE_CANTOPEN:
+      set(27041, oraText(27041, QStringLiteral("unable to open file")));
+      return e;
+    case SQLITE_READONLY:
+      set(16000, oraText(16000, QStringLiteral("database open for read-only access")));
+      return e;
+    case SQLITE_PROTOCOL:
+      set(54,
+          oraText(54, QStringLiteral(
+                          "resource busy and acquire with NOWAIT specified or timeout expired")));
+      return e;
     case SQLITE_ERROR:
       if (msg.startsWith(QLatin1String("no such table"))) {
         set(942, oraText(942, QStringLiteral("table or view does not exist")));
@@ -821,9 +809,9 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
 
 std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user, Error *error) {
   sqlite3 *db = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 gatheringVfsName());
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(
@@ -837,10 +825,11 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
   char *msg = nullptr;
   // Statement journals and sorts stay in memory: a file for each would cost
   // more than the statement. The cache holds the index pages a save touches.
+  // The log's file is cut back to 16 MB whenever it starts afresh.
   if (sqlite3_exec(db,
                    "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
-                   "PRAGMA cache_size=-65536;",
+                   "PRAGMA cache_size=-65536; PRAGMA journal_size_limit=16777216;",
                    nullptr, nullptr, &msg) != SQLITE_OK) {
     error->oraNo = 12154;
     error->text = oraText(12154, QStringLiteral("cannot open database \"%1\": %2")
@@ -850,23 +839,7 @@ std::unique_ptr<Connection> openSqlite(const QString &path, const QString &user,
     return nullptr;
   }
   registerFunctions(db);
-  // A database in a file gets its own checkpointing connection; one in
-  // memory has no log. Without the second connection the committer copies
-  // the log itself, as SQLite does by default.
-  sqlite3 *checkpointDb = nullptr;
-  const char *file = sqlite3_db_filename(db, "main");
-  if (file && *file) {
-    char *mode = nullptr;
-    if (sqlite3_open_v2(file, &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        gatheringVfsName()) != SQLITE_OK ||
-        sqlite3_exec(checkpointDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, &mode) !=
-            SQLITE_OK) {
-      sqlite3_free(mode);
-      sqlite3_close_v2(checkpointDb);
-      checkpointDb = nullptr;
-    }
-  }
-  return std::make_unique<SqliteConnection>(db, user, checkpointDb);
+  return std::make_unique<SqliteConnection>(db, user);
 }
 
 }  // namespace orvelt::db::detail

@@ -1,11 +1,19 @@
 // Data source names and the SQLite connection's own rules.
 
 #include "platform/dbconnection.h"
+#include "support/faultvfs.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 using orvelt::db::Backend;
 
@@ -53,8 +61,8 @@ TEST(DbConnection, SqliteLikeIsCaseSensitiveAndBusyMapsToOra54) {
   a->rollback();
 }
 
-// The log is copied back on another thread while the saves go on: it must
-// not grow to hold every save since the database was opened.
+// The log is copied back while the saves go on: it must not grow to hold
+// every save since the database was opened.
 TEST(DbConnection, SqliteLogIsCopiedBackWhileWritesGoOn) {
   QTemporaryDir dir;
   const QString path = dir.filePath("t.db");
@@ -114,4 +122,108 @@ TEST(DbConnection, SqliteTextsBoundInPlaceLiveOnlyThroughTheirStep) {
                   (row[2].isNull() ? QString("NULL") : row[2].toString()),
               want[i]);
   }
+}
+
+// Two workstations writing into one file all the while: SQLite's passive
+// copy never finds the log free, and without a bound it grew past 2 GB in
+// a minute. It must stay near its bound of 4,000 frames (some 16 MB).
+TEST(DbConnection, SqliteLogStaysBoundedUnderTwoWriters) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("t.db");
+  orvelt::db::Error e;
+  {
+    auto c = orvelt::db::Connection::open("sqlite:" + path, {}, {}, &e);
+    ASSERT_TRUE(c) << e.text.toStdString();
+    ASSERT_TRUE(c->execute("CREATE TABLE t (x INTEGER, y BLOB)"));
+  }
+  pid_t writers[2];
+  for (pid_t &w : writers) {
+    w = fork();
+    ASSERT_GE(w, 0);
+    if (w == 0) {
+      auto c = orvelt::db::Connection::open("sqlite:" + path, {}, {}, &e);
+      if (!c) _exit(1);
+      const QByteArray filler(15000, 'x');
+      for (int i = 0;; ++i) {
+        if (!c->begin() || !c->execute("INSERT INTO t VALUES (?1, ?2)", {i, filler}) ||
+            !c->commit())
+          _exit(2);
+      }
+    }
+  }
+  qint64 largest = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 4000) {
+    largest = qMax(largest, QFileInfo(path + "-wal").size());
+    usleep(2000);
+  }
+  for (pid_t w : writers) {
+    int status = 0;
+    // A writer that stopped by itself failed a write.
+    EXPECT_EQ(waitpid(w, &status, WNOHANG), 0);
+    kill(w, SIGKILL);
+    waitpid(w, &status, 0);
+  }
+  auto c = orvelt::db::Connection::open("sqlite:" + path, {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  orvelt::db::Rows r;
+  ASSERT_TRUE(c->query("SELECT count(*) FROM t", r));
+  EXPECT_GT(r.rows[0][0].toInt(), 1000);  // the load was real
+  EXPECT_LT(largest, 24 * 1024 * 1024) << largest;
+}
+
+// SQLite undoes a whole transaction by itself after some failures (here a
+// disk that stops taking writes while a large transaction spills its pages).
+// The caller's later statements must then fail, not run one by one
+// outside any transaction, and its commit must fail.
+TEST(DbConnection, AfterTheDatabaseUndidATransactionNothingRunsUntilItEnds) {
+  orvelt::test::FaultVfs faults;
+  QTemporaryDir dir;
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + dir.filePath("t.db"), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  ASSERT_TRUE(c->execute("CREATE TABLE t (x INTEGER, y BLOB)"));
+  ASSERT_TRUE(c->execute("PRAGMA cache_size=10"));
+  ASSERT_TRUE(c->begin());
+  ASSERT_TRUE(c->execute("INSERT INTO t VALUES (1, zeroblob(1000))"));
+  faults.arm(orvelt::test::IoKind::Write, 1, true);
+  EXPECT_FALSE(
+      c->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                 "INSERT INTO t SELECT i, randomblob(4000) FROM n"));
+  faults.disarm();
+  ASSERT_TRUE(c->transactionLost()) << c->lastError().text.toStdString();
+  EXPECT_TRUE(c->inTransaction());
+  struct Step {
+    const char *name;
+    std::function<bool()> run;
+  };
+  orvelt::db::Rows r;
+  const Step steps[] = {
+      {"statement", [&] { return c->execute("INSERT INTO t VALUES (2, NULL)"); }},
+      {"query", [&] { return c->query("SELECT count(*) FROM t", r); }},
+      {"begin", [&] { return c->begin(); }},
+      {"atomic", [&] { return c->atomic([] { return true; }); }},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_FALSE(s.run());
+    EXPECT_EQ(c->lastError().oraNo, 25402);
+  }
+  EXPECT_FALSE(c->commit());
+  EXPECT_EQ(c->lastError().oraNo, 2091);
+  EXPECT_FALSE(c->inTransaction());
+  // Ended, the connection goes on; nothing of the transaction was stored.
+  ASSERT_TRUE(c->query("SELECT count(*) FROM t", r));
+  EXPECT_EQ(r.rows[0][0].toInt(), 0);
+  ASSERT_TRUE(c->begin());
+  ASSERT_TRUE(c->execute("INSERT INTO t VALUES (3, NULL)"));
+  faults.arm(orvelt::test::IoKind::Write, 1, true);
+  EXPECT_FALSE(
+      c->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400) "
+                 "INSERT INTO t SELECT i, randomblob(4000) FROM n"));
+  faults.disarm();
+  EXPECT_TRUE(c->rollback());
+  EXPECT_FALSE(c->inTransaction());
+  EXPECT_TRUE(c->execute("INSERT INTO t VALUES (4, NULL)"));
 }

@@ -1,8 +1,6 @@
-// The file layer that writes a transaction's log frames at once: every
-// commit must be in the file when the commit returns, and a write that
-// fails must fail its commit.
-
-#include "platform/sqlitevfs_p.h"
+// SQLite's log as the connections run it (WAL, normal syncing, the file
+// layer SQLite brings): every commit must be in the file when the commit
+// returns, and a write that fails must fail its commit.
 
 #include <QTemporaryDir>
 
@@ -18,12 +16,10 @@
 
 namespace {
 
-using orvelt::db::detail::gatheringVfsName;
-
 sqlite3 *openDb(const std::string &path, int cachePages = 2000) {
   sqlite3 *db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      gatheringVfsName()) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -78,7 +74,6 @@ int inChild(F body) {
 }
 
 TEST(SqliteVfs, EveryCommitIsInTheFileWhenItReturns) {
-  ASSERT_NE(gatheringVfsName(), nullptr);
   QTemporaryDir dir;
   const std::string path = dir.filePath("t.db").toStdString();
   const int status = inChild([&] {
