@@ -394,10 +394,6 @@ int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
   return -1;
 }
 
-bool blnLiteralIsText(const QString &text) {
-  return QStringView(text).isValidUtf16() && !text.contains(QChar(0));
-}
-
 int LIB_DB_Execute(const QString &statement, int quoteMode) {
   return executeStatement(statement, quoteMode, QStringLiteral("LIB_DB_Execute"));
 }

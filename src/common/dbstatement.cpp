@@ -248,14 +248,21 @@ QString DbStatement::boundText(const orvelt::db::Connection &connection) const {
   return out;
 }
 
-bool DbStatement::holdsUnstorableText(qsizetype *which) const {
+QString DbStatement::unstorableText(qsizetype *which) const {
   for (qsizetype i = 0; i < m_values.size(); ++i) {
     const DbValue &v = m_values[i];
     if (v.kind != DbValue::Text && v.kind != DbValue::Stored) continue;
-    if (!blnLiteralIsText(v.value.toString())) {
+    const QString cause = strUnstorableText(v.value.toString());
+    if (!cause.isEmpty()) {
       if (which) *which = i;
-      return true;
+      return cause;
     }
   }
-  return false;
+  return {};
+}
+
+QString strUnstorableText(QStringView text) {
+  if (text.contains(QChar(0))) return QStringLiteral("空字符（NUL）");
+  if (!text.isValidUtf16()) return QStringLiteral("不成对的代理字符（UTF-16）");
+  return {};
 }

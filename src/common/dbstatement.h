@@ -74,9 +74,9 @@ class DbStatement {
   QString literalText() const;
   // The SQL with the backend's placeholders in place of the values.
   QString boundText(const orvelt::db::Connection &connection) const;
-  // True when some value of it is a text that a column cannot hold as it
-  // is (NUL, half of a surrogate pair); *which gets that value's index.
-  bool holdsUnstorableText(qsizetype *which = nullptr) const;
+  // Why some text value of it cannot be stored as it is (see
+  // strUnstorableText), "" when all can; *which gets that value's index.
+  QString unstorableText(qsizetype *which = nullptr) const;
 
  private:
   bool m_call = false;
@@ -85,6 +85,10 @@ class DbStatement {
   QVector<DbValue> m_values;
   QString m_givenText;  // the caller's own text, when it was parsed from one
 };
+
+// Why no column holds the text as it is ("空字符（NUL）", "不成对的代理字符
+// （UTF-16）"), or "" when every backend stores it unchanged.
+QString strUnstorableText(QStringView text);
 
 // Runs the statement: 0, or -1 with the last-error record filled and
 // g_strSQL set to the statement's literal text (kind 1005, routine

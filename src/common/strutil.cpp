@@ -268,7 +268,9 @@ int fitChars(const QString &text, int width, bool *reached) {
   *reached = true;
   for (qsizetype k = 0; k < text.size(); ++k) {
     bytes += gbk::charWidth(text[k].unicode());
-    if (bytes == width) return int(k + 1);
+    // The low half of a pair counts nothing and stays with its high half.
+    if (bytes == width)
+      return int(k + 1 < text.size() && text[k + 1].isLowSurrogate() ? k + 2 : k + 1);
     if (bytes > width) return int(k);
   }
   *reached = false;

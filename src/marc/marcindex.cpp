@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
+#include "common/messages.h"
 #include "common/strutil.h"
 #include "marc/marcidxparam.h"
 #include "marc/marckeys.h"
@@ -81,6 +82,17 @@ void lcClass(const typMarcRecord &record, const QString &value, QVector<Pending>
 // when a row is refused, one by one, which gives every row the outcome it
 // would have had alone.
 int writePending(const QString &proc, const QVector<Pending> &pending) {
+  // A key no column holds as it is is refused before any row is written.
+  for (const Pending &p : pending) {
+    const QString cause =
+        p.lcClass ? p.insert.unstorableText() : strUnstorableText(p.values[3].toString());
+    if (cause.isEmpty()) continue;
+    const QString tag = p.lcClass ? QStringLiteral("050") : p.values[2].toString().left(3);
+    subMarcSetError(QStringLiteral("intSaveMarcIdx"), tag + QStringLiteral(": ") + cause);
+    intShowMsg(QStringLiteral("E字段%1的检索点含有%2，记录不能保存！").arg(tag, cause));
+    g_intDbRet = -1;
+    return -1;
+  }
   QVector<QVector<QVariant>> rows;
   for (const Pending &p : pending)
     if (!p.lcClass) rows << p.values;

@@ -115,6 +115,17 @@ QString strFoldDiacritics(const QString &text) {
   return t;
 }
 
+namespace {
+// The first n characters of a word, a surrogate pair counted whole: half
+// of one is no text to store.
+QString leftChars(const QString &word, qsizetype n) {
+  qsizetype k = 0;
+  for (qsizetype c = 0; c < n && k < word.size(); ++c)
+    k += word[k].isHighSurrogate() && k + 1 < word.size() && word[k + 1].isLowSurrogate() ? 2 : 1;
+  return word.left(k);
+}
+}  // namespace
+
 QString strAbbrevKey(const QString &text, int format) {
   if (text.isEmpty()) return {};
   const QString &pattern = g_strAbbrevPattern[format == 1 ? 1 : 0];
@@ -124,7 +135,7 @@ QString strAbbrevKey(const QString &text, int format) {
     const QString word = strPopWord(rest);
     if (word.isEmpty()) break;
     if (n > 4) {
-      out += word.left(1);
+      out += leftChars(word, 1);
       continue;
     }
     // A pattern shorter than the words, or a letter other than "A", keeps
@@ -133,9 +144,9 @@ QString strAbbrevKey(const QString &text, int format) {
     if (p == u'A')
       out += word;
     else if (p >= u'0' && p <= u'9')
-      out += word.left(p.unicode() - u'0');
+      out += leftChars(word, p.unicode() - u'0');
     else
-      out += word.left(1);
+      out += leftChars(word, 1);
   }
   return out;
 }

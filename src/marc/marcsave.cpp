@@ -108,6 +108,64 @@ bool fitsIso2709(const typMarcRecord &r) {
   return false;
 }
 
+// A record counted in UTF-16 bytes (as read from a UTF-16 file) is stored
+// in the units of the store, its directory and base address counted anew;
+// stored as it stands it would no longer load.
+bool toStorageUnits(typMarcRecord &r) {
+  if (r.intUnicode != -1) return true;
+  QString why;
+  if (!blnMarcDirMatchesData(r, &why)) {
+    subMarcSetError(QStringLiteral("intSaveMarc"), why);
+    intShowMsg(QStringLiteral("E记录的目次与数据不符（%1），不能保存！").arg(why));
+    return false;
+  }
+  QVector<typMarcDirEntry> dir = r.arrDir;
+  qint64 at = 0;
+  for (int i = 0; i < r.intFieldCount; ++i) {
+    qsizetype start = 0, length = 0;
+    blnMarcFieldSpan(r, i, &start, &length);
+    const qint64 width = gbk::width(QStringView(r.strData).mid(start, length));
+    dir[i].lngStart = qint32(at);
+    dir[i].lngLength = qint32(width);
+    at += width;
+  }
+  r.arrDir = std::move(dir);
+  r.intUnicode = 0;
+  r.strLeader = strFixedText(r.strLeader, 24);
+  r.strLeader.replace(12, 5,
+                      QStringLiteral("%1").arg(25 + 12 * r.intFieldCount, 5, 10, QChar(u'0')));
+  return true;
+}
+
+// NUL and half of a surrogate pair are text no column holds as it is:
+// SQLite ends a text at NUL and PostgreSQL refuses it, and a lone half
+// comes back as "?" or paired anew. Such a record is refused by name
+// before anything is written, never stored changed.
+bool storableTexts(const typMarcRecord &r) {
+  auto refuse = [](const QString &what, const QString &cause) {
+    subMarcSetError(QStringLiteral("intSaveMarc"), what + QStringLiteral(": ") + cause);
+    intShowMsg(QStringLiteral("E%1含有%2，记录不能保存！").arg(what, cause));
+    return false;
+  };
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    qsizetype start = 0, length = 0;
+    if (!blnMarcFieldSpan(r, i, &start, &length)) continue;
+    const QString cause = strUnstorableText(QStringView(r.strData).mid(start, length));
+    if (!cause.isEmpty()) return refuse(QStringLiteral("字段") + r.arrDir[i].strTag, cause);
+  }
+  const QString inData = strUnstorableText(r.strData);
+  if (!inData.isEmpty()) return refuse(QStringLiteral("记录数据"), inData);
+  const QString inLeader = strUnstorableText(r.strLeader);
+  if (!inLeader.isEmpty()) return refuse(QStringLiteral("头标区"), inLeader);
+  for (const QString *head :
+       {&r.strMarcNo, &r.strMarcType, &r.strDocType, &r.strLangCode, &r.strCountryCode,
+        &r.strUseFlag, &r.strOpacFlag, &r.strCatalogLevel}) {
+    const QString cause = strUnstorableText(*head);
+    if (!cause.isEmpty()) return refuse(QStringLiteral("记录的头信息"), cause);
+  }
+  return true;
+}
+
 // n in at least width digits, zeros in front, as QString::arg pads.
 void appendPadded(QString &out, qint64 n, int width) {
   if (n < 0) {
@@ -266,6 +324,7 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
         QStringLiteral("record kind %1 or mode %2 cannot be saved").arg(r.intKind).arg(intMode));
     return -1;
   }
+  if (!toStorageUnits(r) || !storableTexts(r)) return -1;
   subFillLangCountry(r);
   if (r.strOpacFlag != u"0") r.strOpacFlag = QStringLiteral("1");
   if (r.intKind == MarcKindBiblio) r.strCatalogLevel = strFixedText(g_strCatalogLevel, 1);

@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
+#include "common/messages.h"
 #include "common/strutil.h"
 #include "marc/displayitem.h"
 #include "platform/gbk.h"
@@ -56,6 +57,16 @@ int intUpdateMarcSummary(typMarcRecord &record, int intYearGiven, const QString 
     if (!y.isEmpty()) set(QStringLiteral("pub_year")).text(y);
   }
   st.append(QStringLiteral(" WHERE %1_rec_no=").arg(QLatin1String(table))).text(record.strMarcNo);
+  qsizetype which = 0;
+  const QString cause = st.unstorableText(&which);
+  if (!cause.isEmpty()) {
+    const QString column =
+        which < columns.size() ? QLatin1String(columns[which].name) : QLatin1String("pub_year");
+    subMarcSetError(QStringLiteral("intUpdateMarcSummary"), column + QStringLiteral(": ") + cause);
+    intShowMsg(QStringLiteral("E摘要字段%1含有%2，记录不能保存！").arg(column, cause));
+    g_intDbRet = -1;
+    return -1;
+  }
   g_intDbRet = LIB_DB_Run(st);
   // The statement stays in g_strSQL for whoever reads it after the save.
   if (g_intDbRet >= 0) g_strSQL = st.literalText();

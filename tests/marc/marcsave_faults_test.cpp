@@ -1,7 +1,8 @@
 // A save that reports success has stored the record, and a save that fails
 // has changed nothing: under I/O faults of the SQLite file (every kind of
-// call, the Nth of them failing once or from then on), and on PostgreSQL
-// with the connection dropped at each statement.
+// call, the Nth of them failing once or from then on), on PostgreSQL with
+// the connection dropped at each statement, and for texts that no column
+// can hold as they are.
 
 #include "marc/marcload.h"
 #include "marc/marcsave.h"
@@ -241,5 +242,151 @@ TEST_F(SaveOverDroppedConnections, ANewRecord) {
 TEST_F(SaveOverDroppedConnections, ARewrite) {
   sweep(true);
 }
+
+struct StoreParam {
+  Backend backend;
+  bool unicode;
+};
+
+std::string storeName(const testing::TestParamInfo<StoreParam> &info) {
+  return std::string(info.param.backend == Backend::SQLite ? "SQLite" : "PostgreSQL") +
+         (info.param.unicode ? "Unicode" : "Gbk");
+}
+
+// What a column cannot hold as it is is refused by name before anything is
+// written; what it can hold, outside GBK too, comes back as it went.
+class SaveOfUnusualTexts : public testing::TestWithParam<StoreParam> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.ok());
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+    g_strWorkerNo = "0007";
+    g_strCatalogLevel = "2";
+    ScriptedPrompter::instance().clear();
+  }
+  void TearDown() override { ScriptedPrompter::instance().clear(); }
+  // Rows of every record table and the numbers drawn.
+  QString counts() {
+    typSelectResult r;
+    EXPECT_EQ(LIB_DB_Select("select (select count(*) from marc), (select count(*) from "
+                            "marc_data), (select count(*) from marc_idx), (select last_no from "
+                            "number_drawer where drawer = 'marc')",
+                            r),
+              0);
+    QStringList out;
+    for (int f = 0; f < r.intFieldCount; ++f) out << r.text(f, 0);
+    return out.join(u',');
+  }
+  CataParamHome home;
+  TestDatabase db{GetParam().backend, GetParam().unicode};
+};
+
+TEST_P(SaveOfUnusualTexts, WhatCannotBeStoredIsRefusedByName) {
+  const QString nul(QChar(0));
+  const QString high(QChar(0xD840)), low(QChar(0xDC00));
+  struct Case {
+    const char *name;
+    Fields fields;
+    const char *field, *cause;
+  };
+  const Case cases[] = {
+      {"NUL in a field", {{"300", "  $aab" + nul + "cd"}}, "300", "NUL"},
+      {"NUL in the title", {{"200", "1 $aT" + nul}}, "200", "NUL"},
+      {"a lone high half", {{"606", "0 $a" + high + u8("学")}}, "606", "代理"},
+      {"a lone low half", {{"330", "  $a" + low}}, "330", "代理"},
+      {"a pair reversed", {{"701", " 0$a" + low + high}}, "701", "代理"},
+  };
+  typMarcRecord kept = sample(u8("书"));
+  ASSERT_EQ(intSaveMarc(kept, 0), 0);
+  const QString before = counts();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool rewrite : {false, true}) {
+      SCOPED_TRACE(rewrite ? "rewrite" : "new record");
+      ScriptedPrompter::instance().clear();
+      typMarcRecord r = record(c.fields);
+      if (rewrite) {
+        r = kept;
+        for (const auto &[tag, data] : c.fields)
+          intAppendField(r, NewFieldEntry(tag, {}, sf(data)));
+      }
+      EXPECT_EQ(intSaveMarc(r, 0), -1);
+      EXPECT_EQ(counts(), before);
+      ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+      const QString shown = ScriptedPrompter::instance().asked[0].request.text;
+      EXPECT_TRUE(shown.contains(QString::fromUtf8(c.field))) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause))) << shown.toStdString();
+    }
+  }
+  int result = -1;
+  expectSameFields(GetMarcFromDB(kept.strMarcNo, &result), kept);
+  EXPECT_EQ(result, 0);
+}
+
+TEST_P(SaveOfUnusualTexts, TextOutsideGbkAndUtf16UnitsComeBackAsTheyWent) {
+  const QString emoji = QString::fromUcs4(U"\U0001F4DA");
+  const QString extB = QString::fromUcs4(U"\U00020000");
+  struct Case {
+    const char *name;
+    Fields fields;
+    int unicode;
+  };
+  const Case cases[] = {
+      {"Hangul, emoji and extension B",
+       {{"200", "1 $a" + emoji + u8("한국어 ") + extB + "$f" + extB + u8("编")},
+        {"606", "0 $a" + extB.repeated(40)},
+        // Cut to the 60-byte key length between the halves of a pair.
+        {"606", "0 $aa" + extB.repeated(70)},
+        {"701", " 0$a" + emoji + "ab " + extB + "cd " + emoji},
+        {"701", " 0$a" + emoji + " " + extB}},
+       0},
+      // Offsets in UTF-16 bytes, as a record read from a UTF-16 file.
+      {"a record counted in UTF-16 units",
+       {{"200", u8("1 $a书名") + extB}, {"330", "  $a" + u8("摘").repeated(1200)}},
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompter::instance().clear();
+    typMarcRecord r = record(c.fields, c.unicode);
+    r.strDocType = "01";
+    const int saved = intSaveMarc(r, 0);
+    QStringList shown;
+    for (const auto &a : ScriptedPrompter::instance().asked) shown << a.request.text;
+    ASSERT_EQ(saved, 0) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    int result = -1;
+    const typMarcRecord back = GetMarcFromDB(r.strMarcNo, &result);
+    ASSERT_EQ(result, 0);
+    // Numbered and counted in the store's units, the record is what was saved.
+    EXPECT_EQ(r.intUnicode, 0);
+    expectSameFields(back, r);
+    EXPECT_TRUE(consistent(back));
+    subResetFieldCursor();
+    for (const auto &[tag, data] : c.fields)
+      EXPECT_EQ(strGetNextField(back, tag), sf(data)) << tag.toStdString();
+    // The summary and the keys hold whole characters.
+    typSelectResult s;
+    ASSERT_EQ(
+        LIB_DB_Select("select m_title from marc where marc_rec_no = '" + r.strMarcNo + "'", s), 0);
+    EXPECT_TRUE(QStringView(s.text(0, 0)).isValidUtf16());
+    EXPECT_TRUE(s.text(0, 0).startsWith(c.unicode ? u8("书名") : emoji))
+        << s.text(0, 0).toStdString();
+    ASSERT_EQ(
+        LIB_DB_Select(
+            "select marc_idx_cont from marc_idx where marc_rec_no = '" + r.strMarcNo + "'", s),
+        0);
+    EXPECT_GT(s.lngRecordCount, 1);
+    for (int i = 0; i < s.lngRecordCount; ++i)
+      EXPECT_TRUE(QStringView(s.text(0, i)).isValidUtf16()) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SaveOfUnusualTexts,
+                         testing::Values(StoreParam{Backend::SQLite, false},
+                                         StoreParam{Backend::SQLite, true},
+                                         StoreParam{Backend::PostgreSQL, false},
+                                         StoreParam{Backend::PostgreSQL, true}),
+                         storeName);
 
 }  // namespace
