@@ -340,6 +340,10 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   return 0;
 }
 
+bool blnLiteralIsText(const QString &text) {
+  return strUnstorableText(text).isEmpty();
+}
+
 bool blnDbFailureIsRefusal() {
   if (!s_conn || s_conn->transactionLost() || s_conn->lastError().connectionLost) return false;
   switch (g_lngErrNo) {

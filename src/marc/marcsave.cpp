@@ -131,6 +131,7 @@ bool toStorageUnits(typMarcRecord &r) {
   }
   r.arrDir = std::move(dir);
   r.intUnicode = 0;
+  subMarcRecordEdited(r);
   r.strLeader = strFixedText(r.strLeader, 24);
   r.strLeader.replace(12, 5,
                       QStringLiteral("%1").arg(25 + 12 * r.intFieldCount, 5, 10, QChar(u'0')));
