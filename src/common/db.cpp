@@ -356,7 +356,6 @@ bool blnDbFailureIsRefusal() {
     case 3113:   // the connection lost
     case 3114:   //
     case 4030:   // no memory
-    case 16000:  // read-only
     case 25402:  // the transaction undone before
     case 27041:  // a file that cannot be opened
     case 27072:  // an I/O error

@@ -773,9 +773,6 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
     case SQLITE_CANTOPEN:
       set(27041, oraText(27041, QStringLiteral("unable to open file")));
       return e;
-    case SQLITE_READONLY:
-      set(16000, oraText(16000, QStringLiteral("database open for read-only access")));
-      return e;
     case SQLITE_PROTOCOL:
       set(54,
           oraText(54, QStringLiteral(
