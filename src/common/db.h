@@ -129,9 +129,6 @@ std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
 // last-error record filled, when the failure undid the open transaction or
 // lost the connection, so that no row can be written.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);
-// True when a literal of the text stands for the text itself on every
-// backend: it holds no NUL and no half of a surrogate pair.
-bool blnLiteralIsText(const QString &text);
 // After a failed call: true when the statement was refused for what it
 // holds (a duplicate key, a value a column or procedure does not take) and
 // the session's transaction goes on; false for the database's own failures
