@@ -141,6 +141,9 @@ void frmMarcBrowse::createControls() {
   lsvCheckInfo->setColumnCount(2);
   lsvCheckInfo->setHeaderLabels({QString::fromUtf8("[×] Marc字段"), QString::fromUtf8("错误描述")});
   lsvCheckInfo->setRootIsDecorated(false);
+  lsvCheckInfo->header()->setSectionsClickable(true);
+  connect(lsvCheckInfo->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { lsvCheckInfo_ColumnClick(column); });
   lsvCheckInfo->hide();
 
   picSplit = new QWidget(this);
@@ -376,7 +379,7 @@ void frmMarcBrowse::InitForm() {
     if (auto *b = tbEditWindow->button(QString::fromLatin1(key))) b->setVisible(false);
   tbEditWindow->hide();
   tbBrowseWindow->show();
-  m_arrAuLinks = QVector<typAuLink>(1);
+  subClearAuthLinks();
   subInitEditGrid();
 
   subTakeHitList();

@@ -29,18 +29,10 @@
 #include "marc/marcrecord.h"
 #include "platform/ui/keyedbars.h"
 #include "platform/ui/ogrid.h"
+#include "recordwindow/editor/authlinks.h"
 #include "recordwindow/editor/editorgrid.h"
 
 class QMdiSubWindow;
-
-// One authority link of the edited record: the linked record's number, the
-// tag of the heading field, and the heading as an authority window passed
-// it ("" for links read from the database).
-struct typAuLink {
-  QString strLinkNo;
-  QString strField;
-  QString strHeading;
-};
 
 // One Z39.50 target of a load-mode-1 search: its name, address text and the
 // records received from it.
@@ -119,8 +111,12 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   int m_lngZ39Rejected = 0;
   QVector<typZ39Target> m_arrZ39Target;  // load mode 1: one per target
   QString m_strStatusText;               // appended to a load-mode-1 caption
-  QVector<typAuLink> m_arrAuLinks;       // links of the shown record, one empty spare last
+  // The authority links of the record in the grid, one empty spare last;
+  // the heading of an authority record as it was when the editor read it;
+  // whether the list holds the stored links (read, or none can be stored).
+  QVector<typAuLink> m_arrAuLinks;
   QString m_strAuHeading;
+  bool m_bAuLinksLoaded = false;
   int m_iMarcFormat = 0;     // intMarcFormat of the shown record
   int m_iDocTypeGroup = 0;   // intDocTypeGroup of the shown record
   int m_iFullMarcIndex = 0;  // last full-record request: entry, pending, target
@@ -279,7 +275,40 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   void subSetGridInd(int row, const QString &text);
   QString varGetGridTag(int row) const;
   int subDeleteGridRow(int row);
-  void intRecordInfoLine(typMarcRecord &record);                     // editor/recordinfoline.cpp
+  // The information line for record (editor/recordinfoline.cpp). In edit
+  // mode, for a catalogue record, it reads the record's authority links.
+  // The links follow the grid: built for any record but m_typCurMarc (a
+  // list entry shown, the editor opened on it, a refresh from a child
+  // window, all of which refill the grid from the entry) the line first
+  // empties the links and the noted heading; built for m_typCurMarc (after
+  // a save, a paste, a header change) it keeps them.
+  void intRecordInfoLine(typMarcRecord &record);
+  void subRefreshInfoLine();
+  // The authority view: the linked records, or the authority-link window
+  // for the text selected in a heading field (right 2009).
+  Q_INVOKABLE void MARC_EDIT_ShowAuth();
+  // --- validation (editor/recordvalidation.cpp) ---
+  // Checks the grid against the field rules, ISBNs and code tables and
+  // fills the check list; iMode 0 shows the list, 1 (before a save) only
+  // when something was found. 0, -1, -2 or -3 (recordcheck.h).
+  Q_INVOKABLE int MARC_EDIT_bCheck(int iMode = 0);
+  void subAddCheckRow(const QString &strTag, const QString &strMessage);
+  // A click on a header of the check list closes it.
+  void lsvCheckInfo_ColumnClick(int column);
+  // --- authority links (editor/authlinkedit.cpp) ---
+  // Called back by the authority windows on g_frmCurMarc.
+  Q_INVOKABLE void MARC_EDIT_AddAuth(const QString &strAUMarcNo, const QString &strField,
+                                     const QString &strHeading);
+  Q_INVOKABLE void MARC_EDIT_AddField(const QString &strField, const QString &strSubFieldContent);
+  // After a bibliographic record was stored: its links replace the stored
+  // ones (only added to them when the stored ones could not be read).
+  void subSaveAuthLinks();
+  // After an authority record was stored with another heading: the linked
+  // records are offered the new heading.
+  void subOfferHeadingChange();
+  QString strAuthorityHeading(const typMarcRecord &record) const;
+  // An empty link list and no noted heading.
+  void subClearAuthLinks();
   void subSetEditToolState(const QString &strKey, bool blnEnabled);  // editor/edittoolstate.cpp
   Q_INVOKABLE void MARC_EDIT_ReturnBrowse();                         // editor/returnbrowse.cpp
   Q_INVOKABLE void tbEditWindow_ButtonClick(const QString &key);     // editor/edittoolbar.cpp

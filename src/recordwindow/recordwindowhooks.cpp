@@ -1,6 +1,7 @@
 #include "recordwindow/recordwindowhooks.h"
 
 #include "common/messages.h"
+#include "marc/marcrecord.h"
 #include "recordwindow/frmmarcbrowse.h"
 
 namespace orvelt::recordwindow {
@@ -54,6 +55,24 @@ RecordWindowHooks defaults() {
   h.downloadDataCentreMarc = [](frmMarcBrowse &, int) {
     subServiceNotBuilt(QString::fromUtf8("数据中心记录下载"));
     return -1;
+  };
+  h.showAuthLink = [](frmMarcBrowse &, int, const QString &, const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("规范控制"));
+  };
+  h.showLinkedAuthorities = [](frmMarcBrowse &, const QStringList &) {
+    subServiceNotBuilt(QString::fromUtf8("与此MARC记录联系的规范记录"));
+  };
+  h.showLinkedRecords = [](frmMarcBrowse &, const QStringList &) {
+    subServiceNotBuilt(QString::fromUtf8("与此规范记录相联系的MARC记录"));
+  };
+  // Until authority control exists the offer only tells which records
+  // carry the old heading; none is changed.
+  h.offerHeadingChange = [](frmMarcBrowse &, const QString &, const QString &oldHeading,
+                            const QString &newHeading, const QStringList &lines) {
+    intShowMsg(QString::fromUtf8("I规范词已修改：") + strFieldTextNoCodes(oldHeading) +
+               QString::fromUtf8(" → ") + strFieldTextNoCodes(newHeading) +
+               QString::fromUtf8("\n与此规范记录相联系的MARC记录：\n") + lines.join(u'\n') +
+               QString::fromUtf8("\n规范控制尚未完成，以上记录中的旧规范词没有替换。"));
   };
   return h;
 }

@@ -6,6 +6,7 @@
 // and tests install recorders.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -46,6 +47,25 @@ struct RecordWindowHooks {
   std::function<void(frmMarcBrowse &window)> showCaptionStatus;
   // Downloads a data-centre entry into m_arrMarc: 0, or -1 when nothing came.
   std::function<int(frmMarcBrowse &window, int index)> downloadDataCentreMarc;
+
+  // Authority control; each window is modal and finds the record window in
+  // g_frmCurMarc. frmBMAuthLink ("规范控制"): authority records for the
+  // selected text of a heading field, in the record's format; it calls back
+  // MARC_EDIT_AddField and MARC_EDIT_AddAuth for what is chosen.
+  std::function<void(frmMarcBrowse &window, int marcFormat, const QString &strField,
+                     const QString &strFieldContent)>
+      showAuthLink;
+  // frmBMAuthShow: the authority records linked to the edited record.
+  std::function<void(frmMarcBrowse &window, const QStringList &auMarcNos)> showLinkedAuthorities;
+  // frmBMAuthShowMarc: the bibliographic records linked to the edited
+  // authority record.
+  std::function<void(frmMarcBrowse &window, const QStringList &marcNos)> showLinkedRecords;
+  // frmBMAuthUseMarc: offers to replace the old heading (field data with
+  // indicators and codes) by the new one in the linked records, listed as
+  // headingChangeLines gives them; it replaces them itself when confirmed.
+  std::function<void(frmMarcBrowse &window, const QString &auMarcNo, const QString &oldHeading,
+                     const QString &newHeading, const QStringList &lines)>
+      offerHeadingChange;
 };
 
 // The installed hooks.

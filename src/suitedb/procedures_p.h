@@ -44,4 +44,10 @@ inline bool requireArgs(db::Connection &c, const QString &name, const QVector<QV
 // The class-serial and call-number procedures (procedures_callno.cpp).
 ProcedureTable callNoProcedures();
 
+// The authority-link procedures (procedures_marcau.cpp), and the removal of
+// a record's links that the whole-record deletes run: the links of a
+// bibliographic record, or with authority set those of an authority record.
+ProcedureTable marcAuProcedures();
+bool deleteRecordLinks(db::Connection &c, const QVariant &recordNo, bool authority);
+
 }  // namespace orvelt::suitedb::detail

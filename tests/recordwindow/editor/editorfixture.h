@@ -40,8 +40,9 @@ inline typMarcRecord fixtureRecord(const QString &name, int unicode) {
         tag = x.attributes().value("tag").toString();
         data = x.attributes().value("ind1").toString() + x.attributes().value("ind2").toString();
       } else if (n == u"subfield") {
-        data += u'$' + x.attributes().value("code").toString() +
-                x.readElementText().replace(u'^', u' ');
+        // The code before the text: reading the text moves the reader on.
+        const QString code = x.attributes().value("code").toString();
+        data += u'$' + code + x.readElementText().replace(u'^', u' ');
       }
     } else if (x.isEndElement() && x.name() == u"datafield") {
       fields.push_back({tag, data});
