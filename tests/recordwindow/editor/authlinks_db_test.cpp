@@ -61,10 +61,10 @@ class AuthLinksDb : public WindowDbTest {
       out << w.m_arrAuLinks[i].strLinkNo + u'|' + w.m_arrAuLinks[i].strField;
     return out;
   }
-  // The editor opened on the shown entry, as opening it builds the line.
+  // The editor opened on the shown entry.
   static void startEditing(frmMarcBrowse &w) {
-    w.m_iEditMode = 1;
-    w.intRecordInfoLine(w.m_arrMarc[w.m_iCurMarc]);
+    w.MARC_BROWSE_Edit();
+    ASSERT_EQ(w.m_iEditMode, 1);
   }
   frmMarcBrowse *openCatalogue(const QStringList &numbers) {
     QVector<typMarcRecord> entries;
@@ -90,8 +90,10 @@ TEST_P(AuthLinksDb, TheTenItemLineInEditMode) {
   link("A000000009", no, "701");
   link("A000000002", no, "606");
   link("A000000005", no, "702");
-  frmMarcBrowse *w = openCatalogue({no});
+  // Two hits: the window opens browsing (a single one opens the editor).
+  frmMarcBrowse *w = openCatalogue({no, storeBiblio()});
   ASSERT_TRUE(w);
+  ASSERT_EQ(w->m_iEditMode, 0);
   const QString items =
       u8("[ MARC 类型:CN ] [ 文献类型:") + strDocTypeName("01") +
       u8(" ] [ 状态:已编 ] [ 版本:2024-03-05 ] [ 工号:0007 ] [ 源编日期:2020-01-02 ] "
@@ -145,7 +147,7 @@ TEST_P(AuthLinksDb, ANewRecordHasNoLinks) {
     fresh.strMarcNo.clear();
     frmMarcBrowse *w = open({fresh});
     ASSERT_TRUE(w);
-    w->m_iEditMode = 1;
+    startEditing(*w);
     w->MARC_EDIT_AddAuth("A000000001", "701", u8("张三"));
     w->subRefreshInfoLine();
     EXPECT_TRUE(inList(*w).isEmpty());
@@ -255,7 +257,8 @@ TEST_P(AuthLinksDb, NoRecordSavesAnothersLinks) {
   startEditing(*w);
   ASSERT_EQ(inList(*w).size(), 2);
 
-  w->subShowRecordAt(2);
+  w->GoNextEdit();
+  ASSERT_EQ(w->m_iEditMode, 1);
   ASSERT_EQ(w->m_typCurMarc.intKind, MarcKindAcqPool);
   EXPECT_TRUE(inList(*w).isEmpty());
 
