@@ -8,14 +8,19 @@
 // list of 30,000 beside showing a record there, and MARC stream files of
 // 100,000 records read, alone and into a window, with the memory they take
 // at their peak (each measured in a process of its own).
+// Also: sorting the 30,000-row list by title, by call number and back to
+// the loaded order, the find by ISBN a file window runs after each move of
+// its owner, and closing a 30,000-row window.
 //
 // Benchmarks of other record-window work are added here, one function each.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -33,6 +38,7 @@
 #include "marc/iso2709.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
+#include "marc/marckeys.h"
 #include "marc/marcsave.h"
 #include "platform/gbk.h"
 #include "recordwindow/frmmarcbrowse.h"
@@ -545,6 +551,134 @@ void printMarcFileMemory(const char *program) {
         p.waitForFinished(-1);
       }
 }
+// 30,000 hits in a window of their own, listed from their summary rows.
+struct ListedWindow {
+  std::unique_ptr<frmMarcBrowse> w;
+  bool ok = false;
+};
+
+ListedWindow listHits(benchmark::State &state, Db &db) {
+  ListedWindow out;
+  if (!open(state, db)) return out;
+  QStringList numbers{db.saved.first()};
+  for (int i = 1; i < kHits; ++i) numbers << hitNumber(i);
+  loadHitList(numbers);
+  QVector<typMarcRecord> entries;
+  for (const QString &n : numbers) entries << entry(n);
+  out.w = std::make_unique<frmMarcBrowse>();
+  out.w->resize(1000, 700);
+  out.w->subBuildToolbars();
+  listingLoader(entries)(*out.w);
+  out.ok = out.w->spdMarcLine->textMatrix(kHits, 12) == QString::number(kHits);
+  if (!out.ok) state.SkipWithError("the list was not filled");
+  return out;
+}
+
+// A header click on 30,000 rows: range(1) 0 by title (one key), 1 by call
+// number (class, serial, text), 2 the corner back to the loaded order from
+// a title sort. Title and call number alternate up and down.
+void BM_SortList(benchmark::State &state) {
+  Db db;
+  ListedWindow lw = listHits(state, db);
+  if (!lw.ok) {
+    close(db);
+    return;
+  }
+  frmMarcBrowse &w = *lw.w;
+  const int kind = int(state.range(1));
+  for (auto _ : state) {
+    if (kind == 2) {
+      state.PauseTiming();
+      w.spdMarcLine_Click(5, 0);
+      state.ResumeTiming();
+      w.spdMarcLine_Click(0, 0);
+    } else {
+      w.spdMarcLine_Click(kind == 0 ? 5 : 4, 0);
+    }
+  }
+  if (kind == 2 && w.spdMarcLine->textMatrix(kHits, 12) != QString::number(kHits))
+    state.SkipWithError("the loaded order did not come back");
+  state.counters["rows"] = kHits;
+  lw.w.reset();
+  close(db);
+}
+BENCHMARK(BM_SortList)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->ArgNames({"db", "key"})
+    ->Unit(benchmark::kMillisecond);
+
+// The find an owner's move runs in its file window of 30,000 records: every
+// row's ISBN against the key, three carriers, the first shown. The first
+// find works out each row's key; the later ones (timed) reuse them.
+void BM_FindMarcFile(benchmark::State &state) {
+  frmMarcBrowse w;
+  w.resize(1000, 700);
+  w.subBuildToolbars();
+  w.subSetListColumns(0);
+  QVector<typMarcRecord> entries;
+  entries.reserve(kHits);
+  for (int i = 0; i < kHits; ++i) {
+    typMarcRecord r = bookRecord(i);
+    r.intKind = MarcKindFile;
+    entries << r;
+  }
+  w.m_arrMarc = entries;
+  w.m_iMarcTotalNum = kHits;
+  w.m_arrMarcDeleted = QVector<bool>(kHits, false);
+  w.subSetListRows(kHits);
+  orvelt::ui::OGrid &g = *w.spdMarcLine;
+  g.setRedraw(false);
+  for (int r = 1; r <= kHits; ++r) {
+    const int carrier = (r % 10000 == 7) ? 7 : r;
+    g.setTextMatrix(r, 8, QStringLiteral("978-7-5013-%1-X").arg(carrier, 5, 10, QChar(u'0')));
+    g.setTextMatrix(r, 12, QString::number(r));
+  }
+  g.setRedraw(true);
+  const QString key = strNormalizeKey(QStringLiteral("978-7-5013-00007-X"));
+  QElapsedTimer first;
+  first.start();
+  w.MARC_BROWSE_FindMarcFile(key);
+  state.counters["first find ms"] = double(first.nsecsElapsed()) / 1e6;
+  for (auto _ : state) w.MARC_BROWSE_FindMarcFile(key);
+  if (w.windowTitle() != QString::fromUtf8("命中结果 3 条")) state.SkipWithError("not three hits");
+}
+BENCHMARK(BM_FindMarcFile)->Unit(benchmark::kMillisecond);
+
+// Closing a window of 30,000 listed hits: the unload and the window's
+// deletion with its list and entries.
+void BM_CloseWindow(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  QStringList numbers{db.saved.first()};
+  for (int i = 1; i < kHits; ++i) numbers << hitNumber(i);
+  loadHitList(numbers);
+  QVector<typMarcRecord> entries;
+  for (const QString &n : numbers) entries << entry(n);
+  rw::recordWindowHooks().loaders[0] = listingLoader(entries);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】书目数据");
+  for (auto _ : state) {
+    state.PauseTiming();
+    QPointer<QWidget> w = rw::openRecordWindow(r);
+    if (!w) {
+      state.SkipWithError("no window");
+      break;
+    }
+    QApplication::processEvents();
+    state.ResumeTiming();
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (w) {
+      state.SkipWithError("the window did not close");
+      break;
+    }
+  }
+  rw::resetRecordWindowHooks();
+  close(db);
+}
+BENCHMARK(BM_CloseWindow)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Bytes an unread entry of 30,000 takes: the entry itself and what its
 // texts hold on the heap (the record numbers are there already).

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 
@@ -168,7 +169,21 @@ void frmMarcBrowse::createControls() {
   spdMarcLine->setSelectionBehavior(QAbstractItemView::SelectRows);
   spdMarcLine->setSelectionMode(QAbstractItemView::ExtendedSelection);
   spdMarcLine->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  spdMarcLine->setCornerSelectsAll(false);
   spdMarcLine->hide();
+  connect(spdMarcLine, &OGrid::cellClicked, this,
+          [this](int row, int col) { spdMarcLine_Click(col, row); });
+  connect(spdMarcLine, &OGrid::fixedCellClicked, this,
+          [this](int row, int col) { spdMarcLine_Click(col, row); });
+  connect(spdMarcLine, &OGrid::cellDoubleClicked, this,
+          [this](int row, int col) { spdMarcLine_DblClick(col, row); });
+  connect(spdMarcLine->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int) {
+            if (!m_bLoaded) return;
+            const int col = section + spdMarcLine->fixedCols();
+            spdMarcLine_ColWidthChange(col, col);
+          });
+  picSplit->installEventFilter(this);
 
   auto makeTimer = [&](const char *name, int interval) {
     auto *t = new QTimer(this);
@@ -186,6 +201,10 @@ void frmMarcBrowse::createControls() {
           &frmMarcBrowse::tbBrowseWindow_ButtonClick);
   connect(tbEditWindow, &orvelt::ui::KeyedToolBar::buttonClicked, this,
           &frmMarcBrowse::tbEditWindow_ButtonClick);
+  connect(tbEditWindow, &orvelt::ui::KeyedToolBar::menuItemClicked, this,
+          [this](const QString &, const QString &item) { tbEditWindow_ButtonMenuClick(item); });
+  // What a postponed close does when the timer fires is the remote side's.
+  connect(tmrClose, &QTimer::timeout, this, [this] { rw::recordWindowHooks().closeTimer(*this); });
 }
 
 // ---------------------------------------------------------------------------
@@ -273,8 +292,20 @@ void frmMarcBrowse::resizeEvent(QResizeEvent *event) {
 }
 
 void frmMarcBrowse::closeEvent(QCloseEvent *event) {
+  if (m_bClosing) {
+    event->accept();
+    return;
+  }
+  int cancel = 0;
+  Form_QueryUnload(cancel, 0);
+  if (!cancel) Form_Unload(cancel);
+  if (cancel) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
-  if (event->isAccepted()) m_bClosing = true;
+  event->accept();
+  m_bClosing = true;
 }
 
 void frmMarcBrowse::changeEvent(QEvent *event) {
@@ -285,7 +316,38 @@ void frmMarcBrowse::changeEvent(QEvent *event) {
     Form_Activate();
 }
 
+namespace {
+
+// Mouse buttons and keys as the splitter's handlers take them.
+int buttonCode(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+         (b & Qt::MiddleButton ? 4 : 0);
+}
+int shiftCode(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+         (m & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
 bool frmMarcBrowse::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == picSplit) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseMove ||
+        t == QEvent::MouseButtonRelease) {
+      auto *m = static_cast<QMouseEvent *>(event);
+      const double x = orvelt::ui::pixelsToTwips(int(m->position().x()));
+      const double y = orvelt::ui::pixelsToTwips(int(m->position().y()));
+      const int shift = shiftCode(m->modifiers());
+      if (t == QEvent::MouseButtonPress)
+        picSplit_MouseDown(buttonCode(m->button()), shift, x, y);
+      else if (t == QEvent::MouseMove)
+        picSplit_MouseMove(buttonCode(m->buttons()), shift, x, y);
+      else
+        picSplit_MouseUp(buttonCode(m->button()), shift, x, y);
+      return true;
+    }
+  }
   if ((watched == txtPointerEdit || watched == txtPointer) && event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     int ascii = 0;

@@ -129,6 +129,9 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   QHash<QString, int> m_hitIndex;
   // The shown entry could not be read: it stays unread and is not edited.
   bool m_bCurUnread = false;
+  // The list is being written (subFillListRows lets events run meanwhile).
+  bool m_bListFilling = false;
+  QString m_strFindKey;  // the key of the last find by ISBN
 
   // --- controls, by their names ---
   orvelt::ui::KeyedToolBar *tbBrowseWindow = nullptr;
@@ -208,6 +211,21 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   double colWidthChars(int col) const;
   void setColWidthChars(int col, double chars);
 
+  // --- the record list's clicks, the check list's header and the splitter
+  // (listevents.cpp) ---
+  // A click on the list: Row 0 is the header (Col 0 the corner), Col 0 the
+  // row header. Other windows call it to sort a new window's list.
+  Q_INVOKABLE void spdMarcLine_Click(int Col, int Row);
+  void spdMarcLine_DblClick(int Col, int Row);
+  void spdMarcLine_ColWidthChange(int Col1, int Col2);
+  void subClearListSortMark();
+  Q_INVOKABLE void subClearHoldingsSortMark();
+  // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y
+  // in twips from the splitter's top left.
+  void picSplit_MouseDown(int button, int shift, double x, double y);
+  void picSplit_MouseMove(int button, int shift, double x, double y);
+  void picSplit_MouseUp(int button, int shift, double x, double y);
+
   // --- the toolbars and views (toolbars.cpp) ---
   void subBuildToolbars();
   Q_INVOKABLE void MARC_BROWSE_ChangeMarcBrowseMode();
@@ -216,11 +234,28 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   Q_INVOKABLE void MARC_EDIT_ShowProject(bool blnShow);
   // The browse toolbar's click (browsetoolbar.cpp).
   Q_INVOKABLE void tbBrowseWindow_ButtonClick(const QString &key);
+  // The edit toolbar's drop-down items and the upload targets (uploadmenu.cpp).
+  Q_INVOKABLE void tbEditWindow_ButtonMenuClick(const QString &itemKey);
+  void subBuildUploadMenu();
+  void subUploadToMenuTarget(int index);
+  // Uploads the shown record to the target the parameter text names
+  // (host/port/database/user/password/control field).
+  Q_INVOKABLE void Upload_CALIS(const QString &strParam);
   // The layout of the controls (windowlayout.cpp).
   void subArrangeLayout();
 
   // --- neighbours of the frame, each in its file, replaced by their topics ---
-  void subSyncLinkedWindows();  // linked windows follow (linkedwindows.cpp)
+  // Linked windows follow their owner (linkedwindows.cpp).
+  void subSyncLinkedWindows();
+  // Shows the first listed record whose ISBN has this normalised key.
+  Q_INVOKABLE void MARC_BROWSE_FindMarcFile(const QString &strKey);
+
+  // --- closing (closing.cpp) ---
+  // Cancel set refuses the close (simple cataloguing, unsaved edits kept).
+  void Form_QueryUnload(int &Cancel, int UnloadMode);
+  // Cancel set postpones it: Z39.50 clients were asked to close.
+  void Form_Unload(int &Cancel);
+  Q_INVOKABLE void subCloseZ39();
 
   // --- the load modes 0-3 (loadmodes.cpp), the default loader hooks ---
   int intLoadListFromResult();    // 0: the record numbers of g_varResultList
@@ -368,4 +403,6 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   void subRewriteListRow(int index);
   bool blnFetchDataCentreEntry(int index);
   double m_listCharTwips = 0;
+  // Normalised ISBN keys of the list by entry, with the text each came from.
+  QVector<QPair<QString, QString>> m_findKeys;
 };

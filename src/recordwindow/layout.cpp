@@ -58,4 +58,14 @@ int splitTopForEditPanel(int outerHeight, int rows) {
   return whole(top > most ? most : top);
 }
 
+int splitBarTopWhileDragging(int splitterTop, double y, int innerHeight) {
+  int top = whole(splitterTop + y);
+  if (innerHeight - top < kPanelMinTwips) top = innerHeight - kPanelMinTwips;
+  return std::max(top, kSplitTopLeast);
+}
+
+int splitTopOnRelease(int splitTop, double y) {
+  return std::max(whole(splitTop + y), kSplitTopLeast);
+}
+
 }  // namespace orvelt::recordwindow

@@ -56,4 +56,13 @@ int splitTopForBrowsePanel(int outerHeight, double headerHeight, double rowHeigh
 // From the edit side: 400 twips a copy up to ten, at least the lower half.
 int splitTopForEditPanel(int outerHeight, int rows);
 
+// The highest the splitter goes when dragged.
+inline constexpr int kSplitTopLeast = 1200;
+
+// The drag bar's top while the splitter (its top at splitterTop) is dragged
+// y twips down: 800 twips kept below it, and never above kSplitTopLeast.
+int splitBarTopWhileDragging(int splitterTop, double y, int innerHeight);
+// m_iSplitTop once the splitter is let go y twips below where it was taken.
+int splitTopOnRelease(int splitTop, double y);
+
 }  // namespace orvelt::recordwindow

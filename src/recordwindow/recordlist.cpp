@@ -173,6 +173,13 @@ class frmMarcBrowse::ListRowWriter {
         g.setTextMatrix(r, 7, strGetDisplayItem(e, 3));
         g.setTextMatrix(r, 8, strGetDisplayItem(e, 2));
         g.setTextMatrix(r, 9, strGetDisplayItem(e, 8));
+        // The call number's sort keys, as for catalogue rows: without them
+        // "/10" would sort before "/2".
+        if (m_biblioLayout) {
+          subSplitCallNo(g.textMatrix(r, 4));
+          g.setTextMatrix(r, 10, g_strCallNoClass);
+          g.setTextMatrix(r, 11, QString::number(g_dblCallNoSerial, 'g', 15));
+        }
       }
     } else if (layoutType == QLatin1String("c") || layoutType == QLatin1String("u")) {
       g.setTextMatrix(r, 2, strMarcStatusName(e.strUseFlag));
@@ -226,6 +233,8 @@ void frmMarcBrowse::subFillListRows() {
   QString firstUnread;
   QElapsedTimer sinceYield;
   sinceYield.start();
+  // Rows are taken for the entry of their place: no sort until all are written.
+  m_bListFilling = true;
   for (int r = 1;; ++r) {
     if (sinceYield.elapsed() >= kYieldMs) {
       if (!subYield()) return;
@@ -240,6 +249,7 @@ void frmMarcBrowse::subFillListRows() {
     const QString unread = writer.write(r, i);
     if (firstUnread.isEmpty()) firstUnread = unread;
   }
+  m_bListFilling = false;
   g.setRedraw(true);
   for (int c : {0, 1, 2, 3, 9}) {
     if (c >= last) continue;

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "marc/marcrecord.h"
 #include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/uploadmenu.h"
 
 namespace orvelt::recordwindow {
 
@@ -42,6 +43,9 @@ RecordWindowHooks defaults() {
     return false;
   };
   h.closeZ3950Clients = [](frmMarcBrowse &) { return 0; };
+  h.closeTimer = [](frmMarcBrowse &w) {
+    if (w.tmrClose) w.tmrClose->stop();
+  };
   h.requestFullMarc = [](frmMarcBrowse &, int, int) {
     subServiceNotBuilt(QString::fromUtf8("下载完整MARC"));
     return false;
@@ -74,6 +78,17 @@ RecordWindowHooks defaults() {
                QString::fromUtf8("\n与此规范记录相联系的MARC记录：\n") + lines.join(u'\n') +
                QString::fromUtf8("\n规范控制尚未完成，以上记录中的旧规范词没有替换。"));
   };
+  h.z39Targets = [] { return QVector<typZ39Server>(); };
+  // The parameter text holds a password: it is never shown.
+  h.uploadCalis = [](frmMarcBrowse &, const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("上载书目中心MARC"));
+  };
+  h.linkedSearch = [](frmMarcBrowse &) {};
+  h.z39AutoSearch = [](frmMarcBrowse &) {
+    subServiceNotBuilt(QString::fromUtf8("Z39.50关联检索"));
+  };
+  h.printMarcList = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("打印MARC列表")); };
+  h.showAttachments = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("附件管理")); };
   return h;
 }
 

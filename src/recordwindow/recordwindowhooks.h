@@ -7,9 +7,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <array>
 #include <functional>
+
+#include "recordwindow/uploadmenu.h"
 
 class frmMarcBrowse;
 
@@ -38,8 +41,12 @@ struct RecordWindowHooks {
   // m_strSearchAddr; false when nothing was started (the window carries on
   // as without targets).
   std::function<bool(frmMarcBrowse &window)> startZ3950Search;
-  // Asks the window's Z39.50 clients to close; the number still connected.
+  // Asks each connected Z39.50 client of the window to close (it is then
+  // waiting for the close); the number asked. None: the window may go now.
   std::function<int(frmMarcBrowse &window)> closeZ3950Clients;
+  // tmrClose fired: a close postponed for the clients is finished (default:
+  // the timer stops, as nothing is postponed without clients).
+  std::function<void(frmMarcBrowse &window)> closeTimer;
   // Asks target n for the record at its result-set position in full form;
   // false when the request could not be made.
   std::function<bool(frmMarcBrowse &window, int target, int resultPos)> requestFullMarc;
@@ -66,6 +73,20 @@ struct RecordWindowHooks {
   std::function<void(frmMarcBrowse &window, const QString &auMarcNo, const QString &oldHeading,
                      const QString &newHeading, const QStringList &lines)>
       offerHeadingChange;
+  // The Z39.50 targets: servers in list order, each with its databases
+  // (default: none, the configuration is not loaded).
+  std::function<QVector<typZ39Server>()> z39Targets;
+  // Uploads the shown record to the target of an upload parameter text.
+  std::function<void(frmMarcBrowse &window, const QString &strParam)> uploadCalis;
+  // The linked Z39.50 search again for the record the owner shows (default:
+  // nothing, no linked search window exists without it).
+  std::function<void(frmMarcBrowse &window)> linkedSearch;
+  // The linked Z39.50 search of the shown record, started by the user.
+  std::function<void(frmMarcBrowse &window)> z39AutoSearch;
+  // Prints the record list.
+  std::function<void(frmMarcBrowse &window)> printMarcList;
+  // The attachments of the shown record.
+  std::function<void(frmMarcBrowse &window)> showAttachments;
 };
 
 // The installed hooks.

@@ -2,6 +2,7 @@
 // view, the copy buttons and the holdings panel toggles.
 
 #include <QApplication>
+#include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
@@ -106,6 +107,10 @@ void frmMarcBrowse::subBuildToolbars() {
   if (KeyedToolButton *fn = tbEditWindow->button(QStringLiteral("Fn")))
     if (auto *tb = qobject_cast<QToolButton *>(tbEditWindow->widgetForAction(fn->action())))
       tb->setPopupMode(QToolButton::InstantPopup);
+  // The targets on offer are the shown record's when the menu opens.
+  if (KeyedToolButton *upload = tbEditWindow->button(QStringLiteral("Upload")))
+    if (upload->menu())
+      connect(upload->menu(), &QMenu::aboutToShow, this, &frmMarcBrowse::subBuildUploadMenu);
 }
 
 void frmMarcBrowse::setBrowseButton(const QString &key, bool visible, bool enabled) {

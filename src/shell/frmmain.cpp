@@ -83,10 +83,13 @@ void forwardHostedBarItem(QObject *recordWindow, const QString &key) {
                                       QStringLiteral("mnuUpload2"), QStringLiteral("mnuUpload3"),
                                       QStringLiteral("mnuUpload4")};
   if (uploads.contains(key)) {
+    // The targets are items of the Upload button's menu, not buttons.
     auto *bar = recordWindow->findChild<orvelt::ui::KeyedToolBar *>(QStringLiteral("tbEditWindow"));
-    const orvelt::ui::KeyedToolButton *b = bar ? bar->button(key) : nullptr;
+    const orvelt::ui::KeyedToolButton *upload =
+        bar ? bar->button(QStringLiteral("Upload")) : nullptr;
+    const orvelt::ui::ToolMenuItem *item = upload ? upload->menuItem(key) : nullptr;
     QMetaObject::invokeMethod(recordWindow, "Upload_CALIS", Qt::DirectConnection,
-                              Q_ARG(QString, b ? b->tag() : QString()));
+                              Q_ARG(QString, item ? item->tag : QString()));
   } else if (key == QLatin1String("mnuAuditAll")) {
     QMetaObject::invokeMethod(recordWindow, "mnuAuditAll_Click", Qt::DirectConnection);
   }
@@ -942,12 +945,6 @@ void frmMain::mnuMarcBrowsePrintCardsAll_Click() {
 void frmMain::mnuMarcBrowsePrintCardsSel_Click() {
   commandNotBuilt(QStringLiteral("打印选择"));
 }
-void frmMain::mnuMarcBrowsePrintBookMarksAll_Click() {
-  commandNotBuilt(QStringLiteral("打印全部"));
-}
-void frmMain::mnuMarcBrowsePrintBookMarksSelect_Click() {
-  commandNotBuilt(QStringLiteral("打印选择"));
-}
 void frmMain::mnuMarcBrowseSaveAll_Click() {
   commandNotBuilt(QStringLiteral("保存全部"));
 }
@@ -999,9 +996,6 @@ void frmMain::mnuMarcEditSave_Click() {
 void frmMain::mnuMarcEditAuditSave_Click() {
   commandNotBuilt(QStringLiteral("审校保存"));
 }
-void frmMain::mnuMarcEditProject_Click() {
-  commandNotBuilt(QStringLiteral("业务窗口"));
-}
 QWidget *frmMain::activeRecordWindow() const {
   QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
   QWidget *w = sub ? sub->widget() : nullptr;
@@ -1027,12 +1021,6 @@ void frmMain::mnuMarcEditNext_Click() {
 }
 void frmMain::mnuMarcEditEnd_Click() {
   subMoveActiveRecordWindow("GoEnd", "GoEndEdit");
-}
-void frmMain::mnuMarcEditExitEdit_Click() {
-  commandNotBuilt(QStringLiteral("退出编辑状态"));
-}
-void frmMain::mnuMarcEditEdit_Click() {
-  commandNotBuilt(QStringLiteral("编辑该条MARC"));
 }
 void frmMain::mnuInternetStartZ3950_Click() {
   commandNotBuilt(QStringLiteral("启动Z39.50"));

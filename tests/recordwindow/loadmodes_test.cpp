@@ -377,7 +377,10 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     EXPECT_EQ(file->m_iLoadMode, 2);
     EXPECT_EQ(file->m_iFormType, 2);
     EXPECT_EQ(file->m_iMarcTotalNum, 2);
-    EXPECT_TRUE(file->windowTitle().startsWith(u8("【MARC】文件-") + c.file));
+    // The find by the owner's ISBN captions the window with its hits; the
+    // file's caption is the one it goes back to.
+    EXPECT_TRUE(file->m_strBrowseCaption.startsWith(u8("【MARC】文件-") + c.file));
+    EXPECT_TRUE(file->windowTitle().startsWith(u8("命中结果 ")));
   }
 }
 

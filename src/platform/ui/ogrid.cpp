@@ -1,11 +1,13 @@
 #include "platform/ui/ogrid.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/twips.h"
 
@@ -13,20 +15,60 @@ namespace orvelt::ui {
 
 namespace {
 
+// The last of the first count fixed rows or columns that is shown; -1 for none.
+template <typename Hidden>
+int lastShown(int count, Hidden hidden) {
+  for (int i = count - 1; i >= 0; --i)
+    if (!hidden(i)) return i;
+  return -1;
+}
+
 constexpr Qt::Alignment kDefaultAlign = Qt::AlignLeft | Qt::AlignVCenter;
 
-// Numbers compare as numbers, anything else as text; a number sorts before
-// a text.
-int genericCompare(const QString &a, const QString &b) {
-  bool okA = false, okB = false;
-  const double da = a.trimmed().toDouble(&okA);
-  const double db = b.trimmed().toDouble(&okB);
-  if (okA && okB) return da < db ? -1 : (da > db ? 1 : 0);
-  if (okA != okB) return okA ? -1 : 1;
-  return a.compare(b);
+// A cell's text as a sort sees it: its number when it is one.
+struct SortCell {
+  const QString *text = nullptr;
+  double number = 0;
+  bool isNumber = false;
+};
+
+SortCell sortCell(const QString &text) {
+  SortCell c;
+  c.text = &text;
+  bool ok = false;
+  const double d = text.trimmed().toDouble(&ok);
+  // "nan" and "inf" read as numbers but are words here ("Nan", a name).
+  if (ok && std::isfinite(d)) {
+    c.isNumber = true;
+    c.number = d;
+  }
+  return c;
+}
+
+int compareSortCells(const SortCell &a, const SortCell &b) {
+  if (a.isNumber && b.isNumber) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+  if (a.isNumber != b.isNumber) return a.isNumber ? -1 : 1;
+  // By code point: UTF-16 units order code points only below U+D800, so
+  // surrogates (characters above U+FFFF) are lifted above U+E000-U+FFFF.
+  const QString &x = *a.text, &y = *b.text;
+  const qsizetype n = std::min(x.size(), y.size());
+  const QChar *px = x.constData(), *py = y.constData();
+  qsizetype i = 0;
+  while (i < n && px[i] == py[i]) ++i;
+  if (i == n) return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+  auto lift = [](char16_t u) -> int {
+    if (u >= 0xE000) return int(u) - 0x800;
+    if (u >= 0xD800) return int(u) + 0x2000;
+    return int(u);
+  };
+  return lift(px[i].unicode()) < lift(py[i].unicode()) ? -1 : 1;
 }
 
 }  // namespace
+
+int compareCellTexts(const QString &a, const QString &b) {
+  return compareSortCells(sortCell(a), sortCell(b));
+}
 
 // ---------------------------------------------------------------------------
 // Model
@@ -55,7 +97,10 @@ void OGridModel::setRows(int n) {
   if (!silent && newView < oldView) beginRemoveRows({}, newView, oldView - 1);
   const int old = rows();
   m_rows.resize(size_t(n));
-  for (int r = old; r < n; ++r) m_rows[size_t(r)].cells.resize(size_t(m_cols));
+  for (int r = old; r < n; ++r) {
+    m_rows[size_t(r)].cells.resize(size_t(m_cols));
+    m_rows[size_t(r)].seq = m_nextSeq++;
+  }
   if (silent) {
     m_dirty = true;
     return;
@@ -129,6 +174,7 @@ void OGridModel::insertRowText(int index, const QString &tabText) {
   if (index < 0 || index > rows()) index = rows();
   Row r;
   r.cells.resize(size_t(m_cols));
+  r.seq = m_nextSeq++;
   const QStringList parts = tabText.split(QLatin1Char('\t'));
   for (int c = 0; c < m_cols && c < parts.size(); ++c) r.cells[size_t(c)] = parts[c];
   const bool inView = !m_batch && index >= m_fixedRows;
@@ -238,11 +284,40 @@ void OGridModel::setRowHeightTwips(int row, int twips) {
 }
 
 void OGridModel::sortRows(int col, Qt::SortOrder order) {
-  if (col < 0 || col >= m_cols || rows() <= m_fixedRows) return;
-  std::stable_sort(m_rows.begin() + m_fixedRows, m_rows.end(), [&](const Row &a, const Row &b) {
-    const int c = genericCompare(a.cells[size_t(col)], b.cells[size_t(col)]);
-    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+  sortBy({{col, order}}, false);
+}
+
+void OGridModel::sortRows(const std::vector<OGridSortKey> &keys) {
+  sortBy(keys, true);
+}
+
+void OGridModel::sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedOrder) {
+  std::vector<OGridSortKey> used;
+  for (const OGridSortKey &k : keys)
+    if (k.col >= 0 && k.col < m_cols && used.size() < 3) used.push_back(k);
+  const int first = std::min(m_fixedRows, rows());
+  const int n = rows() - first;
+  if (used.empty() || n <= 0) return;
+  // Each key cell is read once; the sort then moves indices, not rows.
+  std::vector<std::vector<SortCell>> cells(used.size());
+  for (size_t k = 0; k < used.size(); ++k) {
+    cells[k].reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+      cells[k].push_back(sortCell(m_rows[size_t(first + r)].cells[size_t(used[k].col)]));
+  }
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int r = 0; r < n; ++r) order[size_t(r)] = r;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    for (size_t k = 0; k < used.size(); ++k) {
+      const int c = compareSortCells(cells[k][size_t(a)], cells[k][size_t(b)]);
+      if (c != 0) return used[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return tieOnLoadedOrder ? m_rows[size_t(first + a)].seq < m_rows[size_t(first + b)].seq : a < b;
   });
+  std::vector<Row> sorted;
+  sorted.reserve(size_t(n));
+  for (int r : order) sorted.push_back(std::move(m_rows[size_t(first + r)]));
+  std::move(sorted.begin(), sorted.end(), m_rows.begin() + first);
   if (m_batch)
     m_dirty = true;
   else
@@ -400,6 +475,20 @@ OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)
     horizontalHeader()->setSortIndicator(s, order);
     sort(col, order);
   });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+    emit fixedCellClicked(lastShown(fixedRows(), [this](int i) { return isRowHidden(i); }),
+                          s + fixedCols());
+  });
+  connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+    emit fixedCellClicked(s + fixedRows(),
+                          lastShown(fixedCols(), [this](int i) { return isColHidden(i); }));
+  });
+  // The corner button is the view's own; its press is the corner cell's.
+  for (QAbstractButton *b : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+    m_corner = b;
+    b->installEventFilter(this);
+    break;
+  }
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &cur) {
             if (cur.isValid())
@@ -479,6 +568,9 @@ int OGrid::colWidth(int col) const {
     const int set = m_colInfo[size_t(col)].widthTwips;
     return set >= 0 ? set : pixelsToTwips(verticalHeader()->sizeHint().width());
   }
+  // A hidden section measures 0; the column keeps the width it was given.
+  if (isColHidden(col) && m_colInfo[size_t(col)].widthTwips >= 0)
+    return m_colInfo[size_t(col)].widthTwips;
   return pixelsToTwips(horizontalHeader()->sectionSize(col - fixedCols()));
 }
 
@@ -664,6 +756,11 @@ void OGrid::sort(int col, Qt::SortOrder order) {
   emit afterSort(col, order);
 }
 
+void OGrid::sort(const std::vector<OGridSortKey> &keys) {
+  m_model->sortRows(keys);
+  if (!keys.empty()) emit afterSort(keys.front().col, keys.front().order);
+}
+
 void OGrid::cellAt(const QPoint &pos, int *row, int *col) const {
   int r = -1, c = -1;
   const QPoint vp = viewport()->mapFrom(this, pos);
@@ -708,6 +805,16 @@ void OGrid::headerPress(Qt::Orientation o, int section) {
 }
 
 bool OGrid::eventFilter(QObject *watched, QEvent *event) {
+  if (m_corner && watched == m_corner) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseButtonPress)
+      emit fixedCellClicked(lastShown(fixedRows(), [this](int i) { return isRowHidden(i); }),
+                            lastShown(fixedCols(), [this](int i) { return isColHidden(i); }));
+    if (!m_cornerSelectsAll && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                                t == QEvent::MouseButtonDblClick))
+      return true;
+    return QTableView::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (watched == horizontalHeader()->viewport())

@@ -22,6 +22,16 @@
 
 namespace orvelt::ui {
 
+// One key of a sort: a column and its direction.
+struct OGridSortKey {
+  int col = 0;
+  Qt::SortOrder order = Qt::AscendingOrder;
+};
+
+// How two cell texts compare in a sort: numbers (finite, blanks around them
+// allowed) as numbers and before any text, texts by code point.
+int compareCellTexts(const QString &a, const QString &b);
+
 struct OGridCellStyle {
   QColor back;
   QColor fore;
@@ -69,7 +79,13 @@ class OGridModel : public QAbstractTableModel {
   int rowHeightTwips(int row) const;
   void setRowHeightTwips(int row, int twips);
   // Sorts the rows below the fixed ones by one column; numbers as numbers.
+  // Stable: equal rows keep the order they have (sorts run key by key from
+  // the last build up several keys).
   void sortRows(int col, Qt::SortOrder order);
+  // The same by up to three keys, the first deciding first; a key outside
+  // the columns is left out. Rows equal in every key keep the order they
+  // were added in (their loaded order), whatever earlier sorts did.
+  void sortRows(const std::vector<OGridSortKey> &keys);
 
   // While off, changes are silent and the view is told once when it is on.
   void setBatch(bool on);
@@ -100,9 +116,11 @@ class OGridModel : public QAbstractTableModel {
     std::unique_ptr<std::map<int, OGridCellStyle>> styles;
     bool hidden = false;
     int heightTwips = -1;
+    quint64 seq = 0;  // when the row was added: the loaded order
   };
   QVariant cellRole(int row, int col, int role) const;
   OGridCellStyle &styleRef(int row, int col);
+  void sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedOrder);
   void cellChanged(int row, int col);
   void resetNow();
 
@@ -113,6 +131,7 @@ class OGridModel : public QAbstractTableModel {
   std::vector<Qt::Alignment> m_colAlign;
   bool m_batch = false;
   bool m_dirty = false;
+  quint64 m_nextSeq = 0;
 };
 
 class OGrid : public QTableView {
@@ -190,7 +209,10 @@ class OGrid : public QTableView {
   bool highlight() const { return m_highlight; }
 
   void sort(int col, Qt::SortOrder order);
+  void sort(const std::vector<OGridSortKey> &keys);
   void setSortOnHeaderClick(bool on) { m_sortOnHeader = on; }
+  // Whether a click on the corner cell selects every cell (the default).
+  void setCornerSelectsAll(bool on) { m_cornerSelectsAll = on; }
 
   // The cell under a point of the viewport's parent (the grid widget), in
   // grid numbers; fixed cells included; -1 outside.
@@ -211,6 +233,10 @@ class OGrid : public QTableView {
  signals:
   void afterSort(int col, Qt::SortOrder order);
   void cellClicked(int row, int col);
+  // A click on a header cell: on the column header (row = its last shown
+  // fixed row), the row header (col = its last shown fixed column) or the
+  // corner (both).
+  void fixedCellClicked(int row, int col);
   void cellDoubleClicked(int row, int col);
   void currentCellChanged(int row, int col);
 
@@ -239,6 +265,8 @@ class OGrid : public QTableView {
   bool m_redraw = true;
   bool m_extendLast = false;
   bool m_sortOnHeader = false;
+  bool m_cornerSelectsAll = true;
+  QPointer<QWidget> m_corner;
   int m_mouseRow = -1;
   int m_mouseCol = -1;
   QPointer<QLineEdit> m_editor;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -183,6 +184,156 @@ TEST(OGrid, MouseCellIncludesFixedCells) {
         QPoint(g.horizontalHeader()->sectionViewportPosition(2) + 3, 3));
   EXPECT_EQ(g.mouseRow(), 0);
   EXPECT_EQ(g.mouseCol(), 3);
+}
+
+TEST(OGridSort, CellTextsCompareNumbersAsNumbersAndTextsByCodePoint) {
+  struct Case {
+    const char *a, *b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"2", "10", -1},    // numbers, not texts
+      {" 2 ", "2.0", 0},  // blanks around a number
+      {"-1", "0.5", -1},  //
+      {"9", "abc", -1},   // a number before any text
+      {"7501300011", "750130001X", -1},
+      {"Nan", "Max", 1},                         // words that a number parser would take
+      {"inf", "abc", 1},                         //
+      {"B", "a", -1},                            // code points: capitals first
+      {"ab", "abc", -1},                         //
+      {"", "a", -1},                             //
+      {"中", "中国", -1},                        //
+      {"\xef\xbc\x81", "\xf0\x9f\x98\x80", -1},  // U+FF01 before U+1F600
+      {"\xf0\x9f\x98\x80", "\xee\x80\x80", 1},   // U+1F600 after U+E000
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+    EXPECT_EQ(compareCellTexts(a, b), c.expected);
+    EXPECT_EQ(compareCellTexts(b, a), -c.expected);
+  }
+}
+
+namespace {
+
+// Rows of (name, class, serial, call number), added in the order given.
+void fillCallNumbers(OGrid &g, const QStringList &rows) {
+  g.setCols(5);
+  g.setRows(1);
+  g.setFixedRows(1);
+  g.setFixedCols(1);
+  for (const QString &r : rows) g.addItem("\t" + r);
+}
+
+QStringList column(const OGrid &g, int col) {
+  QStringList out;
+  for (int r = g.fixedRows(); r < g.rows(); ++r) out << g.textMatrix(r, col);
+  return out;
+}
+
+}  // namespace
+
+TEST(OGridSort, UpToThreeKeysThenTheLoadedOrder) {
+  OGrid g;
+  fillCallNumbers(g, {"a\tK\t10\tK/10", "b\tI\t2\tI/2", "c\tK\t2\tK/2b", "d\tI\t10\tI/10",
+                      "e\tK\t2\tK/2a", "f\tI\t2\tI/2"});
+  struct Case {
+    const char *name;
+    std::vector<OGridSortKey> keys;
+    QStringList order;
+  };
+  const auto up = Qt::AscendingOrder, down = Qt::DescendingOrder;
+  const Case cases[] = {
+      {"class, serial, text up", {{2, up}, {3, up}, {4, up}}, {"b", "f", "d", "e", "c", "a"}},
+      {"the same down", {{2, down}, {3, down}, {4, down}}, {"a", "c", "e", "d", "b", "f"}},
+      // One key: equal classes keep the loaded order, not the last sort's.
+      {"class alone", {{2, up}}, {"b", "d", "f", "a", "c", "e"}},
+      {"class alone down", {{2, down}}, {"a", "c", "e", "b", "d", "f"}},
+      {"serial alone", {{3, up}}, {"b", "c", "e", "f", "a", "d"}},
+      // A key outside the columns is left out.
+      {"missing columns", {{10, up}, {11, up}, {4, down}}, {"c", "e", "a", "b", "f", "d"}},
+      {"loaded order", {{0, up}}, {"a", "b", "c", "d", "e", "f"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each from the state the previous case left.
+    g.sort(c.keys);
+    EXPECT_EQ(column(g, 1), c.order);
+  }
+  // The one-column sort keeps equal rows as they stand, so sorts run from
+  // the last key to the first build up several keys.
+  g.sort(std::vector<OGridSortKey>{{1, down}});
+  g.sort(3, up);
+  EXPECT_EQ(column(g, 1), QStringList({"f", "e", "c", "b", "d", "a"}));
+  g.sort(2, up);
+  EXPECT_EQ(column(g, 1), QStringList({"f", "b", "d", "e", "c", "a"}));
+  // Nothing to sort by changes nothing.
+  g.sort(std::vector<OGridSortKey>{{2, down}});
+  const QStringList before = column(g, 1);
+  g.sort(std::vector<OGridSortKey>{{99, up}});
+  EXPECT_EQ(column(g, 1), before);
+}
+
+TEST(OGridSort, AddedRowsFollowInTheLoadedOrder) {
+  OGrid g;
+  fillCallNumbers(g, {"b\tX", "a\tX"});
+  g.sort(std::vector<OGridSortKey>{{1, Qt::AscendingOrder}});
+  g.setRows(g.rows() + 1);
+  g.setTextMatrix(3, 1, "c");
+  g.setTextMatrix(3, 2, "X");
+  g.addItem("\tz\tX", 1);  // inserted at the top, added last
+  g.sort(std::vector<OGridSortKey>{{2, Qt::AscendingOrder}});
+  EXPECT_EQ(column(g, 1), QStringList({"b", "a", "c", "z"}));
+}
+
+TEST(OGrid, HeaderRowHeaderAndCornerClicksNameTheirCells) {
+  OGrid g;
+  fillReport(g, 5, 3);
+  g.resize(400, 300);
+  g.show();
+  QApplication::processEvents();
+  QList<QPair<int, int>> clicks;
+  QObject::connect(&g, &OGrid::fixedCellClicked, [&](int r, int c) { clicks << qMakePair(r, c); });
+  auto click = [](QWidget *w, QPoint pos) {
+    QMouseEvent down(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+  };
+  QHeaderView *top = g.horizontalHeader();
+  click(top->viewport(),
+        QPoint(top->sectionViewportPosition(1) + top->sectionSize(1) / 2, top->height() / 2));
+  QHeaderView *side = g.verticalHeader();
+  click(side->viewport(),
+        QPoint(side->width() / 2, side->sectionViewportPosition(2) + side->sectionSize(2) / 2));
+  QAbstractButton *corner = g.findChild<QAbstractButton *>();
+  ASSERT_TRUE(corner);
+  click(corner, QPoint(2, 2));
+  // Row 1 is hidden, so the column header is row 0.
+  EXPECT_EQ(clicks, (QList<QPair<int, int>>{{0, 2}, {4, 0}, {0, 0}}));
+  // The corner selects every cell unless told not to.
+  EXPECT_EQ(g.selectedRows().size(), 5);
+  g.setCurrentCell(2, 1);
+  g.setCornerSelectsAll(false);
+  click(corner, QPoint(2, 2));
+  EXPECT_EQ(clicks.size(), 4);
+  EXPECT_EQ(g.selectedRows(), QList<int>({2}));
+}
+
+TEST(OGrid, AHiddenColumnKeepsItsWidth) {
+  OGrid g;
+  g.setCols(4);
+  g.setRows(3);
+  g.setFixedRows(1);
+  g.setFixedCols(1);
+  g.show();
+  g.setColWidth(2, 1500);
+  g.setColHidden(2, true);
+  EXPECT_EQ(g.colWidth(2), 1500);
+  g.setColHidden(2, false);
+  EXPECT_EQ(g.colWidth(2), 1500);
 }
 
 TEST(Twips, PixelsAtFifteenTwipsEach) {
