@@ -357,6 +357,7 @@ const QHash<QString, Entry> &registry() {
     for (const detail::ProcedureTable &more : {
              detail::callNoProcedures(),
              detail::marcAuProcedures(),
+             detail::copyProcedures(),
          })
       procs.insert(more);
     return true;

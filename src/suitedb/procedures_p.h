@@ -43,6 +43,8 @@ inline bool requireArgs(db::Connection &c, const QString &name, const QVector<QV
 
 // The class-serial and call-number procedures (procedures_callno.cpp).
 ProcedureTable callNoProcedures();
+// The copy procedures (procedures_copies.cpp).
+ProcedureTable copyProcedures();
 
 // The authority-link procedures (procedures_marcau.cpp), and the removal of
 // a record's links that the whole-record deletes run: the links of a

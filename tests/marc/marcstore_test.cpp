@@ -190,8 +190,10 @@ TEST_P(MarcStore, HoldingsFields) {
   QString none;
   subAddHoldingFields(r, all, none);
   subResetFieldCursor();
-  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA1"));
-  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA2$bL1$dB2$nD1"));
+  // The price is a number column: a copy without one reads 0, as every
+  // number column of a select does.
+  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA1$g0"));
+  EXPECT_EQ(strGetNextField(r, "906"), marctest::sf("  $aA2$bL1$dB2$g0$nD1"));
   int byBarcode = 3;
   QString d1 = "'D1'";
   exec("INSERT INTO cont_tmp(text) VALUES('B9')");
@@ -199,6 +201,8 @@ TEST_P(MarcStore, HoldingsFields) {
   r2.strMarcNo = "0000000001";
   subAddHoldingFields(r2, byBarcode, d1);
   EXPECT_EQ(r2.intFieldCount, 1);
+  EXPECT_TRUE(bHasOpacFlagColumn());
+  exec("ALTER TABLE indi_acct DROP COLUMN indi_opac_flag");
   EXPECT_FALSE(bHasOpacFlagColumn());
 }
 
