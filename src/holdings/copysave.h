@@ -1,0 +1,73 @@
+#pragma once
+// The copy dialog's save without its widgets: one copy of a record added,
+// changed or deleted, with its circulation copy, in one transaction. The
+// dialog hands in what its boxes and lists hold and gets back what the save
+// put into them.
+//
+// What needs the cataloguer (the questions, the refusals of the boxes'
+// values) is settled before the transaction begins, so no workstation waits
+// on this one while a message is open; a failure inside it is reported
+// only after the transaction is rolled back.
+
+#include <QString>
+
+#include <functional>
+
+#include "common/db.h"
+
+namespace orvelt::holdings {
+
+// The boxes and lists the save reads; the boxes also receive what it
+// writes back.
+struct CopySaveForm {
+  QString propNo;      // txtPropNo
+  QString barCode;     // txtBarCode
+  QString price;       // txtPrice
+  QString realPrice;   // txtRealPrice
+  QString year;        // txtYear(0)
+  QString volPeri;     // txtYear(1)
+  QString attachment;  // txtAttachment
+  QString remark;      // txtRemark
+  QString batch;       // the text of cboBatch
+  bool batchVisible = true;
+  bool priceEnabled = true;  // txtPrice
+  bool lendTicked = false;   // chkLT "送交流通"
+  bool opacTicked = false;   // chkOpac, read only with the OPAC column
+  int callNoIndex = -1;      // cboCallNo: -1 no call number chosen
+  QString callNo;            // its text
+  int locationIndex = -1;    // cboLocation, a row of g_arrUserLocation
+  int statusIndex = -1;      // cboBookStatus: 0 to 5 stand for "41" to "46"
+  int carrierIndex = -1;     // cboCarrier, a row of g_arrCarrier
+  int getModeIndex = -1;     // cboGetMode, a row of g_arrGetMode
+};
+
+// What the dialog holds besides its boxes.
+struct CopySaveContext {
+  int mode = 0;                                  // g_intItemMode: 0 add, 1 change, 3 delete
+  QString marcNo;                                // m_strMarcNo
+  int row = -1;                                  // m_Row, a data row of itemRows
+  const typSelectResult *itemRows = nullptr;     // g_varItemRows
+  double oriPrice = 0;                           // dblOriPrice
+  const typSelectResult *moveBatches = nullptr;  // m_varMoveBatches
+  QString inDate;                                // m_strInDate
+};
+
+// 0 when the mode's work was committed, -1 in every other case (a refusal,
+// a question answered Cancel, a failed statement or commit), after the
+// message. In add mode a commit also stores the accession number as the
+// setting MaxPropNo.
+int intSaveCopyForm(const CopySaveContext &context, CopySaveForm &form);
+
+// The status code of a position of the status list ("" for none).
+QString strCopyStatusCode(int listIndex);
+// The list position of a status code: "41" to "46" give 0 to 5, any other
+// code 0.
+int intCopyStatusIndex(const QString &code);
+
+// Whether a price box holds a number the database can store.
+bool blnIsPriceText(const QString &text);
+
+// Runs inside every save just before its commit; tests hold a save there.
+std::function<void()> &copySaveBeforeCommit();
+
+}  // namespace orvelt::holdings
