@@ -5,6 +5,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "holdings/callno/open.h"
+#include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "platform/ui/messageboxprompter.h"
 #include "platform/ui/translations.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv) {
   orvelt::shell::neighbours().showCardFieldParam = orvelt::printing::showCardFieldParam;
   orvelt::shell::startupNeighbours().loadComposeParam = orvelt::printing::loadComposeParam;
   orvelt::shell::neighbours().openRecordWindow = orvelt::recordwindow::openRecordWindow;
+  orvelt::holdings::installHoldingsPanel();
   orvelt::shell::neighbours().hasOpacFlagColumn = [] {
     g_blnHasOpacFlagCol = bHasOpacFlagColumn();
     return g_blnHasOpacFlagCol;

@@ -280,6 +280,17 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // again when it is the shown one, and its list row is written anew.
   Q_INVOKABLE void MARC_BROWSE_RefreshMe(int iNo);
 
+  // --- the holdings panel and the list row of a saved record, as other
+  // windows call them by name (holdingscalls.cpp) ---
+  // Fills the holdings panel with the copies of a record ("" none).
+  Q_INVOKABLE void ShowItemInfo(const QString &strMarcNo);
+  // The same for the record on show.
+  Q_INVOKABLE void RefreshItemInfo();
+  // The list row of the record on show, and of entry iNo (0-based),
+  // written anew from the record.
+  Q_INVOKABLE void RefreshSpreadMe();
+  Q_INVOKABLE void RefreshSpreadParent(int iNo);
+
   // --- moving between records (navigation.cpp) ---
   Q_INVOKABLE void GoHome();
   Q_INVOKABLE void GoPrev();

@@ -7,3 +7,5 @@ QPointer<frmMarcBrowse> g_frmZ39LinkOwner;
 QPointer<frmMarcBrowse> g_frmZ39LinkWindow;
 QPointer<frmMarcBrowse> g_frmFileLinkOwner;
 QPointer<frmMarcBrowse> g_frmFileLinkWindow;
+bool g_blnDragArmed = false;
+QPointer<frmMarcBrowse> g_frmDragSource;

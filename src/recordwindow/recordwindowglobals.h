@@ -14,3 +14,9 @@ extern QPointer<frmMarcBrowse> g_frmZ39LinkOwner;
 extern QPointer<frmMarcBrowse> g_frmZ39LinkWindow;
 extern QPointer<frmMarcBrowse> g_frmFileLinkOwner;
 extern QPointer<frmMarcBrowse> g_frmFileLinkWindow;
+
+// A drag from one record window to another (a copy from its holdings panel,
+// or a record from its browse toolbar): armed by a right press, and the
+// window in which it began.
+extern bool g_blnDragArmed;
+extern QPointer<frmMarcBrowse> g_frmDragSource;

@@ -19,16 +19,13 @@
 #include "common/session.h"
 #include "common/settingsregistry.h"
 #include "marc/holdings906.h"
+#include "marc/marcfixture.h"
 #include "platform/dbconnection.h"
 #include "platform/settings.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
 
-// Readable texts in failure messages.
-static inline void PrintTo(const QString &s, std::ostream *os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace orvelt::test {
 

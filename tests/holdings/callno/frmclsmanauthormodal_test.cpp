@@ -223,7 +223,7 @@ TEST_P(Browser, RecordAndCopies) {
       "NULL)");
   exec(
       "INSERT INTO item (prop_no, marc_rec_no, location, book_lend_flag, total_circ_times) VALUES "
-      "('P1', '0000000001', 'L1', '1', 3), ('P1', '0000000001', 'L2', '0', 5)");
+      "('P1', '0000000001', 'L1', '1', 3), ('P2', '0000000001', 'L2', '0', 5)");
   w->show();
   search(0, "I242.4-10");
   w->vsfClass_Click(1, 0);
@@ -247,15 +247,15 @@ TEST_P(Browser, RecordAndCopies) {
                    mark + QString::fromUtf8("a红楼梦") + mark + QString::fromUtf8("f曹雪芹")}));
   EXPECT_EQ(w->vsfBM->cellBackColor(3, 3), QColor(255, 251, 240));
 
-  // Copies by accession number, newest first; the loan rows of one number
-  // joined by "-".
+  // Copies by accession number, newest first; the status, loan state and
+  // count of a copy joined by "-" (one circulation copy per number).
   orvelt::ui::OGrid *g = w->spdProject;
   EXPECT_EQ(g->textMatrix(0, 0), "[2]");
   ASSERT_EQ(g->rows(), 3);
   EXPECT_EQ(g->textMatrix(0, 6), QString::fromUtf8("状态-流通-次数"));
   EXPECT_EQ(g->textMatrix(1, 2), "P2");
-  EXPECT_EQ(g->textMatrix(1, 6), QString::fromUtf8("可借"));
-  EXPECT_EQ(g->textMatrix(2, 6), QString::fromUtf8("可借-借出-3-在馆-5"));
+  EXPECT_EQ(g->textMatrix(1, 6), QString::fromUtf8("可借-在馆-5"));
+  EXPECT_EQ(g->textMatrix(2, 6), QString::fromUtf8("可借-借出-3"));
   EXPECT_EQ(g->textMatrix(2, 5), "1982-v.1");
   EXPECT_EQ(g->textMatrix(2, 10), "2024-03-01");
   EXPECT_EQ(g->textMatrix(2, 13), "C1");
