@@ -373,6 +373,9 @@ void frmCreateItem::Form_Load() {
       f.cboCallNoEdit->setCurrentIndex(i);
     }
   }
+  // The call-number box of a copy being deleted stays closed, whatever the
+  // operation chosen above opened.
+  if (mode == 3) f.txtCallNoEdit->setEnabled(false);
   // 13
   cmdModiPropNo->setEnabled(mode == 1);
   // 14

@@ -6,63 +6,20 @@
 #include <QDrag>
 #include <QMimeData>
 
-#include "holdings/copyglobals.h"
-#include "holdings/holdingspanel.h"
-#include "holdings/holdingsrows.h"
-#include "holdings/open.h"
-#include "holdingstest.h"
-#include "recordwindow/recordwindowtest.h"
+#include "copywindowtest.h"
 
 using namespace orvelt::test;
 using orvelt::holdings::HoldingsPanel;
 
 namespace {
 
-class Panel : public CopyDb {
+class Panel : public CopyWindowDb {
  protected:
-  void SetUp() override {
-    CopyDb::SetUp();
-    rwtest::setCnDisplayItems();
-    orvelt::recordwindow::resetRecordWindowHooks();
-    orvelt::holdings::installHoldingsPanel();
-    main = std::make_unique<rwtest::FakeMain>();
-  }
-  void TearDown() override {
-    main.reset();
-    orvelt::recordwindow::resetRecordWindowHooks();
-    orvelt::holdings::copyDragRunner() = [](QDrag *d) { d->exec(Qt::MoveAction); };
-    orvelt::holdings::subClearDragState();
-    g_arrTitleFieldCN.clear();
-    g_arrDisplayItem[0].clear();
-    CopyDb::TearDown();
-  }
-  // A record window on catalogue records 1 and 2, the first shown.
-  frmMarcBrowse *open() {
-    QVector<typMarcRecord> entries;
-    for (const char *no : {"0000000001", "0000000002"}) {
-      typMarcRecord r = rwtest::wholeRecord(MarcKindBiblio, {{"200", u8("1 $a题名")}});
-      r.strMarcNo = QString::fromLatin1(no);
-      entries << r;
-    }
-    orvelt::recordwindow::recordWindowHooks().loaders[0] = rwtest::fixtureLoader(entries);
-    orvelt::ui::RecordWindowRequest request;
-    request.title = u8("【MARC】书目数据");
-    auto *w = qobject_cast<frmMarcBrowse *>(orvelt::recordwindow::openRecordWindow(request));
-    EXPECT_TRUE(w);
-    return w;
-  }
-  static QStringList column(const frmMarcBrowse *w, int col) {
-    QStringList out;
-    for (int r = 1; r < w->spdProject->rows(); ++r) out << w->spdProject->textMatrix(r, col);
-    return out;
-  }
   static QStringList header(const frmMarcBrowse *w) {
     QStringList out;
     for (int c = 1; c <= 20; ++c) out << w->spdProject->textMatrix(0, c);
     return out;
   }
-
-  std::unique_ptr<rwtest::FakeMain> main;
 };
 
 TEST_P(Panel, ACopyInAllItsColumns) {

@@ -26,7 +26,6 @@
 #include "support/testdb.h"
 #include "support/testenv.h"
 
-
 namespace orvelt::test {
 
 inline QString u8(const char *s) {
@@ -60,6 +59,7 @@ class CopyDb : public testing::TestWithParam<Backend> {
     g_arrPath.clear();
     g_arrUserLocation = {};
     g_strWorkerNo.clear();
+    g_arrRights = {};
     g_blnHasOpacFlagCol = false;
   }
 
@@ -105,6 +105,15 @@ class CopyDb : public testing::TestWithParam<Backend> {
     return texts;
   }
   static void answer(PromptAnswer a) { ScriptedPrompter::instance().answer(a); }
+  // The worker's module rights, as the login check loads them.
+  static void grantRights(const QStringList &codes) {
+    typSelectResult r;
+    r.intFieldCount = 1;
+    r.lngRecordCount = int(codes.size());
+    r.arrCell = {{QStringLiteral("modu_code"), DbTypeText}};
+    for (const QString &c : codes) r.arrCell[0] << c;
+    g_arrRights = r;
+  }
 
   // A copy row as another writer left it.
   void copy(const QString &marcNo, const QString &prop, const QString &columns = {},
