@@ -1,9 +1,7 @@
 #include "holdings/holdingspanel.h"
 
-#include <QAbstractButton>
 #include <QDrag>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -35,16 +33,6 @@ const char *const kHeaders[] = {"",         "索书号", "财产号",   "条码�
 const QString kUp = QString::fromUtf8("↑");
 const QString kDown = QString::fromUtf8("↓");
 
-// How two cell texts compare in a sort: numbers as numbers and before any
-// text, texts by code point.
-int compareCells(const QString &a, const QString &b) {
-  bool an = false, bn = false;
-  const double x = a.trimmed().toDouble(&an), y = b.trimmed().toDouble(&bn);
-  if (an && bn) return x < y ? -1 : (x > y ? 1 : 0);
-  if (an != bn) return an ? -1 : 1;
-  return a.compare(b);
-}
-
 }  // namespace
 
 HoldingsPanel::HoldingsPanel(frmMarcBrowse &window) : QObject(&window), m_window(window) {
@@ -58,11 +46,10 @@ HoldingsPanel::HoldingsPanel(frmMarcBrowse &window) : QObject(&window), m_window
     if (QGuiApplication::mouseButtons() & Qt::RightButton) return;
     if (row > 0) spdProject_Click(col, row);
   });
-  connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this, g](int section) { spdProject_Click(section + g->fixedCols(), 0); });
-  if (auto *corner = g->findChild<QAbstractButton *>())
-    connect(corner, &QAbstractButton::clicked, this, [this] { spdProject_Click(0, 0); });
-  g->horizontalHeader()->setSectionsClickable(true);
+  // The headers and the corner: sorts, and the query's order back.
+  g->setCornerSelectsAll(false);
+  connect(g, &orvelt::ui::OGrid::fixedCellClicked, this,
+          [this](int row, int col) { spdProject_Click(col, row); });
   g->viewport()->installEventFilter(this);
 }
 
@@ -73,17 +60,9 @@ HoldingsPanel &HoldingsPanel::of(frmMarcBrowse &window) {
   return *new HoldingsPanel(window);
 }
 
-void subClearHoldingsSortMark(frmMarcBrowse &window) {
-  orvelt::ui::OGrid *g = window.spdProject;
-  for (int c = 0; c < g->cols(); ++c) {
-    const QString h = g->textMatrix(0, c);
-    if (h.startsWith(kUp) || h.startsWith(kDown)) g->setTextMatrix(0, c, h.mid(1));
-  }
-}
-
 void HoldingsPanel::ShowItemInfo(const QString &strMarcNo) {
   orvelt::ui::OGrid *g = m_window.spdProject;
-  subClearHoldingsSortMark(m_window);
+  m_window.subClearHoldingsSortMark();
   // Both selects first: the rows and the grid are replaced together, so a
   // grid row always names the copy it shows.
   HoldingsRead read;
@@ -135,7 +114,7 @@ void HoldingsPanel::spdProject_Click(int col, int row) {
   }
   if (col > 0) {
     const bool wasAscending = g->textMatrix(0, col).startsWith(kUp);
-    subClearHoldingsSortMark(m_window);
+    m_window.subClearHoldingsSortMark();
     g->setTextMatrix(0, col, (wasAscending ? kDown : kUp) + g->textMatrix(0, col));
     sortBy(col, wasAscending);
     if (g->rows() > 1) subAutoFitSpreadCols(g, 1, kHoldingsCols - 3);
@@ -143,47 +122,30 @@ void HoldingsPanel::spdProject_Click(int col, int row) {
   }
   // The corner: back to the order of the query, positions compared as
   // numbers.
-  subClearHoldingsSortMark(m_window);
+  m_window.subClearHoldingsSortMark();
   sortBy(kColPosition, false);
 }
 
 void HoldingsPanel::sortBy(int col, bool descending) {
   orvelt::ui::OGrid *g = m_window.spdProject;
-  const int n = g->rows() - 1;
-  if (n < 2) return;
-  const int cols = g->cols();
-  QVector<QStringList> rows(n);
-  for (int r = 0; r < n; ++r) {
-    rows[r].reserve(cols);
-    for (int c = 0; c < cols; ++c) rows[r] << g->textMatrix(r + 1, c);
-  }
-  // A call number sorts by its class, then by its serial as a number,
-  // then by its text.
-  const QVector<int> keys =
-      col == kColCallNo ? QVector<int>{kColClass, kColSerial, kColCallNo} : QVector<int>{col};
-  QVector<int> order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    for (int k : keys) {
-      int c = compareCells(rows[a].value(k), rows[b].value(k));
-      if (descending) c = -c;
-      if (c != 0) return c < 0;
-    }
-    // Equal rows keep the query's order.
-    return intPositionOf(rows[a].value(kColPosition)) < intPositionOf(rows[b].value(kColPosition));
-  });
+  if (g->rows() < 3) return;
+  const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+  // A call number sorts by its class, then by its serial as a number, then
+  // by its text; equal rows keep the query's order, the order they came in.
+  const std::vector<orvelt::ui::OGridSortKey> keys =
+      col == kColCallNo ? std::vector<orvelt::ui::OGridSortKey>{{kColClass, order},
+                                                                {kColSerial, order},
+                                                                {kColCallNo, order}}
+                        : std::vector<orvelt::ui::OGridSortKey>{{col, order}};
   const int current = g->row(), currentCol = g->col();
   const QString currentProp = current > 0 ? g->textMatrix(current, kColPropNo) : QString();
   const bool redraw = g->redraw();
   g->setRedraw(false);
-  for (int r = 0; r < n; ++r) {
-    const QStringList &cells = rows[order[r]];
-    for (int c = 0; c < cols; ++c) g->setTextMatrix(r + 1, c, cells[c]);
-  }
+  g->sort(keys);
   renumberRows();
   g->setRedraw(redraw);
   // The active copy stays the active copy.
-  for (int r = 1; !currentProp.isEmpty() && r <= n; ++r)
+  for (int r = 1; !currentProp.isEmpty() && r < g->rows(); ++r)
     if (g->textMatrix(r, kColPropNo) == currentProp) {
       g->setCurrentCell(r, std::max(1, currentCol));
       break;

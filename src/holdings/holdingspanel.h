@@ -59,9 +59,6 @@ class HoldingsPanel : public QObject {
   typSelectResult m_varItemRows;
 };
 
-// Removes the sort mark from every header of the panel.
-void subClearHoldingsSortMark(frmMarcBrowse &window);
-
 // The drag in progress: armed by a right press, started by the next move,
 // ended by the release or the drop; cleared whenever it ends.
 void subClearDragState();
