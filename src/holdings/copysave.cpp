@@ -23,6 +23,33 @@ std::function<void()> &copySaveBeforeCommit() {
   return hook;
 }
 
+namespace {
+struct PendingMaxPropNo {
+  bool pending = false;
+  QString value;
+};
+PendingMaxPropNo &pendingMaxPropNo() {
+  static PendingMaxPropNo p;
+  return p;
+}
+}  // namespace
+
+QString strMaxPropNo() {
+  const PendingMaxPropNo &p = pendingMaxPropNo();
+  return p.pending ? p.value : getSetting(settingsSection(), QStringLiteral("MaxPropNo"));
+}
+
+void subSetMaxPropNo(const QString &number) {
+  pendingMaxPropNo() = {true, number};
+}
+
+void subStoreMaxPropNo() {
+  PendingMaxPropNo &p = pendingMaxPropNo();
+  if (!p.pending) return;
+  saveSetting(settingsSection(), QStringLiteral("MaxPropNo"), p.value);
+  p.pending = false;
+}
+
 QString strCopyStatusCode(int listIndex) {
   return listIndex >= 0 && listIndex <= 5 ? QString::number(41 + listIndex) : QString();
 }
@@ -349,7 +376,7 @@ int intSaveCopyForm(const CopySaveContext &ctx, CopySaveForm &f) {
   if (mode == 0) {
     f.propNo = v.propNo;
     f.barCode = v.barCode;
-    saveSetting(settingsSection(), QStringLiteral("MaxPropNo"), v.propNo);
+    subSetMaxPropNo(v.propNo);
   }
   return 0;
 }

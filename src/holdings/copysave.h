@@ -54,9 +54,17 @@ struct CopySaveContext {
 
 // 0 when the mode's work was committed, -1 in every other case (a refusal,
 // a question answered Cancel, a failed statement or commit), after the
-// message. In add mode a commit also stores the accession number as the
+// message. In add mode a commit also makes the accession number the
 // setting MaxPropNo.
 int intSaveCopyForm(const CopySaveContext &context, CopySaveForm &form);
+
+// The setting MaxPropNo: the accession number of the last copy added. A
+// save changes it in memory; the copy dialog writes it to the settings
+// store when it closes (once, not once a copy), and a value not written yet
+// is what the next reading gives.
+QString strMaxPropNo();
+void subSetMaxPropNo(const QString &number);
+void subStoreMaxPropNo();
 
 // The status code of a position of the status list ("" for none).
 QString strCopyStatusCode(int listIndex);

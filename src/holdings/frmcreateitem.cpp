@@ -136,6 +136,10 @@ void frmCreateItem::createControls() {
 
 void frmCreateItem::layoutControls() {
   CopyFrames &f = *frames;
+  // The small buttons beside their boxes.
+  for (QPushButton *b : {f.cmdFn, f.cmdAttachment})
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Fn")) * 3);
+  cboBatch->setMinimumContentsLength(12);
   // The call-number frame.
   auto *cn = new QGridLayout(f.fraCallNo);
   auto *modes = new QHBoxLayout;
@@ -329,8 +333,7 @@ void frmCreateItem::Form_Load() {
       if (setting(i.key) == 1) subRestoreControlState(i.control);
     if (f.cboBookStatus->currentIndex() < 0) f.cboBookStatus->setCurrentIndex(0);
     if (setting("AutoPropNo") == 1) {
-      m_strNextPropNo =
-          strNextNumber(orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo")));
+      m_strNextPropNo = strNextNumber(strMaxPropNo());
       txtPropNo->setText(m_strNextPropNo);
       if (setting("AutoBarcode") == 1) txtBarCode->setText(m_strNextPropNo);
     }
@@ -635,6 +638,7 @@ void frmCreateItem::Form_Unload() {
                      static_cast<QWidget *>(f.cboLocation), static_cast<QWidget *>(txtRemark),
                      static_cast<QWidget *>(f.txtDiscount), static_cast<QWidget *>(chkLT)})
     subSaveControlState(c);
+  subStoreMaxPropNo();
   if (g_intItemMode == 0)
     orvelt::saveSetting(orvelt::settingsSection(), QStringLiteral("CreateItemMoveBatch"),
                         cboBatch->currentText());

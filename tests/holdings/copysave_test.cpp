@@ -103,9 +103,7 @@ class CopySave : public CopyDb {
     return f;
   }
   int save(const CopySaveContext &c, CopySaveForm &f) { return intSaveCopyForm(c, f); }
-  static QString maxPropNo() {
-    return orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo"));
-  }
+  static QString maxPropNo() { return orvelt::holdings::strMaxPropNo(); }
   // Nothing of a refused or failed save is left.
   void expectNothingWritten() {
     EXPECT_TRUE(rows("SELECT prop_no FROM indi_acct").isEmpty());

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -147,6 +148,12 @@ TEST_P(CreateItem, AddInQuantityAdvancesBothNumbersAndAddEmptiesThem) {
       rows("SELECT prop_no, bar_code, price, book_stat_code, move_batch FROM indi_acct "
            "ORDER BY prop_no"),
       (QStringList{"B0009|0009|12.5|43|R1", "B0010|0010|12.5|43|R1", "B0011|0011|12.5|43|R1"}));
+  // The last number added: proposed from memory at once, in the settings
+  // store once the dialog closes.
+  EXPECT_EQ(orvelt::holdings::strMaxPropNo(), "B0011");
+  EXPECT_EQ(orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo")), "");
+  d->cmdCancel->click();
+  EXPECT_EQ(orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo")), "B0011");
 }
 
 TEST_P(CreateItem, ATakenNumberLeavesTheDialogOpenAsTyped) {
@@ -417,6 +424,44 @@ TEST_P(CreateItem, ASaveLeavesAnOpenClassSerialDrawing) {
   EXPECT_EQ(rows("SELECT call_no FROM call_no_lst ORDER BY call_no"),
             (QStringList{"TP312/1", "TP312/6"}));
   EXPECT_EQ(rows("SELECT max_serial FROM max_class_serial"), QStringList{"6"});
+}
+
+// The dialog as a cataloguer sees it, adding and changing. Set
+// ORVELT_SCREENSHOT_DIR to keep pictures of it (add.png, change.png; under
+// Xvfb, QT_QPA_PLATFORM=xcb).
+TEST_P(CreateItem, TheDialogAddingAndChangingAsShown) {
+  callNo("I247.5/12");
+  callNo("I247.5/13");
+  exec(
+      u8("INSERT INTO four_corner (chn_char, code) VALUES ('曹', '5560.6'), ('雪', '1017.4'), "
+         "('芹', '4422.1')"));
+  copy("0000000001", "A000112",
+       "call_no, bar_code, dis_location, location, year, vol_peri, book_stat_code, price, "
+       "real_price, carrier_code, get_mode_code, in_date, attachment, remark, move_batch, "
+       "indi_opac_flag",
+       u8("'I247.5/12', 'B000112', '01002', '01001', '2023', 'v.2', '41', 39.8, 33.83, '1', '1', "
+          "'2023-11-20', '光盘1张', '赠送', 'R2023', '1'"));
+  exec("INSERT INTO move_batch_lst VALUES ('R2023', '2023-11-01')");
+  QList<QPixmap> shots;
+  for (int mode : {0, 1}) {
+    frmCreateItem *d = openDialog(mode, mode == 0 ? QString() : QStringLiteral("A000112"));
+    if (mode == 0) {
+      d->txtPropNo->setText(QStringLiteral("A000113"));
+      d->txtBarCode->setText(QStringLiteral("B000113"));
+      f().cboCallNo->setCurrentIndex(0);
+      f().txtPrice->setText(QStringLiteral("39.80"));
+      d->txtYear[0]->setText(QStringLiteral("2023"));
+    }
+    EXPECT_TRUE(d->cmdOK->isEnabled());
+    QApplication::processEvents();
+    shots << d->grab();
+    EXPECT_FALSE(shots.back().isNull());
+  }
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shots[0].save(dir + QStringLiteral("/add.png")));
+    EXPECT_TRUE(shots[1].save(dir + QStringLiteral("/change.png")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CreateItem,

@@ -5,6 +5,7 @@
 
 #include <QDrag>
 #include <QMimeData>
+#include <QPixmap>
 
 #include "copywindowtest.h"
 
@@ -269,7 +270,61 @@ TEST_P(Panel, ASavedRecordsListRowIsWrittenWhereverASortPutIt) {
   EXPECT_EQ(list->textMatrix(2, 1), "0000000001");
 }
 
+}  // namespace
+
+namespace {
+
+// A dozen copies as a cataloguer sees them, sorted by call number. Set
+// ORVELT_SCREENSHOT_DIR to keep pictures of the window (holdings.png; under
+// Xvfb, QT_QPA_PLATFORM=xcb).
+TEST_P(Panel, ADozenCopiesSortedByCallNumberAsShown) {
+  const char *const callNos[] = {"I247.5/10", "I247.5/9",  "I247.5/12", "I247.5/2",
+                                 "I247.5/9",  "I247.5/11", "I246/3",    "I247.5/1",
+                                 "K825.6/4",  "I247.5/10", "I246/30",   "I247.5/100"};
+  const char *const places[] = {"01001", "01002", "01005", "01001"};
+  for (int i = 0; i < 12; ++i) {
+    const QString prop = QStringLiteral("A%1").arg(100 + i, 6, 10, QLatin1Char('0'));
+    copy("0000000001", prop,
+         "call_no, bar_code, dis_location, location, year, vol_peri, book_stat_code, price, "
+         "real_price, carrier_code, in_date, rec_flag_upt_date, resp_wkr, move_batch, "
+         "indi_opac_flag",
+         QStringLiteral("'%1', 'B%2', '%3', '01001', '2023', 'v.%4', '%5', %6, %7, '1', "
+                        "'2023-11-%8', '2024-03-0110:00:00', 'ROOT', 'R2023', '%9'")
+             .arg(u8(callNos[i]), prop.mid(1), QLatin1String(places[i % 4]))
+             .arg(i % 3 + 1)
+             .arg(QLatin1String(i == 4 ? "3A" : (i % 5 ? "41" : "43")))
+             .arg(28.5 + i)
+             .arg(i % 2 ? QString::number(24.2 + i) : QStringLiteral("NULL"))
+             .arg(10 + i)
+             .arg(QLatin1String(i % 4 ? "1" : "0")));
+    if (i % 3 != 2)
+      exec(QStringLiteral("INSERT INTO item (prop_no, marc_rec_no, book_lend_flag, "
+                          "total_circ_times) VALUES ('%1', '0000000001', '%2', %3)")
+               .arg(prop, QLatin1String(i % 4 ? "0" : "1"))
+               .arg(i * 3));
+  }
+  frmMarcBrowse *w = open();
+  ASSERT_TRUE(w);
+  w->MARC_BROWSE_ShowProject(true);
+  HoldingsPanel::of(*w).spdProject_Click(1, 0);
+  EXPECT_EQ(column(w, 1), (QStringList{"I246/3", "I246/30", "I247.5/1", "I247.5/2", "I247.5/9",
+                                       "I247.5/9", "I247.5/10", "I247.5/10", "I247.5/11",
+                                       "I247.5/12", "I247.5/100", "K825.6/4"}));
+  EXPECT_EQ(w->spdProject->textMatrix(0, 0), "12");
+  QWidget *outer = w->outerWindow();
+  outer->resize(1300, 700);
+  QApplication::processEvents();
+  const QPixmap shot = main->window.grab();
+  EXPECT_FALSE(shot.isNull());
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/holdings.png")));
+  }
+}
+
+}  // namespace
+
+namespace {
 INSTANTIATE_TEST_SUITE_P(Backends, Panel, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          backendName);
-
 }  // namespace

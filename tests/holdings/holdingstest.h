@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "holdings/copysave.h"
 #include "marc/holdings906.h"
 #include "marc/marcfixture.h"
 #include "platform/dbconnection.h"
@@ -46,6 +47,8 @@ class CopyDb : public testing::TestWithParam<Backend> {
     ASSERT_TRUE(g_blnHasOpacFlagCol);
     orvelt::settings().set(QStringLiteral("MissCheckPoint"), 0);
     orvelt::saveSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo"), QString());
+    orvelt::holdings::subSetMaxPropNo(QString());
+    orvelt::holdings::subStoreMaxPropNo();
     for (const char *no : {"0000000001", "0000000002"})
       exec(QStringLiteral("INSERT INTO marc (marc_rec_no, doc_type_code, marc_type) VALUES ('%1', "
                           "'11', 'C')")

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace orvelt::ui {
 namespace {
@@ -105,7 +106,11 @@ void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol) {
   if (!grid) return;
   if (lastCol == 0) lastCol = grid->cols() - 1;
   const QFontMetrics fm(grid->font());
-  const int oneChar = fm.horizontalAdvance(u'0');
+  // The cell draws its text inside a margin on either side; the widest text
+  // is shown whole, with one character to spare.
+  const int margins =
+      2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  const int oneChar = fm.horizontalAdvance(u'0') + margins;
   const bool redraw = grid->redraw();
   grid->setRedraw(false);
   for (int c = qMax(0, firstCol); c <= lastCol && c < grid->cols(); ++c) {

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace {
 
@@ -102,7 +103,12 @@ TEST(TextInput, AutoFitSpreadColumns) {
   const int before3 = grid.colWidth(3);
   subAutoFitSpreadCols(&grid, 1, 2);
   const QFontMetrics fm(grid.font());
-  const int one = fm.horizontalAdvance(u'0');
+  // One character more than the text and the cell's margins, so that the
+  // widest text is never cut short.
+  const int margins =
+      2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  ASSERT_GT(margins, 0);
+  const int one = fm.horizontalAdvance(u'0') + margins;
   EXPECT_EQ(
       grid.colWidth(1),
       orvelt::ui::pixelsToTwips(fm.horizontalAdvance(QStringLiteral("a much longer text")) + one));
