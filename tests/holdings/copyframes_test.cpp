@@ -4,6 +4,7 @@
 // numbers and the operations on them, the attachment and its phrases.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "common/environment.h"
 #include "copywindowtest.h"
@@ -277,7 +279,77 @@ TEST_P(Frames, TheAttachmentAndItsPhrases) {
   }
 }
 
+}  // namespace
+
+namespace {
+
+// The copy editor's side of the frames: its OK rule and the first call
+// number picked for changing or deleting.
+TEST_P(Frames, TheCopyEditorsDifferences) {
+  QDialog editor;
+  editor.setObjectName(QStringLiteral("frmItemEdit"));
+  orvelt::holdings::CopyDialogMembers members;
+  members.m_strMarcNo = QStringLiteral("0000000001");
+  members.m_strDocType = QStringLiteral("11");
+  CopyFrames frames(orvelt::callno::CopyDialog::ItemEdit, &editor, &members);
+  EXPECT_FALSE(frames.cboBookStatus);
+  EXPECT_FALSE(frames.txtDiscount);
+  frames.subFillCodeLists();
+  QPushButton ok;
+  // No call number to choose: modifying cannot be confirmed; a move of a
+  // copy without one can.
+  frames.subLoadRecordCallNos();
+  struct Case {
+    int mode;
+    const char *copyCallNo;
+    bool enabled;
+  } none[] = {{1, "", false}, {4, "", true}, {4, "TP312/1", false}};
+  for (const Case &c : none) {
+    members.m_strCallNo = u8(c.copyCallNo);
+    frames.varRefreshOkButton(&ok, c.mode);
+    EXPECT_EQ(ok.isEnabled(), c.enabled) << c.mode << c.copyCallNo;
+  }
+  callNo("TP312/1");
+  callNo("TP312/2", "2", "12");
+  members.m_strCallNo = QStringLiteral("TP312/2");
+  frames.subLoadRecordCallNos();
+  for (int mode : {1, 4}) {
+    frames.varRefreshOkButton(&ok, mode);
+    EXPECT_TRUE(ok.isEnabled()) << mode;
+  }
+  // Changing and deleting pick the first call number into the box.
+  frames.optMode[1]->click();
+  EXPECT_EQ(frames.cboCallNoEdit->currentIndex(), 0);
+  EXPECT_EQ(frames.txtCallNoEdit->text(), "TP312/1");
+  frames.optMode[2]->click();
+  EXPECT_EQ(frames.cboCallNoEdit->currentIndex(), 0);
+  EXPECT_FALSE(frames.txtCallNoEdit->isEnabled());
+}
+
+// "继承选项": the inheritance page of the options, written where the next
+// set-up reads it.
+TEST_P(Frames, TheInheritanceOptions) {
+  orvelt::settings().set(QStringLiteral("BM_intCreateItemRemark"), 0);
+  orvelt::settings().set(QStringLiteral("AutoPropNo"), 0);
+  frmCreateItem *d = openDialog(0);
+  whenModal<QDialog>([](QDialog *options) {
+    EXPECT_EQ(options->objectName(), "frmOption");
+    auto *tabs = options->findChild<QTabWidget *>(QStringLiteral("sstOption"));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), u8("回溯复本继承"));
+    options->findChild<QCheckBox *>(QStringLiteral("chkCreateItemRemark"))->setChecked(true);
+    options->findChild<QCheckBox *>(QStringLiteral("chkAutoPropNo"))->setChecked(true);
+    options->accept();
+  });
+  d->cmdinherit->click();
+  EXPECT_EQ(orvelt::settings().integer(QStringLiteral("BM_intCreateItemRemark")), 1);
+  EXPECT_EQ(orvelt::settings().integer(QStringLiteral("AutoPropNo")), 1);
+  EXPECT_EQ(orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("AutoPropNo")), "1");
+}
+
+}  // namespace
+
+namespace {
 INSTANTIATE_TEST_SUITE_P(Backends, Frames, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          backendName);
-
 }  // namespace
