@@ -1,9 +1,18 @@
 #include "printing/open.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "common/messages.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/mainwindowservices.h"
+#include "marc/marcrecord.h"
 #include "printing/core/cardparams.h"
+#include "printing/core/cardtext.h"
 #include "printing/core/textmeasurer.h"
 #include "printing/frmcardbaseparam.h"
+#include "printing/frmcarddesign.h"
 #include "printing/frmcardfieldparam.h"
 
 namespace orvelt::printing {
@@ -26,6 +35,74 @@ void installCardFontFallback() {
   setCardFontFallback([](const QString &name, bool bold) {
     return fontForChoice(FontChoice{name, 0, bold});
   });
+}
+
+namespace {
+
+// The one card window of the program.
+QPointer<frmCardDesign> &openCardWindow() {
+  static QPointer<frmCardDesign> w;
+  return w;
+}
+
+void closeCardWindow() {
+  QPointer<frmCardDesign> &w = openCardWindow();
+  if (!w) return;
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  QWidget *outer = sub ? static_cast<QWidget *>(sub) : w.data();
+  outer->close();
+  delete outer;
+}
+
+// A new card window over the record's card text, loaded; null after a
+// message when the record gives none.
+frmCardDesign *newCardWindow(const typMarcRecord &record, const QString &docTypeName) {
+  closeCardWindow();
+  const CardText text = subBuildCardText(record);
+  if (text.intStatus < 0) {
+    intShowMsg(QString::fromUtf8("E不能生成卡片：") + text.strError);
+    return nullptr;
+  }
+  auto *w = new frmCardDesign(text);
+  w->m_strMarcNo = record.strMarcNo;
+  w->m_iMarcType = text.intFormat;
+  w->m_strDocTypeName = docTypeName;
+  openCardWindow() = w;
+  return w;
+}
+
+}  // namespace
+
+QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName) {
+  frmCardDesign *w = newCardWindow(record, docTypeName);
+  if (!w) return nullptr;
+  w->Form_Load();
+  QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea();
+  if (!area) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+  }
+  // A fixed frame without minimise and maximise boxes.
+  QMdiSubWindow *sub =
+      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->show();
+  sub->adjustSize();
+  sub->setFixedSize(sub->size());
+  w->Form_Activate();
+  return w;
+}
+
+int printRecordCards(const typMarcRecord &record) {
+  QPointer<frmCardDesign> w = newCardWindow(record, QString());
+  if (!w) return -1;
+  // Nothing is taken from the screen: the window prints without showing.
+  w->Form_Load();
+  const int r = w->AutoPrintOut();
+  delete w.data();
+  return r;
 }
 
 }  // namespace orvelt::printing

@@ -1,8 +1,13 @@
 #pragma once
 // What main.cpp installs of the printing folder into the shell's neighbours:
 // the card parameter dialogs and the loader of the default card and
-// spine-label parameters that the post-login set-up calls.
+// spine-label parameters that the post-login set-up calls; and the card
+// openers the record window's card commands, the print queue and the batch
+// windows call.
 
+#include <QString>
+
+struct typMarcRecord;
 class QWidget;
 
 namespace orvelt::printing {
@@ -17,5 +22,19 @@ int loadComposeParam();
 // Card fonts of names the card font map does not know come from the window
 // foundation's font chooser.
 void installCardFontFallback();
+
+// Composes the card text of a bibliographic record (CNMARC or USMARC) and
+// shows its cards in the card window, a child window of the main window;
+// a card window already open is closed first. docTypeName: the name of the
+// record's document type. Null, after a message, when the record gives no
+// card text.
+QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName = QString());
+
+// Prints the record's cards unattended: every card kind ticked in the card
+// parameters, as often as they say, on the card printer, without a
+// question or a preview; a card window already open is closed first. 0, or
+// -1 after the failure was reported (a record that gives no card text, a
+// printer fault).
+int printRecordCards(const typMarcRecord &record);
 
 }  // namespace orvelt::printing

@@ -307,6 +307,14 @@ std::vector<const CardLabel *> CardPage::labels() const {
   return out;
 }
 
+std::vector<CardLabel *> CardPage::labels() {
+  std::vector<CardLabel *> out = {&lblCallNo, &lblHeading, &lblTitle, &lblOutLine};
+  for (CardLabel &l : lblBody) out.push_back(&l);
+  for (CardLabel &l : lblFooter) out.push_back(&l);
+  for (CardLabel &l : lblPage) out.push_back(&l);
+  return out;
+}
+
 namespace {
 
 CardLabel makeLabel(const char *name, int index = -1) {
@@ -445,6 +453,11 @@ void CardLayout::setLines(CardLabel &label, double width) const {
   const int fit = lh > 0 ? int(std::floor((label.rect.height() + 0.5) / lh)) : 0;
   if (lines.size() > fit) lines.resize(std::max(0, fit));
   label.arrLines = lines;
+}
+
+void CardLayout::setLabelCaption(CardLabel &label, const QString &text) const {
+  label.strText = text;
+  setLines(label, label.rect.width());
 }
 
 int CardLayout::intLayoutCardPage(int page) {

@@ -77,6 +77,13 @@ std::array<QString, 2> arrCardTracingTexts(const CardText &text, const CardBaseP
 
 // --- The card face ---------------------------------------------------------------
 
+// Label colours as the card window holds them: a colour value (blue, green,
+// red from the high byte down) or a system colour (0x80000000 + its index).
+// A label is white with the system's button-text colour; a selected label
+// has the two swapped.
+inline constexpr quint32 kCardLabelBack = 0xFFFFFF;
+inline constexpr quint32 kCardLabelFore = 0x80000012;
+
 struct CardLabel {
   QString strName;       // objectName: "lblCallNo", "lblBody", ...
   int intIndex = -1;     // index in its control array; -1 for a single label
@@ -85,6 +92,10 @@ struct CardLabel {
   CardFont font;
   QRect rect;  // twips on the card face
   bool blnVisible = false;
+  quint32 lngBackColor = kCardLabelBack;
+  quint32 lngForeColor = kCardLabelFore;
+  // Selected on the card face: the back colour is the button-text colour.
+  bool blnSelected() const { return lngBackColor == kCardLabelFore; }
 };
 
 struct CardLine {
@@ -101,6 +112,7 @@ struct CardPage {
 
   // Every label in the order above.
   std::vector<const CardLabel *> labels() const;
+  std::vector<CardLabel *> labels();
 };
 
 // The card face width and height in twips.
@@ -161,6 +173,10 @@ class CardLayout {
   // A body label's caption edited on the card face; it lasts for this card
   // kind until the rows are built again.
   void setBodyCaption(int index, const QString &text);
+
+  // A caption typed over a label of the face: its lines at the label's
+  // width, as many as its height holds. The label keeps its place and size.
+  void setLabelCaption(CardLabel &label, const QString &text) const;
 
   // The card face as last laid out. Moves and font changes made on it
   // last until the layout places those labels again.
