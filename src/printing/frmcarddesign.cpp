@@ -537,7 +537,7 @@ std::vector<CardPage> frmCardDesign::arrCollectRunPages() {
 }
 
 int frmCardDesign::intSendPages(const std::vector<CardPage> &pages, bool preview) {
-  if (pages.empty()) return 1;
+  if (pages.empty()) return 0;
   const QString device = orvelt::ui::strJobPrinter(
       orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("CardPrinter")));
   orvelt::ui::PrintJob job(device, QSize(kCardFaceWidth, kCardFaceHeight),

@@ -49,8 +49,8 @@ class frmCardDesign : public QWidget {
   Q_INVOKABLE void ShowTypeCard(int kind);
   // Prints every ticked card kind as often as its count says (the values in
   // the card parameters), straight to the card printer, and writes the
-  // workload and the log. 0, or -1 after a failure was reported (the
-  // window is then closed).
+  // workload and the log once the pages reached it. 0, or -1 after a
+  // failure was reported (the window is then closed).
   Q_INVOKABLE int PrintOut();
 
   // The set-up, which the first show runs when the opener has not.
@@ -107,8 +107,8 @@ class frmCardDesign : public QWidget {
   // Every page of a print-all run.
   std::vector<CardPage> arrCollectRunPages();
   // Sends the pages to the card printer, through the preview when asked:
-  // 1 printed, 0 the preview was closed unprinted, -1 the printer failed
-  // (reported).
+  // 1 printed, 0 nothing sent (no pages, or the preview closed unprinted),
+  // -1 the printer failed (reported).
   int intSendPages(const std::vector<CardPage> &pages, bool preview);
   int intPrintAll(bool preview);
   void subWriteWorkAndLog();

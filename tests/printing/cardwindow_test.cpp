@@ -156,7 +156,9 @@ TEST_F(CardWindow, AUsmarcCardIsContinuedInEnglishAndHasNoBodyIndent) {
   EXPECT_TRUE(continued());
   EXPECT_FALSE(page().lblTitle.strText.startsWith(u' '));
   for (const CardLabel &l : page().lblBody) {
-    if (l.blnVisible && !l.strText.isEmpty()) EXPECT_FALSE(l.strText.startsWith(u' '));
+    if (l.blnVisible && !l.strText.isEmpty()) {
+      EXPECT_FALSE(l.strText.startsWith(u' '));
+    }
   }
 
   open("cn-monograph");
