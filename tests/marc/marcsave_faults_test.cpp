@@ -243,6 +243,51 @@ TEST_F(SaveOverDroppedConnections, ARewrite) {
   sweep(true);
 }
 
+// Another workstation holds the write lock past the busy time-out: the
+// save fails before anything is written and says the record is locked;
+// once the lock is free the same save is stored.
+TEST(SaveWhileLocked, FailsWithTheLockMessageAndWritesNothing) {
+  CataParamHome home;
+  TestDatabase db(Backend::SQLite, true);
+  ASSERT_TRUE(db.ok());
+  ASSERT_EQ(intInitMarcIdxParam(), 0);
+  g_strWorkerNo = "0007";
+  g_strCatalogLevel = "2";
+  ScriptedPrompter::instance().clear();
+  typMarcRecord kept = sample(u8("中国图书馆分类法"));
+  ASSERT_EQ(intSaveMarc(kept, 0), 0);
+  const QString before = contents(db.dsn());
+  orvelt::db::Error e;
+  auto other = orvelt::db::Connection::open(db.dsn(), {}, {}, &e);
+  ASSERT_TRUE(other) << e.text.toStdString();
+  ASSERT_EQ(LIB_DB_Execute("PRAGMA busy_timeout=100"), 0);
+  ASSERT_TRUE(other->begin());
+
+  for (bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "rewrite" : "new record");
+    ScriptedPrompter::instance().clear();
+    typMarcRecord r = rewrite ? kept : sample(u8("新书"));
+    if (rewrite) intAppendField(r, NewFieldEntry("690", "  ", sf("$aTP311")));
+    EXPECT_EQ(intSaveMarc(r, 0), -1);
+    ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+    EXPECT_TRUE(ScriptedPrompter::instance().asked[0].request.text.contains(u8("已经被锁定")))
+        << ScriptedPrompter::instance().asked[0].request.text.toStdString();
+    EXPECT_FALSE(LIB_DB_Connection()->inTransaction());
+    EXPECT_TRUE(sameContents(contents(db.dsn()), before));
+  }
+
+  ASSERT_TRUE(other->rollback());
+  ScriptedPrompter::instance().clear();
+  typMarcRecord r = sample(u8("新书"));
+  EXPECT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
+  intAppendField(kept, NewFieldEntry("690", "  ", sf("$aTP311")));
+  EXPECT_EQ(intSaveMarc(kept, 0), 0) << g_strErrText.toStdString();
+  int result = -1;
+  expectSameFields(GetMarcFromDB(kept.strMarcNo, &result), kept);
+  EXPECT_EQ(result, 0);
+  ScriptedPrompter::instance().clear();
+}
+
 struct StoreParam {
   Backend backend;
   bool unicode;
@@ -380,6 +425,67 @@ TEST_P(SaveOfUnusualTexts, TextOutsideGbkAndUtf16UnitsComeBackAsTheyWent) {
     for (int i = 0; i < s.lngRecordCount; ++i)
       EXPECT_TRUE(QStringView(s.text(0, i)).isValidUtf16()) << i;
   }
+}
+
+// A line break in a field is text every column holds: the save stores it
+// as it is, with the summary columns and keys made from it, and says
+// nothing. Loading turns each CR and LF of the stored text into a blank, so
+// that what reaches the record window has no line breaks and every offset
+// stays where it was.
+TEST_P(SaveOfUnusualTexts, LineBreaksAreStoredAsTheyAreAndLoadAsBlanks) {
+  const Fields fields = {{"200", "1 $aA\rB\nC\r\nD$f" + u8("张\n明")},
+                         {"330", "  $a" + QString(1995, u'x') + "\r\n\r\n" + u8("摘要")},
+                         {"606", u8("0 $a图书馆\r学")},
+                         {"701", " 0$a" + u8("李\r\n华")}};
+  typMarcRecord r = record(fields);
+  r.strDocType = "01";
+  ASSERT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
+
+  // The data rows hold the record's text, line breaks included.
+  typMarcRecord saved = r;
+  const QString text = strMarcStoreText(saved);
+  ASSERT_TRUE(text.contains(u'\r') && text.contains(u'\n'));
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  orvelt::db::Rows rows;
+  ASSERT_TRUE(c->query("SELECT marc01, marc02, marc03 FROM marc_data WHERE marc_rec_no = '" +
+                           r.strMarcNo + "' ORDER BY data_serial",
+                       rows));
+  QString stored;
+  for (const auto &row : rows.rows)
+    for (const QVariant &piece : row) stored += piece.toString();
+  EXPECT_EQ(stored, text);
+
+  ASSERT_TRUE(c->query(
+      "SELECT m_title, m_author FROM marc WHERE marc_rec_no = '" + r.strMarcNo + "'", rows));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_TRUE(rows.rows[0][0].toString().startsWith("A\rB\nC\r\nD"))
+      << rows.rows[0][0].toString().toStdString();
+  EXPECT_EQ(rows.rows[0][1].toString(), u8("张\n明"));
+  ASSERT_TRUE(c->query("SELECT marc_data_code, marc_idx_cont FROM marc_idx WHERE marc_rec_no = '" +
+                           r.strMarcNo + "'",
+                       rows));
+  QStringList keys;
+  for (const auto &row : rows.rows) keys << row[0].toString() + u'=' + row[1].toString();
+  for (const QString &key : {QString("200a=A\rB\nC\r\nD"), u8("606a=图书馆\r学"),
+                             u8("701a=李\r\n华"), u8("200f=张\n明")})
+    EXPECT_TRUE(keys.contains(key))
+        << QString(key).replace(u'\r', "<CR>").replace(u'\n', "<LF>").toStdString();
+
+  int result = -1;
+  const typMarcRecord back = GetMarcFromDB(r.strMarcNo, &result);
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(consistent(back));
+  ASSERT_EQ(back.intFieldCount, r.intFieldCount);
+  QString blanked = r.strData;
+  blanked.replace(u'\r', u' ').replace(u'\n', u' ');
+  EXPECT_EQ(back.strData, blanked);
+  for (int i = 0; i < r.intFieldCount; ++i) {
+    EXPECT_EQ(back.arrDir[i].lngStart, r.arrDir[i].lngStart) << i;
+    EXPECT_EQ(back.arrDir[i].lngLength, r.arrDir[i].lngLength) << i;
+  }
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextSubField(back, "200a"), "A B C  D");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SaveOfUnusualTexts,
