@@ -552,6 +552,8 @@ void frmMarcBrowse::subInitEditGrid() {
   m_editGrid->subInitEditGrid();
 }
 void frmMarcBrowse::subRecordToGrid(const typMarcRecord &record) {
+  // Undo takes back only what was done to the record the grid shows.
+  m_editGrid->undo().clear();
   m_editGrid->subRecordToGrid(record);
 }
 int frmMarcBrowse::intGridToRecord(typMarcRecord &record, int intBuildOnly) {

@@ -356,8 +356,36 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // An empty link list and no noted heading.
   void subClearAuthLinks();
   void subSetEditToolState(const QString &strKey, bool blnEnabled);  // editor/edittoolstate.cpp
-  Q_INVOKABLE void MARC_EDIT_ReturnBrowse();                         // editor/returnbrowse.cpp
-  Q_INVOKABLE void tbEditWindow_ButtonClick(const QString &key);     // editor/edittoolbar.cpp
+  // --- saving the edited record (editor/editorsave.cpp) ---
+  // Checks, completes, validates and stores the record in the grid: iMode 0
+  // the ordinary save, 1 the audit save. 0 stored, -1 not stored (nothing
+  // stored, the header as it was before the save). Refused (-1 at once)
+  // outside the editor, for a record that could not be read, and while
+  // another save of the window waits in a dialog or audit-all runs.
+  Q_INVOKABLE int MARC_EDIT_iSave(int iMode = 0);
+  // The ordinary and the audit save with what the window shows after them.
+  Q_INVOKABLE void subSave();
+  Q_INVOKABLE int iSaveAudit();
+  // Audits the shown record and each following one, stopping at the first
+  // that is not stored, after the last, or when the window closes.
+  Q_INVOKABLE void mnuAuditAll_Click();
+  // Hands the shown record to the window that opened this one (load mode 3).
+  void subRefreshParentRow();
+  // --- pinyin subfields (editor/pinyinedit.cpp) ---
+  // The pinyin of text; the reading chooser is recordWindowHooks().choosePinyin.
+  Q_INVOKABLE QString strPinyin(const QString &text);
+  // The missing pinyin subfields of the grid, by the setting AutoPinyin.
+  void subPinyinFields();
+  // --- leaving the editor and undo (editor/returnbrowse.cpp, editor/undo.cpp) ---
+  Q_INVOKABLE void MARC_EDIT_ReturnBrowse();
+  // Takes back the window's last deletion, cut or paste of fields in the
+  // record the grid shows; nothing after another record was shown.
+  Q_INVOKABLE void Undo();
+  void subRecordUndo(int kind);
+  // The grid changed in the editor: the record is marked edited (Save, or
+  // Audit for an audited record, on; m_bModified set).
+  void subMarkEdited();
+  Q_INVOKABLE void tbEditWindow_ButtonClick(const QString &key);  // editor/edittoolbar.cpp
   // The edit number box's key: true when the box is to take it (editor/pointeredit.cpp).
   bool txtPointerEdit_KeyPress(int keyAscii);
   // Another record is shown (editor/recordshown.cpp).
@@ -373,6 +401,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   QString caption() const override { return windowTitle(); }
   bool marcPasted() const override { return blnMARCPaste; }
   void setEditToolState(const QString &key, bool on) override { subSetEditToolState(key, on); }
+  void gridEdited() override { subMarkEdited(); }
 
  signals:
   // Each time the window has its linked windows follow it to the record it
@@ -410,6 +439,12 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   void subResetSaveAudit();
   void subToggleSlide(orvelt::ui::KeyedToolBar *bar);
   bool subPointerKey(QLineEdit *box, int keyAscii);
+  // editor/editorsave.cpp
+  int intSaveSteps(int iMode);
+  bool blnSaveRefused() const;
+  bool m_bSaving = false;          // a save runs (it may wait in a dialog)
+  bool m_bAuditAll = false;        // audit-all runs
+  bool m_bAuditAllSaving = false;  // the save audit-all itself makes
   // browsemodes.cpp
   void subRewriteListRow(int index);
   bool blnFetchDataCentreEntry(int index);

@@ -89,6 +89,10 @@ RecordWindowHooks defaults() {
   };
   h.printMarcList = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("打印MARC列表")); };
   h.showAttachments = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("附件管理")); };
+  h.choosePinyin = [](frmMarcBrowse &, const QString &sentence,
+                      const QVector<orvelt::editor::PinyinOffer> &offers) {
+    return orvelt::editor::pinyinPreselected(sentence, offers);
+  };
   return h;
 }
 

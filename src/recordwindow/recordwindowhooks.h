@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+#include "recordwindow/editor/pinyinfields.h"
 #include "recordwindow/uploadmenu.h"
 
 class frmMarcBrowse;
@@ -87,6 +88,14 @@ struct RecordWindowHooks {
   std::function<void(frmMarcBrowse &window)> printMarcList;
   // The attachments of the shown record.
   std::function<void(frmMarcBrowse &window)> showAttachments;
+
+  // The reading chooser of the pinyin (frmPinyin "拼音选择"): shows the text
+  // and the offered polyphonic characters and answers one reading per
+  // offer; the caller raises the chosen readings' counts. Default: the
+  // preselected, most often chosen reading of each, without asking.
+  std::function<QStringList(frmMarcBrowse &window, const QString &strSentence,
+                            const QVector<orvelt::editor::PinyinOffer> &offers)>
+      choosePinyin;
 };
 
 // The installed hooks.

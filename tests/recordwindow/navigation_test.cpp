@@ -121,6 +121,9 @@ TEST_F(Navigation, EditMovesAskBeforeGivingUpEditsAndResetSaveAndAudit) {
     w->editGrid().subSetGridData(3, u8("编辑中"));
     w->subSetEditToolState("SaveEditBrowse", false);
     w->subSetEditToolState("AuditEditBrowse", false);
+    // The grid's edit marks the record edited; each case says whether it is.
+    EXPECT_TRUE(w->m_bModified);
+    w->m_bModified = c.modified;
     ScriptedPrompter::instance().clear();
     ScriptedPrompter::instance().answer(c.answer);
     synced = 0;

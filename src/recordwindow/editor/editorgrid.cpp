@@ -165,7 +165,13 @@ QString EditorGrid::cell(int row, int col) const {
 }
 
 void EditorGrid::setCell(int row, int col, const QString &text) {
+  if (m_filling) {
+    m_model->setText(row, col, text);
+    return;
+  }
+  if (m_model->text(row, col) == text) return;
   m_model->setText(row, col, text);
+  m_host.gridEdited();
 }
 
 bool EditorGrid::validRow(int row) const {
@@ -322,6 +328,7 @@ int EditorGrid::intInsertGridField(const typMarcFieldEntry &entry, int &row) {
   const int at = row + 1;
   // Cells are set one by one: a tab in the data stays data.
   m_model->insertRowText(at, QString());
+  if (!m_filling) m_host.gridEdited();
   setCell(at, ColName, fieldName(entry.strTag, m_host.currentRecord()));
   setCell(at, ColTag, entry.strTag);
   setCell(at, ColInd, entry.strInd);
@@ -334,6 +341,7 @@ int EditorGrid::MARC_EDIT_InsertFieldBlank() {
   const int cur = std::clamp(currentRow(), 1, std::max(1, rows() - 1));
   const int at = std::min(cur + 1, rows());
   m_model->insertRowText(at, QString());
+  m_host.gridEdited();
   setCurrentCell(at, ColTag);
   if (m_view) m_view->startEdit(at, ColTag);
   subSaveEditText();
@@ -348,6 +356,7 @@ int EditorGrid::subDeleteGridRow(int row) {
   if (row < 1 || row >= rows()) return -1;
   setCurrentCell(0, 0);
   m_model->removeGridRow(row);
+  if (!m_filling) m_host.gridEdited();
   return 0;
 }
 
@@ -615,6 +624,7 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
     m_view->setRedraw(false);
   else
     m_model->setBatch(true);
+  m_filling = true;
   m_model->setRows(1);
   m_model->setRows(n + 2);
   setCell(LeaderRow, ColName, fieldName(QStringLiteral("hdr"), record));
@@ -636,6 +646,7 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
       setCell(r, ColData, t.mid(2));
     }
   }
+  m_filling = false;
   if (m_profile.fillColours) subSetGridColors();
   if (m_view) {
     m_view->setRedraw(true);
@@ -828,7 +839,10 @@ int EditorGrid::gridToRecord(typMarcRecord &record, int intBuildOnly, bool utf16
     record.intFieldCount = built.fields;
     record.strLeader = built.leader;
     subMarcRecordEdited(record);
+    // The record length and base address follow the fields: no edit.
+    m_filling = true;
     setCell(LeaderRow, ColData, built.leader);
+    m_filling = false;
   }
   if (stamp) {
     record.strCataDate = m_pendingCataDate;

@@ -93,6 +93,10 @@ class EditorHost {
   virtual bool marcPasted() const = 0;
   // subSetEditToolState (key, on): the Save or Audit button after a deletion.
   virtual void setEditToolState(const QString &key, bool on) = 0;
+  // The grid's text changed: a cell, a row inserted or removed, by any
+  // command (not the fill from a record, nor the record length that a
+  // rebuild writes into the leader).
+  virtual void gridEdited() {}
 };
 
 // A host made of plain values, for windows without a record window's state
@@ -177,7 +181,12 @@ struct StampSource {
 StampSource defaultStampSource();
 
 // The undo record of the window's last field deletion, cut or paste:
-// kind 0 none, 3 fields deleted, 4 cut, 5 pasted; the fields and their rows.
+// kind 0 none, 3 fields deleted, 4 cut, 5 pasted. Kinds 3 and 4: the fields
+// removed (display form) and the row each had, from the highest row to the
+// lowest. Kind 5: each pasted field as it was inserted and its new row, in
+// paste order; undoing it removes a row only while it still holds that
+// field. The record window empties it whenever the grid is filled from a
+// record (another record shown, the editor left).
 struct typUndoRecord {
   int intKind = 0;
   QVector<typMarcFieldEntry> arrFields;
@@ -205,6 +214,7 @@ class EditorGrid {
   ui::OGrid *view() const { return m_view; }
   const GridProfile &profile() const { return m_profile; }
   void setStampSource(StampSource source) { m_stamps = std::move(source); }
+  const StampSource &stampSource() const { return m_stamps; }
   // The character the grid holds for 0x1F.
   QChar displayDelimiter() const;
 
@@ -327,6 +337,8 @@ class EditorGrid {
   int m_iGridCursorPos = 1;
   int m_curRow = -1;  // the current cell when no view shows the grid
   int m_curCol = -1;
+  // Set while the grid is filled from a record: no edit notices.
+  bool m_filling = false;
   QColor m_background;
   typUndoRecord m_typUndo;
   // The header's stamps, written once the record has been built.

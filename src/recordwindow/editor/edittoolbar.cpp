@@ -1,6 +1,6 @@
 // The edit toolbar's buttons. This first form leaves the editor, moves between
-// records, checks the record, opens the authority view and switches the
-// holdings panel; the editing commands come with the editor.
+// records, checks and saves the record, opens the authority view and switches
+// the holdings panel; the editing commands come with the editor.
 
 #include "recordwindow/frmmarcbrowse.h"
 
@@ -19,6 +19,10 @@ void frmMarcBrowse::tbEditWindow_ButtonClick(const QString &key) {
     GoEndEdit();
   } else if (key == QLatin1String("Slide")) {
     SlideEdit();
+  } else if (key == QLatin1String("Save")) {
+    subSave();
+  } else if (key == QLatin1String("Audit")) {
+    iSaveAudit();
   } else if (key == QLatin1String("Check")) {
     MARC_EDIT_bCheck(0);
   } else if (key == QLatin1String("Authority")) {

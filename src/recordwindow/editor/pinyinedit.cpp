@@ -1,0 +1,27 @@
+// The record window's pinyin: the conversion with the window's reading
+// chooser, and the pinyin subfields a save adds to a CNMARC record.
+
+#include "recordwindow/editor/pinyinfields.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowhooks.h"
+
+using namespace orvelt::editor;
+
+namespace {
+
+PinyinChooser windowChooser(frmMarcBrowse &window) {
+  return [&window](const QString &sentence, const QVector<PinyinOffer> &offers) {
+    const auto &choose = orvelt::recordwindow::recordWindowHooks().choosePinyin;
+    return choose ? choose(window, sentence, offers) : pinyinPreselected(sentence, offers);
+  };
+}
+
+}  // namespace
+
+QString frmMarcBrowse::strPinyin(const QString &text) {
+  return orvelt::editor::strPinyin(text, PinyinSettings::fromSettings(), windowChooser(*this));
+}
+
+void frmMarcBrowse::subPinyinFields() {
+  orvelt::editor::subPinyinFields(editGrid(), PinyinSettings::fromSettings(), windowChooser(*this));
+}
