@@ -2,6 +2,9 @@
 // The undo record is the window's own and holds only what was done to the
 // record the grid shows: filling the grid from a record empties it.
 
+#include <algorithm>
+#include <numeric>
+
 #include "common/ui/mainwindowservices.h"
 #include "recordwindow/frmmarcbrowse.h"
 
@@ -41,8 +44,18 @@ void frmMarcBrowse::Undo() {
                                                           m_iEditMode == 1);
     }
   } else if (kind == 5) {
-    for (int i = n - 1; i >= 0; --i)
-      if (blnRowHolds(g, undo.arrRows[i], undo.arrFields[i])) g.subDeleteGridRow(undo.arrRows[i]);
+    // Where each pasted field stands now: a field pasted later above it
+    // moved it down a row. A row that no longer holds its field stays, and
+    // the rows below it are still found.
+    QVector<int> rows(undo.arrRows.mid(0, n));
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (undo.arrRows[j] <= rows[i]) ++rows[i];
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return rows[a] > rows[b]; });
+    for (int i : order)
+      if (blnRowHolds(g, rows[i], undo.arrFields[i])) g.subDeleteGridRow(rows[i]);
   } else {
     return;
   }
