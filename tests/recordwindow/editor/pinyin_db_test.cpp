@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "checkfixture.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "editorfixture.h"
+#include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
 #include "platform/dbconnection.h"
 #include "recordwindow/editor/pinyinfields.h"
+#include "recordwindow/editor/recordcheck.h"
 #include "support/testdb.h"
 
 using namespace editortest;
@@ -266,6 +269,41 @@ TEST_P(Pinyin, SubfieldsAfterTheSubfieldsTheyRomanise) {
     EXPECT_EQ(allRows(g), c.expected);
     EXPECT_EQ(g.gridCursorRow(), 1);
     EXPECT_EQ(g.gridCursorPos(), 1);
+  }
+}
+
+// The rules shipped in home/ take what the save adds to a CNMARC record by
+// default, as $A and as $9: the check before the save does not refuse it.
+TEST(PinyinShippedRules, ThePinyinSubfieldsPassTheCheck) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  checktest::RulesScope scope;
+  ASSERT_EQ(intReadFieldInfoFile(0, varGetSysValue(17).toString() + strFieldInfoFileName(0)), 0);
+  const QStringList specs = PinyinSettings::fromSettings().strAutoPinyin.split(u',');
+  for (const int pyMode : {0, 1}) {
+    SCOPED_TRACE(pyMode);
+    marctest::Fields fields;
+    for (const QString &spec : specs) {
+      // Tags the rules know nothing of are another matter.
+      if (intFindFieldInfo(0, spec.left(3)) < 0) continue;
+      fields.push_back({spec.left(3), "0 $" + spec.mid(3) + u8("中文")});
+    }
+    ASSERT_GT(fields.size(), 20u);
+    EditorValues host;
+    EditorGrid g(host);
+    typMarcRecord rec = marctest::record(fields);
+    host.record = &rec;
+    g.subRecordToGrid(rec);
+    PinyinSettings s = PinyinSettings::fromSettings();
+    s.intPyMode = pyMode;
+    subPinyinFields(g, s);
+    QVector<orvelt::editor::CheckRow> rows;
+    for (int r = FirstFieldRow; r < g.rows(); ++r) {
+      ASSERT_TRUE(g.strGetGridData(r).contains(QChar(31) + QString(pyMode ? "9" : "A")));
+      orvelt::editor::intCheckField(g, r, 0, rows);
+    }
+    for (const auto &row : rows)
+      EXPECT_FALSE(row.strMessage.contains(u8("不应该存在"))) << row.strTag.toStdString();
   }
 }
 
