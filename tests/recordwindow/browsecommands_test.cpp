@@ -246,10 +246,13 @@ TEST_F(BrowseCommands, TheUploadMenuOffersTheShownRecordsTargetsAndUploadsToOne)
     EXPECT_TRUE(w->tbEditWindow->button("Upload")
                     ->menuItem(QStringLiteral("mnuUpload%1").arg(i))
                     ->tag.isEmpty());
-  // The batch audit is the editor's.
+  // The batch audit is the editor's: it starts with the audit save of the
+  // shown record, which asks for the audit right first.
+  w->MARC_BROWSE_Edit();
   ScriptedPrompter::instance().clear();
   w->tbEditWindow_ButtonMenuClick("mnuAuditAll");
-  EXPECT_EQ(asked(), QStringList({notBuilt("批量审校MARC")}));
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].contains("2003")) << asked()[0].toStdString();
   orvelt::settings().set("BM_Z3950_Upload1", QString());
 }
 
