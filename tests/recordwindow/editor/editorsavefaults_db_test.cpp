@@ -377,13 +377,58 @@ TEST_P(SaveFaults, EveryChangeOfTheGridMarksTheRecord) {
       EXPECT_EQ(w->m_iEditMode, 1);
       ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     }
+    // Closing asks too; Cancel keeps the window and its edits.
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+    QPointer<frmMarcBrowse> alive(w);
+    w->CloseWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(asked(), QStringList{msg("WCM000")});
+    EXPECT_FALSE(w->blnClosing());
+    EXPECT_TRUE(w->m_bModified);
     // Browsing, the grid is no record being edited.
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->MARC_EDIT_ReturnBrowse();
     g.subSetGridData(g.intFindGridRow("210"), "  $aY");
     EXPECT_FALSE(w->m_bModified);
     w->CloseWindow();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_P(SaveFaults, TheFirstSaveOfARecordNewToTheCatalogueOpensItsHoldingsPanel) {
+  typMarcRecord file = wholeRecord(MarcKindFile, fields());
+  frmMarcBrowse *w = editing({file, file});
+  ASSERT_TRUE(w);
+  auto *browseProject = w->tbBrowseWindow->button("Project");
+  auto *editProject = w->tbEditWindow->button("Project");
+  ASSERT_FALSE(browseProject->isEnabled());
+  QStringList shownFor;
+  orvelt::recordwindow::recordWindowHooks().showItemInfo = [&](frmMarcBrowse &, const QString &no) {
+    shownFor << no;
+  };
+  w->subSave();
+  ASSERT_EQ(w->m_typCurMarc.intKind, MarcKindBiblio);
+  const QString no = w->m_typCurMarc.strMarcNo;
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE marc_rec_no = '" + no + "'"), 1);
+  EXPECT_FALSE(w->m_bModified);
+  EXPECT_FALSE(w->tbEditWindow->button("Save")->isEnabled());
+  EXPECT_TRUE(w->tbEditWindow->button("Upload")->isEnabled());
+  EXPECT_TRUE(browseProject->isEnabled());
+  EXPECT_TRUE(editProject->isEnabled());
+  EXPECT_EQ(editProject->value(), 1);
+  EXPECT_TRUE(w->m_bMARC_BROWSE_ShowProject);
+  EXPECT_TRUE(shownFor.contains(no));
+  EXPECT_EQ(w->m_arrMarc[w->m_iCurMarc].strMarcNo, no);
+  // The second save is the stored record's: the panel is left as it is.
+  editProject->setValue(0);
+  shownFor.clear();
+  w->editGrid().subSetGridData(w->editGrid().intFindGridRow("210"),
+                               QString(QChar(31)) + u8("a上海"));
+  w->subSave();
+  EXPECT_EQ(editProject->value(), 0);
+  EXPECT_TRUE(shownFor.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveFaults,
