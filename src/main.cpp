@@ -3,16 +3,9 @@
 #include <cstdio>
 
 #include "common/environment.h"
-#include "common/messages.h"
-#include "holdings/callno/open.h"
-#include "holdings/open.h"
-#include "marc/holdings906.h"
+#include "installation.h"
 #include "platform/ui/messageboxprompter.h"
 #include "platform/ui/translations.h"
-#include "printing/open.h"
-#include "recordwindow/open.h"
-#include "shell/frmbmlogo.h"
-#include "shell/shellneighbours.h"
 #include "shell/startup.h"
 #include "version.h"
 
@@ -36,24 +29,7 @@ int main(int argc, char **argv) {
 #endif
   orvelt::MessageBoxPrompter boxes;
   orvelt::setPrompter(&boxes);
-  setBeepHandler([] { QApplication::beep(); });
-  setRestorePointerHandler([] {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-  });
-  orvelt::shell::neighbours().relogin = [](const QString &status) {
-    frmBMLogo::runTimerRelogin(status);
-  };
-  orvelt::shell::neighbours().openClassManager = orvelt::callno::openClassManager;
-  orvelt::shell::neighbours().showCardBaseParam = orvelt::printing::showCardBaseParam;
-  orvelt::shell::neighbours().showCardFieldParam = orvelt::printing::showCardFieldParam;
-  orvelt::shell::startupNeighbours().loadComposeParam = orvelt::printing::loadComposeParam;
-  orvelt::shell::neighbours().openRecordWindow = orvelt::recordwindow::openRecordWindow;
-  orvelt::holdings::installHoldingsPanel();
-  orvelt::shell::neighbours().hasOpacFlagColumn = [] {
-    g_blnHasOpacFlagCol = bHasOpacFlagColumn();
-    return g_blnHasOpacFlagCol;
-  };
-  orvelt::printing::installCardFontFallback();
+  orvelt::installProgramServices();
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
