@@ -228,6 +228,55 @@ TEST_P(SaveFaults, AuditAllStopsAtTheFirstRecordNotStored) {
   EXPECT_EQ(head(numbers[4], "marc_use_flag"), "4");
 }
 
+TEST_P(SaveFaults, AuditAllStopsWhenTheMoveToTheNextRecordDoesNotHappen) {
+  QVector<typMarcRecord> entries;
+  QStringList numbers;
+  for (int i = 0; i < 3; ++i) {
+    const QString no = store(0, "3");
+    addCallNo(no, "I247/" + no.right(4));
+    numbers << no;
+    entries << catalogueEntry(no);
+  }
+  frmMarcBrowse *w = editing(entries);
+  ASSERT_TRUE(w);
+  QPointer<frmMarcBrowse> alive(w);
+  // While the window is busy a move does nothing; a loop that did not see
+  // it would audit the same record again and again. The watchdog closes
+  // the window of such a loop so that the test ends.
+  int ticks = 0;
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (++ticks < 200 || !alive || alive->blnClosing()) return;
+    alive->m_bModified = false;
+    alive->CloseWindow();
+  });
+  watchdog.start(0);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  w->mnuAuditAll_Click();
+  QApplication::restoreOverrideCursor();
+  watchdog.stop();
+  ASSERT_TRUE(alive && !alive->blnClosing()) << "audit-all ran on over the same record";
+  EXPECT_EQ(w->txtPointerEdit->text(), "1");
+  EXPECT_EQ(logs(), QStringList{"20001"});
+  EXPECT_EQ(head(numbers[1], "marc_use_flag"), "3");
+}
+
+TEST_P(SaveFaults, NoSaveOutsideTheEditor) {
+  const QString no = store(0, "3");
+  frmMarcBrowse *w = open({catalogueEntry(no), catalogueEntry(no)});
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->m_iEditMode, 0);
+  setClock(w, QString::fromLatin1(kToday) + "12:00:00");
+  ScriptedPrompter::instance().clear();
+  EXPECT_EQ(w->MARC_EDIT_iSave(0), -1);
+  EXPECT_EQ(w->iSaveAudit(), -1);
+  w->subSave();
+  w->mnuAuditAll_Click();
+  EXPECT_TRUE(asked().isEmpty());
+  EXPECT_TRUE(logs().isEmpty());
+  EXPECT_EQ(head(no, "cata_date"), "2020-01-01");
+}
+
 TEST_P(SaveFaults, AuditAllRefusesOtherSavesAndStopsWhenItsWindowCloses) {
   QVector<typMarcRecord> entries;
   for (int i = 0; i < 4; ++i) {
