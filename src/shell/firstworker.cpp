@@ -1,6 +1,7 @@
 #include "shell/firstworker.h"
 
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "platform/dbconnection.h"
@@ -79,10 +80,16 @@ int intEnsureFirstWorker(const QString &givenPassword) {
   auto *conn = LIB_DB_Connection();
   if (!conn) return -1;
   const QString stored = strStoredPasswordForm(password);
-  LIB_DB_BeginTrans();
   g_strSQL = QStringLiteral(
       "INSERT INTO lib_worker (wkr_no, wkr_name, password) VALUES "
       "('ROOT', '系统管理员', :PASSWORD)");
+  // The worker and its right go together: without the transaction the
+  // first could be stored alone, and a failed commit is no administrator.
+  DbTransaction tx;
+  if (!tx.begun()) {
+    LIB_ReportError();
+    return -1;
+  }
   const bool ok =
       conn->execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, "
                                    "code2) VALUES ('ROOT', ") +
@@ -96,11 +103,14 @@ int intEnsureFirstWorker(const QString &givenPassword) {
     g_lngErrNo = conn->lastError().oraNo;
     g_strErrText = conn->lastError().text;
     g_strErrRoutine = QStringLiteral("intEnsureFirstWorker");
-    LIB_DB_Rollback();
+    tx.rollback();
     LIB_ReportError();
     return -1;
   }
-  LIB_DB_CommitTrans();
+  if (tx.commit() < 0) {
+    LIB_ReportError();
+    return -1;
+  }
   return 0;
 }
 

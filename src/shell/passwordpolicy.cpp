@@ -1,6 +1,7 @@
 #include "shell/passwordpolicy.h"
 
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/md5.h"
@@ -112,20 +113,22 @@ bool blnChangePassword(const QString &workerNo, const QString &newPassword,
     g_strErrText = QStringLiteral("ORA-03114: not connected to ORACLE");
     g_strErrRoutine = QStringLiteral("blnChangePassword");
   } else {
-    LIB_DB_BeginTrans();
-    ok = conn->execute(QStringLiteral("UPDATE lib_worker SET password=") + conn->placeholder(1) +
+    DbTransaction tx;
+    ok = tx.begun() &&
+         conn->execute(QStringLiteral("UPDATE lib_worker SET password=") + conn->placeholder(1) +
                            QStringLiteral(" WHERE wkr_no=") + conn->placeholder(2),
                        {stored, w}, &affected);
     if (ok && affected == 1) {
-      LIB_DB_CommitTrans();
-    } else {
+      // A failed commit has kept the old password: not a change.
+      ok = tx.commit() == 0;
+    } else if (tx.begun()) {
       if (!ok) {
         g_intErrKind = ErrExecute;
         g_lngErrNo = conn->lastError().oraNo;
         g_strErrText = conn->lastError().text;
         g_strErrRoutine = QStringLiteral("blnChangePassword");
       }
-      LIB_DB_Rollback();
+      tx.rollback();
     }
   }
   if (!ok || affected != 1) {

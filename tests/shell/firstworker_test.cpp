@@ -5,13 +5,17 @@
 
 #include "common/db.h"
 #include "common/environment.h"
+#include "platform/dbconnection.h"
 #include "shell/firstworker.h"
 #include "shell/logincheck.h"
 #include "shell/passwordpolicy.h"
+#include "support/faultvfs.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
 using orvelt::test::Backend;
+using orvelt::test::FaultVfs;
+using orvelt::test::IoKind;
 using orvelt::test::ScriptedPrompter;
 using namespace orvelt::shell;
 
@@ -145,6 +149,34 @@ TEST_P(FirstWorker, NewDatabaseLocksOutAndAsksForEightCharacters) {
   EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("wrong")), -1);
   EXPECT_EQ(askedTexts().last(), QStringLiteral("密码输入错误过多，账号被限制登录5分钟"));
   EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Newcomer1")), -1);  // locked
+}
+
+// A commit the disk refuses has stored nothing: neither the administrator
+// nor a changed password is reported as made.
+TEST(FailedCommit, NoAdministratorAndNoPasswordChange) {
+  FaultVfs faults;  // before the database: its connections go through it
+  orvelt::test::TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.ok());
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+  auto &p = ScriptedPrompter::instance();
+  p.clear();
+  faults.arm(IoKind::Write, 1, true);
+  EXPECT_EQ(intEnsureFirstWorker(QStringLiteral("Newcomer1")), -1);
+  EXPECT_TRUE(faults.fired());
+  faults.disarm();
+  EXPECT_FALSE(LIB_DB_Connection()->inTransaction());
+  EXPECT_EQ(workers(), 0);
+  ASSERT_EQ(askedTexts().size(), 1);
+
+  p.clear();
+  ASSERT_EQ(intEnsureFirstWorker(QStringLiteral("Newcomer1")), 0);
+  faults.arm(IoKind::Write, 1, true);
+  EXPECT_FALSE(blnChangePassword(QStringLiteral("ROOT"), QStringLiteral("Changed22"),
+                                 QStringLiteral("Changed22")));
+  faults.disarm();
+  EXPECT_FALSE(askedTexts().contains(QStringLiteral("成功修改登录口令！")));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Newcomer1")), 0);
+  p.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirstWorker,

@@ -158,7 +158,10 @@ void frmClassEdit::cmdOK_Click() {
     LIB_DB_Rollback();
     return;
   }
-  LIB_DB_CommitTrans();
+  if (LIB_DB_CommitTrans() < 0) {
+    LIB_ReportError();
+    return;
+  }
   if (m_mode != 0) {
     accept();
     return;

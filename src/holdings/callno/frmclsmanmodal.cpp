@@ -249,7 +249,10 @@ void frmClsManModal::cmdDel_Click() {
     LIB_DB_Rollback();
     return;
   }
-  LIB_DB_CommitTrans();
+  if (LIB_DB_CommitTrans() < 0) {
+    LIB_ReportError();
+    return;
+  }
   searchClasses();
 }
 

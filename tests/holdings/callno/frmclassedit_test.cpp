@@ -2,6 +2,7 @@
 
 #include "holdings/callno/frmclassedit.h"
 #include "callnotest.h"
+#include "support/faultvfs.h"
 
 using namespace orvelt::test;
 
@@ -135,6 +136,32 @@ TEST_P(ClassEdit, AChangeFromAStaleListingIsRefusedAndStaysOpen) {
   EXPECT_TRUE(e->isVisible());
   EXPECT_EQ(e->txtMax->text(), "0120");
   EXPECT_EQ(rows(kSerials), QStringList{"01|11|1|TP3|X|0100|A"});
+}
+
+// A change the disk refuses at commit is reported and the editor stays
+// open with what was typed; the row keeps its serial.
+TEST_P(ClassEdit, AChangeWhoseCommitFailsIsReportedAndStaysOpen) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "a file-layer fault";
+  FaultVfs faults;
+  LIB_DB_Disconnect();
+  ASSERT_EQ(LIB_DB_Connect(), 0);  // through the fault layer now
+  auto e = editor(1);
+  e->cboDocType->setCurrentIndex(row(g_arrDocType, "11"));
+  e->cboCls->setCurrentIndex(row(g_arrClsScheme, "1"));
+  e->cboGrp->setCurrentIndex(row(g_arrClsGroup, "01"));
+  e->txtClass->setText("TP3");
+  e->m_strOldMaxNo = "0099";
+  e->txtMax->setText("0120");
+  faults.arm(IoKind::Write, 1, true);
+  e->cmdOK->click();
+  EXPECT_TRUE(faults.fired());
+  faults.disarm();
+  EXPECT_EQ(shown().size(), 1);
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(e->txtMax->text(), "0120");
+  LIB_DB_Disconnect();
+  ASSERT_EQ(LIB_DB_Connect(), 0);
+  EXPECT_EQ(rows(kSerials), QStringList{"01|11|1|TP3|X|0099|A"});
 }
 
 TEST_P(ClassEdit, ARowOfAGroupOutsideTheTableCannotBeSaved) {
