@@ -4,14 +4,20 @@
 // the 2,000 copies of one record and sorted once by call number (class,
 // serial as a number, text). SQLite runs on a temporary file; PostgreSQL on
 // a database made in the cluster ORVELT_TEST_PG names, when it is set.
+// Also the copy editor's All over those 2,000 copies, the call-number check
+// of 30,000 listed records (its queries, 500 numbers each), and the
+// accession-number change of a copy beside 1,000,000 loan-history rows.
 
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/session.h"
+#include "holdings/callnocheck.h"
 #include "holdings/copysave.h"
 #include "holdings/holdingspanel.h"
+#include "holdings/itemeditsave.h"
+#include "holdings/propnochange.h"
 #include "marc/holdings906.h"
 #include "platform/dbconnection.h"
 #include "platform/ui/ogrid.h"
@@ -29,6 +35,8 @@
 namespace {
 
 constexpr int kPanelCopies = 2000;
+constexpr int kCheckedRecords = 30000;
+constexpr int kLendHistRows = 1000000;
 
 QString g_sqliteDsn;
 QString g_pgDsn;
@@ -77,6 +85,31 @@ bool connectTo(const QString &dsn) {
       items.clear();
     }
   }
+  // One copy for each of 30,000 other records, every seventh without call
+  // number, and the loan history of 50,000 copies.
+  for (int from = 0; ok && from < kCheckedRecords; from += 1000) {
+    QStringList rows;
+    for (int i = from; i < from + 1000; ++i)
+      rows << QStringLiteral("('R%1', 'C%1', %2)")
+                  .arg(i, 9, 10, QLatin1Char('0'))
+                  .arg(i % 7 == 0 ? QStringLiteral("NULL") : QStringLiteral("'K1/1'"));
+    ok = LIB_DB_Execute(
+             QStringLiteral("INSERT INTO indi_acct (marc_rec_no, prop_no, call_no) VALUES ") +
+             rows.join(u',')) == 0;
+  }
+  if (ok)
+    ok = LIB_DB_Execute(
+             dsn.startsWith(QLatin1String("sqlite:"))
+                 ? QStringLiteral("INSERT INTO lend_hist (row_id, prop_no_f) WITH RECURSIVE "
+                                  "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                  "SELECT i, 'P' || substr('00000' || (i %% 50000), -6, 6) "
+                                  "FROM n")
+                       .arg(kLendHistRows)
+                       .replace(QLatin1String("%%"), QLatin1String("%"))
+                 : QStringLiteral("INSERT INTO lend_hist (row_id, prop_no_f) SELECT i, 'P' || "
+                                  "lpad((i %% 50000)::text, 6, '0') FROM generate_series(1, %1) i")
+                       .arg(kLendHistRows)
+                       .replace(QLatin1String("%%"), QLatin1String("%"))) == 0;
   LIB_DB_CommitTrans();
   if (!ok) std::fprintf(stderr, "fill failed: %s\n", qPrintable(g_strErrText));
   return ok;
@@ -133,6 +166,60 @@ void runPanel(benchmark::State &state, const QString &dsn) {
   }
 }
 
+// All: the record's one call number given to its 2,000 copies.
+void runAll(benchmark::State &state, const QString &dsn) {
+  if (!connectTo(dsn)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  int n = 0;
+  for (auto _ : state) {
+    const QString callNo = QStringLiteral("I247/%1").arg(++n % 2 + 1);
+    if (orvelt::holdings::intGiveRecordCallNo(QStringLiteral("0000000002"), callNo, kPanelCopies) !=
+        0) {
+      state.SkipWithError(qPrintable(QStringLiteral("All failed: ") + g_strErrText));
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPanelCopies);
+}
+
+// Which of 30,000 listed records have a copy without call number.
+void runCallNoCheck(benchmark::State &state, const QString &dsn) {
+  if (!connectTo(dsn)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  QStringList numbers;
+  for (int i = 0; i < kCheckedRecords; ++i)
+    numbers << QStringLiteral("R%1").arg(i, 9, 10, QLatin1Char('0'));
+  for (auto _ : state) {
+    const QSet<QString> missing = orvelt::holdings::setRecordsWithoutCallNo(numbers);
+    if (missing.size() != (kCheckedRecords + 6) / 7) {
+      state.SkipWithError("wrong records found");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCheckedRecords);
+}
+
+// A copy with 20 loan-history rows among 1,000,000 renumbered, back and
+// forth.
+void runPropNoChange(benchmark::State &state, const QString &dsn) {
+  if (!connectTo(dsn)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  QString from = QStringLiteral("P000000"), to = QStringLiteral("X000000");
+  for (auto _ : state) {
+    if (orvelt::holdings::intChangePropNo(from, to, QStringLiteral("0000000002")) != 0) {
+      state.SkipWithError(qPrintable(QStringLiteral("change failed: ") + g_strErrText));
+      return;
+    }
+    std::swap(from, to);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -151,6 +238,15 @@ int main(int argc, char **argv) {
       ->UseRealTime();
   benchmark::RegisterBenchmark("holdings_fill_and_call_number_sort_2000/SQLite",
                                [](benchmark::State &s) { runPanel(s, g_sqliteDsn); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("copy_editor_all_2000/SQLite", [](benchmark::State &s) {
+    runAll(s, g_sqliteDsn);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("call_number_check_30000/SQLite", [](benchmark::State &s) {
+    runCallNoCheck(s, g_sqliteDsn);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("accession_change_lend_hist_1000000/SQLite",
+                               [](benchmark::State &s) { runPropNoChange(s, g_sqliteDsn); })
       ->Unit(benchmark::kMillisecond);
 
   std::unique_ptr<orvelt::db::Connection> admin;
@@ -178,6 +274,15 @@ int main(int argc, char **argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark("holdings_fill_and_call_number_sort_2000/PostgreSQL",
                                  [](benchmark::State &s) { runPanel(s, g_pgDsn); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("copy_editor_all_2000/PostgreSQL", [](benchmark::State &s) {
+      runAll(s, g_pgDsn);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("call_number_check_30000/PostgreSQL", [](benchmark::State &s) {
+      runCallNoCheck(s, g_pgDsn);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("accession_change_lend_hist_1000000/PostgreSQL",
+                                 [](benchmark::State &s) { runPropNoChange(s, g_pgDsn); })
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

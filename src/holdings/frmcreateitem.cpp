@@ -26,7 +26,9 @@
 #include "holdings/copyglobals.h"
 #include "holdings/copysave.h"
 #include "holdings/holdingsrows.h"
+#include "holdings/propnochange.h"
 #include "marc/holdings906.h"
+#include "platform/prompter.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -130,8 +132,7 @@ void frmCreateItem::createControls() {
   connect(cmdCancel, &QPushButton::clicked, this, &frmCreateItem::cmdCancel_Click);
   connect(cmdDelBatch, &QPushButton::clicked, this, &frmCreateItem::cmdDelBatch_Click);
   connect(cmdinherit, &QPushButton::clicked, this, &frmCreateItem::cmdinherit_Click);
-  connect(cmdModiPropNo, &QPushButton::clicked, this,
-          [] { intShowMsg(QString::fromUtf8("I修改财产号：此功能尚未完成。")); });
+  connect(cmdModiPropNo, &QPushButton::clicked, this, &frmCreateItem::cmdModiPropNo_Click);
 }
 
 void frmCreateItem::layoutControls() {
@@ -251,6 +252,8 @@ void frmCreateItem::Form_Activate() {
 }
 
 void frmCreateItem::Form_Load() {
+  // An opener may load the dialog before showing it, to preset its boxes.
+  m_loaded = true;
   CopyFrames &f = *frames;
   const int mode = g_intItemMode;
   const typSelectResult &rows = g_varItemRows;
@@ -565,21 +568,11 @@ void frmCreateItem::cmdNext_Click() {
   m_Row = next;
   // The copy as it is stored now: a save of this visit may have changed
   // it (a batch's price).
-  DbStatement st = DbStatement::sql(
-      u"SELECT call_no,prop_no,bar_code,dis_location,year,vol_peri,book_stat_code,price,"
-      u"carrier_code,in_date,rec_flag_upt_date,attachment,resp_wkr,remark,get_mode_code,"
-      u"chk_batch_no,move_batch,real_price");
-  if (g_blnHasOpacFlagCol) st.append(u",indi_opac_flag");
-  st.append(u" FROM indi_acct WHERE prop_no = ").text(g_varItemRows.text(FldPropNo, m_Row));
-  typSelectResult fresh;
-  if (LIB_DB_Select(st, fresh) < 0) {
+  if (intRereadItemRow(g_varItemRows, m_Row, g_blnHasOpacFlagCol) < 0) {
     LIB_ReportError();
     accept();
     return;
   }
-  if (fresh.lngRecordCount > 0)
-    for (int c = 0; c < fresh.intFieldCount && c < g_varItemRows.arrCell.size(); ++c)
-      g_varItemRows.arrCell[c][m_Row + 2] = fresh.value(c, 0);
   if (!blnFitUserLocation(g_varItemRows.text(FldDisLocation, m_Row), 0)) {
     accept();
     return;
@@ -591,6 +584,16 @@ void frmCreateItem::cmdNext_Click() {
     return;
   }
   Form_Load();
+}
+
+void frmCreateItem::cmdModiPropNo_Click() {
+  const QString oldNo = txtPropNo->text();
+  bool ok = false;
+  const QString typed = orvelt::prompter().askText(QString::fromUtf8("修改财产号"),
+                                                   QString::fromUtf8("新财产号"), QString(), &ok);
+  const QString newNo = ok ? strNormalisedPropNo(typed) : QString();
+  if (newNo.isEmpty()) return;
+  if (intChangePropNo(oldNo, newNo, m_strMarcNo) == 0) txtPropNo->setText(newNo);
 }
 
 void frmCreateItem::cmdDelBatch_Click() {

@@ -40,7 +40,8 @@ class frmCreateItem : public QDialog, public orvelt::holdings::CopyDialogMembers
   QPushButton *cmdDelBatch;
   QPushButton *cmdOK, *cmdAdd[2], *cmdNext, *cmdCancel, *cmdinherit, *cmdModiPropNo;
 
-  // The set-up; Next runs it again for the next copy.
+  // The set-up, run when the dialog is first shown unless its opener ran it
+  // before (to preset boxes); Next runs it again for the next copy.
   void Form_Load();
   void subSetCaptions();
   bool varIsInputComplete() const;
@@ -52,6 +53,8 @@ class frmCreateItem : public QDialog, public orvelt::holdings::CopyDialogMembers
   void cmdAdd_Click(int Index);
   void cmdNext_Click();
   void cmdDelBatch_Click();
+  // A new accession number for the copy shown (change mode).
+  void cmdModiPropNo_Click();
   void cmdinherit_Click();
   void cmdCancel_Click();
   // 0 when the copy was saved (the mode's work committed).

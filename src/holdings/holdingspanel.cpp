@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -11,6 +12,7 @@
 #include "common/errorreport.h"
 #include "common/ui/mainwindowservices.h"
 #include "common/ui/textinput.h"
+#include "holdings/callnocheck.h"
 #include "holdings/copyglobals.h"
 #include "holdings/holdingsrows.h"
 #include "holdings/open.h"
@@ -35,7 +37,8 @@ const QString kDown = QString::fromUtf8("↓");
 
 }  // namespace
 
-HoldingsPanel::HoldingsPanel(frmMarcBrowse &window) : QObject(&window), m_window(window) {
+HoldingsPanel::HoldingsPanel(frmMarcBrowse &window)
+    : QObject(&window), m_window(window), m_grid(window.spdProject) {
   setObjectName(QStringLiteral("holdingsPanel"));
   orvelt::ui::OGrid *g = window.spdProject;
   for (int c = 0; c <= kHoldingsCols; ++c) g->setTextMatrix(0, c, QString::fromUtf8(kHeaders[c]));
@@ -51,6 +54,11 @@ HoldingsPanel::HoldingsPanel(frmMarcBrowse &window) : QObject(&window), m_window
   connect(g, &orvelt::ui::OGrid::fixedCellClicked, this,
           [this](int row, int col) { spdProject_Click(col, row); });
   g->viewport()->installEventFilter(this);
+  // The commands: a double-click on a copy, the keys, a dropped copy.
+  connect(g, &orvelt::ui::OGrid::cellDoubleClicked, this,
+          [this](int row, int col) { spdProject_DblClick(col, row); });
+  g->installEventFilter(this);
+  g->viewport()->setAcceptDrops(true);
 }
 
 HoldingsPanel &HoldingsPanel::of(frmMarcBrowse &window) {
@@ -219,8 +227,15 @@ void HoldingsPanel::startDrag() {
   if (drag) drag->deleteLater();
 }
 
-bool HoldingsPanel::eventFilter(QObject *, QEvent *event) {
+bool HoldingsPanel::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_grid) {
+    return event->type() == QEvent::KeyPress && keyPress(static_cast<QKeyEvent *>(event));
+  }
   switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return dropEvent(event);
     case QEvent::MouseButtonPress:
       spdProject_MouseDown(static_cast<QMouseEvent *>(event)->button());
       break;
@@ -244,6 +259,11 @@ void installHoldingsPanel() {
   h.holdingsClick = [](frmMarcBrowse &w, int col, int row) {
     HoldingsPanel::of(w).spdProject_Click(col, row);
   };
+  h.holdingsKeyDown = [](frmMarcBrowse &w, int keyCode, int shift) {
+    HoldingsPanel::of(w).spdProject_KeyDown(keyCode, shift);
+  };
+  h.holdingsToPrintQueue = [](frmMarcBrowse &w) { HoldingsPanel::of(w).subHoldingsToPrintQueue(); };
+  h.callNoCheck = [](frmMarcBrowse &w) { CallNoCheck(w); };
 }
 
 }  // namespace orvelt::holdings

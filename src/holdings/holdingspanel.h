@@ -17,6 +17,7 @@
 #include <functional>
 
 class QDrag;
+class QKeyEvent;
 class frmMarcBrowse;
 
 namespace orvelt::holdings {
@@ -46,6 +47,24 @@ class HoldingsPanel : public QObject {
   void spdProject_MouseMove();
   void spdProject_MouseUp();
 
+  // The commands (panelcommands.cpp): a double-click or Enter changes the
+  // copy (the copy dialog while the retrospective status is on, else the
+  // copy editor), Insert and Delete add and delete copies in the copy
+  // dialog while that status is on, F5 queues spine labels, and a copy
+  // dropped from another record window's panel moves to this record.
+  void spdProject_DblClick(int col, int row);
+  // Windows key codes (13 Enter, 45 Insert, 46 Delete, 116 F5); the shift
+  // state is not looked at.
+  void spdProject_KeyDown(int keyCode, int shift);
+  // A copy dragged from a holdings panel (g_frmDragSource) was dropped
+  // here. Only the holdings panels' drag type is taken: the pointer shows
+  // whether a drag over the panel may drop.
+  void spdProject_DragDrop(const QString &propNo);
+  void subHoldingsToPrintQueue();
+  // The record's call numbers into its editor grid, then the panel filled
+  // again, as after every copy dialog.
+  void subAfterCopyDialog();
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -54,8 +73,24 @@ class HoldingsPanel : public QObject {
   void sortBy(int col, bool descending);
   void renumberRows();
   void startDrag();
+  // Whether a command may act: a bibliographic record on show.
+  bool blnBiblioShown() const;
+  // The position (column 23) of the grid's row, -1 when it is no copy row.
+  int positionOfRow(int row) const;
+  // Opens the copy dialog or the copy editor on the copy at position (-1
+  // a new copy) in a mode, as the commands open them.
+  void openCopyDialog(bool editor, int mode, int position);
+  // After a delete: the question whether the call number no copy carries
+  // any more goes too.
+  void subAskDeleteCallNo(const QString &callNo);
+  // The panel's own keys and drops; true when taken.
+  bool keyPress(QKeyEvent *event);
+  bool dropEvent(QEvent *event);
 
   frmMarcBrowse &m_window;
+  // The window's grid, compared by address only: its events may come while
+  // the window is being destroyed.
+  const QObject *m_grid;
   typSelectResult m_varItemRows;
 };
 

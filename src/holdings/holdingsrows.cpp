@@ -6,7 +6,9 @@
 
 namespace orvelt::holdings {
 
-int intReadHoldings(const QString &strMarcNo, bool opacColumn, HoldingsRead &out) {
+namespace {
+
+DbStatement copyRowsSelect(bool opacColumn) {
   DbStatement copies = DbStatement::sql(
       u"SELECT indi_acct.call_no,indi_acct.prop_no,indi_acct.bar_code,indi_acct.dis_location,"
       u"indi_acct.year,indi_acct.vol_peri,indi_acct.book_stat_code,indi_acct.price,"
@@ -14,6 +16,26 @@ int intReadHoldings(const QString &strMarcNo, bool opacColumn, HoldingsRead &out
       u"indi_acct.attachment,indi_acct.resp_wkr,indi_acct.remark,indi_acct.get_mode_code,"
       u"indi_acct.chk_batch_no,indi_acct.move_batch,indi_acct.real_price");
   if (opacColumn) copies.append(u",indi_acct.indi_opac_flag");
+  return copies;
+}
+
+}  // namespace
+
+int intRereadItemRow(typSelectResult &rows, int row, bool opacColumn) {
+  if (row < 0 || row >= rows.lngRecordCount) return 0;
+  DbStatement st = copyRowsSelect(opacColumn);
+  st.append(u" FROM indi_acct WHERE indi_acct.prop_no = ").text(rows.text(FldPropNo, row));
+  typSelectResult fresh;
+  g_intDbRet = LIB_DB_Select(st, fresh);
+  if (g_intDbRet < 0) return -1;
+  if (fresh.lngRecordCount > 0)
+    for (int c = 0; c < fresh.intFieldCount && c < rows.arrCell.size(); ++c)
+      rows.arrCell[c][row + 2] = fresh.value(c, 0);
+  return 0;
+}
+
+int intReadHoldings(const QString &strMarcNo, bool opacColumn, HoldingsRead &out) {
+  DbStatement copies = copyRowsSelect(opacColumn);
   copies.append(u" FROM indi_acct WHERE indi_acct.marc_rec_no = ").text(strMarcNo);
   copies.append(u" ORDER BY indi_acct.prop_no DESC, indi_acct.dis_location");
   typSelectResult rows;

@@ -66,6 +66,12 @@ struct HoldingsRead {
 // number reads no copies.
 int intReadHoldings(const QString &strMarcNo, bool opacColumn, HoldingsRead &out);
 
+// Reads copy row of rows afresh from the copy register (the fields of
+// intReadHoldings): what a save since the rows were read wrote is what the
+// row then holds. 0 (a copy no longer there leaves the row as it was), or
+// -1 with the failure in the last-error record.
+int intRereadItemRow(typSelectResult &rows, int row, bool opacColumn);
+
 // The cell texts of one panel row, columns 0 to 23, for copy i of rows.
 QStringList arrHoldingsRowTexts(const typSelectResult &rows, int i, const ItemLoan *loan);
 

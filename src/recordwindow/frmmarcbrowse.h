@@ -290,6 +290,10 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // written anew from the record.
   Q_INVOKABLE void RefreshSpreadMe();
   Q_INVOKABLE void RefreshSpreadParent(int iNo);
+  // The record number shown (a catalogue record), and the accession number
+  // of the holdings panel's chosen copy, to the system sequence's lists.
+  Q_INVOKABLE void MARC_BROWSE_AddMarc();
+  Q_INVOKABLE void MARC_BROWSE_AddBookMark();
 
   // --- moving between records (navigation.cpp) ---
   Q_INVOKABLE void GoHome();
@@ -333,6 +337,13 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // The authority view: the linked records, or the authority-link window
   // for the text selected in a heading field (right 2009).
   Q_INVOKABLE void MARC_EDIT_ShowAuth();
+  // --- call numbers into the record (editor/callnotomarc.cpp) ---
+  // While editing: the record's call numbers written into the grid as
+  // ordinary edits (editor/callnofields.h). 0, or -1 when nothing was done
+  // (not editing, no call numbers, a failed query, which is reported).
+  int intWriteCallNoToMarc();
+  // Marks the grid's current row, as the commands on marked fields want.
+  Q_INVOKABLE void MARC_EDIT_Select();
   // --- validation (editor/recordvalidation.cpp) ---
   // Checks the grid against the field rules, ISBNs and code tables and
   // fills the check list; iMode 0 shows the list, 1 (before a save) only

@@ -38,6 +38,18 @@ RecordWindowHooks defaults() {
   h.callNoCheck = [](frmMarcBrowse &) {
     subServiceNotBuilt(QString::fromUtf8("复本索书号分配检查"));
   };
+  h.holdingsToPrintQueue = [](frmMarcBrowse &) {
+    subServiceNotBuilt(QString::fromUtf8("添加书标到序列"));
+  };
+  h.authorNumberValues = [](frmMarcBrowse &w) {
+    typAuthorNumberValues v;
+    v.strMarcType = w.m_typCurMarc.strMarcType;
+    return v;
+  };
+  h.classNumber = [](frmMarcBrowse &) { return QString(); };
+  h.attachmentText = [](frmMarcBrowse &) { return QString(); };
+  h.findSameValues = [](frmMarcBrowse &) {};
+  h.chooseSubjects = [](frmMarcBrowse &, const QString &) { return QString(); };
   h.startZ3950Search = [](frmMarcBrowse &) {
     subServiceNotBuilt(QString::fromUtf8("Z39.50检索"));
     return false;

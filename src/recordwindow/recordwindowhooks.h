@@ -19,6 +19,15 @@ class frmMarcBrowse;
 
 namespace orvelt::recordwindow {
 
+// What the copy dialogs are given of the record's author heading for
+// author and Cutter numbers (strGetAuthorNumber).
+struct typAuthorNumberValues {
+  QString strAuthor;    // the heading, upper case
+  QString strAuthorPY;  // its pinyin (CNMARC)
+  QString strCNCart;    // the Cutter text (CNMARC)
+  QString strMarcType;  // the record's type letter
+};
+
 struct RecordWindowHooks {
   // The loader of each load mode 0-5, run by InitForm: it fills m_arrMarc,
   // m_arrMarcDeleted, m_iMarcTotalNum and the list (subSetListColumns,
@@ -30,13 +39,33 @@ struct RecordWindowHooks {
 
   // The holdings panel. ShowItemInfo: spdProject holds the copies of the
   // record (default: none). spdProject_Click: the copy of that row is the
-  // chosen one. spdProject_KeyDown: 45 Insert creates copies, 46 Delete
-  // deletes the chosen one, 116 F5 queues spine labels. CallNoCheck: checks
-  // the call numbers of the copies.
+  // chosen one. spdProject_KeyDown: 13 Enter changes the chosen copy, 45
+  // Insert creates copies, 46 Delete deletes the chosen one, 116 F5 queues
+  // spine labels. CallNoCheck: marks the listed records that have copies
+  // without a call number.
   std::function<void(frmMarcBrowse &window, const QString &strMarcNo)> showItemInfo;
   std::function<void(frmMarcBrowse &window, int col, int row)> holdingsClick;
   std::function<void(frmMarcBrowse &window, int keyCode, int shift)> holdingsKeyDown;
   std::function<void(frmMarcBrowse &window)> callNoCheck;
+  // F5 in the editor grid: the holdings panel's copies to the spine-label
+  // queue (subHoldingsToPrintQueue).
+  std::function<void(frmMarcBrowse &window)> holdingsToPrintQueue;
+
+  // The values the copy dialogs take from the record in the editor grid,
+  // unsaved edits included: strGetAuthorNumber, strGetClassNo (the class
+  // number and the separator), strGetAttachmentText, and
+  // strGetFindSameValue, which prepares the duplicate-check values the
+  // dialogs' call-number browser reads. Default until the editor derives
+  // them: the type letter only, no class number, no attachment, nothing
+  // prepared.
+  std::function<typAuthorNumberValues(frmMarcBrowse &window)> authorNumberValues;
+  std::function<QString(frmMarcBrowse &window)> classNumber;
+  std::function<QString(frmMarcBrowse &window)> attachmentText;
+  std::function<void(frmMarcBrowse &window)> findSameValues;
+  // frmSubject, class numbers to subject headings: the class numbers each
+  // followed by "|", the headings chosen each preceded by "|". Default
+  // until subject control exists: none proposed, nothing shown.
+  std::function<QString(frmMarcBrowse &window, const QString &classNumbers)> chooseSubjects;
 
   // The remote side. Starts the Z39.50 search of a load-mode-1 window over
   // m_strSearchAddr; false when nothing was started (the window carries on

@@ -27,7 +27,9 @@
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
+#include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
+#include "printing/core/printqueue.h"
 #include "shell/frmbmlogo.h"
 #include "shell/menutables.h"
 #include "shell/newschannels.h"
@@ -901,7 +903,16 @@ void frmMain::mnuAttachmentList_Click() {
   commandNotBuilt(QStringLiteral("附件查询"));
 }
 void frmMain::mnuFileCreateItem_Click() {
-  commandNotBuilt(QStringLiteral("回溯状态"));
+  KeyedMenuItem *item = cmdBar->item(QStringLiteral("mnuFileCreateItem"));
+  if (!item) return;
+  // The item has taken its new tick; a refusal puts the old one back.
+  if (!blnCheckRight(QStringLiteral("2020"), 0, true)) {
+    item->setChecked(g_blnRetroMode);
+    return;
+  }
+  g_blnRetroMode = item->isChecked();
+  if (QWidget *w = activeRecordWindow())
+    QMetaObject::invokeMethod(w, "CheckCreateItem", Qt::DirectConnection);
 }
 void frmMain::mnuFileNetSearch_Click() {
   commandNotBuilt(QStringLiteral("网络检索"));
@@ -973,7 +984,8 @@ void frmMain::mnuMarcEditGotoField_Click() {
   commandNotBuilt(QStringLiteral("定位到字段"));
 }
 void frmMain::mnuMarcEditSelField_Click() {
-  commandNotBuilt(QStringLiteral("选择字段"));
+  if (QWidget *w = activeRecordWindow())
+    QMetaObject::invokeMethod(w, "MARC_EDIT_Select", Qt::DirectConnection);
 }
 void frmMain::mnuMarcEditInsertField_Click() {
   commandNotBuilt(QStringLiteral("插入一个字段"));
@@ -1079,7 +1091,21 @@ void frmMain::mnuTemplateNew_Click() {
   commandNotBuilt(QStringLiteral("模板参数"));
 }
 void frmMain::subAddToPrintQueue() {
-  commandNotBuilt(QStringLiteral("添加到序列"));
+  namespace pr = orvelt::printing;
+  g_strStatusText = g_strStatusText.trimmed();
+  if (g_strStatusText.isEmpty()) return;
+  if (g_intStatusId == 0) {
+    pr::subQueueCard(g_strStatusText);
+  } else if (g_intStatusId == 2) {
+    // The copies of the window that reported the copy; one closed since
+    // has nothing to give.
+    QWidget *w = g_frmCurMarc.data();
+    auto *grid = w ? w->findChild<orvelt::ui::OGrid *>(QStringLiteral("spdProject")) : nullptr;
+    if (!grid) return;
+    pr::subQueueSpineLabels(pr::arrHoldingsQueueEntries(
+        grid->rows(), grid->row(), menuItemChecked(QStringLiteral("mnuViewBookMark")),
+        [grid](int r, int c) { return grid->textMatrix(r, c); }));
+  }
 }
 void frmMain::subDataCentreSearch() {
   commandNotBuilt(QStringLiteral("OrVelt数据中心检索"));

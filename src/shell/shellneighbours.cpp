@@ -7,6 +7,7 @@
 
 #include "common/messages.h"
 #include "platform/settings.h"
+#include "printing/core/printqueue.h"
 
 namespace orvelt::shell {
 
@@ -41,8 +42,8 @@ ShellNeighbours defaults() {
   n.workerPassword = [] { return QString(); };
   n.searchSetNames = [] { return QStringList(); };
   n.hasOpacFlagColumn = [] { return false; };
-  n.printQueueDirty = [](int) { return false; };
-  n.clearPrintQueueDirty = [] {};
+  n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
+  n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };
   n.extensionsByPath = [](const QString &) { return QList<Extension>(); };
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};

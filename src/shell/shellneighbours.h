@@ -37,7 +37,8 @@ struct ShellNeighbours {
   std::function<QStringList()> searchSetNames;
   // Whether the copies table has the OPAC flag column.
   std::function<bool()> hasOpacFlagColumn;
-  // Unsaved entries in the spine-label (0) or card (1) print queue.
+  // Unsaved entries in the spine-label (0) or card (1) print queue
+  // (default: the queues' own flags, g_blnQueueDirty).
   std::function<bool(int queue)> printQueueDirty;
   std::function<void()> clearPrintQueueDirty;
   // Every add-in extension at or below a path, in load order.
@@ -67,7 +68,7 @@ struct ShellNeighbours {
 void subCommandNotBuilt(const QString &caption);
 
 // The installed services; the defaults do the least that keeps the main
-// window working (no add-ins, no saved sets, queues clean, QProcess start).
+// window working (no add-ins, no saved sets, the print queues' flags, QProcess start).
 ShellNeighbours &neighbours();
 // Puts every default back (tests).
 void resetNeighbours();

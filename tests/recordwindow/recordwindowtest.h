@@ -73,8 +73,8 @@ class FakeMain : public orvelt::ui::MainWindowServices {
   bool blnMaxWindowsReached() override { return maxWindowsReached && maxWindowsReached(); }
   bool menuItemEnabled(const QString &key) const override { return menu.value(key); }
   void setMenuItemEnabled(const QString &key, bool enabled) override { menu[key] = enabled; }
-  bool menuItemChecked(const QString &) const override { return false; }
-  void setMenuItemChecked(const QString &, bool) override {}
+  bool menuItemChecked(const QString &key) const override { return checked.value(key); }
+  void setMenuItemChecked(const QString &key, bool on) override { checked[key] = on; }
   bool toolButtonEnabled(const QString &) const override { return false; }
   void setToolButtonEnabled(const QString &, bool) override {}
 
@@ -82,6 +82,7 @@ class FakeMain : public orvelt::ui::MainWindowServices {
   QMdiArea *area = nullptr;
   QStringList statuses;
   QHash<QString, bool> menu;
+  QHash<QString, bool> checked;
   // The window limit as a test sets it; none when empty.
   std::function<bool()> maxWindowsReached;
 };
