@@ -13,3 +13,6 @@ QString g_strStatusText;
 
 bool g_blnDlgOK = false;
 QString g_strDlgResult;
+
+QString g_strCurFieldTag;
+QString g_strEditBuffer;

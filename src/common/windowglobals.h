@@ -32,3 +32,9 @@ extern QString g_strStatusText;
 // result text, "" when cancelled); the login window's success flag.
 extern bool g_blnDlgOK;
 extern QString g_strDlgResult;
+
+// What the record editor hands to and takes back from the fixed-field
+// editors: the tag of the field worked on ("HDR" for the leader) and the
+// field's text (blanks shown as "#" on the way in).
+extern QString g_strCurFieldTag;
+extern QString g_strEditBuffer;

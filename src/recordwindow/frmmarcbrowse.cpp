@@ -63,6 +63,7 @@ frmMarcBrowse::frmMarcBrowse(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmMarcBrowse"));
   createControls();
   m_editGrid = std::make_unique<orvelt::editor::EditorGrid>(*this, vsfBM, vsfHeight);
+  subConnectEditorEvents();
   m_arrAuLinks.resize(1);
   orvelt::ui::mainWindowServices().addWindow(this);
 }
@@ -557,9 +558,17 @@ void frmMarcBrowse::subRecordToGrid(const typMarcRecord &record) {
   m_editGrid->subRecordToGrid(record);
 }
 int frmMarcBrowse::intGridToRecord(typMarcRecord &record, int intBuildOnly) {
+  // The simple view's grid is no record: a build takes the record with the
+  // typed values, a stamped rebuild (a save) is refused.
+  if (m_iEditMode == 2) {
+    if (intBuildOnly == 0 && blnRefuseInSimpleView()) return -1;
+    record = typRecordWithSimpleView();
+    return 0;
+  }
   return m_editGrid->intGridToRecord(record, intBuildOnly);
 }
 int frmMarcBrowse::intGridToRecordUnicode(typMarcRecord &record, int intBuildOnly) {
+  if (blnRefuseInSimpleView()) return -1;
   return m_editGrid->intGridToRecordUnicode(record, intBuildOnly);
 }
 void frmMarcBrowse::subSetGridColors() {

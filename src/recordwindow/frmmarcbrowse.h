@@ -32,6 +32,7 @@
 #include "recordwindow/editor/authlinks.h"
 #include "recordwindow/editor/editorgrid.h"
 
+class QKeyEvent;
 class QMdiSubWindow;
 
 // One Z39.50 target of a load-mode-1 search: its name, address text and the
@@ -402,6 +403,78 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // Another record is shown (editor/recordshown.cpp).
   void subRecordShown();
 
+  // --- editing in the grid (editor/editorkeys.cpp) ---
+  // The grid's events. Click: the cell under the mouse (column 0 the name
+  // column). EnterCell, LeaveCell: the cell entered and the one left.
+  // AfterEdit: the cell whose edit ended. ChangeEdit: the cell whose editor
+  // text changed. KeyPressEdit: a character typed, KeyDownEdit: a key
+  // pressed, each discarded when the handler sets it to 0; key codes are
+  // Windows virtual-key codes (F1 112 ... F12 123), shift 1 Shift, 2 Ctrl,
+  // 4 Alt.
+  void vsfBM_Click(int MouseRow, int MouseCol);
+  void vsfBM_EnterCell(int Row, int Col);
+  void vsfBM_LeaveCell(int Row, int Col);
+  void vsfBM_AfterEdit(int Row, int Col);
+  void vsfBM_ChangeEdit(int Row, int Col);
+  void vsfBM_KeyPressEdit(int Row, int Col, int &KeyAscii);
+  void vsfBM_KeyDownEdit(int Row, int Col, int &KeyCode, int Shift);
+  // Marks every row from the leader down; unmarks every row.
+  Q_INVOKABLE void SelectAll();
+  Q_INVOKABLE void DeselectAll();
+  // Opens the cell editor on a cell, read-only while browsing, the caret at
+  // caret (-1 at the end) and nothing selected; false when it does not open.
+  bool subOpenCellEditor(int row, int col, int caret);
+  // Puts the open editor's caret at a position of its cell's data.
+  void subSetEditorDataPosition(int dataPos);
+  // The last cell edit: the caret as a position in the cell's data (-1 when
+  // the edit was not in the data column), its row and column; the tag cell's
+  // text when that cell was entered.
+  int m_iEditSelStart = -1;
+  int m_iEditRow = 0;
+  int m_iEditCol = 0;
+  QString m_strEnterTag;
+
+  // --- the edit toolbar (editor/edittoolbar.cpp) ---
+  Q_INVOKABLE int MARC_EDIT_InsertFieldBlank();
+  Q_INVOKABLE int MARC_EDIT_DeleteFields(const QString &strField = QString());
+  // Runs function key F<Index> (1-12) where the last cell edit ended.
+  Q_INVOKABLE void mnuFnClick(int Index);
+  void subUploadToDefaultTarget();
+  // Simple cataloguing on (the SimpleBM button pressed) or off.
+  void subSimpleCataloguing(bool on);
+
+  // --- editor commands (editor/editorcommands.cpp) ---
+  Q_INVOKABLE int MARC_EDIT_iSaveTemplate();
+  Q_INVOKABLE void MARC_EDIT_GotoField();
+  Q_INVOKABLE int MARC_EDIT_Sort();
+  Q_INVOKABLE void MARC_EDIT_ChangeMarcInfo();
+  Q_INVOKABLE void subExitSimpleBM();
+  // Inserts text at the last caret of the data column (the phrase window
+  // calls it on g_frmCurMarc).
+  Q_INVOKABLE int InsertChar(const QString &strChar);
+  Q_INVOKABLE void MARC_EDIT_FindReplace_Begin();
+  Q_INVOKABLE bool MARC_EDIT_FindReplace_bNext(const QString &strFind, bool blnAllField,
+                                               bool blnCheckCase);
+  Q_INVOKABLE void MARC_EDIT_FindReplace_Replace(const QString &strFind,
+                                                 const QString &strReplace);
+  Q_INVOKABLE QString MARC_EDIT_FindReplace_GetSelText();
+  // In simple cataloguing the grid holds prompts, not fields: a command
+  // that would take the grid for the record says so and is refused (true).
+  bool blnRefuseInSimpleView();
+  // The record with the values typed into the simple view.
+  typMarcRecord typRecordWithSimpleView();
+  int m_iFindRow = 1;  // where the next find starts: grid row, 1-based position
+  int m_iFindPos = 1;
+  bool m_bFindHit = false;  // the last find found what a replace replaces
+
+  // --- the field and record clipboards (editor/fieldclipboard.cpp) ---
+  Q_INVOKABLE int MARC_EDIT_iCopyClipboard();
+  Q_INVOKABLE int MARC_EDIT_iCutClipBoard();
+  Q_INVOKABLE int MARC_EDIT_iPasteClipboard(int iMode);
+  Q_INVOKABLE void MARC_EDIT_PasteMarc();
+  // The record of the linked Z39.50 window pasted over this one.
+  void subPasteLinkedMarc();
+
   // --- EditorHost ---
   int editMode() const override { return m_iEditMode; }
   void setEditMode(int mode) override { m_iEditMode = mode; }
@@ -435,6 +508,11 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   int infoLineHeightTwips() const;
   void subShowHoldingsFor(const typMarcRecord &record);
   void setBrowseButton(const QString &key, bool visible, bool enabled);
+  // editor/editorkeys.cpp, editor/editorcommands.cpp
+  void subConnectEditorEvents();
+  bool blnEditorKey(int row, int col, QKeyEvent *event);
+  void subEnterSimpleView(typMarcRecord &record);
+  void subLeaveSimpleView(typMarcRecord &record);
 
   std::unique_ptr<orvelt::editor::EditorGrid> m_editGrid;
   QPointer<QMdiSubWindow> m_outer;

@@ -60,6 +60,8 @@ void frmMarcBrowse::GoEnd() {
 }
 
 bool frmMarcBrowse::blnGiveUpEdits() {
+  // The simple view is left first: another record would not fit its rows.
+  if (blnRefuseInSimpleView()) return false;
   if (!m_bModified) return true;
   QPointer<frmMarcBrowse> self(this);
   const short answer = intShowMsg(QStringLiteral("WCM000"));
@@ -143,7 +145,7 @@ bool frmMarcBrowse::subPointerKey(QLineEdit *box, int keyAscii) {
   const bool digit = keyAscii >= '0' && keyAscii <= '9';
   if (!digit && keyAscii != 8 && keyAscii != 13) return false;
   if (keyAscii != 13) return true;
-  if (blnBusy()) return false;
+  if (blnBusy() || blnRefuseInSimpleView()) return false;
   const int position = rw::intPointerTarget(box->text(), m_iMarcTotalNum);
   box->setText(QString::number(position));
   QPointer<frmMarcBrowse> self(this);

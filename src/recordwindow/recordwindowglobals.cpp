@@ -9,3 +9,6 @@ QPointer<frmMarcBrowse> g_frmFileLinkOwner;
 QPointer<frmMarcBrowse> g_frmFileLinkWindow;
 bool g_blnDragArmed = false;
 QPointer<frmMarcBrowse> g_frmDragSource;
+
+QVector<typMarcFieldEntry> g_arrFieldClip;
+typMarcRecord g_typMarcClipboard;

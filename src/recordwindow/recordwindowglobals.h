@@ -6,6 +6,9 @@
 // closed window reads as none.
 
 #include <QPointer>
+#include <QVector>
+
+#include "marc/marcrecord.h"
 
 class frmMarcBrowse;
 
@@ -20,3 +23,9 @@ extern QPointer<frmMarcBrowse> g_frmFileLinkWindow;
 // window in which it began.
 extern bool g_blnDragArmed;
 extern QPointer<frmMarcBrowse> g_frmDragSource;
+// The editor's two clipboards, shared by every record window and kept when
+// windows close. The field clipboard: the fields of the last copy in grid
+// order and one spare empty entry after them (empty before the first copy).
+// The record clipboard: one whole record (empty until the first copy).
+extern QVector<typMarcFieldEntry> g_arrFieldClip;
+extern typMarcRecord g_typMarcClipboard;

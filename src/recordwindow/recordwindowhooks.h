@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "recordwindow/editor/pinyinfields.h"
+#include "recordwindow/editor/editoraids.h"
 #include "recordwindow/uploadmenu.h"
 
 class frmMarcBrowse;
@@ -125,6 +126,8 @@ struct RecordWindowHooks {
   std::function<QStringList(frmMarcBrowse &window, const QString &strSentence,
                             const QVector<orvelt::editor::PinyinOffer> &offers)>
       choosePinyin;
+  // What the editor's keys and commands open (editor/editoraids.h).
+  EditorAids editorAids = defaultEditorAids();
 };
 
 // The installed hooks.

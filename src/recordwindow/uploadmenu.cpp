@@ -16,6 +16,13 @@ QString strUploadParameter(const typZ39Database &db) {
       .join(QLatin1Char('/'));
 }
 
+QString strDefaultUploadTarget(int index) {
+  if (index != 0 && index != 1) return {};
+  const QString k = QStringLiteral("BM_Z3950_Upload%1").arg(index);
+  return orvelt::settings().contains(k) ? orvelt::settings().text(k)
+                                        : orvelt::storedSettingValue(k).toString();
+}
+
 QString strNoUploadTarget() {
   return QString::fromUtf8("(没有可以上载该记录的书目中心)");
 }
@@ -44,14 +51,11 @@ namespace rw = orvelt::recordwindow;
 
 namespace {
 
-// The default targets for CNMARC and USMARC: the program's values, read
-// through the secret store at start-up; the store itself before that.
+// The default targets for CNMARC and USMARC.
 QStringList defaultUploadTargets() {
   QStringList out;
-  for (const char *key : {"BM_Z3950_Upload0", "BM_Z3950_Upload1"}) {
-    const QString k = QString::fromLatin1(key);
-    const QString v = orvelt::settings().contains(k) ? orvelt::settings().text(k)
-                                                     : orvelt::storedSettingValue(k).toString();
+  for (int i = 0; i < 2; ++i) {
+    const QString v = rw::strDefaultUploadTarget(i);
     if (!v.isEmpty()) out << v;
   }
   return out;
@@ -115,6 +119,6 @@ void frmMarcBrowse::subUploadToMenuTarget(int index) {
 }
 
 void frmMarcBrowse::Upload_CALIS(const QString &strParam) {
-  if (strParam.isEmpty()) return;
+  if (strParam.isEmpty() || blnRefuseInSimpleView()) return;
   rw::recordWindowHooks().uploadCalis(*this, strParam);
 }

@@ -48,4 +48,9 @@ QString strNoUploadTarget();
 QVector<UploadMenuEntry> uploadMenuEntries(const QVector<typZ39Server> &servers,
                                            const QString &marcType, const QStringList &defaults);
 
+// The default upload target of CNMARC (0, BM_Z3950_Upload0) or USMARC (1,
+// BM_Z3950_Upload1) records: the program's value, which start-up read
+// through the secret store, or the store itself before that; "" for none.
+QString strDefaultUploadTarget(int index);
+
 }  // namespace orvelt::recordwindow

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -409,7 +411,7 @@ QVariant OGridModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 // ---------------------------------------------------------------------------
-// Delegate: highlight switch and the per-column edit mask
+// Delegate: highlight switch, the per-column edit rules, the cell editor
 
 class OGridDelegate : public QStyledItemDelegate {
  public:
@@ -427,16 +429,92 @@ class OGridDelegate : public QStyledItemDelegate {
 
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
-    auto *edit = new QLineEdit(parent);
-    edit->setFrame(false);
-    const QString mask = m_grid->colEditMask(index.column() + m_grid->fixedCols());
-    if (!mask.isEmpty()) edit->setInputMask(mask);
-    const QString pattern = m_grid->colEditPattern(index.column() + m_grid->fixedCols());
-    if (!pattern.isEmpty())
-      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     (void)option;
-    m_grid->m_editor = edit;
-    return edit;
+    const int col = index.column() + m_grid->fixedCols();
+    QWidget *editor = nullptr;
+    if (m_grid->colEditMultiLine(col)) {
+      auto *edit = new QPlainTextEdit(parent);
+      edit->setFrameShape(QFrame::NoFrame);
+      edit->setTabChangesFocus(true);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      edit->document()->setDocumentMargin(1);
+      editor = edit;
+    } else {
+      auto *edit = new QLineEdit(parent);
+      edit->setFrame(false);
+      const QString mask = m_grid->colEditMask(col);
+      if (!mask.isEmpty()) edit->setInputMask(mask);
+      const QString pattern = m_grid->colEditPattern(col);
+      if (!pattern.isEmpty())
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+      editor = edit;
+    }
+    auto *access = new OGridCellEdit(editor, m_grid->m_editHeld, m_grid->m_editShown);
+    access->m_index = index;
+    access->m_fixedRows = m_grid->fixedRows();
+    access->m_fixedCols = m_grid->fixedCols();
+    QPointer<OGrid> grid(m_grid);
+    QObject::connect(access, &OGridCellEdit::textChanged, m_grid, [grid, access] {
+      if (grid && access->row() >= 0) emit grid->editTextChanged(access->row(), access->col());
+    });
+    m_grid->m_editor = editor;
+    m_grid->m_cellEdit = access;
+    return editor;
+  }
+
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!access) return QStyledItemDelegate::setEditorData(editor, index);
+    // A cell written from its own editor's text leaves caret and selection.
+    const QString text = index.data(Qt::EditRole).toString();
+    if (access->text() == text && !access->m_loading) return;
+    access->m_loading = true;
+    access->setText(text);
+    access->m_loading = false;
+  }
+
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override {
+    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!access) return QStyledItemDelegate::setModelData(editor, model, index);
+    if (auto *le = access->lineEdit(); le && !le->hasAcceptableInput()) return;
+    model->setData(index, access->text(), Qt::EditRole);
+  }
+
+  void destroyEditor(QWidget *editor, const QModelIndex &index) const override {
+    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    if (access && index.isValid() && m_grid->m_cellEdit == access) {
+      // Hidden already, the editor still answers while the edit ends.
+      m_grid->m_closingEdit = access;
+      emit m_grid->editFinished(index.row() + m_grid->fixedRows(),
+                                index.column() + m_grid->fixedCols());
+      m_grid->m_closingEdit = nullptr;
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+ protected:
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *editor = qobject_cast<QWidget *>(object);
+    const QEvent::Type t = event->type();
+    if (editor && m_grid->m_editKey && (t == QEvent::KeyPress || t == QEvent::ShortcutOverride)) {
+      OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+      if (access && access->row() >= 0) {
+        QPointer<OGrid> grid(m_grid);
+        auto handler = m_grid->m_editKey;
+        ++m_grid->m_inEditKey;
+        const bool taken = handler(access->row(), access->col(), static_cast<QKeyEvent *>(event));
+        if (grid) --grid->m_inEditKey;
+        if (taken) {
+          event->accept();
+          return true;
+        }
+      }
+    }
+    // A modal window opened from a key takes the focus: the editor stays.
+    if (t == QEvent::FocusOut && m_grid->m_inEditKey > 0) return false;
+    return QStyledItemDelegate::eventFilter(object, event);
   }
 
  private:
@@ -490,7 +568,9 @@ OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)
     break;
   }
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &cur) {
+          [this](const QModelIndex &cur, const QModelIndex &prev) {
+            if (prev.isValid() && prev != cur)
+              emit cellLeft(prev.row() + fixedRows(), prev.column() + fixedCols());
             if (cur.isValid())
               emit currentCellChanged(cur.row() + fixedRows(), cur.column() + fixedCols());
           });
@@ -858,13 +938,55 @@ void OGrid::setEditFilter(std::function<bool(int, int)> filter) {
 bool OGrid::startEdit(int row, int col) {
   const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
   if (!i.isValid() || !(m_model->flags(i) & Qt::ItemIsEditable)) return false;
+  auto open = [&] {
+    const OGridCellEdit *e = cellEdit();
+    return e && e->row() == row && e->col() == col;
+  };
+  if (open()) return true;
   setCurrentIndex(i);
-  edit(i);
-  return m_editor != nullptr;
+  // Making the cell current may have opened its editor already.
+  if (!open()) QAbstractItemView::edit(i, QAbstractItemView::AllEditTriggers, nullptr);
+  return open();
 }
 
 QLineEdit *OGrid::cellEditor() const {
-  return m_editor;
+  return qobject_cast<QLineEdit *>(m_editor.data());
+}
+
+OGridCellEdit *OGrid::cellEdit() const {
+  if (m_closingEdit) return m_closingEdit;
+  // A closed editor waits hidden for its deletion: it is no open editor.
+  if (!m_cellEdit || !m_editor || m_editor->isHidden()) return nullptr;
+  return m_cellEdit;
+}
+
+void OGrid::setColEditMultiLine(int col, bool on) {
+  if (col >= 0 && col < cols()) colRef(col).multiLine = on;
+}
+
+bool OGrid::colEditMultiLine(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) && m_colInfo[size_t(col)].multiLine;
+}
+
+void OGrid::setEditDisplayMap(QChar held, QChar shown) {
+  m_editHeld = held;
+  m_editShown = held.isNull() ? QChar() : shown;
+}
+
+void OGrid::setEditKeyHandler(std::function<bool(int, int, QKeyEvent *)> handler) {
+  m_editKey = std::move(handler);
+}
+
+void OGrid::setRowHeaderSelects(bool on) {
+  QHeaderView *h = verticalHeader();
+  if (on) {
+    connect(h, &QHeaderView::sectionPressed, this, &QTableView::selectRow, Qt::UniqueConnection);
+    connect(h, &QHeaderView::sectionEntered, this, &QTableView::selectRow, Qt::UniqueConnection);
+    return;
+  }
+  // The view's own connections select the row on a press and on a drag.
+  disconnect(h, &QHeaderView::sectionPressed, nullptr, nullptr);
+  disconnect(h, &QHeaderView::sectionEntered, nullptr, nullptr);
 }
 
 void OGrid::setRedraw(bool on) {

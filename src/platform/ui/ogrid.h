@@ -14,11 +14,15 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "platform/ui/ogridcelledit.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QKeyEvent;
 
 namespace orvelt::ui {
 
@@ -222,10 +226,28 @@ class OGrid : public QTableView {
 
   void setEditable(bool on);
   bool startEdit(int row, int col);
-  // The open cell editor, or null.
+  // The open cell editor when it is single-line, or null.
   QLineEdit *cellEditor() const;
+  // The open cell editor, single- or multi-line, or null.
+  OGridCellEdit *cellEdit() const;
   // Refuses an edit when it returns false.
   void setEditFilter(std::function<bool(int row, int col)> filter);
+  // The column's cells are edited on several lines.
+  void setColEditMultiLine(int col, bool on);
+  bool colEditMultiLine(int col) const;
+  // While edited, a held character is shown as another (an invisible
+  // control character as a mark); a null held character maps nothing.
+  void setEditDisplayMap(QChar held, QChar shown);
+  // Sees every key of an open cell editor before the editor does, with the
+  // cell's grid row and column: a KeyPress, and a ShortcutOverride that it
+  // may claim so that the key reaches the editor instead of a shortcut.
+  // True takes the key (the editor never sees it; a ShortcutOverride is
+  // claimed). While it runs the editor stays open when the focus leaves it
+  // (a modal window opened from a key).
+  void setEditKeyHandler(std::function<bool(int row, int col, QKeyEvent *event)> handler);
+  // Whether a press on the row header selects the row (the default); off,
+  // it only reports the press (fixedCellClicked).
+  void setRowHeaderSelects(bool on);
 
   void setRedraw(bool on);
   bool redraw() const { return m_redraw; }
@@ -239,6 +261,14 @@ class OGrid : public QTableView {
   void fixedCellClicked(int row, int col);
   void cellDoubleClicked(int row, int col);
   void currentCellChanged(int row, int col);
+  // The current cell was left for another (emitted before
+  // currentCellChanged), with the grid numbers it had.
+  void cellLeft(int row, int col);
+  // The cell editor is closing; cellEdit() still answers for it.
+  void editFinished(int row, int col);
+  // The cell editor's text changed (typed, or set by a handler; not when
+  // the editor is filled from its cell).
+  void editTextChanged(int row, int col);
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -254,6 +284,7 @@ class OGrid : public QTableView {
     QVariant data;
     QString mask;
     QString pattern;
+    bool multiLine = false;
   };
   Col &colRef(int col);
   void headerPress(Qt::Orientation o, int section);
@@ -269,7 +300,13 @@ class OGrid : public QTableView {
   QPointer<QWidget> m_corner;
   int m_mouseRow = -1;
   int m_mouseCol = -1;
-  QPointer<QLineEdit> m_editor;
+  QPointer<QWidget> m_editor;
+  QPointer<OGridCellEdit> m_cellEdit;
+  QPointer<OGridCellEdit> m_closingEdit;
+  QChar m_editHeld;
+  QChar m_editShown;
+  std::function<bool(int, int, QKeyEvent *)> m_editKey;
+  int m_inEditKey = 0;
   std::function<QString(const QString &)> m_displayText;
   friend class OGridDelegate;
 };

@@ -345,10 +345,7 @@ int EditorGrid::MARC_EDIT_InsertFieldBlank() {
   setCurrentCell(at, ColTag);
   if (m_view) m_view->startEdit(at, ColTag);
   subSaveEditText();
-  if (QLineEdit *ed = m_view ? m_view->cellEditor() : nullptr) {
-    ed->deselect();
-    ed->setCursorPosition(0);
-  }
+  if (ui::OGridCellEdit *ed = m_view ? m_view->cellEdit() : nullptr) ed->setCursorPosition(0);
   return 0;
 }
 
@@ -396,36 +393,25 @@ typMarcFieldEntry EditorGrid::typParseFieldText(const QString &text) {
 // The cell editor
 
 namespace {
-// The editor of a cell being edited; a closed one waiting for deletion is
-// no longer an open editor.
-QLineEdit *openEditor(const QPointer<OGrid> &view) {
-  if (!view) return nullptr;
-  QLineEdit *ed = view->cellEditor();
-  return ed && !ed->isHidden() ? ed : nullptr;
+// The editor of a cell being edited, single- or multi-line.
+ui::OGridCellEdit *openEditor(const QPointer<OGrid> &view) {
+  return view ? view->cellEdit() : nullptr;
 }
 }  // namespace
 
 int EditorGrid::subCommitEditText() {
-  if (QLineEdit *ed = openEditor(m_view)) {
-    const int r = currentRow(), c = currentCol();
+  if (ui::OGridCellEdit *ed = openEditor(m_view)) {
+    // The editor's own cell; the grid hands the same text back to the
+    // editor, which keeps its caret and selection.
+    const int r = ed->row(), c = ed->col();
     if (!validRow(r) || c < 0) return 0;
-    // The view hands a changed cell back to its editor, which would move
-    // the caret to the end: the cataloguer keeps caret and selection.
-    const QString text = ed->text();
-    const int caret = ed->cursorPosition();
-    const int selStart = ed->selectionStart();
-    const int selLength = int(ed->selectedText().size());
-    setCell(r, c, text);
-    if (ed->text() == text) {
-      if (selStart >= 0) ed->setSelection(selStart, selLength);
-      ed->setCursorPosition(caret);
-    }
+    setCell(r, c, ed->text());
   }
   return 0;
 }
 
 int EditorGrid::subSaveEditText() {
-  if (QLineEdit *ed = openEditor(m_view)) ed->setText(cell(currentRow(), currentCol()));
+  if (ui::OGridCellEdit *ed = openEditor(m_view)) ed->setText(cell(currentRow(), currentCol()));
   return 0;
 }
 
@@ -458,7 +444,7 @@ std::pair<int, int> EditorGrid::selectSubFieldRange(const QString &t, int caret,
 
 void EditorGrid::subSelectSubFieldText() {
   subCommitEditText();
-  QLineEdit *ed = openEditor(m_view);
+  ui::OGridCellEdit *ed = openEditor(m_view);
   if (!ed || ed->text().isEmpty()) return;
   const auto [start, length] =
       selectSubFieldRange(ed->text(), ed->cursorPosition(), displayDelimiter());

@@ -12,6 +12,7 @@ constexpr int kCheckRowTwips = 360;
 }  // namespace
 
 int frmMarcBrowse::MARC_EDIT_bCheck(int iMode) {
+  if (blnRefuseInSimpleView()) return -1;
   subCommitEditText();
   lsvCheckInfo->clear();
   const orvelt::editor::CheckResult result =

@@ -7,6 +7,7 @@
 
 void frmMarcBrowse::MARC_EDIT_ReturnBrowse() {
   QPointer<frmMarcBrowse> self(this);
+  if (blnRefuseInSimpleView()) return;
   if (m_bModified) {
     const short answer = intShowMsg(QStringLiteral("WCM000"));
     if (!self || m_bClosing || answer != 1) return;

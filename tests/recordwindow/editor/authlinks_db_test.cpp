@@ -360,14 +360,16 @@ TEST_P(AuthLinksDb, TheAuthorityViewThroughItsHooks) {
 
   g_arrRights = checktest::codeTable({"2009"});
   g_frmCurMarc = nullptr;
-  // A selected text in a field outside authority control: nothing.
-  w->m_strSelSubField = "200";
+  // A selected text in a field outside authority control: nothing. (The
+  // selection is the last edit's: moving the cell ends the edit there.)
   w->vsfBM->setCurrentCell(FirstFieldRow + 1, orvelt::editor::ColData);
+  w->m_strSelSubField = "200";
   w->MARC_EDIT_ShowAuth();
   EXPECT_TRUE(calls.isEmpty());
   // In a controlled one the link window opens on it, calling back here.
-  w->m_strSelSubField = "701";
   w->vsfBM->setCurrentCell(FirstFieldRow + 2, orvelt::editor::ColData);
+  w->m_strSelSubField = "701";
+  w->m_strSelSubFieldContent = u8("张三");
   w->MARC_EDIT_ShowAuth();
   EXPECT_EQ(calls, QStringList{u8("link 0 701 张三")});
   EXPECT_TRUE(g_frmCurMarc.data() == w);

@@ -1,0 +1,115 @@
+#include "recordwindow/editor/editoraids.h"
+
+#include <QMetaMethod>
+
+#include <array>
+
+#include "common/windowglobals.h"
+#include "marc/shortwords.h"
+#include "platform/prompter.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowhooks.h"
+
+namespace orvelt::recordwindow {
+
+namespace {
+
+// Calls the window's method of that name that takes the arguments (as many,
+// each convertible); false when it has none.
+bool blnCallByName(QObject &window, const char *name, const QVariantList &arguments,
+                   QVariant *answer = nullptr) {
+  const QMetaObject *mo = window.metaObject();
+  for (int i = 0; i < mo->methodCount(); ++i) {
+    const QMetaMethod m = mo->method(i);
+    if (m.name() != name || m.parameterCount() != arguments.size() || arguments.size() > 4)
+      continue;
+    QVariantList converted;
+    bool fits = true;
+    for (int p = 0; p < arguments.size() && fits; ++p) {
+      QVariant v = arguments[p];
+      fits = v.convert(m.parameterMetaType(p));
+      converted << v;
+    }
+    if (!fits) continue;
+    std::array<QGenericArgument, 4> args{};
+    for (int p = 0; p < converted.size(); ++p)
+      args[size_t(p)] = QGenericArgument(m.parameterMetaType(p).name(), converted[p].constData());
+    QVariant ret;
+    QGenericReturnArgument retArg;
+    if (m.returnMetaType().isValid() && m.returnMetaType().id() != QMetaType::Void) {
+      ret = QVariant(m.returnMetaType());
+      retArg = QGenericReturnArgument(m.returnMetaType().name(), ret.data());
+    }
+    if (!m.invoke(&window, Qt::DirectConnection, retArg, args[0], args[1], args[2], args[3]))
+      return false;
+    if (answer) *answer = ret;
+    return true;
+  }
+  return false;
+}
+
+void notBuilt(const char *caption) {
+  subServiceNotBuilt(QString::fromUtf8(caption));
+}
+
+}  // namespace
+
+EditorAids defaultEditorAids() {
+  EditorAids a;
+  a.fieldHintVisible = [](frmMarcBrowse &) { return false; };
+  a.showFieldHint = [](frmMarcBrowse &, int, const QString &) { notBuilt("MARC帮助提示"); };
+  a.hideFieldHint = [](frmMarcBrowse &) {};
+  a.cnFixFieldInput = [](frmMarcBrowse &, int) {
+    notBuilt("定长字段编辑");
+    g_strEditBuffer.clear();
+  };
+  a.usFixFieldInput = [](frmMarcBrowse &, int, int, const QString &) {
+    notBuilt("定长字段编辑");
+    g_strEditBuffer.clear();
+  };
+  a.phrase = [](int n) { return strShortWordText(n); };
+  a.holdingsToPrintQueue = [](frmMarcBrowse &) { notBuilt("添加选中的财产到打印序列"); };
+  a.addToCardQueue = [](frmMarcBrowse &, const QString &) { notBuilt("添加MARC到打印序列"); };
+  a.addOneToWorkSpace = [](frmMarcBrowse &w) {
+    if (!blnCallByName(w, "MARC_BROWSE_AddOneToWorkSpace", {0})) notBuilt("添加到工作区");
+  };
+  a.convertScript = [](frmMarcBrowse &w, const QString &text,
+                       bool toTraditional) -> std::optional<QString> {
+    QVariant out;
+    if (blnCallByName(w, toTraditional ? "strSc2Tc" : "strTc2Sc", {text}, &out))
+      return out.toString();
+    notBuilt(toTraditional ? "简体->繁体" : "繁体->简体");
+    return std::nullopt;
+  };
+  a.pinyin = [](frmMarcBrowse &w, const QString &text) -> std::optional<QString> {
+    QVariant out;
+    if (blnCallByName(w, "strPinyin", {text}, &out)) return out.toString();
+    notBuilt("生成拼音");
+    return std::nullopt;
+  };
+  a.autoFieldByTag = [](frmMarcBrowse &w, const QString &tag, int fieldIndex) {
+    if (!blnCallByName(w, "subAutoFieldByTag", {tag, fieldIndex})) notBuilt("生成相应字段");
+  };
+  a.linkSubjectClass = [](frmMarcBrowse &w, const QString &tag) {
+    if (!blnCallByName(w, "subLinkSubjectClass", {tag}) &&
+        !blnCallByName(w, "subLinkSubjectClass", {tag, 0}))
+      notBuilt("606主题和690分类相互生成");
+  };
+  a.meshHeading = [](frmMarcBrowse &w, const QString &tag) {
+    if (!blnCallByName(w, "subMeshHeading", {tag})) notBuilt("MeSH主题词");
+  };
+  // The tag to go to; OK only for at least three characters.
+  a.gotoFieldDialog = [](frmMarcBrowse &) {
+    bool ok = false;
+    const QString tag = orvelt::prompter().askText(
+        QString::fromUtf8("字段定位"), QString::fromUtf8("请输入要定位的字段"), QString(), &ok);
+    g_strDlgResult = ok && tag.trimmed().size() >= 3 ? tag : QString();
+  };
+  a.changeMarcInfoDialog = [](frmMarcBrowse &) {
+    notBuilt("改变MARC基本信息");
+    g_strDlgResult.clear();
+  };
+  return a;
+}
+
+}  // namespace orvelt::recordwindow
