@@ -1,5 +1,6 @@
 // The edit toolbar's drop-down items: the upload targets, rebuilt for the
-// shown record from the Z39.50 target list, and the batch audit.
+// shown record from the Z39.50 target list, the batch audit and the
+// function keys of the Fn menu.
 
 #include "recordwindow/uploadmenu.h"
 
@@ -100,6 +101,13 @@ void frmMarcBrowse::tbEditWindow_ButtonMenuClick(const QString &itemKey) {
       subUploadToMenuTarget(i);
       return;
     }
+  }
+  // The Fn menu's items: the function key of the number.
+  if (itemKey.startsWith(QLatin1String("mnuF"))) {
+    bool ok = false;
+    const int n = itemKey.mid(4).toInt(&ok);
+    if (ok) mnuFnClick(n);
+    return;
   }
   if (itemKey == QLatin1String("mnuAuditAll")) {
     if (metaObject()->indexOfMethod("mnuAuditAll_Click()") >= 0)

@@ -9,7 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "checkfixture.h"
+#include "common/settingsregistry.h"
 #include "common/windowglobals.h"
+#include "marc/displayitem.h"
+#include "marc/fixfield.h"
 #include "platform/ui/ogrid.h"
 #include "recordwindow/editor/editorgrid.h"
 #include "recordwindow/recordwindowtest.h"
@@ -32,6 +36,30 @@ inline QString d(const QString &s) {
 inline QString dollars(const QString &s) {
   return QString(s).replace(QChar(MarcSubfieldDelim), u'$');
 }
+
+// Fixed-field definitions of a format for one test.
+class FixFieldScope {
+ public:
+  FixFieldScope(int format, const QStringList &tags)
+      : m_format(format), m_defs(g_arrFixField[format]), m_count(g_intFixFieldCount[format]) {
+    g_arrFixField[format].clear();
+    for (const QString &t : tags) {
+      typFixFieldDef def;
+      def.strTag = t;
+      g_arrFixField[format] << def;
+    }
+    g_intFixFieldCount[format] = short(tags.size());
+  }
+  ~FixFieldScope() {
+    g_arrFixField[m_format] = m_defs;
+    g_intFixFieldCount[m_format] = m_count;
+  }
+
+ private:
+  int m_format;
+  QVector<typFixFieldDef> m_defs;
+  short m_count;
+};
 
 class EditWindowTest : public WindowTest {
  public:
@@ -119,10 +147,10 @@ class EditWindowTest : public WindowTest {
     QApplication::processEvents();
   }
 
-  QString cell(int row, int col = ColData) const {
-    return dollars(w->vsfBM->textMatrix(row, col));
+  QString cell(int row, int col = ColData) const { return dollars(w->vsfBM->textMatrix(row, col)); }
+  QString editorText() const {
+    return editor() ? dollars(editor()->text()) : QStringLiteral("<closed>");
   }
-  QString editorText() const { return editor() ? dollars(editor()->text()) : QStringLiteral("<closed>"); }
 
   frmMarcBrowse *w = nullptr;
   QStringList calls;
