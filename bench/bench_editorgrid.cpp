@@ -2,13 +2,24 @@
 // re-encoding windows and exports run it, in GBK widths and UTF-16 bytes;
 // and a record shown in the record window's grid with its row heights.
 // Prints records per second (headless) and milliseconds per record shown.
+// In the record window's editor: one character typed into a data cell of
+// 2,000 characters in a record of 200 fields, through the editor's key
+// handlers to the row fitted to the new text; and 50 fields pasted from the
+// field clipboard into a record of 200 fields.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+
+#include <memory>
 
 #include "marc/cataparam.h"
 #include "marc/marcedit.h"
+#include "platform/ui/ogridcelledit.h"
 #include "recordwindow/editor/editorgrid.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowglobals.h"
+#include "recordwindow/recordwindowhooks.h"
 
 using namespace orvelt::editor;
 
@@ -139,6 +150,103 @@ void BM_ShowRecord(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ShowRecord)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A record window editing one record (a file entry: no database).
+std::unique_ptr<frmMarcBrowse> editingWindow(const typMarcRecord &record) {
+  namespace rw = orvelt::recordwindow;
+  typMarcRecord entry = record;
+  entry.intKind = MarcKindFile;
+  entry.strDocType = QStringLiteral("01");
+  rw::recordWindowHooks().loaders[0] = [entry](frmMarcBrowse &w) {
+    w.subSetListColumns(0);
+    w.m_arrMarc = {entry};
+    w.m_iMarcTotalNum = 1;
+    w.m_arrMarcDeleted = QVector<bool>(1, false);
+    w.m_iCurMarc = 0;
+    w.subSetListRows(1);
+    w.subFillListRows();
+    return 1;
+  };
+  auto w = std::make_unique<frmMarcBrowse>();
+  w->resize(1000, 700);
+  w->m_iLoadMode = 0;
+  w->Form_Load();
+  w->show();
+  QApplication::processEvents();
+  if (w->m_iEditMode != 1) w->MARC_BROWSE_Edit();
+  QApplication::processEvents();
+  return w;
+}
+
+void sendKey(QWidget *to, int key, const QString &text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(to, &release);
+}
+
+// A character typed and taken back again (Backspace), so the cell keeps its
+// length: two keys per iteration, each through KeyDownEdit and KeyPressEdit,
+// the cell text and the fitted row height.
+void BM_TypeIntoLongCell(benchmark::State &state) {
+  loadFieldRules();
+  typMarcRecord r = bookRecord(199, 0);
+  QString longText = QStringLiteral("  $a");
+  while (longText.size() < 2004) longText += QString::fromUtf8("数据结构与算法分析 ");
+  longText.truncate(2004);
+  intAppendField(r, {"330", QString(), sf(longText)});
+  intSortFields(r);
+  auto w = editingWindow(r);
+  EditorGrid &g = w->editGrid();
+  int row = -1;
+  for (int i = FirstFieldRow; i < g.rows(); ++i)
+    if (g.varGetGridTag(i) == QLatin1String("330")) row = i;
+  w->vsfBM->setCurrentCell(row, ColData);
+  QApplication::processEvents();
+  orvelt::ui::OGridCellEdit *e = w->vsfBM->cellEdit();
+  if (!e || e->text().size() != 2002) {
+    state.SkipWithError("no editor on the long cell");
+    return;
+  }
+  e->setCursorPosition(1000);
+  QWidget *target = e->widget();
+  for (auto _ : state) {
+    sendKey(target, Qt::Key_X, QStringLiteral("x"));
+    sendKey(target, Qt::Key_Backspace, QStringLiteral("\b"));
+  }
+  if (g.strGetGridData(row).size() != 2002)
+    state.SkipWithError("the typing did not reach the cell");
+  state.SetItemsProcessed(2 * state.iterations());
+  state.counters["fields"] = g.rows() - FirstFieldRow;
+  w->m_bModified = false;
+}
+BENCHMARK(BM_TypeIntoLongCell)->Unit(benchmark::kMillisecond);
+
+// 50 fields of the field clipboard pasted in tag order, marked and kept for
+// undo; the grid is refilled between the pastes.
+void BM_PasteFields(benchmark::State &state) {
+  loadFieldRules();
+  const typMarcRecord r = bookRecord(200, 0);
+  auto w = editingWindow(r);
+  g_arrFieldClip.clear();
+  for (int i = 0; i < 50; ++i) {
+    const char *tag = i % 2 ? "606" : "905";
+    g_arrFieldClip.append({QString::fromLatin1(tag), QStringLiteral("0 "),
+                           sf(QStringLiteral("$a粘贴字段%1$xPasted").arg(i))});
+  }
+  g_arrFieldClip.append(typMarcFieldEntry());
+  for (auto _ : state) {
+    state.PauseTiming();
+    w->subRecordToGrid(w->m_typCurMarc);
+    state.ResumeTiming();
+    w->MARC_EDIT_iPasteClipboard(0);
+  }
+  if (w->editGrid().undo().arrRows.size() != 50) state.SkipWithError("not every field was pasted");
+  state.SetItemsProcessed(state.iterations());
+  g_arrFieldClip.clear();
+  w->m_bModified = false;
+}
+BENCHMARK(BM_PasteFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

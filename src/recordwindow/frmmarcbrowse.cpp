@@ -69,6 +69,9 @@ frmMarcBrowse::frmMarcBrowse(QWidget *parent) : QWidget(parent) {
 }
 
 frmMarcBrowse::~frmMarcBrowse() {
+  // A window of its own is hidden as it goes, which ends a cell edit still
+  // open: that must not reach the handlers of a window half taken down.
+  if (vsfBM) vsfBM->disconnect(this);
   // The editor grid works on the grids, which the widget tree deletes next.
   m_editGrid.reset();
 }

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -464,7 +464,8 @@ class OGridDelegate : public QStyledItemDelegate {
   }
 
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
-    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    OGridCellEdit *access =
+        editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
     if (!access) return QStyledItemDelegate::setEditorData(editor, index);
     // A cell written from its own editor's text leaves caret and selection.
     const QString text = index.data(Qt::EditRole).toString();
@@ -476,14 +477,16 @@ class OGridDelegate : public QStyledItemDelegate {
 
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override {
-    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    OGridCellEdit *access =
+        editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
     if (!access) return QStyledItemDelegate::setModelData(editor, model, index);
     if (auto *le = access->lineEdit(); le && !le->hasAcceptableInput()) return;
     model->setData(index, access->text(), Qt::EditRole);
   }
 
   void destroyEditor(QWidget *editor, const QModelIndex &index) const override {
-    OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    OGridCellEdit *access =
+        editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
     if (access && index.isValid() && m_grid->m_cellEdit == access) {
       // Hidden already, the editor still answers while the edit ends.
       m_grid->m_closingEdit = access;
@@ -499,7 +502,8 @@ class OGridDelegate : public QStyledItemDelegate {
     auto *editor = qobject_cast<QWidget *>(object);
     const QEvent::Type t = event->type();
     if (editor && m_grid->m_editKey && (t == QEvent::KeyPress || t == QEvent::ShortcutOverride)) {
-      OGridCellEdit *access = editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
+      OGridCellEdit *access =
+          editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
       if (access && access->row() >= 0) {
         QPointer<OGrid> grid(m_grid);
         auto handler = m_grid->m_editKey;
@@ -577,7 +581,16 @@ OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)
   updateHeaders();
 }
 
-OGrid::~OGrid() = default;
+OGrid::~OGrid() {
+  // An editor still open would end with the view after this part of it is
+  // gone, its last events reaching the delegate and handlers of a grid half
+  // taken down: it goes now, quietly.
+  m_editKey = nullptr;
+  if (QWidget *editor = m_editor.data()) {
+    editor->removeEventFilter(itemDelegate());
+    delete editor;
+  }
+}
 
 OGrid::Col &OGrid::colRef(int col) {
   if (col >= int(m_colInfo.size())) m_colInfo.resize(size_t(col) + 1);
