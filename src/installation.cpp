@@ -8,6 +8,7 @@
 #include "marc/holdings906.h"
 #include "printing/open.h"
 #include "recordwindow/open.h"
+#include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
@@ -25,6 +26,7 @@ void installProgramServices() {
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
+  search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();
   shell::neighbours().hasOpacFlagColumn = [] {
     g_blnHasOpacFlagCol = bHasOpacFlagColumn();

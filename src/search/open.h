@@ -1,6 +1,12 @@
 #pragma once
 // What src/main.cpp installs into the shell's neighbours for the search
-// dialogs.
+// dialogs, and what it installs into them.
+
+#include "common/ui/recordwindowrequest.h"
+
+#include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -13,5 +19,23 @@ namespace orvelt::search {
 // g_varResultList holds what the opener reads: hits, no records (none
 // found, or exported), or nothing at all (cancelled).
 void subShowBookSearch(int kind, QWidget *parent);
+
+// Shows the duplicate-check dialog modally over the proposed values in
+// g_arrDupStrategyUse, as the record window's check opens it: the record
+// left out of the hits ("" none), the catalogue (0) or the store (1), and
+// the checked record's document type. Its hits open in a new record window.
+// Without any strategy configured there is nothing to tick: a message says
+// so and no dialog opens.
+void subShowFindSame(const QString &marcNo, int libType, const QString &docType, QWidget *parent);
+
+// The windows the search dialogs open. The record window lies above this
+// folder, so main.cpp installs its opener; until then a message says the
+// window is missing and nothing opens.
+struct SearchWindowHooks {
+  // A new record window on the request; null when none opened.
+  std::function<QWidget *(const orvelt::ui::RecordWindowRequest &request)> openRecordWindow;
+};
+SearchWindowHooks &searchWindowHooks();
+void resetSearchWindowHooks();
 
 }  // namespace orvelt::search

@@ -35,14 +35,16 @@ int filledRows(const QVector<typIdxGroup> &column) {
 TEST_P(MarcIdxParam, LoadsTheSeedRows) {
   ASSERT_TRUE(db.ok());
   ASSERT_EQ(intInitMarcIdxParam(), 0);
-  EXPECT_EQ(g_intIdxGroupMax, 13);
+  // The bibliographic display items: 13 read by position, then the
+  // publisher and edition of the duplicate check.
+  EXPECT_EQ(g_intIdxGroupMax, 15);
   for (int f = 0; f < 4; ++f) {
-    ASSERT_EQ(g_arrIdxGroup[f].size(), 14) << f;
-    ASSERT_EQ(g_arrDisplayItem[f].size(), 14) << f;
-    EXPECT_TRUE(g_arrIdxGroup[f][13].strGrp.trimmed().isEmpty()) << f;
-    EXPECT_TRUE(g_arrDisplayItem[f][13].strFields.isEmpty()) << f;
+    ASSERT_EQ(g_arrIdxGroup[f].size(), 16) << f;
+    ASSERT_EQ(g_arrDisplayItem[f].size(), 16) << f;
+    EXPECT_TRUE(g_arrIdxGroup[f][15].strGrp.trimmed().isEmpty()) << f;
+    EXPECT_TRUE(g_arrDisplayItem[f][15].strFields.isEmpty()) << f;
   }
-  EXPECT_EQ(filledRows(g_arrIdxGroup[0]), 12);
+  EXPECT_EQ(filledRows(g_arrIdxGroup[0]), 14);
   EXPECT_EQ(filledRows(g_arrIdxGroup[2]), 4);
   EXPECT_EQ(g_arrIdxGroup[0][1].strGrp, "02");
   EXPECT_EQ(g_arrIdxGroup[0][1].strName, u8("题名"));

@@ -86,7 +86,7 @@ IndexTerm indexTerm(int row, const QString &group, int oper, const QString &key,
 void addIndexTerm(SeekStatement &s, int kind, const IndexTerm &t, const SqlLiteralStyle &style) {
   const IndexTable &it = tableOf(kind);
   const QString a = alias(t.row);
-  const QString op = operSql(t.oper);
+  const QString op = t.opText.isEmpty() ? operSql(t.oper) : t.opText;
   const bool like = operIsLike(t.oper);
   auto literal = [&](const QString &v) {
     return t.plainLiteral ? style.quoted(v, like) : style.unicodeAware(v, like);

@@ -59,6 +59,7 @@ struct IndexTerm {
   QString pattern;
   QString altPattern;         // another form that may match instead (ISBN), or ""
   bool plainLiteral = false;  // strSqlQuote even in a Unicode database
+  QString opText;             // the comparison as written, "" for the operator's own
 };
 
 // A term of a prepared key and its optional other form: each gets the
