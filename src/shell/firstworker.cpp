@@ -81,8 +81,8 @@ int intEnsureFirstWorker(const QString &givenPassword) {
   if (!conn) return -1;
   const QString stored = strStoredPasswordForm(password);
   g_strSQL = QStringLiteral(
-      "INSERT INTO lib_worker (wkr_no, wkr_name, password) VALUES "
-      "('ROOT', '系统管理员', :PASSWORD)");
+      "INSERT INTO lib_worker (wkr_no, wkr_name, password, catalog_level) VALUES "
+      "('ROOT', '系统管理员', :PASSWORD, '9')");
   // The worker and its right go together: without the transaction the
   // first could be stored alone, and a failed commit is no administrator.
   DbTransaction tx;
@@ -90,11 +90,14 @@ int intEnsureFirstWorker(const QString &givenPassword) {
     LIB_ReportError();
     return -1;
   }
+  // The highest cataloguing level: the save refuses every record to a
+  // worker without one, and the administrator is the suite's only worker
+  // until it makes others.
   const bool ok =
       conn->execute(QStringLiteral("INSERT INTO lib_worker (wkr_no, wkr_name, password, wkr_flag, "
-                                   "code2) VALUES ('ROOT', ") +
+                                   "code2, catalog_level) VALUES ('ROOT', ") +
                         conn->placeholder(1) + QStringLiteral(", ") + conn->placeholder(2) +
-                        QStringLiteral(", '1', '0')"),
+                        QStringLiteral(", '1', '0', '9')"),
                     {QStringLiteral("系统管理员"), stored}) &&
       conn->execute(
           QStringLiteral("INSERT INTO user_auth_lst (wkr_no, modu_code) VALUES ('ROOT', '2000')"));

@@ -5,6 +5,7 @@
 
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/session.h"
 #include "platform/dbconnection.h"
 #include "shell/firstworker.h"
 #include "shell/logincheck.h"
@@ -124,6 +125,23 @@ TEST_P(FirstWorker, PromptAsksTwiceHiddenAndAgainOnAMismatch) {
   p.clear();
   EXPECT_EQ(intEnsureFirstWorker({}), 0);
   EXPECT_TRUE(p.secretLabels.isEmpty());
+}
+
+// The record save refuses every record to a worker without a cataloguing
+// level; the first administrator, the only worker of a new suite, has the
+// highest, so that the suite can catalogue from its first start.
+TEST_P(FirstWorker, TheAdministratorCataloguesAtTheHighestLevel) {
+  ASSERT_EQ(intEnsureFirstWorker(QStringLiteral("Newcomer1")), 0);
+  typSelectResult r;
+  ASSERT_EQ(LIB_DB_Select(QStringLiteral("SELECT catalog_level FROM lib_worker WHERE wkr_no = "
+                                         "'ROOT'"),
+                          r),
+            0);
+  EXPECT_EQ(r.text(0, 0), QStringLiteral("9"));
+  g_strCatalogLevel.clear();
+  ASSERT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Newcomer1")), 0);
+  EXPECT_EQ(g_strCatalogLevel, QStringLiteral("9"));
+  g_strCatalogLevel.clear();
 }
 
 TEST_P(FirstWorker, CancelEndsWithOneMessage) {

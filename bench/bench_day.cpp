@@ -1,0 +1,336 @@
+// The cataloguer's day, timed step by step on a catalogue of 100,000
+// records: the real program started on a new suite database (SQLite on a
+// temporary file; PostgreSQL on the empty database ORVELT_BENCH_PG names,
+// when it is set), logged in, the catalogue stored as the program stores
+// records, and then each step as the cataloguer takes it: a title search to
+// its first record shown, the record opened in the editor, its save, a new
+// copy saved as the copy dialog saves it, and the record's card preview.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/db.h"
+#include "common/dbtransaction.h"
+#include "common/session.h"
+#include "common/windowglobals.h"
+#include "holdings/copysave.h"
+#include "installation.h"
+#include "marc/marcedit.h"
+#include "marc/marcsave.h"
+#include "platform/prompter.h"
+#include "platform/ui/keyedbars.h"
+#include "printing/open.h"
+#include "recordwindow/editor/editorgrid.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "search/core/bookseek.h"
+#include "search/core/matchoper.h"
+#include "search/core/seekstatement.h"
+#include "shell/frmbmlogo.h"
+#include "shell/frmmain.h"
+#include "shell/shellneighbours.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+// Every 10,000th record's title begins with the searched prefix.
+constexpr int kHitEvery = 10000;
+const QString kPrefix = QString::fromUtf8("编目实践");
+
+// Answers every message box with its default and counts them.
+class Quiet final : public orvelt::Prompter {
+ public:
+  int asked = 0;
+  orvelt::PromptAnswer ask(const orvelt::PromptRequest &r) override {
+    ++asked;
+    std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+    return r.defaultAnswer;
+  }
+  QString askText(const QString &, const QString &, const QString &initial, bool *ok) override {
+    if (ok) *ok = false;
+    return initial;
+  }
+  QString askSecret(const QString &, const QString &, bool *ok) override {
+    if (ok) *ok = false;
+    return {};
+  }
+};
+
+QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+QString hanText(int seed, int length) {
+  static const QString pool = QString::fromUtf8(
+      "中国图书馆学文献信息资源建设理论方法研究现代技术应用发展历史概论基础教程实务管理服务系统"
+      "数据网络数字化分类主题标引著录规则古籍善本期刊报纸档案目录索引检索读者阅读推广社会科学");
+  QString out;
+  unsigned x = unsigned(seed) * 2654435761u + 12345u;
+  for (int i = 0; i < length; ++i) {
+    x = x * 1103515245u + 12345u;
+    out += pool[int((x >> 8) % unsigned(pool.size()))];
+  }
+  return out;
+}
+
+typMarcRecord record(int i) {
+  typMarcRecord r;
+  r.intKind = MarcKindBiblio;
+  r.strMarcType = QStringLiteral("C");
+  r.strDocType = QStringLiteral("01");
+  r.strUseFlag = QStringLiteral("3");
+  r.strMarcNo = QStringLiteral("%1").arg(i, 10, 10, QChar(u'0'));
+  r.strLeader = QStringLiteral("00026nam0 2200025   450 ");
+  r.strData = QChar(MarcRecordEnd);
+  auto add = [&](const char *tag, const QString &data) {
+    intAppendField(r, NewFieldEntry(QString::fromLatin1(tag), QString(), sf(data)));
+  };
+  const QString title = i % kHitEvery == 0 ? kPrefix + QString::number(i) : hanText(i, 6 + i % 5);
+  add("001", r.strMarcNo);
+  add("100", QStringLiteral("  $a20240101d2024    em y0chiy0110    ea"));
+  add("101", QStringLiteral("0 $achi"));
+  add("200", QStringLiteral("1 $a") + title + QStringLiteral("$f") + hanText(i + 7, 3));
+  add("210", QString::fromUtf8("  $a北京$c国家图书馆出版社$d2024"));
+  add("215", QString::fromUtf8("  $a235页$d26cm"));
+  add("606", QStringLiteral("0 $a") + hanText(i + 3, 4));
+  add("690", QStringLiteral("  $aG25%1$v5").arg(i % 10));
+  add("701", QStringLiteral(" 0$a") + hanText(i + 7, 3));
+  add("801", QString::fromUtf8(" 0$aCN$b编目中心$c20240101"));
+  return r;
+}
+
+bool copyTree(const QString &from, const QString &to) {
+  QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    const QString rel = QDir(from).relativeFilePath(f);
+    if (rel.startsWith(QLatin1String("DAT/")) || rel.startsWith(QLatin1String("LOG/"))) continue;
+    QDir().mkpath(QFileInfo(to + u'/' + rel).path());
+    if (!QFile::copy(f, to + u'/' + rel)) return false;
+  }
+  for (const char *d : {"DAT", "LOG", "TMP"}) QDir(to).mkpath(QString::fromLatin1(d));
+  return true;
+}
+
+struct Program {
+  QTemporaryDir dir;
+  Quiet quiet;
+  bool ok = false;
+  QString error;
+};
+
+Program *g_program = nullptr;
+
+// The program on its new database, logged in, the catalogue stored.
+bool start(Program &p) {
+  const QString home = p.dir.filePath(QStringLiteral("home"));
+  if (!copyTree(QStringLiteral(ORVELT_SOURCE_DIR "/home"), home)) {
+    p.error = QStringLiteral("cannot copy the program home");
+    return false;
+  }
+  qputenv("ORVELT_HOME", home.toUtf8());
+  const char *pg = std::getenv("ORVELT_BENCH_PG");
+  const QString dsn = pg ? QString::fromUtf8(pg) : p.dir.filePath(QStringLiteral("day.db"));
+  QFile ini(home + QStringLiteral("/orvelt.ini"));
+  if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  ini.write("[LIB-DATA]\r\nLIB_SERVER=LOCAL\r\n\r\n[LOCAL]\r\nDSN=" + dsn.toUtf8() +
+            "\r\nUID=\r\nPWD=\r\n");
+  ini.close();
+  orvelt::setPrompter(&p.quiet);
+  orvelt::installProgramServices();
+  orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+  QPointer<frmBMLogo> logo = Main({QStringLiteral("--admin-password=Adm1nPass")});
+  if (!logo) {
+    p.error = QStringLiteral("start-up ended");
+    return false;
+  }
+  logo->cboUser->setEditText(QStringLiteral("root"));
+  logo->txtPwd->setText(QStringLiteral("Adm1nPass"));
+  logo->cmdLogin_Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!g_frmMainRef) {
+    p.error = QStringLiteral("the login did not open the main window");
+    return false;
+  }
+  QElapsedTimer t;
+  t.start();
+  std::fprintf(stderr, "storing %d records...\n", kRecords);
+  {
+    DbTransaction tx;
+    for (int i = 1; i <= kRecords; ++i) {
+      typMarcRecord r = record(i);
+      if (intSaveMarc(r, 1) != 0) {
+        p.error = QStringLiteral("seed: ") + g_strErrText;
+        return false;
+      }
+    }
+    if (tx.commit() < 0) return false;
+  }
+  LIB_DB_Execute(
+      QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(kRecords));
+  if (pg) LIB_DB_Execute(QStringLiteral("ANALYZE"));
+  std::fprintf(stderr, "stored in %.1f s\n", t.elapsed() / 1000.0);
+  return true;
+}
+
+frmMarcBrowse *search() {
+  namespace s = orvelt::search;
+  orvelt::ui::RecordWindowRequest request;
+  request.title = QString::fromUtf8("【MARC】书目数据");
+  request.loadMode = 1;
+  request.mainSql =
+      s::strIndexTermsStatement(0,
+                                {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix,
+                                              s::strBookSeekKey(kPrefix, QStringLiteral("001")))},
+                                s::SqlLiteralStyle::current());
+  return qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
+}
+
+void closeAll() {
+  for (QMdiSubWindow *s : g_frmMainRef->mdiArea()->subWindowList()) delete s;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void press(orvelt::ui::KeyedToolBar *bar, const char *key) {
+  bar->button(QString::fromLatin1(key))->action()->trigger();
+}
+
+bool ready(benchmark::State &state) {
+  if (g_program && g_program->ok) return true;
+  state.SkipWithError(g_program ? qPrintable(g_program->error) : "no program");
+  return false;
+}
+
+// Quick search to the first row shown: the window opens, lists the hits and
+// shows the first.
+void BM_SearchToFirstRecord(benchmark::State &state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    frmMarcBrowse *w = search();
+    if (!w || w->m_iMarcTotalNum != kRecords / kHitEvery) {
+      state.SkipWithError("the search did not list its hits");
+      return;
+    }
+    state.PauseTiming();
+    closeAll();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SearchToFirstRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenInEditor(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = search();
+  for (auto _ : state) {
+    press(w->tbBrowseWindow, "Modify");
+    state.PauseTiming();
+    if (w->m_iEditMode != 1) state.SkipWithError("the editor did not open");
+    press(w->tbEditWindow, "Back2Browse");
+    state.ResumeTiming();
+  }
+  closeAll();
+}
+BENCHMARK(BM_OpenInEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save of an edited title, the record's index rows and summary columns
+// rewritten.
+void BM_SaveEditedRecord(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = search();
+  press(w->tbBrowseWindow, "Modify");
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    int row = 0;
+    for (int r = orvelt::editor::FirstFieldRow; r < w->vsfBM->rows() && !row; ++r)
+      if (w->varGetGridTag(r) == QLatin1String("200")) row = r;
+    ++n;
+    w->subSetGridData(row, sf(QStringLiteral("$a") + kPrefix + QString::fromUtf8("修订") +
+                              QString::number(n) + QStringLiteral("$f") + hanText(n, 3)));
+    state.ResumeTiming();
+    press(w->tbEditWindow, "Save");
+    if (w->m_bModified) {
+      state.SkipWithError("the save did not store the record");
+      break;
+    }
+  }
+  closeAll();
+}
+BENCHMARK(BM_SaveEditedRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new copy of the shown record, saved as the copy dialog's 新增 saves it.
+void BM_CopySave(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = search();
+  const typSelectResult batches;
+  orvelt::holdings::CopySaveContext context;
+  context.mode = 0;
+  context.marcNo = w->m_typCurMarc.strMarcNo;
+  context.moveBatches = &batches;
+  int n = 0;
+  for (auto _ : state) {
+    orvelt::holdings::CopySaveForm f;
+    ++n;
+    f.propNo = QStringLiteral("D%1").arg(n, 9, 10, QLatin1Char('0'));
+    f.barCode = QStringLiteral("DB%1").arg(n, 9, 10, QLatin1Char('0'));
+    f.price = QStringLiteral("25.50");
+    f.year = QStringLiteral("2024");
+    f.callNo = QStringLiteral("G254.3/1");
+    if (orvelt::holdings::intSaveCopyForm(context, f) != 0) {
+      state.SkipWithError(qPrintable(QStringLiteral("copy save: ") + g_strErrText));
+      break;
+    }
+  }
+  closeAll();
+}
+BENCHMARK(BM_CopySave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shown record's cards composed, laid out and shown in the card window.
+void BM_CardPreview(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = search();
+  const typMarcRecord shown = w->m_typCurMarc;
+  for (auto _ : state) {
+    QWidget *cards = orvelt::printing::showRecordCards(shown);
+    if (!cards) {
+      state.SkipWithError("no card window");
+      break;
+    }
+  }
+  closeAll();
+}
+BENCHMARK(BM_CardPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  Program program;
+  g_program = &program;
+  program.ok = start(program);
+  if (!program.ok) std::fprintf(stderr, "bench_day: %s\n", qPrintable(program.error));
+  benchmark::RunSpecifiedBenchmarks();
+  if (g_frmMainRef) {
+    closeAll();
+    delete g_frmMainRef.data();
+  }
+  g_program = nullptr;
+  return 0;
+}

@@ -1,0 +1,276 @@
+// A cataloguer's day through the real program, on SQLite and on
+// PostgreSQL: log in, search the catalogue, move through and sort the hits,
+// edit a record and save it, and the same saves with the database refusing
+// them. Each step checks what the database holds and what the windows show.
+
+#include "dayfixture.h"
+
+#include <QTreeWidget>
+
+#include "recordwindow/editor/editorgrid.h"
+#include "search/core/bookseek.h"
+#include "search/core/matchoper.h"
+#include "search/core/seekstatement.h"
+
+using namespace daytest;
+using orvelt::editor::ColData;
+using orvelt::editor::FirstFieldRow;
+
+namespace {
+
+// The catalogue records whose title key begins with the text, as the title
+// index holds them.
+QString titleSearch(const QString &text) {
+  namespace s = orvelt::search;
+  const QString key = s::strBookSeekKey(text, QStringLiteral("001"));
+  return s::strIndexTermsStatement(0, {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix, key)},
+                                   s::SqlLiteralStyle::current());
+}
+
+// The grid row of the first field with this tag, 0 when there is none.
+int rowOf(frmMarcBrowse *w, const char *tag) {
+  for (int r = FirstFieldRow; r < w->vsfBM->rows(); ++r)
+    if (w->varGetGridTag(r) == QLatin1String(tag)) return r;
+  return 0;
+}
+
+QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+// What the database holds of one record: its head, its stored text and its
+// index rows.
+QString stored(const QString &no) {
+  const QString q = strSqlQuote(no);
+  QStringList parts;
+  parts << column(
+      "SELECT marc_use_flag || '|' || COALESCE(m_title, '') FROM marc WHERE "
+      "marc_rec_no = " +
+      q);
+  parts << column(
+      "SELECT COALESCE(marc01, '') || COALESCE(marc02, '') || COALESCE(marc03, '') "
+      "FROM marc_data WHERE marc_rec_no = " +
+      q + " ORDER BY data_serial");
+  parts << column("SELECT marc_idx_grp || ':' || marc_idx_cont FROM marc_idx WHERE marc_rec_no = " +
+                  q + " ORDER BY marc_idx_grp, marc_idx_cont");
+  return parts.join(u'\n');
+}
+
+// A trigger that refuses every insert into a table: the fault a full disk,
+// a lost lock or a server's constraint gives a save half-way through.
+void refuseInserts(Backend b, const char *table) {
+  const QString t = QString::fromLatin1(table);
+  if (b == Backend::SQLite) {
+    run("CREATE TRIGGER day_refuse_" + t + " BEFORE INSERT ON " + t +
+        " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  } else {
+    run(
+        QStringLiteral("CREATE OR REPLACE FUNCTION day_refuse() RETURNS trigger LANGUAGE plpgsql "
+                       "AS 'BEGIN RAISE EXCEPTION ''refused by the test''; END'"));
+    run("CREATE TRIGGER day_refuse_" + t + " BEFORE INSERT ON " + t +
+        " FOR EACH ROW EXECUTE FUNCTION day_refuse()");
+  }
+}
+void allowInserts(const char *table) {
+  const QString t = QString::fromLatin1(table);
+  run("DROP TRIGGER day_refuse_" + t +
+      (LIB_DB_Connection()->backend() == orvelt::db::Backend::SQLite ? QString() : " ON " + t));
+}
+
+class CataloguersDay : public DayTest {
+ protected:
+  // Step 1: the search's hits in a record window, first record shown.
+  frmMarcBrowse *searchTitles(const QString &prefix) {
+    orvelt::ui::RecordWindowRequest request;
+    request.title = u8("【MARC】书目数据");
+    request.loadMode = 1;
+    request.kind = 0;
+    request.mainSql = titleSearch(prefix);
+    QWidget *opened = orvelt::shell::neighbours().openRecordWindow(request);
+    auto *w = qobject_cast<frmMarcBrowse *>(opened);
+    EXPECT_TRUE(w) << asked().join(u'|').toStdString();
+    if (w) {
+      EXPECT_EQ(activeRecordWindow(), w);
+    }
+    return w;
+  }
+  // The titles of the list rows, top to bottom.
+  static QStringList listTitles(frmMarcBrowse *w, int titleCol) {
+    QStringList out;
+    for (int r = 1; r < w->spdMarcLine->rows(); ++r) out << w->spdMarcLine->textMatrix(r, titleCol);
+    return out;
+  }
+  static int titleColumn(frmMarcBrowse *w) {
+    for (int c = 0; c < w->spdMarcLine->cols(); ++c)
+      if (w->spdMarcLine->textMatrix(0, c).contains(u8("题名"))) return c;
+    return -1;
+  }
+
+  // Step 2 up to the save: the record in the editor, its title changed and
+  // a field added, checked with a mandatory field missing, then fixed.
+  void editShownRecord(frmMarcBrowse *w, const QString &newTitle) {
+    ASSERT_TRUE(press(w->tbBrowseWindow, "Modify"));
+    ASSERT_EQ(w->m_iEditMode, 1);
+    ASSERT_TRUE(w->tbEditWindow->isVisible());
+    const int title = rowOf(w, "200");
+    ASSERT_GT(title, 0);
+    w->subSetGridData(title, sf("$a" + newTitle + u8("$f王五著")));
+    EXPECT_TRUE(w->m_bModified);
+    w->MARC_EDIT_AddField(QStringLiteral("702"), sf(u8(" 0$a赵六")));
+    ASSERT_GT(rowOf(w, "702"), 0);
+    // A mandatory field gone: the check says which.
+    const int cls = rowOf(w, "690");
+    ASSERT_GT(cls, 0);
+    w->subDeleteGridRow(cls);
+    ASSERT_EQ(rowOf(w, "690"), 0);
+    ASSERT_TRUE(press(w->tbEditWindow, "Check"));
+    ASSERT_TRUE(w->lsvCheckInfo->isVisible());
+    bool named = false;
+    for (int i = 0; i < w->lsvCheckInfo->topLevelItemCount(); ++i)
+      for (int c = 0; c < w->lsvCheckInfo->columnCount(); ++c)
+        named = named || w->lsvCheckInfo->topLevelItem(i)->text(c).contains(QStringLiteral("690"));
+    EXPECT_TRUE(named);
+    // Fixed: the field typed in again, and the check finds nothing.
+    w->MARC_EDIT_AddField(QStringLiteral("690"), sf("  $aG254.3$v5"));
+    ASSERT_GT(rowOf(w, "690"), 0);
+    EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0);
+  }
+};
+
+TEST_P(CataloguersDay, SearchEditAndSave) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  const int seeded = seedCatalogue();
+  ASSERT_GT(seeded, kPrefixHits + kGeneratedCn + kGeneratedUs);
+  ASSERT_GT(count("SELECT count(*) FROM marc WHERE marc_type = 'U' AND m_title NOT LIKE "
+                  "'Library studies%'"),
+            0)
+      << "the test server's records are in the catalogue";
+
+  // 1. The search, its hits, moving through them and sorting the list.
+  frmMarcBrowse *w = searchTitles(kPrefix);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->m_iMarcTotalNum, kPrefixHits);
+  EXPECT_EQ(count("SELECT count(DISTINCT marc_rec_no) FROM marc_idx WHERE marc_idx_grp = '02' AND "
+                  "marc_idx_cont LIKE " +
+                  strSqlQuote(orvelt::search::strBookSeekKey(kPrefix, "001") + "%")),
+            kPrefixHits);
+  const int tcol = titleColumn(w);
+  ASSERT_GE(tcol, 0);
+  const QStringList loaded = listTitles(w, tcol);
+  ASSERT_EQ(loaded.size(), kPrefixHits);
+  for (const QString &t : loaded) EXPECT_TRUE(t.startsWith(kPrefix)) << t.toStdString();
+  EXPECT_EQ(w->m_iCurMarc, 0);
+  const QString first = w->m_typCurMarc.strMarcNo;
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Next"));
+  EXPECT_EQ(w->m_iCurMarc, 1);
+  EXPECT_NE(w->m_typCurMarc.strMarcNo, first);
+  EXPECT_EQ(w->txtPointer->text(), QStringLiteral("2"));
+  ASSERT_TRUE(press(w->tbBrowseWindow, "End"));
+  EXPECT_EQ(w->m_iCurMarc, kPrefixHits - 1);
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Home"));
+  EXPECT_EQ(w->m_typCurMarc.strMarcNo, first);
+  // The title header sorts up, then down.
+  w->spdMarcLine_Click(tcol, 0);
+  QStringList up = listTitles(w, tcol);
+  QStringList want = loaded;
+  std::sort(want.begin(), want.end(), [](const QString &a, const QString &b) {
+    return orvelt::ui::compareCellTexts(a, b) < 0;
+  });
+  EXPECT_EQ(up, want);
+  w->spdMarcLine_Click(tcol, 0);
+  std::reverse(want.begin(), want.end());
+  EXPECT_EQ(listTitles(w, tcol), want);
+
+  // 2. The shown record edited, checked, fixed and saved.
+  const QString no = w->m_typCurMarc.strMarcNo;
+  const QString newTitle = u8("馆藏编目实务新编");
+  editShownRecord(w, newTitle);
+  if (HasFatalFailure()) return;
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
+                  .startsWith(newTitle));
+  const QString text = stored(no);
+  EXPECT_TRUE(text.contains(u8("赵六"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(newTitle));
+  // The list row shows the new title.
+  EXPECT_TRUE(listTitles(w, tcol).join(u'|').contains(newTitle));
+  // The search finds it by the new text, and no longer by the old.
+  frmMarcBrowse *again = searchTitles(u8("馆藏编目实务"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->m_iMarcTotalNum, 1);
+  EXPECT_EQ(again->m_typCurMarc.strMarcNo, no);
+  EXPECT_EQ(count("SELECT count(DISTINCT marc_rec_no) FROM marc_idx WHERE marc_idx_grp = '02' AND "
+                  "marc_idx_cont LIKE " +
+                  strSqlQuote(orvelt::search::strBookSeekKey(kPrefix, "001") + "%")),
+            kPrefixHits - 1);
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+
+  // 6. The day ends with a change left unsaved in the editor: the exit is
+  // asked once, the editor asks once whether to drop the change, every
+  // window closes and nothing of the change is stored.
+  again->activateWindow();
+  const int title = rowOf(w, "200");
+  ASSERT_GT(title, 0);
+  w->subSetGridData(title, sf(u8("$a不该存下的题名")));
+  ASSERT_TRUE(w->m_bModified);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // leave the program
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // drop the change
+  QPointer<frmMain> mainWindow = main;
+  main->cmdBar_ItemClick(QStringLiteral("mnuFileExit"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked(), (QStringList{strGetMsgText(QStringLiteral("QCM500")),
+                                  strGetMsgText(QStringLiteral("WCM000"))}));
+  EXPECT_TRUE(!mainWindow || !mainWindow->isVisible());
+  EXPECT_TRUE(childWindows().isEmpty());
+  // The program closed its connection; the database is read again here.
+  ASSERT_EQ(LIB_DB_Connect(), 0);
+  EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
+                  .startsWith(newTitle));
+  EXPECT_EQ(count("SELECT count(*) FROM log_detl WHERE log_type = '60043' AND wkr_no = 'ROOT'"), 1);
+}
+
+TEST_P(CataloguersDay, ARefusedRecordSaveKeepsWhatWasTypedAndWhatWasStored) {
+  ModalWatch modals;
+  ASSERT_TRUE(startAndLogIn());
+  ASSERT_GT(seedCatalogue(), 0);
+  frmMarcBrowse *w = searchTitles(kPrefix);
+  ASSERT_TRUE(w);
+  const QString no = w->m_typCurMarc.strMarcNo;
+  const QString before = stored(no);
+  const QString newTitle = u8("馆藏编目实务新编");
+  editShownRecord(w, newTitle);
+  if (HasFatalFailure()) return;
+
+  refuseInserts(GetParam(), "marc_data");
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  // Reported, the typing kept, the database as it was.
+  EXPECT_FALSE(asked().isEmpty());
+  EXPECT_EQ(w->m_iEditMode, 1);
+  EXPECT_TRUE(w->m_bModified);
+  const int title = rowOf(w, "200");
+  ASSERT_GT(title, 0);
+  EXPECT_TRUE(w->vsfBM->textMatrix(title, ColData).contains(newTitle));
+  EXPECT_GT(rowOf(w, "702"), 0);
+  EXPECT_EQ(stored(no), before);
+
+  // Once the database takes it again, the same save stores what was typed.
+  allowInserts("marc_data");
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(stored(no).contains(newTitle));
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CataloguersDay,
+                         testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
