@@ -16,3 +16,6 @@ QString g_strDlgResult;
 
 QString g_strCurFieldTag;
 QString g_strEditBuffer;
+
+QStringList g_arrSearchCondValue;
+int g_intSearchCondCount = 0;

@@ -6,6 +6,7 @@
 // common/ui/currentwindow.h.
 
 #include <QString>
+#include <QStringList>
 
 #include "common/db.h"
 
@@ -38,3 +39,10 @@ extern QString g_strDlgResult;
 // field's text (blanks shown as "#" on the way in).
 extern QString g_strCurFieldTag;
 extern QString g_strEditBuffer;
+
+// The values of the record a search box serves, one entry per Z39.50
+// search attribute (several values of one attribute joined by character
+// 31) and one spare, with their count: written by the record window
+// (MARC_BROWSE_GetSearchCond and the linked search), read by the search box.
+extern QStringList g_arrSearchCondValue;
+extern int g_intSearchCondCount;

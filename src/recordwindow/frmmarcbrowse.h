@@ -31,6 +31,7 @@
 #include "platform/ui/ogrid.h"
 #include "recordwindow/editor/authlinks.h"
 #include "recordwindow/editor/editorgrid.h"
+#include "recordwindow/editor/fieldvalues.h"
 
 class QKeyEvent;
 class QMdiSubWindow;
@@ -475,6 +476,36 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // The record of the linked Z39.50 window pasted over this one.
   void subPasteLinkedMarc();
 
+  // --- derived fields (editor/autofieldedit.cpp) ---
+  // F3: the fields derived from the row's tag (intRowHint the row - 1).
+  Q_INVOKABLE void subAutoFieldByTag(const QString &strTag, int intRowHint);
+  // The rule window's chosen rules applied to the grid.
+  Q_INVOKABLE void MARC_EDIT_ShowAutoField();
+  void subPublisherFromIsbn(int intRowHint);
+  void subPublisherFromIsbnUS(int intRowHint);
+  void subRotateSubjectHeading();
+  void subSeriesToLinkField(const QString &strTarget, const QString &strFlag);
+  void subApplyAutoFieldRule(int intRow);
+  // 200 $f and $g as 701 and 702 fields, checked against the authority index.
+  void subResponsibilityToNames();
+  void subAuthorHeadingLookup(const QString &strStatement, const QString &strTag);
+  // F11: a MeSH heading added, or the row's heading changed.
+  Q_INVOKABLE void subMeshHeading(const QString &strTag, int intRowHint = 0);
+  // --- values for neighbouring windows (editor/fieldvaluesedit.cpp) ---
+  // The author number's inputs for the copy dialogs, from the grid.
+  orvelt::editor::typAuthorNumberInputs strGetAuthorNumber();
+  Q_INVOKABLE QString strGetClassNo();
+  Q_INVOKABLE QString strGetAttachmentText();
+  // F12: subjects for a class number (69X), class numbers for a subject
+  // (600-615).
+  Q_INVOKABLE void subLinkSubjectClass(const QString &strTag, int intUnused = 0);
+  // Fills g_arrSearchCondValue for the search box.
+  Q_INVOKABLE void MARC_BROWSE_GetSearchCond();
+  Q_INVOKABLE void subShowAttachments();
+  // --- pasting a record from a web page (editor/htmlpaste.cpp) ---
+  Q_INVOKABLE void MARC_EDIT_ShowHtmlMarc(const QString &strMarc);
+  int m_iHtmlLayout = 9999;  // the layout of the last paste, 9999 none
+
   // --- EditorHost ---
   int editMode() const override { return m_iEditMode; }
   void setEditMode(int mode) override { m_iEditMode = mode; }
@@ -507,6 +538,9 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   int toolbarHeightTwips() const;
   int infoLineHeightTwips() const;
   void subShowHoldingsFor(const typMarcRecord &record);
+  // editor/autofieldedit.cpp: the publisher of an ISBN (press_name,
+  // press_address, country_code, area_code); false when none is written.
+  bool blnLookUpPublisher(const QString &isbn, QStringList *row);
   void setBrowseButton(const QString &key, bool visible, bool enabled);
   // editor/editorkeys.cpp, editor/editorcommands.cpp
   void subConnectEditorEvents();

@@ -100,7 +100,7 @@ RecordWindowHooks defaults() {
     subServiceNotBuilt(QString::fromUtf8("Z39.50关联检索"));
   };
   h.printMarcList = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("打印MARC列表")); };
-  h.showAttachments = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("附件管理")); };
+  h.showAttachments = [](frmMarcBrowse &w) { w.subShowAttachments(); };
   h.choosePinyin = [](frmMarcBrowse &, const QString &sentence,
                       const QVector<orvelt::editor::PinyinOffer> &offers) {
     return orvelt::editor::pinyinPreselected(sentence, offers);

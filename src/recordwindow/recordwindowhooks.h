@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "recordwindow/editor/pinyinfields.h"
+#include "recordwindow/editor/derivedwindows.h"
 #include "recordwindow/editor/editoraids.h"
 #include "recordwindow/uploadmenu.h"
 
@@ -128,6 +129,8 @@ struct RecordWindowHooks {
       choosePinyin;
   // What the editor's keys and commands open (editor/editoraids.h).
   EditorAids editorAids = defaultEditorAids();
+  // What the derived fields open (editor/derivedwindows.h).
+  DerivedWindows derivedWindows = defaultDerivedWindows();
 };
 
 // The installed hooks.

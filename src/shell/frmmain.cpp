@@ -1,6 +1,7 @@
 #include "shell/frmmain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -839,8 +840,14 @@ void frmMain::mnuFileMarcCamera_Click() {
 void frmMain::mnuMarcEditPasteMarc_Click() {
   commandNotBuilt(QStringLiteral("覆盖粘贴MARC"));
 }
+// The clipboard's plain text to the active record window, by name; a
+// window without the command does nothing.
 void frmMain::mnuMarcEditPasteHtmlMarc_Click() {
-  commandNotBuilt(QStringLiteral("蔚柘、LOC网页MARC粘贴"));
+  QWidget *w = activeRecordWindow();
+  if (!w) return;
+  const QString text = QApplication::clipboard()->text();
+  QMetaObject::invokeMethod(w, "MARC_EDIT_ShowHtmlMarc", Qt::DirectConnection,
+                            Q_ARG(QString, text));
 }
 void frmMain::mnuFileMarcSearch_Click() {
   commandNotBuilt(QStringLiteral("检索MARC"));

@@ -280,6 +280,8 @@ class EditorGrid {
   QString strGetGridSubField(const QString &spec);
   QString MARC_EDIT_FindSubFieldInField(int row, const QString &code);
   int gridCursorRow() const { return m_iGridCursorRow; }
+  // Where the next read starts (m_iGridCursorRow), the position left.
+  void setGridCursorRow(int row) { m_iGridCursorRow = row; }
   int gridCursorPos() const { return m_iGridCursorPos; }
 
   // Indicators and mandatory subfield codes of the row's tag from the field

@@ -1,0 +1,37 @@
+#include "recordwindow/editor/derivedwindows.h"
+
+#include "recordwindow/recordwindowhooks.h"
+
+namespace orvelt::recordwindow {
+
+DerivedWindows defaultDerivedWindows() {
+  DerivedWindows d;
+  d.chooseAutoFields = [](frmMarcBrowse &, int, const QStringList &,
+                          const QVector<bool> &) -> std::optional<QVector<bool>> {
+    subServiceNotBuilt(QString::fromUtf8("字段自动转换模板"));
+    return std::nullopt;
+  };
+  d.choosePublisher = [](frmMarcBrowse &, const QVector<QStringList> &) {
+    subServiceNotBuilt(QString::fromUtf8("请选择出版社"));
+    return 0;
+  };
+  d.authorHeading = [](frmMarcBrowse &, int, const QString &, const QString &, const QString &,
+                       const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("责任者字段规范"));
+  };
+  d.meshHeading = [](frmMarcBrowse &, int, const QString &, const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("MeSH主题词"));
+    return QString();
+  };
+  d.subjectClass = [](frmMarcBrowse &, const QString &, int) {
+    subServiceNotBuilt(QString::fromUtf8("606主题和690分类相互生成"));
+    return QString();
+  };
+  d.attachmentWindow = [](frmMarcBrowse &, const QString &, const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("附件管理"));
+  };
+  d.z39Attributes = [] { return QVector<QStringList>(); };
+  return d;
+}
+
+}  // namespace orvelt::recordwindow
