@@ -41,13 +41,9 @@ RecordWindowHooks defaults() {
   h.holdingsToPrintQueue = [](frmMarcBrowse &) {
     subServiceNotBuilt(QString::fromUtf8("添加书标到序列"));
   };
-  h.authorNumberValues = [](frmMarcBrowse &w) {
-    typAuthorNumberValues v;
-    v.strMarcType = w.m_typCurMarc.strMarcType;
-    return v;
-  };
-  h.classNumber = [](frmMarcBrowse &) { return QString(); };
-  h.attachmentText = [](frmMarcBrowse &) { return QString(); };
+  h.authorNumberValues = [](frmMarcBrowse &w) { return w.strGetAuthorNumber(); };
+  h.classNumber = [](frmMarcBrowse &w) { return w.strGetClassNo(); };
+  h.attachmentText = [](frmMarcBrowse &w) { return w.strGetAttachmentText(); };
   h.findSameValues = [](frmMarcBrowse &) {};
   h.chooseSubjects = [](frmMarcBrowse &, const QString &) { return QString(); };
   h.startZ3950Search = [](frmMarcBrowse &) {

@@ -57,9 +57,8 @@ struct RecordWindowHooks {
   // unsaved edits included: strGetAuthorNumber, strGetClassNo (the class
   // number and the separator), strGetAttachmentText, and
   // strGetFindSameValue, which prepares the duplicate-check values the
-  // dialogs' call-number browser reads. Default until the editor derives
-  // them: the type letter only, no class number, no attachment, nothing
-  // prepared.
+  // dialogs' call-number browser reads. Defaults: the editor's own
+  // (editor/fieldvaluesedit.cpp); nothing prepared.
   std::function<typAuthorNumberValues(frmMarcBrowse &window)> authorNumberValues;
   std::function<QString(frmMarcBrowse &window)> classNumber;
   std::function<QString(frmMarcBrowse &window)> attachmentText;

@@ -12,17 +12,12 @@
 
 #include "marc/marcrecord.h"
 #include "recordwindow/editor/editorgrid.h"
+#include "recordwindow/recordwindowhooks.h"
 
 namespace orvelt::editor {
 
-// What the copy dialogs take for the author number.
-struct typAuthorNumberInputs {
-  QString strAuthor;    // the heading, in capitals
-  QString strAuthorPY;  // its pinyin (CNMARC)
-  QString strCNCart;    // its $g (CNMARC)
-  QString strMarcType;  // the record's type letter
-  bool operator==(const typAuthorNumberInputs &) const = default;
-};
+// What the copy dialogs take for the author number (recordwindowhooks.h).
+using typAuthorNumberInputs = orvelt::recordwindow::typAuthorNumberValues;
 // From the record: the first 701, 711 or 721 of a CNMARC record, the first
 // 1XX of any other (else its 245 $a).
 typAuthorNumberInputs authorNumberInputs(const typMarcRecord &record);

@@ -28,20 +28,6 @@ bool blnHasMarker(const QString &text, const QString &marker) {
   return !marker.isEmpty() && text.contains(marker);
 }
 
-// The text before the next line break, trimmed; rest keeps what follows.
-QString popLine(QString &rest) {
-  const qsizetype k = rest.indexOf(kBreak);
-  QString line;
-  if (k < 0) {
-    line = rest;
-    rest.clear();
-  } else {
-    line = rest.left(k);
-    rest = rest.mid(k + 2);
-  }
-  return line.trimmed();
-}
-
 QString blanksFor(QString ind) {
   return ind.replace(u'_', u' ');
 }
@@ -58,12 +44,12 @@ class Reader {
     t.replace(kDoubleBreak, kBreak);
     t = t.trimmed();
     t.remove(QChar(30));
-    m_rest = t;
+    m_text = t;
   }
 
   HtmlMarcResult run() {
     do {
-      QString line = popLine(m_rest);
+      QString line = popLine();
       const int layout = m_out.intLayout;
       if (layout != 2 && layout != 6 && layout != 11 && line.size() > 3 && blnNumericTag(line) &&
           line[3] == u' ')
@@ -73,11 +59,29 @@ class Reader {
       } else if (!fieldLine(line)) {
         break;
       }
-    } while (!m_rest.isEmpty());
+    } while (m_pos < m_text.size());
     return m_out;
   }
 
  private:
+  // The text still to be read (what the layouts call the rest) is m_text
+  // from m_pos; a line read only moves m_pos.
+  // The text before the next line break, trimmed; the rest begins after it.
+  QString popLine() {
+    const qsizetype k = m_text.indexOf(kBreak, m_pos);
+    const qsizetype end = k < 0 ? m_text.size() : k;
+    const QString line = m_text.mid(m_pos, end - m_pos).trimmed();
+    m_pos = k < 0 ? m_text.size() : k + 2;
+    return line;
+  }
+  // The rest as a text of its own, to be changed.
+  QString &rest() {
+    if (m_pos > 0) {
+      m_text.remove(0, m_pos);
+      m_pos = 0;
+    }
+    return m_text;
+  }
   void keep(int rows) { m_out.intKeepRows = rows; }
   void found(int layout) {
     m_out.intLayout = layout;
@@ -92,7 +96,7 @@ class Reader {
   }
 
   void recognise(const QString &line) {
-    QString &rest = m_rest;
+    QString &rest = this->rest();
     const bool down = rest.contains(kDown), up = rest.contains(kUp);
     const QString upper = line.toUpper();
     if (down && up && line.startsWith(QLatin1String("LDR"))) {
@@ -107,8 +111,8 @@ class Reader {
       rest.replace(kDown, u'|');
       rest.remove(kUp);
       rest = rest.mid(rest.indexOf(QLatin1String("Leader")) + 6);
-      popLine(rest);
-      const QString first = popLine(rest);
+      popLine();
+      const QString first = popLine();
       keep(3);
       row2(first.left(3), first.mid(6));
     } else if (down && !up && blnDigits(line.left(5), 5)) {
@@ -119,11 +123,11 @@ class Reader {
     } else if (rest.contains(QChar(31))) {
       found(8);
       rest.replace(QChar(31), u'|');
-      popLine(rest);
-      const QString second = popLine(rest);
+      popLine();
+      const QString second = popLine();
       m_out.leader = second.mid(3);
       keep(2);
-      for (int i = 0; i < 3; ++i) popLine(rest);
+      for (int i = 0; i < 3; ++i) popLine();
     } else if (line.startsWith(QLatin1String("000")) && !rest.contains(QLatin1String("$a")) &&
                !line.isEmpty()) {
       keep(2);
@@ -131,8 +135,8 @@ class Reader {
         found(13);
         const qsizetype k = rest.indexOf(kBreak);
         m_out.leader = k < 0 ? rest : rest.left(k);
-        rest = k < 0 ? QString() : rest.mid(k + 2);
-        popLine(rest);
+        m_pos = k < 0 ? rest.size() : k + 2;
+        popLine();
       } else {
         found(0);
         m_out.leader = line.mid(3);
@@ -151,7 +155,7 @@ class Reader {
       if (blnHasMarker(rest, m_o.strNlcOpacAddress)) {
         found(11);
         keep(3);
-        const typMarcFieldEntry e = typParseHtmlLine(popLine(rest), 11, m_o.delimiter);
+        const typMarcFieldEntry e = typParseHtmlLine(popLine(), 11, m_o.delimiter);
         m_out.rows << HtmlMarcRow{e.strTag, e.strInd, e.strData, true};
       } else {
         found(2);
@@ -194,7 +198,7 @@ class Reader {
       if (layout == 1 && !m_out.rows.isEmpty())
         m_out.rows.last().strData += u' ' + line;
       else if (layout == 11)
-        popLine(m_rest);
+        popLine();
       return true;
     }
     const QString tag = line.left(3);
@@ -223,10 +227,10 @@ class Reader {
         line.replace(QStringLiteral(" |"), QStringLiteral("|"));
         break;
       case 13: {
-        const QString next = popLine(m_rest);
-        line = tag <= u"009" ? line + next : (line + next + popLine(m_rest)).trimmed();
+        const QString next = popLine();
+        line = tag <= u"009" ? line + next : (line + next + popLine()).trimmed();
         line.replace(QStringLiteral(" |"), QStringLiteral("|"));
-        popLine(m_rest);
+        popLine();
         break;
       }
       default:
@@ -241,7 +245,8 @@ class Reader {
   }
 
   const HtmlMarcOptions &m_o;
-  QString m_rest;
+  QString m_text;
+  qsizetype m_pos = 0;
   HtmlMarcResult m_out;
 };
 

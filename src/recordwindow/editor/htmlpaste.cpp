@@ -66,9 +66,11 @@ void frmMarcBrowse::MARC_EDIT_ShowHtmlMarc(const QString &strMarc) {
     ++row;
   }
   g.subSetGridColors();
-  g.subAutoSizeDataCol();
-
-  if (n > 0) MARC_EDIT_iPasteClipboard(0);
+  // The paste of the kept fields lays the window out, which sizes the rows.
+  if (n > 0)
+    MARC_EDIT_iPasteClipboard(0);
+  else
+    g.subAutoSizeDataCol();
   blnMARCPaste = true;
   if (m_typCurMarc.strUseFlag == QLatin1String("4")) {
     subSetEditToolState(QStringLiteral("Audit"), true);
