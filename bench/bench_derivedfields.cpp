@@ -44,14 +44,17 @@ typMarcRecord bookRecord(int n) {
   };
   add("001", "0000012345");
   add("010", "  $a978-7-5013-4567-0$dCNY45.00");
-  add("200", QString::fromUtf8("1 $a中国古代图书馆史研究$f张明，王立，(美)约翰·史密斯主编$g李华等译$gJohn Smith校"));
+  add("200",
+      QString::fromUtf8(
+          "1 $a中国古代图书馆史研究$f张明，王立，(美)约翰·史密斯主编$g李华等译$gJohn Smith校"));
   add("210", QString::fromUtf8("  $a北京$c国家图书馆出版社$d2024"));
   add("517", QString::fromUtf8("1 $a旧题名"));
   for (int i = 0; r.intFieldCount < n; ++i) {
     if (i % 3 == 0)
       add("606", QString::fromUtf8("0 $a程序设计$x方法$y中国$z%1").arg(i));
     else
-      add("905", QString::fromUtf8("  $aLIB$b%1$dTP311.12$eZ%2$f普通图书借阅区").arg(100000 + i).arg(i));
+      add("905",
+          QString::fromUtf8("  $aLIB$b%1$dTP311.12$eZ%2$f普通图书借阅区").arg(100000 + i).arg(i));
   }
   return r;
 }

@@ -5,10 +5,14 @@
 
 #include "editwindowfixture.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "common/codetables.h"
 #include "common/windowglobals.h"
 #include "marc/searchpath.h"
 #include "recordwindow/editor/fieldvalues.h"
+#include "support/testenv.h"
 
 using namespace edittest;
 namespace rw = orvelt::recordwindow;
@@ -332,6 +336,26 @@ TEST_F(DerivedFields, APageOfNoLayoutChangesNothing) {
   ASSERT_EQ(w->m_iEditMode, 0);
   w->MARC_EDIT_ShowHtmlMarc("000 " + kLeader + "\r\n245 10 |a T");
   EXPECT_EQ(w->m_iHtmlLayout, 9999);
+}
+
+// The markers of two catalogues' pages are installation settings.
+TEST_F(DerivedFields, TheNationalLibrarysPageByTheSiteMarker) {
+  orvelt::test::TempHome home(false);
+  ASSERT_TRUE(QDir().mkpath(home.file("CFG")));
+  QFile ini(home.file("CFG/Site.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Site]\r\nNlcOpacAddress=opac.nlc.example/F\r\n");
+  ini.close();
+  ASSERT_TRUE(editOn({{"001", "0000000001"}, {"200", sf("1 $a旧")}}));
+  const QString page =
+      "LDR " + kLeader + "\r\n0010000999\r\n24510 |a Title\r\nhttp://opac.nlc.example/F/1";
+  w->MARC_EDIT_ShowHtmlMarc(page);
+  EXPECT_EQ(w->m_iHtmlLayout, 11);
+  EXPECT_EQ(rows(), (QStringList{"001||0000999", "245|10|$aTitle"}));
+  // Without the marker the same page is read as layout 2.
+  ini.remove();
+  w->MARC_EDIT_ShowHtmlMarc(page);
+  EXPECT_EQ(w->m_iHtmlLayout, 2);
 }
 
 TEST_F(DerivedFields, ValuesForTheSearchBox) {
