@@ -201,6 +201,17 @@ TEST_P(PropNoChange, LoansWithoutAProofWordAreRefused) {
   EXPECT_EQ(intChangePropNo("A1", "N1", "0000000001"), 0) << g_strErrText.toStdString();
 }
 
+// A loan that cannot be signed anew (its date is no date) keeps the copy
+// under its old number.
+TEST_P(PropNoChange, ALoanThatCannotBeSignedRollsTheChangeBack) {
+  exec("UPDATE lend_lst SET lend_date = 'yesterday' WHERE lend_id = 2");
+  const QStringList before = where();
+  EXPECT_EQ(intChangePropNo("A1", "N1", "0000000001"), -1);
+  EXPECT_EQ(shown().size(), 1);
+  EXPECT_EQ(where(), before);
+  EXPECT_TRUE(rows("SELECT log_type FROM log_detl").isEmpty());
+}
+
 // The dialog's button: the input box asks, Cancel or blanks do nothing,
 // the new number is shown.
 TEST_P(PropNoChange, TheCopyDialogsButton) {

@@ -9,7 +9,10 @@ namespace orvelt::editor {
 
 CallNoFieldSettings callNoFieldSettings() {
   CallNoFieldSettings s;
+  // The parameter's two items are read apart: 14 gives the first only.
   s.strParam14 = varGetSysPara(14).toString();
+  const QString unionCode = varGetSysPara(142).toString();
+  if (!unionCode.isEmpty()) s.strParam14 += u',' + unionCode;
   s.strParam15 = varGetSysPara(15).toString();
   s.strParam18 = varGetSysPara(18).toString();
   s.strParam19 = varGetSysPara(19).toString();
