@@ -268,6 +268,14 @@ TEST_P(PanelCommands, F5QueuesSpineLabels) {
   panel(w).subHoldingsToPrintQueue();
   EXPECT_EQ(labels(), three + three + QStringList{"A2|TP312/2"});
   EXPECT_TRUE(shown().isEmpty());
+  // The system sequence's lists: the selected copy and the record.
+  w->MARC_BROWSE_AddBookMark();
+  w->MARC_BROWSE_AddMarc();
+  EXPECT_EQ(orvelt::printing::printQueues().lstItem, QStringList{"A2"});
+  EXPECT_EQ(orvelt::printing::printQueues().lstMarc, QStringList{"0000000001"});
+  w->MARC_BROWSE_ShowProject(false);
+  w->MARC_BROWSE_AddBookMark();
+  EXPECT_EQ(orvelt::printing::printQueues().lstItem, QStringList{"A2"});
 }
 
 class CopyMove : public PanelCommands {
