@@ -5,7 +5,8 @@
 // serial as a number, text). SQLite runs on a temporary file; PostgreSQL on
 // a database made in the cluster ORVELT_TEST_PG names, when it is set.
 // Also the copy editor's All over those 2,000 copies, the call-number check
-// of 30,000 listed records (its queries, 500 numbers each), and the
+// of 30,000 listed records (its queries of 500 numbers each, alone and with
+// the list coloured), and the
 // accession-number change of a copy beside 1,000,000 loan-history rows.
 
 #include "common/codetables.h"
@@ -24,6 +25,7 @@
 #include "recordwindow/frmmarcbrowse.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -88,12 +90,16 @@ bool connectTo(const QString &dsn) {
   // One copy for each of 30,000 other records, every seventh without call
   // number, and the loan history of 50,000 copies.
   for (int from = 0; ok && from < kCheckedRecords; from += 1000) {
-    QStringList rows;
-    for (int i = from; i < from + 1000; ++i)
+    QStringList records, rows;
+    for (int i = from; i < from + 1000; ++i) {
+      records << QStringLiteral("('R%1', '11')").arg(i, 9, 10, QLatin1Char('0'));
       rows << QStringLiteral("('R%1', 'C%1', %2)")
                   .arg(i, 9, 10, QLatin1Char('0'))
                   .arg(i % 7 == 0 ? QStringLiteral("NULL") : QStringLiteral("'K1/1'"));
-    ok = LIB_DB_Execute(
+    }
+    ok = LIB_DB_Execute(QStringLiteral("INSERT INTO marc (marc_rec_no, doc_type_code) VALUES ") +
+                        records.join(u',')) == 0 &&
+         LIB_DB_Execute(
              QStringLiteral("INSERT INTO indi_acct (marc_rec_no, prop_no, call_no) VALUES ") +
              rows.join(u',')) == 0;
   }
@@ -111,6 +117,9 @@ bool connectTo(const QString &dsn) {
                        .arg(kLendHistRows)
                        .replace(QLatin1String("%%"), QLatin1String("%"))) == 0;
   LIB_DB_CommitTrans();
+  // A working database has its statistics; a freshly filled one has them
+  // once the planner is told.
+  if (ok && !dsn.startsWith(QLatin1String("sqlite:"))) ok = LIB_DB_Execute("ANALYZE") == 0;
   if (!ok) std::fprintf(stderr, "fill failed: %s\n", qPrintable(g_strErrText));
   return ok;
 }
@@ -203,6 +212,29 @@ void runCallNoCheck(benchmark::State &state, const QString &dsn) {
   state.SetItemsProcessed(state.iterations() * kCheckedRecords);
 }
 
+// The same check as the record window runs it: its list of 30,000 rows
+// coloured by the answers.
+void runCallNoCheckWindow(benchmark::State &state, const QString &dsn) {
+  if (!connectTo(dsn)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  frmMarcBrowse window;
+  window.m_iLoadMode = 0;
+  window.m_arrMarc.resize(kCheckedRecords);
+  orvelt::ui::OGrid *list = window.spdMarcLine;
+  list->setCols(10);
+  list->setRows(kCheckedRecords + 1);
+  for (int i = 0; i < kCheckedRecords; ++i) {
+    window.m_arrMarc[i].strMarcNo = QStringLiteral("R%1").arg(i, 9, 10, QLatin1Char('0'));
+    list->setTextMatrix(i + 1, window.listIndexCol(), QString::number(i + 1));
+  }
+  for (auto _ : state) orvelt::holdings::CallNoCheck(window);
+  if (list->cellBackColor(1, 1) != QColor::fromRgb(orvelt::holdings::kCallNoMissingRgb))
+    state.SkipWithError("the first row is not marked");
+  state.SetItemsProcessed(state.iterations() * kCheckedRecords);
+}
+
 // A copy with 20 loan-history rows among 1,000,000 renumbered, back and
 // forth.
 void runPropNoChange(benchmark::State &state, const QString &dsn) {
@@ -210,7 +242,13 @@ void runPropNoChange(benchmark::State &state, const QString &dsn) {
     state.SkipWithError("no database");
     return;
   }
+  // Where the last run left the copy.
   QString from = QStringLiteral("P000000"), to = QStringLiteral("X000000");
+  typSelectResult at;
+  if (LIB_DB_Select(QStringLiteral("SELECT prop_no FROM indi_acct WHERE prop_no = 'X000000'"),
+                    at) == 0 &&
+      at.lngRecordCount > 0)
+    std::swap(from, to);
   for (auto _ : state) {
     if (orvelt::holdings::intChangePropNo(from, to, QStringLiteral("0000000002")) != 0) {
       state.SkipWithError(qPrintable(QStringLiteral("change failed: ") + g_strErrText));
@@ -244,6 +282,9 @@ int main(int argc, char **argv) {
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("call_number_check_30000/SQLite", [](benchmark::State &s) {
     runCallNoCheck(s, g_sqliteDsn);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("call_number_check_window_30000/SQLite", [](benchmark::State &s) {
+    runCallNoCheckWindow(s, g_sqliteDsn);
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("accession_change_lend_hist_1000000/SQLite",
                                [](benchmark::State &s) { runPropNoChange(s, g_sqliteDsn); })
@@ -281,6 +322,9 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("call_number_check_30000/PostgreSQL", [](benchmark::State &s) {
       runCallNoCheck(s, g_pgDsn);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("call_number_check_window_30000/PostgreSQL",
+                                 [](benchmark::State &s) { runCallNoCheckWindow(s, g_pgDsn); })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("accession_change_lend_hist_1000000/PostgreSQL",
                                  [](benchmark::State &s) { runPropNoChange(s, g_pgDsn); })
         ->Unit(benchmark::kMillisecond);
