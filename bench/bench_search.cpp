@@ -1,10 +1,15 @@
 // The book search over a catalogue of 1,000,000 synthetic records (summary
-// columns; title, author and ISBN index rows): the latency of a title
+// columns; title, author, ISBN, publisher, year and edition index rows):
+// the latency of a title
 // prefix, title plus author, an ISBN with its other-length form, a search
 // anywhere in the author keys (every key of the group read), a search of
 // 100,000 hits and a title prefix with three additional conditions, each
 // with its summary rows; the summary load of 30,000 hits; and the
-// value-list inserts of 10,000- and 100,000-line files. SQLite runs on a temporary file; PostgreSQL
+// value-list inserts of 10,000- and 100,000-line files. The duplicate check
+// of one record with title, author and ISBN ticked, with every shipped
+// strategy ticked, and its worst case, a one-character title key shared by
+// some 30,000 records joined with an author's surname, each with the
+// summary rows of its hits. SQLite runs on a temporary file; PostgreSQL
 // on a database of its own made on the cluster ORVELT_TEST_PG names, when set. Seeding takes a few
 // minutes per backend and is not timed.
 
@@ -13,6 +18,7 @@
 #include "marc/hitlist.h"
 #include "platform/dbconnection.h"
 #include "search/core/bookseek.h"
+#include "search/core/findsamequery.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -68,6 +74,11 @@ bool seed(bool pg) {
   const QString author = chr + u"("_s + QString::number(kHan + 2000) + u"+(i/7)%"_s +
                          QString::number(kSurnames) + u")||'A'||"_s + num;
   const QString isbn = u"'978'||"_s + nine + u"||'X'"_s;
+  // Some 500 records per publisher, 33,000 per year, 333,000 per edition.
+  const QString publisher = u"'P'||"_s + (pg ? u"(i%2000)::text"_s : u"CAST(i%2000 AS TEXT)"_s);
+  const QString year = pg ? u"(1990+i%30)::text"_s : u"CAST(1990+i%30 AS TEXT)"_s;
+  const QString edition =
+      u"'第'||"_s + (pg ? u"(1+i%3)::text"_s : u"CAST(1+i%3 AS TEXT)"_s) + u"||'版'"_s;
   const QString idx = QStringLiteral(
       "INSERT INTO marc_idx(marc_rec_no,marc_idx_grp,marc_data_code,marc_idx_cont) ");
   if (LIB_DB_BeginTrans() < 0) return false;
@@ -82,7 +93,10 @@ bool seed(bool pg) {
                num)) &&
       run(idx + from(no + u",'02','200a',"_s + title)) &&
       run(idx + from(no + u",'03','200f',"_s + author)) &&
-      run(idx + from(no + u",'05','010a',"_s + isbn));
+      run(idx + from(no + u",'05','010a',"_s + isbn)) &&
+      run(idx + from(no + u",'14','210c',"_s + publisher)) &&
+      run(idx + from(no + u",'11','210d',"_s + year)) &&
+      run(idx + from(no + u",'15','205a',"_s + edition));
   if (!ok) {
     LIB_DB_Rollback();
     return false;
@@ -178,6 +192,62 @@ void BM_ValueList(benchmark::State &state, bool pg, int lines) {
       benchmark::Counter(double(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
 
+// The keys of record i as the seed wrote them.
+QString titleOf(int i) {
+  return han(i % kFirst) + han(kFirst + (i / kFirst) % kSecond) + QString::number(i);
+}
+QString authorOf(int i) {
+  return han(2000 + (i / 7) % kSurnames) + u'A' + QString::number(i);
+}
+QString isbnOf(int i) {
+  return u"978"_s + QString::number(i).rightJustified(9, u'0') + u'X';
+}
+
+// The shipped strategies in their order: 题名, 责任者, ISBN/ISSN, 出版者,
+// 出版年, 版本; record i's values in the ticked ones.
+FindSameConditions findSame(int which, int i) {
+  FindSameConditions c;
+  c.kind = kKindCatalogue;
+  c.rows = {{"02", false, titleOf(i)},
+            {"03", false, authorOf(i)},
+            {"05", false, isbnOf(i)},
+            {"14", false, u"P"_s + QString::number(i % 2000)},
+            {"11", false, QString::number(1990 + i % 30)},
+            {"15", false, u"第"_s + QString::number(1 + i % 3) + u"版"_s}};
+  // As for a record not yet saved: the record itself is the duplicate found,
+  // with its summary row.
+  switch (which) {
+    case 0:
+      for (int r : {0, 1, 2}) c.rows[r].ticked = true;
+      break;
+    case 1:
+      for (FindSameRow &r : c.rows) r.ticked = true;
+      break;
+    default:
+      // A first character alone: some 30,000 titles; a surname: some
+      // 10,000 authors; both: some 300 records.
+      c.rows[0] = {"02", true, han(i % kFirst)};
+      c.rows[1] = {"03", true, han(2000 + (i / 7) % kSurnames)};
+      break;
+  }
+  return c;
+}
+
+void BM_FindSame(benchmark::State &state, bool pg, int which) {
+  if (!connectTo(pg ? pgDsn() : g_sqliteDsn, pg)) return state.SkipWithError("no database");
+  // A different record each time, spread over the catalogue.
+  int i = 12345;
+  double hitsSeen = 0;
+  for (auto _ : state) {
+    const int n = intFindSameQuery(findSame(which, i));
+    if (n < 0) return state.SkipWithError("check failed");
+    hitsSeen += n;
+    i = (i + 99991) % kRecords + 1;
+  }
+  state.counters["hits"] =
+      hitsSeen / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
 void registerAll(const char *backend, bool pg) {
   const char *names[] = {"title_prefix",    "title_and_author", "isbn_other_form",
                          "author_anywhere", "isbn_100000_hits", "title_prefix_three_conditions"};
@@ -190,6 +260,13 @@ void registerAll(const char *backend, bool pg) {
                                [pg](benchmark::State &s) { BM_SummaryLoad(s, pg); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  const char *checks[] = {"title_author_isbn", "every_shipped_strategy",
+                          "worst_title_30000_with_author"};
+  for (int i = 0; i < 3; ++i)
+    benchmark::RegisterBenchmark((std::string("find_same/") + checks[i] + "/" + backend).c_str(),
+                                 [pg, i](benchmark::State &s) { BM_FindSame(s, pg, i); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   for (int lines : {10000, 100000})
     benchmark::RegisterBenchmark(
         (std::string("value_list_") + std::to_string(lines) + "/" + backend).c_str(),

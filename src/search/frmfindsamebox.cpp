@@ -160,12 +160,30 @@ void frmFindSameBox::Form_Load() {
   subRestoreControlState(chkSameDoc);
   chkSameDoc->setVisible(m_MarcLibType == orvelt::search::kKindCatalogue);
   setFixedHeight(px(buttonsTop + 315 + 600));
+  fitCaptions(count);
   for (int i = 0; i < txtContent.size(); ++i) {
     showInBox(i, QString());
     cmdNext[i]->setEnabled(false);
   }
   m_arrValuePos = QVector<int>(chkOption.size(), 0);
   subCenterForm(this);
+}
+
+void frmFindSameBox::fitCaptions(int count) {
+  // A caption wider than its design place (ISBN/ISSN in most fonts) moves
+  // the boxes and buttons right and widens the dialog rather than being cut.
+  int tick = px(900);
+  for (int i = 0; i < count; ++i) tick = qMax(tick, chkOption[i]->sizeHint().width());
+  const int shift = tick - px(900);
+  if (shift <= 0) return;
+  for (int i = 0; i < chkOption.size(); ++i) {
+    chkOption[i]->resize(tick, chkOption[i]->height());
+    txtContent[i]->move(txtContent[i]->x() + shift, txtContent[i]->y());
+    cmdNext[i]->move(cmdNext[i]->x() + shift, cmdNext[i]->y());
+  }
+  cmdOK->move(cmdOK->x() + shift, cmdOK->y());
+  cmdCancel->move(cmdCancel->x() + shift, cmdCancel->y());
+  setFixedWidth(px(kWidth) + shift);
 }
 
 void frmFindSameBox::Form_Activate() {

@@ -58,6 +58,7 @@ class frmFindSameBox : public QDialog {
  private:
   void addRow(int index);
   void showInBox(int index, const QString &text);
+  void fitCaptions(int count);
 
   bool m_loaded = false;
   bool m_activated = false;

@@ -149,12 +149,17 @@ TEST_P(FindSameBox, OneRowPerStrategyLaidOutBelowEachOther) {
     EXPECT_EQ(dlg->txtContent[i]->y(), px(180 + 375 * i));
     EXPECT_EQ(dlg->chkOption[i]->y(), dlg->txtContent[i]->y());
     EXPECT_EQ(dlg->cmdNext[i]->y(), dlg->txtContent[i]->y());
+    // Every caption whole, beside its box, and the row inside the dialog.
+    EXPECT_GE(dlg->chkOption[i]->width(), dlg->chkOption[i]->sizeHint().width());
+    EXPECT_LT(dlg->chkOption[i]->geometry().right(), dlg->txtContent[i]->x());
+    EXPECT_LT(dlg->txtContent[i]->geometry().right(), dlg->cmdNext[i]->x());
+    EXPECT_TRUE(dlg->rect().contains(dlg->cmdNext[i]->geometry()));
   }
   const int buttons = 180 + 375 * 6 + 100;
   EXPECT_EQ(dlg->cmdOK->y(), px(buttons));
   EXPECT_EQ(dlg->cmdCancel->y(), px(buttons));
   EXPECT_EQ(dlg->chkSameDoc->y(), px(buttons));
-  EXPECT_EQ(dlg->cmdOK->x(), px(4200));
+  EXPECT_EQ(dlg->cmdOK->x() - dlg->txtContent[0]->x(), px(4200 - 1080));
   EXPECT_EQ(dlg->height(), px(buttons + 315 + 600));
   EXPECT_TRUE(dlg->rect().contains(dlg->cmdCancel->geometry()));
   EXPECT_EQ(dlg->cmdOK->text(), u8("开始查重(&F)"));
