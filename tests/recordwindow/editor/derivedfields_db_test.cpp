@@ -6,6 +6,7 @@
 #include "recordwindow/recordwindowtest.h"
 
 #include "common/locations.h"
+#include "common/settingsregistry.h"
 #include "common/strutil.h"
 #include "marc/marckeys.h"
 #include "marc/searchpath.h"
@@ -291,7 +292,84 @@ TEST_P(DerivedFieldsDb, TheAttachmentWindow) {
   EXPECT_EQ(asked().size(), 1);
 }
 
+// The class number by the scheme last chosen in the copy dialogs, with the
+// call-number separator (parameter 20) behind it; the attachment note.
+TEST_P(DerivedFieldsDb, TheClassNumberAndTheAttachmentNoteFromTheGrid) {
+  struct Case {
+    const char *what;
+    const char *type;
+    const char *scheme;  // BM_ClsName, "" for the default
+    marctest::Fields fields;
+    const char *classNo;
+    const char *note;
+  };
+  const Case cases[] = {
+      {"中图法 from 690 $a",
+       "C",
+       "",
+       {{"215", "  $a1册$e光盘"}, {"690", "  $a TP31 $v5"}, {"692", "  $aK1"}},
+       "TP31/",
+       "光盘"},
+      {"no 690: nothing", "C", "中图法", {{"692", "  $aK1"}}, "", ""},
+      {"科图法 from 692 $a", "C", "科图法", {{"690", "  $aTP31"}, {"692", "  $aK1"}}, "K1/", ""},
+      {"USMARC 中图法 from 093 $a",
+       "U",
+       "中图法",
+       {{"093", "  $aTP32"}, {"300", "  $a1 v.$eCD"}},
+       "TP32/",
+       "CD"},
+      {"USMARC 科图法 from 094 $a",
+       "U",
+       "科图法",
+       {{"093", "  $aTP32"}, {"094", "  $aK2"}},
+       "K2/",
+       ""},
+      {"another scheme gives nothing", "C", "LCC", {{"690", "  $aTP31"}}, "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // An empty scheme reads as the default.
+    orvelt::settings().set("BM_ClsName", QString::fromUtf8(c.scheme));
+    marctest::Fields f;
+    for (const auto &[tag, data] : c.fields) f.push_back({tag, marctest::sf(data)});
+    ASSERT_TRUE(editOn(f, c.type));
+    EXPECT_EQ(w->strGetClassNo(), QString::fromUtf8(c.classNo));
+    EXPECT_EQ(w->strGetAttachmentText(), QString::fromUtf8(c.note));
+  }
+  orvelt::settings().set("BM_ClsName", orvelt::settingDefault("BM_ClsName"));
+}
+
+// The same lookup where the database stores record text as GBK bytes.
+class DerivedFieldsGbkDb : public DerivedFieldsDb {
+ protected:
+  void SetUp() override {
+    DerivedFieldsDb::SetUp();
+    db.reset();
+    db = std::make_unique<orvelt::test::TestDatabase>(GetParam(), false);
+    ASSERT_TRUE(db->ok());
+    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+    ASSERT_EQ(intLoadBaseCodes(), 0);
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+  }
+};
+
+TEST_P(DerivedFieldsGbkDb, TheNameLookupInGbkStorage) {
+  ASSERT_FALSE(g_blnUnicodeDb);
+  const QString li = store(2, u8("李四"));
+  run("INSERT INTO au_marc_idx (au_marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont) "
+      "VALUES (" +
+      strSqlQuote(li) + ", '09', '0', " + strSqlQuote(u8("李四")) + ")");
+  ASSERT_TRUE(editOn({{"200", sf("1 $a题名$f张三，李四主编")}}));
+  w->subAutoFieldByTag("200", rowOf("200") - 1);
+  EXPECT_EQ(calls, QStringList{u8("author 0 701 [李四] [$a李四] [$4主编] current")});
+  EXPECT_EQ(rows(), (QStringList{u8("200|1 |$a题名$f张三，李四主编"), u8("701| 0|$a张三$4主编")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DerivedFieldsDb,
+                         testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+INSTANTIATE_TEST_SUITE_P(Backends, DerivedFieldsGbkDb,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
 
