@@ -423,8 +423,17 @@ class OGridDelegate : public QStyledItemDelegate {
   }
 
   QString displayText(const QVariant &value, const QLocale &locale) const override {
-    if (m_grid->m_displayText) return m_grid->m_displayText(value.toString());
-    return QStyledItemDelegate::displayText(value, locale);
+    if (value.typeId() != QMetaType::QString && !m_grid->m_displayText)
+      return QStyledItemDelegate::displayText(value, locale);
+    // A cell breaks its lines where its text does, drawn through a mapping
+    // or not: a CR LF or a CR alone is one line break, as in the cell editor.
+    QString text =
+        m_grid->m_displayText ? m_grid->m_displayText(value.toString()) : value.toString();
+    if (text.contains(u'\r')) {
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      text.replace(u'\r', u'\n');
+    }
+    return QStyledItemDelegate::displayText(text, locale);
   }
 
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -246,7 +246,7 @@ void EditorGrid::subFitDataColumn() {
   // The rest of the grid's width, a vertical scroll bar's room kept free so
   // that the data column does not move when one comes and goes.
   const int scroll = g.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &g);
-  const int nameTwips = g.verticalHeader()->isVisible() ? g.colWidth(ColName) : 0;
+  const int nameTwips = g.verticalHeader()->isHidden() ? 0 : g.colWidth(ColName);
   const int twips = ui::pixelsToTwips(g.width() - 2 * g.frameWidth() - scroll) - nameTwips -
                     g.colWidth(ColTag) - g.colWidth(ColInd);
   g.setColWidth(ColData, std::max(kTagColTwips, twips));

@@ -336,6 +336,33 @@ TEST(OGrid, AHiddenColumnKeepsItsWidth) {
   EXPECT_EQ(g.colWidth(2), 1500);
 }
 
+// A cell of several lines is as many lines high, whether its text is drawn
+// as it stands or through a mapping; a CR LF is one line break.
+TEST(OGrid, LineBreaksMakeRowsOfSeveralLinesAlsoThroughAMapping) {
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped);
+    OGrid g;
+    g.setCols(2);
+    g.setRows(5);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setWordWrap(true);
+    g.setColWidth(1, 3000);
+    if (mapped) g.setDisplayText([](const QString &s) { return QString(s).replace(u'#', u'*'); });
+    g.setTextMatrix(1, 1, QStringLiteral("#one"));
+    g.setTextMatrix(2, 1, QStringLiteral("#one\r\n#two\r\n#three"));
+    g.setTextMatrix(3, 1, QStringLiteral("#one\n#two\n#three"));
+    g.setTextMatrix(4, 1, QStringLiteral("#one\r#two\r#three"));
+    g.show();
+    g.autoSizeRows(1, 4);
+    const int one = g.rowHeight(1);
+    for (int r = 2; r <= 4; ++r) {
+      EXPECT_GE(g.rowHeight(r), 2 * one) << r;
+      EXPECT_EQ(g.rowHeight(r), g.rowHeight(2)) << r;
+    }
+  }
+}
+
 TEST(Twips, PixelsAtFifteenTwipsEach) {
   EXPECT_EQ(twipsToPixels(1500), 100);
   EXPECT_EQ(twipsToPixels(8), 1);

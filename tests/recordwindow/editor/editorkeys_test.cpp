@@ -4,6 +4,8 @@
 
 #include "editwindowfixture.h"
 
+#include <QScrollBar>
+
 #include "common/ui/unichar.h"
 #include "marc/minoritykeys.h"
 
@@ -500,6 +502,51 @@ TEST_F(EditorKeys, AWindowDeletedWhileACellIsEditedGoesQuietly) {
       EXPECT_FALSE(gone);
       w = nullptr;
     }
+  }
+}
+
+// The editor as a cataloguer sees it: editing, the edit toolbar, a 200 field
+// open in the editor of several lines, one subfield a line with the
+// delimiter drawn as its mark. Set ORVELT_SCREENSHOT_DIR to keep the picture
+// (editor.png; under Xvfb, QT_QPA_PLATFORM=xcb).
+TEST_F(EditorKeys, TheEditorAsShownWithAMultiLineCellEditor) {
+  EditModeScope mode(1);
+  const marctest::Fields f = {
+      {"001", "0000000001"},
+      {"010", "  $a978-7-5013-0001-1$dCNY38.00"},
+      {"101", "0 $achi"},
+      {"200", u8("1 $a图书馆学基础$AT u Shu Guan Xue Ji Chu$e第三版$f王某主编")},
+      {"210", u8("  $a北京$c图书馆出版社$d2024")},
+      {"606", u8("0 $a图书馆学$j教材")},
+      {"690", "  $aG250$v5"},
+      {"701", u8(" 0$a王某$4主编")}};
+  ASSERT_TRUE(editOn(f));
+  main->window.resize(1100, 700);
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(w->outerWindow())) sub->showMaximized();
+  QApplication::processEvents();
+  const int row = FirstFieldRow + 3;
+  OGridCellEdit *e = enter(row, ColData);
+  ASSERT_TRUE(e && e->textEdit());
+  e->setCursorPosition(4);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->tbEditWindow->isVisible());
+  EXPECT_FALSE(w->tbBrowseWindow->isVisible());
+  EXPECT_EQ(e->textEdit()->document()->blockCount(), 4);
+  // The delimiter is drawn as its mark, in the cell and in the editor.
+  EXPECT_TRUE(e->textEdit()->toPlainText().startsWith(QChar(orvelt::editor::kDelimiterMark)));
+  EXPECT_FALSE(e->textEdit()->toPlainText().contains(QChar(MarcSubfieldDelim)));
+  // The row and its editor are as tall as the lines, and the tag and
+  // indicators stay in sight beside the data.
+  const int lines = 4 * e->widget()->fontMetrics().lineSpacing();
+  EXPECT_GE(w->vsfBM->verticalHeader()->sectionSize(row - 1), lines);
+  EXPECT_GE(e->widget()->height(), lines);
+  EXPECT_EQ(w->vsfBM->horizontalScrollBar()->value(), 0);
+  EXPECT_GE(w->vsfBM->columnViewportPosition(ColTag - 1), 0);
+  const QPixmap shot = main->window.grab();
+  EXPECT_FALSE(shot.isNull());
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/editor.png")));
   }
 }
 
