@@ -5,7 +5,7 @@
 // In the record window's editor: one character typed into a data cell of
 // 2,000 characters in a record of 200 fields, through the editor's key
 // handlers to the row fitted to the new text; and 50 fields pasted from the
-// field clipboard into a record of 200 fields.
+// field clipboard into a record of 200 fields; moving between data cells.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -221,6 +221,21 @@ void BM_TypeIntoLongCell(benchmark::State &state) {
   w->m_bModified = false;
 }
 BENCHMARK(BM_TypeIntoLongCell)->Unit(benchmark::kMillisecond);
+
+// The caret moved from one data cell to the next and back: the cell left,
+// the cell entered, its editor opened and its row fitted.
+void BM_MoveBetweenDataCells(benchmark::State &state) {
+  loadFieldRules();
+  auto w = editingWindow(bookRecord(200, 0));
+  const int row = FirstFieldRow + 100;
+  for (auto _ : state) {
+    w->vsfBM->setCurrentCell(row, ColData);
+    w->vsfBM->setCurrentCell(row + 1, ColData);
+  }
+  if (!w->vsfBM->cellEdit()) state.SkipWithError("no editor opened");
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK(BM_MoveBetweenDataCells)->Unit(benchmark::kMillisecond);
 
 // 50 fields of the field clipboard pasted in tag order, marked and kept for
 // undo; the grid is refilled between the pastes.

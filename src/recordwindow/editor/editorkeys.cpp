@@ -45,11 +45,10 @@ enum : int {
 
 // The layouts whose keys the editor maps itself.
 bool blnMinorityLayout(const QString &layout) {
-  static const QStringList kLayouts = {QStringLiteral("00000850"), QStringLiteral("00010850"),
-                                       QStringLiteral("00000451"), QStringLiteral("00000480"),
-                                       QStringLiteral("00010480"), QStringLiteral("A0010401"),
-                                       QStringLiteral("A0000401"), QStringLiteral("A0020401"),
-                                       QStringLiteral("00000450")};
+  static const QStringList kLayouts = {
+      QStringLiteral("00000850"), QStringLiteral("00010850"), QStringLiteral("00000451"),
+      QStringLiteral("00000480"), QStringLiteral("00010480"), QStringLiteral("A0010401"),
+      QStringLiteral("A0000401"), QStringLiteral("A0020401"), QStringLiteral("00000450")};
   return kLayouts.contains(layout);
 }
 
@@ -217,15 +216,17 @@ void frmMarcBrowse::vsfBM_EnterCell(int Row, int Col) {
   if (tag == QLatin1String("998") || tag == QLatin1String("999")) return;
   const bool split = g.profile().editMode != 0;
   if (!subOpenCellEditor(Row, Col, Col == ColData ? 2 : 0)) return;
+  // Only the entered row's text changes here: only its height is fitted
+  // (every row of a long record would be measured at each move).
   if (!split || Col != ColData) {
-    g.subAutoSizeDataCol();
+    vsfBM->autoSizeRows(Row, Row);
     return;
   }
   // Each subfield on a line of its own while the cell is edited.
   const QString lines = splitSubfieldLines(vsfBM->textMatrix(Row, ColData), g.displayDelimiter());
   g.subSetGridData(Row, lines);
   if (OGridCellEdit *e = vsfBM->cellEdit(); e && e->text() != lines) e->setText(lines);
-  g.subAutoSizeDataCol();
+  vsfBM->autoSizeRows(Row, Row);
   if (OGridCellEdit *e = vsfBM->cellEdit()) e->setCursorPosition(0);
 }
 
@@ -248,7 +249,7 @@ void frmMarcBrowse::vsfBM_LeaveCell(int Row, int Col) {
       const QString joined = joinSubfieldLines(cell);
       if (joined != cell) g.subSetGridData(Row, joined);
     }
-    g.subAutoSizeDataCol();
+    vsfBM->autoSizeRows(Row, Row);
   }
 }
 
@@ -356,7 +357,8 @@ void frmMarcBrowse::vsfBM_KeyDownEdit(int Row, int Col, int &KeyCode, int Shift)
       aids.holdingsToPrintQueue(*this);
       return;
     case KeyF6:
-      if (g_intStatusId == 0 && !g_strStatusText.isEmpty()) aids.addToCardQueue(*this, g_strStatusText);
+      if (g_intStatusId == 0 && !g_strStatusText.isEmpty())
+        aids.addToCardQueue(*this, g_strStatusText);
       return;
     case KeyF7:
       aids.addOneToWorkSpace(*this);
@@ -391,8 +393,7 @@ void frmMarcBrowse::vsfBM_KeyDownEdit(int Row, int Col, int &KeyCode, int Shift)
 
   // 6. A fixed-field row is edited in its fixed-field editor; the key that
   // opens the editor is spent on it.
-  if (blnHasFixFieldDef(g_strCurFieldTag, m_typCurMarc) && KeyCode != KeyUp &&
-      KeyCode != KeyDown) {
+  if (blnHasFixFieldDef(g_strCurFieldTag, m_typCurMarc) && KeyCode != KeyUp && KeyCode != KeyDown) {
     if (Col != ColData) return;
     OGridCellEdit *e = editor();
     if (!e) return;
