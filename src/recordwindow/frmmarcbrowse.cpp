@@ -405,6 +405,13 @@ void frmMarcBrowse::Form_Load() {
   InitForm();
   if (!self || m_bClosing) return;
   subYield();
+  if (!self || m_bClosing) return;
+  // The area activated the window when it was shown, before its load; the
+  // activation (the MARC menu, the shown record's status) comes now.
+  const bool active = m_outer
+                          ? m_outer->mdiArea() && m_outer->mdiArea()->activeSubWindow() == m_outer
+                          : isActiveWindow();
+  if (active) Form_Activate();
 }
 
 void frmMarcBrowse::subInitWindowControls() {

@@ -380,6 +380,18 @@ TEST_F(RecordWindow, ActivationReportsTheRecordAndSwitchesTheMenus) {
   EXPECT_FALSE(main->menu.value("mnuMarcEditPasteMarc", true));
 }
 
+// The area activates a new window as it shows it, before the window has
+// loaded; the window's activation comes once the load is done, so that the
+// main window's MARC menu works on a window just opened.
+TEST_F(RecordWindow, ANewWindowIsActivatedOnceLoaded) {
+  main->menu.remove("mnuMarcBrowse");
+  g_frmCurMarc = nullptr;
+  frmMarcBrowse *w = open(fileRecords(2));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(g_frmCurMarc, w);
+  EXPECT_TRUE(main->menu.value("mnuMarcBrowse"));
+}
+
 TEST_F(RecordWindow, EditToolsAndTheirMenuTwinsSwitchTogether) {
   // Two records: a window of one would open its editor at once.
   frmMarcBrowse *w = open(fileRecords(2));
