@@ -289,7 +289,12 @@ void BM_CopySave(benchmark::State &state) {
     f.barCode = QStringLiteral("DB%1").arg(n, 9, 10, QLatin1Char('0'));
     f.price = QStringLiteral("25.50");
     f.year = QStringLiteral("2024");
+    f.callNoIndex = 0;
     f.callNo = QStringLiteral("G254.3/1");
+    f.locationIndex = 0;
+    f.statusIndex = 0;
+    f.carrierIndex = 0;
+    f.getModeIndex = 0;
     if (orvelt::holdings::intSaveCopyForm(context, f) != 0) {
       state.SkipWithError(qPrintable(QStringLiteral("copy save: ") + g_strErrText));
       break;

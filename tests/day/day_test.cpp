@@ -7,6 +7,8 @@
 
 #include <QTreeWidget>
 
+#include "common/ui/currentwindow.h"
+
 #include "recordwindow/editor/editorgrid.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
@@ -126,6 +128,7 @@ class CataloguersDay : public DayTest {
     ASSERT_EQ(rowOf(w, "690"), 0);
     ASSERT_TRUE(press(w->tbEditWindow, "Check"));
     ASSERT_TRUE(w->lsvCheckInfo->isVisible());
+    shot("2-check");
     bool named = false;
     for (int i = 0; i < w->lsvCheckInfo->topLevelItemCount(); ++i)
       for (int c = 0; c < w->lsvCheckInfo->columnCount(); ++c)
@@ -153,6 +156,9 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   frmMarcBrowse *w = searchTitles(kPrefix);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->m_iMarcTotalNum, kPrefixHits);
+  // The new window is the current one: the main window's commands reach it.
+  EXPECT_EQ(g_frmCurMarc.data(), w);
+  EXPECT_TRUE(main->menuItemEnabled(QStringLiteral("mnuMarcBrowse")));
   EXPECT_EQ(count("SELECT count(DISTINCT marc_rec_no) FROM marc_idx WHERE marc_idx_grp = '02' AND "
                   "marc_idx_cont LIKE " +
                   strSqlQuote(orvelt::search::strBookSeekKey(kPrefix, "001") + "%")),
@@ -164,6 +170,7 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   for (const QString &t : loaded) EXPECT_TRUE(t.startsWith(kPrefix)) << t.toStdString();
   EXPECT_EQ(w->m_iCurMarc, 0);
   const QString first = w->m_typCurMarc.strMarcNo;
+  shot("1-search-results");
   ASSERT_TRUE(press(w->tbBrowseWindow, "Next"));
   EXPECT_EQ(w->m_iCurMarc, 1);
   EXPECT_NE(w->m_typCurMarc.strMarcNo, first);
@@ -183,15 +190,20 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   w->spdMarcLine_Click(tcol, 0);
   std::reverse(want.begin(), want.end());
   EXPECT_EQ(listTitles(w, tcol), want);
+  press(w->tbBrowseWindow, "SheetMode");
+  shot("1-sorted-list");
+  press(w->tbBrowseWindow, "SheetMode");
 
   // 2. The shown record edited, checked, fixed and saved.
   const QString no = w->m_typCurMarc.strMarcNo;
   const QString newTitle = u8("馆藏编目实务新编");
   editShownRecord(w, newTitle);
   if (HasFatalFailure()) return;
+  shot("2-editor");
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+  shot("2-saved");
   EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
                   .startsWith(newTitle));
   const QString text = stored(no);

@@ -111,6 +111,18 @@ inline ::testing::AssertionResult press(orvelt::ui::KeyedToolBar *bar, const cha
   return ::testing::AssertionSuccess();
 }
 
+// With ORVELT_DAY_SHOTS naming a folder, a picture of the window (the main
+// window when none is given) is saved there under the name: the pictures
+// each step of the path is looked at by. Nothing is saved otherwise.
+inline void shot(const char *name, QWidget *window = nullptr) {
+  const QString folder = qEnvironmentVariable("ORVELT_DAY_SHOTS");
+  if (folder.isEmpty()) return;
+  if (!window) window = g_frmMainRef.data();
+  if (!window) return;
+  QCoreApplication::processEvents();
+  window->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 // A record field by field ("$" the subfield delimiter), numbered for a save
 // inside the caller's transaction.
 struct FieldText {

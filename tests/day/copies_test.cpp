@@ -1,0 +1,298 @@
+// The cataloguer's copies through the real program, on SQLite and on
+// PostgreSQL: the retrospective status switched on from the menu, two
+// copies added through the holdings panel's key with accession numbers and
+// barcodes, a call number taken with a class serial drawn in the copy
+// dialog, and a second workstation, a process of its own on the same
+// database, drawing the next serial. The same saves refused by the database
+// keep what was typed and leave the database as it was.
+
+#include "dayfixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/codetables.h"
+#include "common/environment.h"
+#include "holdings/callno/callnumberframe.h"
+#include "holdings/callno/framehost.h"
+#include "holdings/frmcreateitem.h"
+#include "search/core/bookseek.h"
+#include "search/core/matchoper.h"
+#include "search/core/seekstatement.h"
+
+using namespace daytest;
+
+namespace {
+
+const char kDrawVar[] = "ORVELT_DAY_DRAW";
+
+// The second workstation: a process of this test binary, registered only
+// when ORVELT_DAY_DRAW names its job (tab-separated: data source, document
+// type, scheme, class, result file). It draws one serial of the class in a
+// copy dialog's call-number frame of its own and confirms it, and writes the
+// number it was offered and whether the confirmation stored it.
+class SecondWorkstation : public testing::Test {
+  void TestBody() override {
+    const QStringList job = qEnvironmentVariable(kDrawVar).split(u'\t');
+    ASSERT_EQ(job.size(), 5);
+    ASSERT_EQ(intReadEnvironment(), 0);
+    g_strDbName = job[0];
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+    ASSERT_EQ(intLoadBaseCodes(), 0);
+    g_strWorkerNo = QStringLiteral("ROOT");
+    orvelt::test::FrameHost host;
+    host.scheme = job[2];
+    orvelt::callno::CallNumberFrameController frame(orvelt::callno::CopyDialog::CreateItem, &host);
+    frame.m_strDocType = job[1];
+    host.text = job[3] + orvelt::callno::strCallNoSeparator();
+    frame.txtCallNoEdit_KeyDown(112, 0);  // F1
+    const QString offered = host.text;
+    frame.txtCallNoEdit_KeyDown(13, 0);  // Enter
+    QFile out(job[4]);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((offered + u'\n' + (host.reloads > 0 ? u8("stored") : u8("refused")) + u'\n' +
+               asked().join(u'|') + u'\n')
+                  .toUtf8());
+    LIB_DB_Disconnect();
+  }
+};
+
+const bool kWorkstationRegistered = [] {
+  if (qEnvironmentVariableIsEmpty(kDrawVar)) return false;
+  testing::RegisterTest("DayWorkstation", "DrawOne", nullptr, nullptr, __FILE__, __LINE__,
+                        []() -> testing::Test * { return new SecondWorkstation; });
+  return true;
+}();
+
+QString titleSearch(const QString &text) {
+  namespace s = orvelt::search;
+  const QString key = s::strBookSeekKey(text, QStringLiteral("001"));
+  return s::strIndexTermsStatement(0, {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix, key)},
+                                   s::SqlLiteralStyle::current());
+}
+
+void refuseInserts(Backend b, const char *table) {
+  const QString t = QString::fromLatin1(table);
+  if (b == Backend::SQLite) {
+    run("CREATE TRIGGER day_refuse_" + t + " BEFORE INSERT ON " + t +
+        " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+  } else {
+    run(
+        QStringLiteral("CREATE OR REPLACE FUNCTION day_refuse() RETURNS trigger LANGUAGE plpgsql "
+                       "AS 'BEGIN RAISE EXCEPTION ''refused by the test''; END'"));
+    run("CREATE TRIGGER day_refuse_" + t + " BEFORE INSERT ON " + t +
+        " FOR EACH ROW EXECUTE FUNCTION day_refuse()");
+  }
+}
+void allowInserts(Backend b, const char *table) {
+  const QString t = QString::fromLatin1(table);
+  run("DROP TRIGGER day_refuse_" + t + (b == Backend::SQLite ? QString() : " ON " + t));
+}
+
+class DayCopies : public DayTest {
+ protected:
+  // The program logged in, the catalogue stored, the search's first hit
+  // shown, the retrospective status on.
+  frmMarcBrowse *ready() {
+    main = startAndLogIn();
+    if (!main) return nullptr;
+    if (seedCatalogue() <= 0) return nullptr;
+    orvelt::ui::RecordWindowRequest request;
+    request.title = u8("【MARC】书目数据");
+    request.loadMode = 1;
+    request.mainSql = titleSearch(kPrefix);
+    auto *w = qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
+    if (!w) {
+      ADD_FAILURE() << "no record window: " << asked().join(u'|').toStdString();
+      return nullptr;
+    }
+    // 回溯状态 from the menu.
+    orvelt::ui::KeyedMenuItem *retro = main->menuBarControl()->item("mnuFileCreateItem");
+    if (!retro) {
+      ADD_FAILURE() << "no menu item mnuFileCreateItem";
+      return nullptr;
+    }
+    retro->action()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g_blnRetroMode);
+    // The holdings panel, where copies are added.
+    EXPECT_TRUE(press(w->tbBrowseWindow, "Project"));
+    EXPECT_TRUE(w->spdProject->isVisible());
+    return w;
+  }
+
+  // Opens the copy dialog from the holdings panel's key and runs body in it
+  // while it is shown; false when none was shown.
+  bool inCopyDialog(frmMarcBrowse *w, std::function<void(frmCreateItem *)> body) {
+    bool shown = false;
+    modals.on("frmCreateItem", [&](QWidget *d) {
+      shown = true;
+      body(static_cast<frmCreateItem *>(d));
+    });
+    EXPECT_TRUE(press(w->tbBrowseWindow, "AddItem"));
+    modals.clear("frmCreateItem");
+    return shown;
+  }
+
+  // Types a class into the call-number box and draws its next serial (F1),
+  // adding the class to the serial table when it is not there yet.
+  static QString drawSerial(frmCreateItem *d, const QString &cls) {
+    QLineEdit *box = d->frames->txtCallNoEdit;
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, cls + orvelt::callno::strCallNoSeparator());
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // a new class: added
+    QTest::keyClick(box, Qt::Key_F1);
+    if (box->text() == cls + orvelt::callno::strCallNoSeparator()) QTest::keyClick(box, Qt::Key_F1);
+    return box->text();
+  }
+  static void typeCopy(frmCreateItem *d, const char *prop, const char *bar) {
+    d->txtPropNo->setFocus();
+    d->txtPropNo->clear();
+    QTest::keyClicks(d->txtPropNo, QString::fromLatin1(prop));
+    d->txtBarCode->setFocus();
+    d->txtBarCode->clear();
+    QTest::keyClicks(d->txtBarCode, QString::fromLatin1(bar));
+  }
+
+  // The copies of a record, "accession|barcode|call number", in accession order.
+  static QStringList copies(const QString &no) {
+    return column(
+        "SELECT prop_no || '|' || COALESCE(bar_code, '') || '|' || COALESCE(call_no, '') "
+        "FROM indi_acct WHERE marc_rec_no = " +
+        strSqlQuote(no) + " ORDER BY prop_no");
+  }
+
+  // Runs the second workstation; its lines (offered number, outcome, messages).
+  QStringList secondWorkstation(const QString &cls) {
+    const QStringList row =
+        column("SELECT doc_type_code || '\t' || cls_id FROM max_class_serial WHERE cls_no = " +
+               strSqlQuote(cls));
+    if (row.size() != 1) {
+      ADD_FAILURE() << "the class is not in the serial table once";
+      return {};
+    }
+    QTemporaryDir dir;
+    const QString result = dir.filePath("drawn.txt");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kDrawVar, QStringList{db->dsn(), row[0].section(u'\t', 0, 0),
+                                     row[0].section(u'\t', 1, 1), cls, result}
+                             .join(u'\t'));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=DayWorkstation.DrawOne")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile f(result);
+    if (!f.open(QIODevice::ReadOnly)) {
+      ADD_FAILURE() << "the second workstation wrote nothing";
+      return {};
+    }
+    return QString::fromUtf8(f.readAll()).split(u'\n');
+  }
+
+  ModalWatch modals;
+  frmMain *main = nullptr;
+};
+
+TEST_P(DayCopies, TwoCopiesACallNumberAndTheNextSerialElsewhere) {
+  frmMarcBrowse *w = ready();
+  ASSERT_TRUE(w);
+  const QString no = w->m_typCurMarc.strMarcNo;
+  const QString cls = QStringLiteral("G254.3");
+  const QString sep = orvelt::callno::strCallNoSeparator();
+  QString drawn;
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(inCopyDialog(w, [&](frmCreateItem *d) {
+    drawn = drawSerial(d, cls);
+    shot("4-call-number-drawn", d);
+    QTest::keyClick(d->frames->txtCallNoEdit, Qt::Key_Return);  // confirmed
+    typeCopy(d, "A0000001", "B0000001");
+    shot("4-copy-dialog", d);
+    ASSERT_TRUE(d->cmdAdd[0]->isEnabled()) << asked().join(u'|').toStdString();
+    d->cmdAdd[0]->click();  // 新增: saved, the dialog stays for the next
+    typeCopy(d, "A0000002", "B0000002");
+    ASSERT_TRUE(d->cmdOK->isEnabled());
+    d->cmdOK->click();
+  }));
+  EXPECT_EQ(drawn, cls + sep + QStringLiteral("1")) << asked().join(u'|').toStdString();
+  EXPECT_EQ(copies(no), (QStringList{"A0000001|B0000001|" + drawn, "A0000002|B0000002|" + drawn}))
+      << asked().join(u'|').toStdString();
+  EXPECT_EQ(column("SELECT call_no FROM call_no_lst WHERE marc_rec_no = " + strSqlQuote(no)),
+            QStringList{drawn});
+  EXPECT_EQ(value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls)),
+            QStringLiteral("1"));
+  // The holdings panel lists both.
+  QStringList panel;
+  for (int r = 1; r < w->spdProject->rows(); ++r)
+    for (int c = 0; c < w->spdProject->cols(); ++c)
+      if (w->spdProject->textMatrix(r, c).startsWith(u'A'))
+        panel << w->spdProject->textMatrix(r, c);
+  EXPECT_TRUE(panel.contains("A0000001") && panel.contains("A0000002"))
+      << panel.join(u'|').toStdString();
+  shot("4-holdings-panel");
+
+  // The second workstation draws the next serial, never the same.
+  const QStringList other = secondWorkstation(cls);
+  ASSERT_GE(other.size(), 2);
+  EXPECT_EQ(other[0], cls + sep + QStringLiteral("2")) << other.join(u'|').toStdString();
+  EXPECT_EQ(other[1], u8("stored"));
+  EXPECT_EQ(value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls)),
+            QStringLiteral("2"));
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
+TEST_P(DayCopies, RefusedCopyAndCallNumberSavesKeepWhatWasTyped) {
+  frmMarcBrowse *w = ready();
+  ASSERT_TRUE(w);
+  const QString no = w->m_typCurMarc.strMarcNo;
+  const QString cls = QStringLiteral("G254.3");
+  const QString sep = orvelt::callno::strCallNoSeparator();
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(inCopyDialog(w, [&](frmCreateItem *d) {
+    // The call number's confirmation refused.
+    const QString drawn = drawSerial(d, cls);
+    ASSERT_EQ(drawn, cls + sep + QStringLiteral("1"));
+    const QString maxBefore =
+        value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls));
+    refuseInserts(GetParam(), "call_no_lst");
+    const int shownBefore = int(ScriptedPrompter::instance().asked.size());
+    QTest::keyClick(d->frames->txtCallNoEdit, Qt::Key_Return);
+    EXPECT_GT(int(ScriptedPrompter::instance().asked.size()), shownBefore) << "reported";
+    EXPECT_EQ(d->frames->txtCallNoEdit->text(), drawn);
+    EXPECT_EQ(count("SELECT count(*) FROM call_no_lst WHERE marc_rec_no = " + strSqlQuote(no)), 0);
+    EXPECT_EQ(value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls)),
+              maxBefore);
+    allowInserts(GetParam(), "call_no_lst");
+    // Confirmed once the database takes it.
+    QTest::keyClick(d->frames->txtCallNoEdit, Qt::Key_Return);
+    EXPECT_EQ(column("SELECT call_no FROM call_no_lst WHERE marc_rec_no = " + strSqlQuote(no)),
+              QStringList{drawn});
+
+    // The copy's save refused.
+    typeCopy(d, "A0000009", "B0000009");
+    refuseInserts(GetParam(), "indi_acct");
+    const int before = int(ScriptedPrompter::instance().asked.size());
+    d->cmdOK->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_GT(int(ScriptedPrompter::instance().asked.size()), before) << "reported";
+    EXPECT_EQ(d->txtPropNo->text(), QStringLiteral("A0000009"));
+    EXPECT_EQ(d->txtBarCode->text(), QStringLiteral("B0000009"));
+    EXPECT_TRUE(copies(no).isEmpty());
+    allowInserts(GetParam(), "indi_acct");
+    d->cmdOK->click();
+  }));
+  EXPECT_EQ(copies(no), QStringList{"A0000009|B0000009|" + cls + sep + "1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DayCopies, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
