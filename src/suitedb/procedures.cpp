@@ -154,7 +154,8 @@ bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *n
 bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
   if (!requireArgs(c, QStringLiteral("BM_DeleteWholeMarc"), a, 1)) return false;
   const QVariant no = text(a[0]);
-  return deleteRows(c, kBib, no) && detail::deleteRecordLinks(c, no, false) &&
+  return detail::refuseWhileCopies(c, no) && deleteRows(c, kBib, no) &&
+         detail::deleteRecordLinks(c, no, false) &&
          exec(c, QStringLiteral("DELETE FROM marc WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
@@ -358,6 +359,7 @@ const QHash<QString, Entry> &registry() {
              detail::callNoProcedures(),
              detail::marcAuProcedures(),
              detail::copyProcedures(),
+             detail::recordProcedures(),
          })
       procs.insert(more);
     return true;

@@ -52,4 +52,11 @@ ProcedureTable copyProcedures();
 ProcedureTable marcAuProcedures();
 bool deleteRecordLinks(db::Connection &c, const QVariant &recordNo, bool authority);
 
+// The whole-record procedures of the pool and the authority file and the
+// uniting of two catalogue records (procedures_records.cpp), and the
+// refusal, in the form of the copies' foreign key FK_ITEM_RE_MARC, to
+// remove a catalogue record that still has copies.
+ProcedureTable recordProcedures();
+bool refuseWhileCopies(db::Connection &c, const QVariant &recordNo);
+
 }  // namespace orvelt::suitedb::detail
