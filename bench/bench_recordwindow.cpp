@@ -11,6 +11,8 @@
 // Also: sorting the 30,000-row list by title, by call number and back to
 // the loaded order, the find by ISBN a file window runs after each move of
 // its owner, and closing a 30,000-row window.
+// Also: 30,000 list rows added to a work space, and a record deleted,
+// withdrawn with every setting on and merged into another with 20 copies.
 //
 // Benchmarks of other record-window work are added here, one function each.
 
@@ -33,6 +35,8 @@
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/session.h"
+#include "common/settingsregistry.h"
+#include "common/windowglobals.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
 #include "marc/iso2709.h"
@@ -41,9 +45,12 @@
 #include "marc/marckeys.h"
 #include "marc/marcsave.h"
 #include "platform/gbk.h"
+#include "platform/prompter.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/marcstreamfile.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recorddrag.h"
+#include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
 
 namespace rw = orvelt::recordwindow;
@@ -679,6 +686,226 @@ void BM_CloseWindow(benchmark::State &state) {
   close(db);
 }
 BENCHMARK(BM_CloseWindow)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// --- the record as a whole: work spaces, delete, withdrawal, merge ---------
+
+// Answers every box with OK: the commands' questions go on.
+class OkPrompter : public orvelt::Prompter {
+ public:
+  orvelt::PromptAnswer ask(const orvelt::PromptRequest &) override { return orvelt::AnswerOk; }
+  QString askText(const QString &, const QString &, const QString &initial, bool *ok) override {
+    if (ok) *ok = false;
+    return initial;
+  }
+};
+
+// The rights the commands ask, and the prompter, while a benchmark runs.
+struct CommandScope {
+  OkPrompter prompter;
+  CommandScope() {
+    orvelt::setPrompter(&prompter);
+    typSelectResult r;
+    r.intFieldCount = 1;
+    r.arrCell.append({QStringLiteral("modu_code"), DbTypeText});
+    for (const char *c : {"2002", "2003", "2008", "2010"}) {
+      r.arrCell[0].append(QString::fromLatin1(c));
+      ++r.lngRecordCount;
+    }
+    g_arrRights = r;
+  }
+  ~CommandScope() {
+    orvelt::setPrompter(nullptr);
+    g_arrRights = {};
+    rw::resetRecordWindowHooks();
+  }
+};
+
+// A window listing the entries, shown on the first.
+frmMarcBrowse *commandWindow(const QVector<typMarcRecord> &entries, const QString &title) {
+  rw::recordWindowHooks().loaders[0] = listingLoader(entries);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = title;
+  return qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(r));
+}
+
+// Shows a newly stored record in the window's only entry.
+bool showStored(frmMarcBrowse &w, const QString &no) {
+  w.m_arrMarc[0] = entry(no);
+  w.m_arrMarcDeleted[0] = false;
+  w.subShowRecordAt(1);
+  return w.m_typCurMarc.strMarcNo == no;
+}
+
+QString storeBook(int i) {
+  typMarcRecord r = bookRecord(i);
+  return intSaveMarc(r, 0) == 0 ? r.strMarcNo : QString();
+}
+
+// n copies of a record, with their circulation copies.
+bool addCopies(const QString &no, int n, int &serial) {
+  QStringList copies, items;
+  for (int i = 0; i < n; ++i) {
+    const QString prop = QStringLiteral("B%1").arg(++serial, 9, 10, QChar(u'0'));
+    const QString status = i % 2 ? QStringLiteral("41") : QStringLiteral("15");
+    copies
+        << QStringLiteral("('%1','%2','%3','01001','01001','说明%4')").arg(no, prop, status).arg(i);
+    items << QStringLiteral("('%1','%2','%3','01001')").arg(prop, no, status);
+  }
+  return LIB_DB_Execute(QStringLiteral("INSERT INTO indi_acct (marc_rec_no, prop_no, "
+                                       "book_stat_code, dis_location, location, remark) VALUES ") +
+                        copies.join(u',')) == 0 &&
+         LIB_DB_Execute(QStringLiteral("INSERT INTO item (prop_no, marc_rec_no, book_stat_code, "
+                                       "location) VALUES ") +
+                        items.join(u',')) == 0;
+}
+
+void dropCopies() {
+  LIB_DB_Execute(QStringLiteral("DELETE FROM item WHERE prop_no LIKE 'B%'"));
+  LIB_DB_Execute(QStringLiteral("DELETE FROM indi_acct WHERE prop_no LIKE 'B%'"));
+}
+
+// 30,000 list rows into a work space in one transaction.
+void BM_AddWorkSpace(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  CommandScope scope;
+  rw::recordWindowHooks().chooseWorkSpace = [](frmMarcBrowse &) {
+    g_blnDlgOK = true;
+    g_strWsWorker = QStringLiteral("0001");
+    g_strWsCataNo = QStringLiteral("BENCH");
+  };
+  frmMarcBrowse w;
+  w.resize(1000, 700);
+  w.subBuildToolbars();
+  w.subSetListColumns(0);
+  w.subSetListRows(kHits);
+  for (int r = 1; r <= kHits; ++r)
+    w.spdMarcLine->setTextMatrix(r, 1,
+                                 QStringLiteral("%1").arg(7000000000LL + r, 10, 10, QChar(u'0')));
+  for (auto _ : state) {
+    state.PauseTiming();
+    LIB_DB_Execute(QStringLiteral("DELETE FROM workspace_detl WHERE cata_no = 'BENCH'"));
+    state.ResumeTiming();
+    w.MARC_BROWSE_AddWorkSpace(0);
+  }
+  typSelectResult n;
+  LIB_DB_Select(QStringLiteral("SELECT count(*) FROM workspace_detl WHERE cata_no = 'BENCH'"), n);
+  if (n.text(0, 0) != QString::number(kHits)) state.SkipWithError("the rows were not added");
+  LIB_DB_Execute(QStringLiteral("DELETE FROM workspace_detl WHERE cata_no = 'BENCH'"));
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * kHits, benchmark::Counter::kIsRate);
+  close(db);
+}
+BENCHMARK(BM_AddWorkSpace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The record on show deleted: its procedure, workload and log rows, the
+// row greyed. (A record that still has copies is refused its delete.)
+void BM_DeleteRecord(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  CommandScope scope;
+  frmMarcBrowse *w = commandWindow({entry(db.saved.first())}, QStringLiteral("DELETE"));
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString no = storeBook(++i);
+    if (no.isEmpty() || !showStored(*w, no)) {
+      state.SkipWithError("no record to delete");
+      break;
+    }
+    state.ResumeTiming();
+    if (w->MARC_BROWSE_iDeleteMarc() != 0) {
+      state.SkipWithError(("not deleted: " + g_strErrText).toUtf8().constData());
+      break;
+    }
+  }
+  delete w->parentWidget();
+  close(db);
+}
+BENCHMARK(BM_DeleteRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A record with 20 copies withdrawn with every setting on.
+void BM_WithdrawRecord(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  CommandScope scope;
+  auto &s = orvelt::settings();
+  s.set(QStringLiteral("BM_OffPropLoca"), QStringLiteral("01009"));
+  s.set(QStringLiteral("BM_OffPropStat"), QStringLiteral("44"));
+  s.set(QStringLiteral("BM_intOffPropISBN"), 1);
+  s.set(QStringLiteral("BM_intOffMarcBlankMarc"), 1);
+  frmMarcBrowse *w = commandWindow({entry(db.saved.first())}, QStringLiteral("OFF"));
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int i = 0, serial = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dropCopies();
+    const QString no = storeBook(++i);
+    if (no.isEmpty() || !addCopies(no, 20, serial) || !showStored(*w, no)) {
+      state.SkipWithError("no record to withdraw");
+      break;
+    }
+    state.ResumeTiming();
+    w->subWithdrawRecord();
+    if (w->m_arrMarc[0].strOpacFlag != QLatin1String("0")) {
+      state.SkipWithError(("not withdrawn: " + g_strErrText).toUtf8().constData());
+      break;
+    }
+  }
+  dropCopies();
+  for (const char *key : {"BM_OffPropLoca", "BM_OffPropStat"}) s.set(QLatin1String(key), QString());
+  s.set(QStringLiteral("BM_intOffPropISBN"), 0);
+  s.set(QStringLiteral("BM_intOffMarcBlankMarc"), 0);
+  delete w->parentWidget();
+  close(db);
+}
+BENCHMARK(BM_WithdrawRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A record with 20 copies merged into another by a drop: the uniting, the
+// source's delete, their workload and log rows, both windows after.
+void BM_MergeRecords(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  CommandScope scope;
+  frmMarcBrowse *a = commandWindow({entry(db.saved[0])}, QStringLiteral("SOURCE"));
+  frmMarcBrowse *b = commandWindow({entry(db.saved[1])}, QStringLiteral("TARGET"));
+  if (!a || !b) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int i = 0, serial = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dropCopies();
+    const QString source = storeBook(++i);
+    const QString target = storeBook(++i);
+    if (source.isEmpty() || target.isEmpty() || !addCopies(source, 20, serial) ||
+        !showStored(*a, source) || !showStored(*b, target)) {
+      state.SkipWithError("no records to merge");
+      break;
+    }
+    g_typDragMarc = a->m_arrMarc[0];
+    g_frmDragSource = a;
+    state.ResumeTiming();
+    b->subMergeDraggedRecord(a);
+    if (!a->m_arrMarcDeleted[0]) {
+      state.SkipWithError(("not merged: " + g_strErrText).toUtf8().constData());
+      break;
+    }
+  }
+  dropCopies();
+  delete a->parentWidget();
+  delete b->parentWidget();
+  close(db);
+}
+BENCHMARK(BM_MergeRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Bytes an unread entry of 30,000 takes: the entry itself and what its
 // texts hold on the heap (the record numbers are there already).

@@ -182,9 +182,9 @@ QVector<QVariant> boundValues(const DbStatement &st) {
 }
 
 // Runs a statement on the connection; false with its error set.
-bool runStatement(DbStatement &st) {
+bool runStatement(DbStatement &st, qint64 *affected = nullptr) {
   if (st.isCall()) return runCall(st);
-  return s_conn->execute(st.boundText(*s_conn), boundValues(st));
+  return s_conn->execute(st.boundText(*s_conn), boundValues(st), affected);
 }
 
 int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
@@ -365,11 +365,12 @@ bool blnDbFailureIsRefusal() {
   }
 }
 
-int LIB_DB_Run(DbStatement &statement) {
+int LIB_DB_Run(DbStatement &statement, qint64 *affected) {
   const QString routine =
       statement.isCall() ? QStringLiteral("LIB_DB_CallProc") : QStringLiteral("LIB_DB_Execute");
   LIB_DB_ClearError();
-  if (s_conn && runStatement(statement)) return 0;
+  if (affected) *affected = 0;
+  if (s_conn && runStatement(statement, affected)) return 0;
   if (s_conn)
     failWith(ErrExecute, routine);
   else

@@ -93,8 +93,9 @@ QString strUnstorableText(QStringView text);
 // Runs the statement: 0, or -1 with the last-error record filled and
 // g_strSQL set to the statement's literal text (kind 1005, routine
 // "LIB_DB_CallProc" for a call, "LIB_DB_Execute" otherwise). A call's
-// output arguments come back in the statement.
-int LIB_DB_Run(DbStatement &statement);
+// output arguments come back in the statement. With affected given, an
+// SQL statement's count of rows changed is written there (0 for a call).
+int LIB_DB_Run(DbStatement &statement, qint64 *affected = nullptr);
 // Runs a query into result, as LIB_DB_Select does; on failure g_strSQL is
 // set to the statement's literal text.
 int LIB_DB_Select(const DbStatement &statement, typSelectResult &result);

@@ -19,3 +19,6 @@ QString g_strEditBuffer;
 
 QStringList g_arrSearchCondValue;
 int g_intSearchCondCount = 0;
+
+QString g_strWsWorker;
+QString g_strWsCataNo;

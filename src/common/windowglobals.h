@@ -46,3 +46,9 @@ extern QString g_strEditBuffer;
 // (MARC_BROWSE_GetSearchCond and the linked search), read by the search box.
 extern QStringList g_arrSearchCondValue;
 extern int g_intSearchCondCount;
+
+// The work space chosen last in the work-space chooser: its owner and its
+// name (cata_no), kept while the program runs for every record window; both
+// empty while none is chosen.
+extern QString g_strWsWorker;
+extern QString g_strWsCataNo;

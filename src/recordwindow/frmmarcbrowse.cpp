@@ -207,6 +207,7 @@ void frmMarcBrowse::createControls() {
           &frmMarcBrowse::tbEditWindow_ButtonClick);
   connect(tbEditWindow, &orvelt::ui::KeyedToolBar::menuItemClicked, this,
           [this](const QString &, const QString &item) { tbEditWindow_ButtonMenuClick(item); });
+  subConnectRecordDrag();
   // What a postponed close does when the timer fires is the remote side's.
   connect(tmrClose, &QTimer::timeout, this, [this] { rw::recordWindowHooks().closeTimer(*this); });
 }

@@ -35,6 +35,7 @@
 
 class QKeyEvent;
 class QMdiSubWindow;
+class QMimeData;
 
 // One Z39.50 target of a load-mode-1 search: its name, address text and the
 // records received from it.
@@ -296,6 +297,43 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // of the holdings panel's chosen copy, to the system sequence's lists.
   Q_INVOKABLE void MARC_BROWSE_AddMarc();
   Q_INVOKABLE void MARC_BROWSE_AddBookMark();
+
+  // --- the record as a whole: deleting (recorddelete.cpp), work spaces
+  // (workspaces.cpp), withdrawing (withdraw.cpp), merging (recordmerge.cpp) ---
+  // Deletes the record on show from the database with everything under its
+  // number, after its right and the question, in one transaction; it stays
+  // listed and shown, greyed. 0 deleted, -1 not (refused, cancelled, failed).
+  Q_INVOKABLE int MARC_BROWSE_iDeleteMarc();
+  // The delete in steps, for the merge, which runs the database part in its
+  // own transaction: the right and the question (true to go on); the
+  // procedure of the kind with its workload and log rows in the open
+  // transaction (0, or -1 with the last-error record filled); the entry
+  // marked deleted after the commit.
+  bool blnAskDeleteMarc(int index);
+  int intDeleteMarcRows(int index);
+  void subMarkMarcDeleted(int index);
+  // The list row that shows entry index (0-based), 0 when none does.
+  int intListRowOf(int index) const;
+  // iMode 0 every list row, 1 the selected ones, into the work space the
+  // chooser gives; rows without a record number are passed over.
+  Q_INVOKABLE void MARC_BROWSE_AddWorkSpace(int iMode);
+  // The record on show into the work space chosen last (iMode 0) or into
+  // the one the chooser gives (iMode 1, or none chosen, or gone since).
+  Q_INVOKABLE void MARC_BROWSE_AddOneToWorkSpace(int iMode);
+  // Withdraws the catalogue record on show ("下架") as the four withdrawal
+  // settings say, in one transaction, and shows what it left.
+  Q_INVOKABLE void subWithdrawRecord();
+  // The merge by drag: a right press on the browse toolbar arms it, the
+  // next move starts dragging the record on show, and a drop on another
+  // record window's browse toolbar unites the record into the one shown
+  // there and deletes it.
+  void tbBrowseWindow_MouseDown(Qt::MouseButton button);
+  void tbBrowseWindow_MouseMove();
+  void tbBrowseWindow_MouseUp();
+  void tbBrowseWindow_DragDrop(const QMimeData *mime);
+  // The merge of a dropped record, once its drag is over.
+  void subMergeDraggedRecord(frmMarcBrowse *source);
+  void subConnectRecordDrag();
 
   // --- moving between records (navigation.cpp) ---
   Q_INVOKABLE void GoHome();

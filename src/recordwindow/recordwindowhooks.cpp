@@ -1,6 +1,7 @@
 #include "recordwindow/recordwindowhooks.h"
 
 #include "common/messages.h"
+#include "common/windowglobals.h"
 #include "marc/marcrecord.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/uploadmenu.h"
@@ -100,6 +101,13 @@ RecordWindowHooks defaults() {
   h.choosePinyin = [](frmMarcBrowse &, const QString &sentence,
                       const QVector<orvelt::editor::PinyinOffer> &offers) {
     return orvelt::editor::pinyinPreselected(sentence, offers);
+  };
+  // Until the work spaces exist nothing is chosen, so nothing is added.
+  h.chooseWorkSpace = [](frmMarcBrowse &) {
+    subServiceNotBuilt(QString::fromUtf8("选择工作区"));
+    g_blnDlgOK = false;
+    g_strWsWorker.clear();
+    g_strWsCataNo.clear();
   };
   return h;
 }

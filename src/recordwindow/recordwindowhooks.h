@@ -130,6 +130,11 @@ struct RecordWindowHooks {
   EditorAids editorAids = defaultEditorAids();
   // What the derived fields open (editor/derivedwindows.h).
   DerivedWindows derivedWindows = defaultDerivedWindows();
+
+  // frmWorkSpaceSel, the work-space chooser (modal): OK sets g_blnDlgOK,
+  // g_strWsWorker (owner) and g_strWsCataNo (name); Cancel clears
+  // g_blnDlgOK and empties both.
+  std::function<void(frmMarcBrowse &window)> chooseWorkSpace;
 };
 
 // The installed hooks.

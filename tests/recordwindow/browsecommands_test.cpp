@@ -63,9 +63,10 @@ TEST_F(BrowseCommands, EachKeyReachesItsCommand) {
       {"CallNoCheck", {"callNoCheck"}, {}},
       {"Z39Auto", {"z39AutoSearch"}, {}},
       {"Attachment", {"showAttachments"}, {}},
+      // A file record is in no table: neither deleted nor withdrawn, unasked.
+      {"Delete", {}, {}},
+      {"Off", {}, {}},
       // Commands of later topics, by name: until then they say so.
-      {"Delete", {}, {notBuilt("删除该条MARC")}},
-      {"Off", {}, {notBuilt("下架该条MARC")}},
       {"SearchAgain", {}, {notBuilt("重新检索")}},
       {"FindSame", {}, {notBuilt("MARC查重")}},
       {"Stop", {}, {}},

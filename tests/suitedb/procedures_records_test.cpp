@@ -40,7 +40,7 @@ class RecordProcedures : public testing::TestWithParam<Backend> {
   // A record of a store (head, key, data and index tables, data column)
   // with two data rows and two index rows.
   struct Store {
-    const char *head, *key, *data, *idx, *piece;
+    const char *head, *key, *data, *idx, *column;
   };
   static constexpr Store kBib{"marc", "marc_rec_no", "marc_data", "marc_idx", "marc01"};
   static constexpr Store kPool{"asord_marc", "asord_marc_rec_no", "asord_marc_data",
@@ -52,7 +52,7 @@ class RecordProcedures : public testing::TestWithParam<Backend> {
             .arg(QLatin1String(s.head), QLatin1String(s.key), no));
     for (int serial : {0, 1})
       sql(QStringLiteral("INSERT INTO %1 (%2, data_serial, %3) VALUES ('%4', %5, 'x')")
-              .arg(QLatin1String(s.data), QLatin1String(s.key), QLatin1String(s.piece), no)
+              .arg(QLatin1String(s.data), QLatin1String(s.key), QLatin1String(s.column), no)
               .arg(serial));
     for (const char *key : {"A", "B"})
       sql(QStringLiteral("INSERT INTO %1 (%2, marc_idx_grp, marc_data_code, marc_idx_cont) "
