@@ -49,8 +49,7 @@ bool validEntry(const frmMarcBrowse &w, int index) {
 
 // The holdings panel of a window that shows it lists its record's copies anew.
 void subRefreshHoldings(frmMarcBrowse &w) {
-  if (!w.m_bMARC_BROWSE_ShowProject || !validEntry(w, w.m_iCurMarc)) return;
-  rw::recordWindowHooks().showItemInfo(w, w.m_arrMarc[w.m_iCurMarc].strMarcNo);
+  if (w.m_bMARC_BROWSE_ShowProject) w.RefreshItemInfo();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
--- Work spaces and what the withdrawal of a record writes.
+-- Work spaces.
 --
 -- A work space is a named set of catalogue records; its members may repeat
 -- (no key), and readers take them DISTINCT. Either table may have been made
@@ -19,7 +19,3 @@ CREATE TABLE IF NOT EXISTS workspace_detl (
 CREATE INDEX IF NOT EXISTS workspace_detl_cata_idx ON workspace_detl (cata_no);
 CREATE INDEX IF NOT EXISTS workspace_detl_rec_idx ON workspace_detl (marc_rec_no);
 
--- A withdrawn record's ISBN is kept in its copies' remarks, up to 255 GBK
--- bytes; SQLite keeps any length, PostgreSQL only what the column declares.
--- only: postgresql
-ALTER TABLE indi_acct ALTER COLUMN remark TYPE VARCHAR(255);
