@@ -6,6 +6,8 @@
 
 #include "recordcommandstest.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -58,9 +60,15 @@ class RecordMerge : public RecordCommandsTest {
                   type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(w->tbBrowseWindow, &e);
   }
-  // What the bar reports of a drop on it; the merge follows the drag.
+  // The drag entering the bar, then the drop on it, as the window system
+  // delivers them; the merge follows the drag.
   static void drop(frmMarcBrowse *w, const QMimeData *mime) {
-    emit w->tbBrowseWindow->dropped(mime, QPoint(4, 4));
+    const QPointF at(4, 4);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at.toPoint(), actions, mime, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(w->tbBrowseWindow, &enter);
+    QDropEvent dropped(at, actions, mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w->tbBrowseWindow, &dropped);
     QCoreApplication::processEvents();
   }
   // Presses, moves and releases on from's browse toolbar; a drag that
