@@ -122,15 +122,19 @@ TEST_F(DerivedFields, F3ByTheRowsTag) {
 }
 
 TEST_F(DerivedFields, TheRuleWindow) {
-  setRules(0, {{"200a", "=", "517a", 0}, {"200f", "+", "701a", 0}, {"606a", "=", "606a", 0}, {}});
-  setRules(2, {{"200a", "=", "400a", 0}});
+  // The list ends at the first rule without a target.
+  setRules(0, {{"200a", "=", "517a", 0}, {"200f", "+", "701a", 0}, {"606a", "=", "606a", 0}, {},
+               {"200a", "+", "700a", 0}});
   ASSERT_TRUE(editOn({{"200", sf("1 $a题名$f张三")}, {"517", sf("1 $a旧$e副")}}));
   fixedStamps();
 
   // Cancel chooses nothing and changes nothing.
+  const QStringList before = rows();
+  w->m_bModified = false;
   ruleAnswer.reset();
   w->MARC_EDIT_ShowAutoField();
-  const QStringList before = rows();
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(w->m_bModified);
   ruleAnswer = QVector<bool>{true, true, false};
   w->MARC_EDIT_ShowAutoField();
   EXPECT_EQ(calls, (QStringList{"rules 0 200a = 517a / 200f + 701a / 606a = 606a [000]",
