@@ -18,7 +18,7 @@
 #include "platform/ui/twips.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
-#include "search/valuebox.h"
+#include "common/ui/valuebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -328,6 +328,22 @@ bool frmBMLogo::runTimerRelogin(const QString &statusText) {
   return g_blnDlgOK;
 }
 
+bool frmBMLogo::runMenuRelogin() {
+  QPointer<frmBMLogo> w = new frmBMLogo;
+  w->subSetMode(QStringLiteral("登录"));
+  w->m_bReLogin = true;
+  w->subShowStatus(QStringLiteral("用户重新登录"));
+  w->cboUser->setEditText(g_strWorkerNo);
+  w->setWindowModality(Qt::ApplicationModal);
+  g_blnDlgOK = false;
+  w->show();
+  w->txtPwd->setFocus();
+  QEventLoop loop;
+  QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (w) loop.exec();
+  return g_blnDlgOK;
+}
+
 bool frmBMLogo::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == lblUpdate) lblUpdate_Click();

@@ -49,6 +49,9 @@ class frmBMLogo : public QWidget {
   // The re-login the main window's timer asks for: the session's worker,
   // no links; modal until the window closes. True after a successful login.
   static bool runTimerRelogin(const QString &statusText);
+  // The re-login of the menu command: any worker may log in; modal until
+  // the window closes. True after a successful login.
+  static bool runMenuRelogin();
 
   QLabel *imgLogo, *lblStatus, *lblUser, *lblPwd, *lblUpdate, *lblExit;
   QComboBox *cboUser;

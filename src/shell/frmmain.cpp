@@ -25,6 +25,7 @@
 #include "common/session.h"
 #include "common/settingsregistry.h"
 #include "common/ui/currentwindow.h"
+#include "common/ui/valuebox.h"
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
@@ -460,18 +461,19 @@ void frmMain::buildQuickSearchStrip() {
   cboQuickSearch = new QComboBox(strip);
   cboQuickSearch->setObjectName(QStringLiteral("cboQuickSearch"));
   cboQuickSearch->setFixedWidth(sh::twipsToPixels(1200));
-  txtQuickSearch = new QLineEdit(strip);
+  // A one-cell editor in the editor font, limited to the index key length,
+  // with the value boxes' keys: phrases, special characters, minority
+  // scripts; Enter searches.
+  txtQuickSearch = new orvelt::search::ValueBox(orvelt::search::ValueBoxDialog::BookSearch, strip);
   txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
-  txtQuickSearch->setMaxLength(60);
   txtQuickSearch->setFixedWidth(sh::twipsToPixels(2200));
-  QFont f = txtQuickSearch->font();
-  f.setFamily(orvelt::settings().text(QStringLiteral("FontName")));
-  f.setPointSize(12);
-  txtQuickSearch->setFont(f);
-  connect(txtQuickSearch, &QLineEdit::returnPressed, this, &frmMain::txtQuickSearch_Enter);
+  txtQuickSearch->search = [this] { txtQuickSearch_Enter(); };
+  // Another path empties the box.
+  connect(cboQuickSearch, &QComboBox::activated, txtQuickSearch, &QLineEdit::clear);
   chkZ39AutoSearch = new QCheckBox(strip);
   chkZ39AutoSearch->setObjectName(QStringLiteral("chkZ39AutoSearch"));
-  lblZ39 = new QLabel(QStringLiteral("Z39.50"), strip);
+  chkZ39AutoSearch->setToolTip(QString::fromUtf8("按照查询结果中的记录自动查询选择的Z39.50站点"));
+  lblZ39 = new QLabel(QString::fromUtf8("Z39.50关联"), strip);
   lblZ39->setObjectName(QStringLiteral("lblZ39"));
   row->addWidget(m_searchGap);
   row->addWidget(cboQuickSearch);
@@ -557,7 +559,7 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
         if (!blnMaxWindowsReached()) commandNotBuilt(QString::fromUtf8("常用检索"));
         emit commandDispatched(key, QStringLiteral("inline"));
       } else if (proc == QLatin1String("QuickSearch")) {
-        commandNotBuilt(QString::fromUtf8("快速检索"));
+        subQuickSearchOpen();
         emit commandDispatched(key, QStringLiteral("inline"));
       } else {
         runProcedure(key, t.procedure);
@@ -640,16 +642,6 @@ void frmMain::commandNotBuilt(const QString &caption) {
 
 void frmMain::mnuFileExit_Click() {
   close();
-}
-
-void frmMain::mnuViewToolbar_Click() {
-  if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuViewToolbar")))
-    tbToolBar->setVisible(it->isChecked());
-}
-
-void frmMain::mnuViewStatusBar_Click() {
-  if (KeyedMenuItem *it = cmdBar->item(QStringLiteral("mnuViewStatusBar")))
-    sbStatusBar->setVisible(it->isChecked());
 }
 
 void frmMain::mnuWindowCascade_Click() {
@@ -826,20 +818,9 @@ void frmMain::MDIForm_Unload() {
 }
 
 // ---------------------------------------------------------------------------
-// Commands whose windows come later.
+// Commands whose windows belong to other parts of the record window and the
+// print queues.
 
-void frmMain::mnuFileDuplicate_Click() {
-  commandNotBuilt(QStringLiteral("当前复制新建"));
-}
-void frmMain::mnuFileSpecBrowse_Click() {
-  commandNotBuilt(QStringLiteral("固定文件浏览"));
-}
-void frmMain::mnuFileMarcCamera_Click() {
-  commandNotBuilt(QStringLiteral("复制当前MARC"));
-}
-void frmMain::mnuMarcEditPasteMarc_Click() {
-  commandNotBuilt(QStringLiteral("覆盖粘贴MARC"));
-}
 // The clipboard's plain text to the active record window, by name; a
 // window without the command does nothing.
 void frmMain::mnuMarcEditPasteHtmlMarc_Click() {
@@ -849,171 +830,8 @@ void frmMain::mnuMarcEditPasteHtmlMarc_Click() {
   QMetaObject::invokeMethod(w, "MARC_EDIT_ShowHtmlMarc", Qt::DirectConnection,
                             Q_ARG(QString, text));
 }
-void frmMain::mnuFileMarcSearch_Click() {
-  commandNotBuilt(QStringLiteral("检索MARC"));
-}
-void frmMain::mnuFileMarcAUSearch_Click() {
-  commandNotBuilt(QStringLiteral("检索规范MARC"));
-}
-void frmMain::mnuOpenMarcFile_Click() {
-  commandNotBuilt(QStringLiteral("打开外部MARC文件"));
-}
-void frmMain::mnuPaper_Click() {
-  commandNotBuilt(QStringLiteral("vu学位论文检索"));
-}
-void frmMain::mnuUTF8MarcTrans_Click() {
-  commandNotBuilt(QStringLiteral("UTF8编码MARC文件转换为UTF16编码"));
-}
-void frmMain::mnuFileTransferDoc_Click() {
-  commandNotBuilt(QStringLiteral("交接批次"));
-}
-void frmMain::mnuFileMoveBatch_Click() {
-  commandNotBuilt(QStringLiteral("回溯批次"));
-}
-void frmMain::mnuFileCleanTransferDoc_Click() {
-  commandNotBuilt(QStringLiteral("整理交接单"));
-}
-void frmMain::mnuFileWorkSpace_Click() {
-  commandNotBuilt(QStringLiteral("MARC工作区"));
-}
-void frmMain::mnuViewArray_Click() {
-  commandNotBuilt(QStringLiteral("卡片书标打印序列"));
-}
-void frmMain::mnuMARCFieldSet_Click() {
-  commandNotBuilt(QStringLiteral("MARC字段规则设置"));
-}
-void frmMain::mnuSMFieldSet_Click() {
-  commandNotBuilt(QStringLiteral("简单编目字段设置"));
-}
-void frmMain::mnuLocationSort_Click() {
-  commandNotBuilt(QStringLiteral("业务馆藏地选择"));
-}
 void frmMain::mnuFileClassMan_Click() {
   sh::neighbours().openClassManager();
-}
-void frmMain::mnuFileClassIO_Click() {
-  commandNotBuilt(QStringLiteral("种次最大号表导入导出"));
-}
-void frmMain::mnuFilePress_Click() {
-  commandNotBuilt(QStringLiteral("出版社代码管理"));
-}
-void frmMain::mnuSubjectMan_Click() {
-  commandNotBuilt(QStringLiteral("主题词管理"));
-}
-void frmMain::mnuMissingProp_Click() {
-  commandNotBuilt(QStringLiteral("财产号缺号查询"));
-}
-void frmMain::mnuCheckAuto_Click() {
-  commandNotBuilt(QStringLiteral("批量验收"));
-}
-void frmMain::mnuAttachmentList_Click() {
-  commandNotBuilt(QStringLiteral("附件查询"));
-}
-void frmMain::mnuFileCreateItem_Click() {
-  KeyedMenuItem *item = cmdBar->item(QStringLiteral("mnuFileCreateItem"));
-  if (!item) return;
-  // The item has taken its new tick; a refusal puts the old one back.
-  if (!blnCheckRight(QStringLiteral("2020"), 0, true)) {
-    item->setChecked(g_blnRetroMode);
-    return;
-  }
-  g_blnRetroMode = item->isChecked();
-  if (QWidget *w = activeRecordWindow())
-    QMetaObject::invokeMethod(w, "CheckCreateItem", Qt::DirectConnection);
-}
-void frmMain::mnuFileNetSearch_Click() {
-  commandNotBuilt(QStringLiteral("网络检索"));
-}
-void frmMain::mnuFileMarcTrans_Click() {
-  commandNotBuilt(QStringLiteral("套录MARC数据转入"));
-}
-void frmMain::mnuMarcOut_Click() {
-  commandNotBuilt(QStringLiteral("书目数据导出"));
-}
-void frmMain::mnuLogin_Click() {
-  commandNotBuilt(QStringLiteral("系统登录"));
-}
-void frmMain::mnuMarcBrowseSearchAgain_Click() {
-  commandNotBuilt(QStringLiteral("MARC重新检索"));
-}
-void frmMain::mnuMarcBrowseFindSame_Click() {
-  commandNotBuilt(QStringLiteral("当前MARC查重"));
-}
-void frmMain::mnuMarcEditFindAsord_Click() {
-  commandNotBuilt(QStringLiteral("MARC套录检索"));
-}
-void frmMain::mnuMarcBrowseShowCard_Click() {
-  commandNotBuilt(QStringLiteral("显示当前MARC卡片"));
-}
-void frmMain::mnuMarcBrowsePrintBookMark_Click() {
-  commandNotBuilt(QStringLiteral("打印当前MARC书标[需打开业务窗口]"));
-}
-void frmMain::mnuMarcBrowseAddFile_Click() {
-  commandNotBuilt(QStringLiteral("把当前的MARC添加到文件中"));
-}
-void frmMain::mnuMarcSaveToFile_Click() {
-  commandNotBuilt(QStringLiteral("保存当前MARC到文件中"));
-}
-void frmMain::mnuMarcEditSaveTemplate_Click() {
-  commandNotBuilt(QStringLiteral("保存成模板文件"));
-}
-void frmMain::mnuMarcBrowsePrintCardsAll_Click() {
-  commandNotBuilt(QStringLiteral("打印全部"));
-}
-void frmMain::mnuMarcBrowsePrintCardsSel_Click() {
-  commandNotBuilt(QStringLiteral("打印选择"));
-}
-void frmMain::mnuMarcBrowseSaveAll_Click() {
-  commandNotBuilt(QStringLiteral("保存全部"));
-}
-void frmMain::mnuMarcBrowseSaveSel_Click() {
-  commandNotBuilt(QStringLiteral("保存选择"));
-}
-void frmMain::mnuMarcBrowseSaveISBNAll_Click() {
-  commandNotBuilt(QStringLiteral("保存全部"));
-}
-void frmMain::mnuMarcBrowseSaveISBNSel_Click() {
-  commandNotBuilt(QStringLiteral("保存选择"));
-}
-void frmMain::mnuMarcBrowseAddWorkSpaceAll_Click() {
-  commandNotBuilt(QStringLiteral("添加全部"));
-}
-void frmMain::mnuMarcBrowseAddWorkSpaceSel_Click() {
-  commandNotBuilt(QStringLiteral("添加选择"));
-}
-void frmMain::mnuMarcBrowseAddWorkSpaceOne_Click() {
-  commandNotBuilt(QStringLiteral("添加当前MARC到工作区"));
-}
-void frmMain::mnuMarcEditWorkList_Click() {
-  commandNotBuilt(QStringLiteral("打印工作单"));
-}
-void frmMain::mnuMarcEditGotoField_Click() {
-  commandNotBuilt(QStringLiteral("定位到字段"));
-}
-void frmMain::mnuMarcEditSelField_Click() {
-  if (QWidget *w = activeRecordWindow())
-    QMetaObject::invokeMethod(w, "MARC_EDIT_Select", Qt::DirectConnection);
-}
-void frmMain::mnuMarcEditInsertField_Click() {
-  commandNotBuilt(QStringLiteral("插入一个字段"));
-}
-void frmMain::mnuMarcEditDeleteField_Click() {
-  commandNotBuilt(QStringLiteral("删除选中字段"));
-}
-void frmMain::mnuMarcEditSortField_Click() {
-  commandNotBuilt(QStringLiteral("字段排序"));
-}
-void frmMain::mnuMarcEditCheckMarc_Click() {
-  commandNotBuilt(QStringLiteral("检测MARC"));
-}
-void frmMain::mnuMarcEditCrit_Click() {
-  commandNotBuilt(QStringLiteral("规范控制"));
-}
-void frmMain::mnuMarcEditSave_Click() {
-  commandNotBuilt(QStringLiteral("保存MARC"));
-}
-void frmMain::mnuMarcEditAuditSave_Click() {
-  commandNotBuilt(QStringLiteral("审校保存"));
 }
 QWidget *frmMain::activeRecordWindow() const {
   QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
@@ -1040,62 +858,6 @@ void frmMain::mnuMarcEditNext_Click() {
 }
 void frmMain::mnuMarcEditEnd_Click() {
   subMoveActiveRecordWindow("GoEnd", "GoEndEdit");
-}
-void frmMain::mnuInternetStartZ3950_Click() {
-  commandNotBuilt(QStringLiteral("启动Z39.50"));
-}
-void frmMain::mnuInternetStartBrowse_Click() {
-  commandNotBuilt(QStringLiteral("启动Internet浏览器"));
-}
-void frmMain::mnuInternetDelUpload_Click() {
-  commandNotBuilt(QStringLiteral("删除上载不成功记录"));
-}
-void frmMain::mnuInternetReUpload_Click() {
-  commandNotBuilt(QStringLiteral("提取上载不成功记录"));
-}
-void frmMain::mnuMarcClsTJ_Click() {
-  commandNotBuilt(QStringLiteral("分类统计"));
-}
-void frmMain::mnuMarcIndate_Click() {
-  commandNotBuilt(QStringLiteral("文献资源入藏明细"));
-}
-void frmMain::mnuStatJob_Click() {
-  commandNotBuilt(QStringLiteral("工作量统计"));
-}
-void frmMain::mnuEditUndo_Click() {
-  commandNotBuilt(QStringLiteral("撤消"));
-}
-void frmMain::mnuEditCut_Click() {
-  commandNotBuilt(QStringLiteral("字段剪切"));
-}
-void frmMain::mnuEditCopy_Click() {
-  commandNotBuilt(QStringLiteral("字段复制"));
-}
-void frmMain::mnuEditPaste_Click() {
-  commandNotBuilt(QStringLiteral("字段粘贴"));
-}
-void frmMain::mnuSelectAll_Click() {
-  commandNotBuilt(QStringLiteral("字段全选"));
-}
-void frmMain::mnuDeselectAll_Click() {
-  commandNotBuilt(QStringLiteral("取消全选"));
-}
-void frmMain::mnuEditShortWord_Click() {
-  commandNotBuilt(QStringLiteral("编辑片语"));
-}
-void frmMain::mnuViewOptions_Click() {
-  commandNotBuilt(QStringLiteral("系统设置"));
-}
-void frmMain::mnuZ39AutoCond_Click() {
-  commandNotBuilt(QStringLiteral("Z39.50关联设置"));
-}
-void frmMain::mnuHelpAbout_Click() {
-  auto *about = new frmBMLogo(this);
-  about->subSetMode(QStringLiteral("关于"));
-  about->show();
-}
-void frmMain::mnuTemplateNew_Click() {
-  commandNotBuilt(QStringLiteral("模板参数"));
 }
 void frmMain::subAddToPrintQueue() {
   namespace pr = orvelt::printing;

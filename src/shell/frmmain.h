@@ -12,10 +12,15 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVariantList>
 
 #include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
 #include "platform/ui/keyedbars.h"
+
+namespace orvelt::search {
+class ValueBox;
+}
 
 class frmMain;
 
@@ -96,6 +101,17 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   QTimer *reLoginTimer() const { return tmrReLogin; }
   int searchBlackWidth() const { return m_searchBlackWidth; }
   bool retroMode() const { return g_blnRetroMode; }
+  QComboBox *quickSearchScope() const { return cboQuickSearch; }
+  QLineEdit *quickSearchBox() const;
+  QCheckBox *z39AutoSearchBox() const { return chkZ39AutoSearch; }
+  QWidget *topPanel() const { return pic; }
+  QString statusPanelText() const;
+
+  // The quick search of the strip: the selected path and the text of the
+  // box (-1 when nothing was searched, failed or was refused; otherwise the
+  // hits), and the opening of its hits as the toolbar button runs it.
+  short intQuickSearch();
+  void subQuickSearchOpen();
 
   // Commands run by the dispatcher (the procedures named after the keys).
   Q_INVOKABLE void mnuFileExit_Click();
@@ -197,6 +213,18 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   // command and the hidden standard menu, not the menu bar.
   Q_INVOKABLE void mnuCardBaseParam_Click();
   Q_INVOKABLE void mnuCardFieldParam_Click();
+  // Reached by no menu-bar item: the hidden standard menu's commands, the
+  // dispatch key without an item, and the openers nothing calls.
+  Q_INVOKABLE void mnuFileBookMarkDesign_Click();
+  Q_INVOKABLE void mnuFilePrintBookMark_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddMarc_Click();
+  Q_INVOKABLE void mnuMarcBrowseAddBookMark_Click();
+  Q_INVOKABLE void mnuHelpChat_Click();
+  Q_INVOKABLE void mnuHelpContents_Click();
+  Q_INVOKABLE void mnuHelpSearch_Click();
+  Q_INVOKABLE void mnuFileMarcAsordSearch_Click();
+  // Opens a MARC stream file: iFileType 1 GBK text, anything else UTF-16.
+  Q_INVOKABLE void mnuOpenHelperMarcFile_Click(const QString &strFileName, int iFileType);
 
  signals:
   // Emitted after a command key has been run, with how it was routed.
@@ -224,6 +252,17 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   // Calls the browse move on the active record window while its browse
   // toolbar shows, else the edit move; nothing without a record window.
   void subMoveActiveRecordWindow(const char *browseMove, const char *editMove);
+  // A command of a window not built here: an open one comes to the front
+  // unchanged, otherwise the command says which window is missing.
+  void subOpenChild(const QString &caption, const QString &window);
+  void subWindowNotBuilt(const QString &caption, const QString &window);
+  // Forwards to the active record window; false, silently, without one.
+  bool forward(const char *command, const QVariantList &arguments = {});
+  bool forwardDefault(const char *command);
+  // The book-search openers and the file openers' common steps.
+  void subOpenSearchWindow(int kind);
+  void subOpenMarcFileWindow(const QString &fileName, const QString &chooserCaption,
+                             bool authorityUpper);
 
   QWidget *pic = nullptr;
   orvelt::ui::KeyedMenuBar *cmdBar = nullptr;
@@ -236,7 +275,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   QTimer *tmrTicker = nullptr;
   QTimer *tmrAni = nullptr;
   QComboBox *cboQuickSearch = nullptr;
-  QLineEdit *txtQuickSearch = nullptr;
+  orvelt::search::ValueBox *txtQuickSearch = nullptr;
   QCheckBox *chkZ39AutoSearch = nullptr;
   QLabel *lblZ39 = nullptr;
   QWidget *m_searchGap = nullptr;

@@ -12,6 +12,7 @@
 #include "common/ui/recordwindowrequest.h"
 
 class QWidget;
+struct typMarcRecord;
 
 namespace orvelt::shell {
 
@@ -62,7 +63,42 @@ struct ShellNeighbours {
   // Opens a record window on the request's records in the main window's
   // area; returns the window, or null when its load closed it.
   std::function<QWidget *(const orvelt::ui::RecordWindowRequest &request)> openRecordWindow;
+
+  // The book-search dialog, modal, for the record kind (0 catalogue, 1
+  // store, 2 authority): afterwards g_varResultList holds its hits (none
+  // when cancelled) and g_arrHitList their summary rows.
+  std::function<void(int kind, QWidget *parent)> showBookSearch;
+  // The record clipboard the record window's copy commands fill, and the
+  // ISO 2709 text of the record last built for a new copy; null and "" while
+  // no record window gives them.
+  std::function<typMarcRecord *()> marcClipboard;
+  std::function<QString()> marcIsoText;
+  // The template chooser (frmTemplateSel): the full name of the chosen
+  // template or parameter file, "" when cancelled.
+  std::function<QString(QWidget *parent)> chooseTemplateFile;
+  // The open-file dialog: the chosen file, "" when cancelled; *filterIndex
+  // gets the 0-based position of the filter chosen.
+  std::function<QString(QWidget *parent, const QString &title, const QStringList &filters,
+                        int *filterIndex)>
+      chooseOpenFile;
+  // The MARC-kind chooser (frmSelPasteMarcType) with its frame's caption
+  // ("" keeps its own): "C", "c", "U" or "u", "" when cancelled.
+  std::function<QString(QWidget *parent, const QString &caption)> chooseMarcKind;
+  // The spine-label designer, modal, on the file of g_strMarcFileName.
+  std::function<void(QWidget *parent)> showBookMarkDesign;
+  // The built-in web browser opened at the address.
+  std::function<void(const QString &address)> openInternetBrowser;
+  // Starts a program without waiting: "" when it started, else the
+  // system's description of why not.
+  std::function<QString(const QString &program, const QStringList &arguments)> startDetached;
+  // The re-login of the menu command: the login window in its login face,
+  // any worker; true after a successful login.
+  std::function<bool()> menuRelogin;
 };
+
+// What a command shows while the window it opens is not built: the
+// command's caption and the window's name.
+void subWindowNotBuilt(const QString &caption, const QString &window);
 
 // What a command whose window is not built yet shows instead.
 void subCommandNotBuilt(const QString &caption);

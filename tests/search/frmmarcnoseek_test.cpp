@@ -15,7 +15,7 @@
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
-#include "search/valuebox.h"
+#include "common/ui/valuebox.h"
 #include "suitedb/session.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The value-box key rule of the three search dialogs, and the phrases it
 // inserts.
 
-#include "search/valueboxkeys.h"
+#include "search/core/valueboxkeys.h"
 
 #include "marc/cataparam.h"
 #include "marc/cataparam_fixture.h"

@@ -4,7 +4,7 @@
 // the caret after the text; a change typed into it runs `changed`; Enter
 // runs `search`, even while the dialog's search button is disabled.
 
-#include "search/valueboxkeys.h"
+#include "search/core/valueboxkeys.h"
 
 #include <QLineEdit>
 

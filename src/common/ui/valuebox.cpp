@@ -1,4 +1,4 @@
-#include "search/valuebox.h"
+#include "common/ui/valuebox.h"
 
 #include "common/ui/formhelpers.h"
 #include "common/ui/unichar.h"

@@ -1,4 +1,4 @@
-#include "search/valueboxkeys.h"
+#include "search/core/valueboxkeys.h"
 
 #include "marc/minoritykeys.h"
 

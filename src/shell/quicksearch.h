@@ -1,0 +1,41 @@
+#pragma once
+// The quick search of the main toolbar: one search path, one text, every
+// search a prefix match, the hits in the shared result list of load mode 0.
+
+#include <QString>
+
+#include "search/core/seekstatement.h"
+
+namespace orvelt::shell {
+
+// More record numbers than this are refused.
+inline constexpr int kQuickSearchHitLimit = 30000;
+
+// The caption of the window a quick search opens.
+QString strQuickSearchTitle();
+
+// The key of the typed text under the path's code (the book search's key
+// preparation), and the statement that finds it: call numbers (91),
+// accession numbers (92), barcodes (93), or the index group of the code;
+// under 05 the key's other-length ISBN form too. Both empty when nothing
+// is left to search for.
+struct QuickSearchStatement {
+  QString key;
+  QString sql;
+};
+QuickSearchStatement quickSearchStatement(const QString &code, const QString &typed,
+                                          const orvelt::search::SqlLiteralStyle &style);
+
+// The statement run to count its hits: at most one record number more than
+// the limit is fetched, so that a text matching most of the catalogue is
+// refused without reading every number.
+QString strCappedStatement(const QString &sql, int limit = kQuickSearchHitLimit);
+
+}  // namespace orvelt::shell
+
+// Searches the path's code for the typed text (the cell of the text box).
+// -1 when nothing was searched (no path, nothing left of the text), the
+// query failed (reported) or found more than the limit (said); otherwise
+// the number of hits, with g_strSQL the statement, g_varResultList its
+// record numbers and g_arrHitList their summary rows. Opens no window.
+short intQuickSearch(const QString &code, const QString &typed);
