@@ -28,6 +28,9 @@ void installProgramServices() {
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();
+  shell::neighbours().marcClipboard = recordwindow::marcClipboard;
+  shell::neighbours().marcIsoText = recordwindow::marcIsoText;
+  shell::neighbours().showBookSearch = search::subShowBookSearch;
   shell::neighbours().hasOpacFlagColumn = [] {
     g_blnHasOpacFlagCol = bHasOpacFlagColumn();
     return g_blnHasOpacFlagCol;

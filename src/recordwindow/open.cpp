@@ -7,6 +7,7 @@
 #include "common/windowglobals.h"
 #include "marc/recordbuffer.h"
 #include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowglobals.h"
 
 namespace orvelt::recordwindow {
 
@@ -59,6 +60,14 @@ QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &request) {
   if (window && !window->blnLoaded()) window->Form_Load();
   if (!window || window->blnClosing()) return nullptr;
   return window;
+}
+
+typMarcRecord *marcClipboard() {
+  return &g_typMarcClipboard;
+}
+
+QString marcIsoText() {
+  return g_strMarcIsoBuf;
 }
 
 }  // namespace orvelt::recordwindow

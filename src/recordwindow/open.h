@@ -15,4 +15,9 @@ namespace orvelt::recordwindow {
 // starts for a new result check the window limit first.
 QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &request);
 
+// The record clipboard and the ISO 2709 text of the last copy as a new
+// record, for the main window's duplicate command.
+typMarcRecord *marcClipboard();
+QString marcIsoText();
+
 }  // namespace orvelt::recordwindow

@@ -12,3 +12,4 @@ QPointer<frmMarcBrowse> g_frmDragSource;
 
 QVector<typMarcFieldEntry> g_arrFieldClip;
 typMarcRecord g_typMarcClipboard;
+QString g_strMarcIsoBuf;

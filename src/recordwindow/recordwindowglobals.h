@@ -6,11 +6,15 @@
 // closed window reads as none.
 
 #include <QPointer>
+#include <QString>
 #include <QVector>
 
 #include "marc/marcrecord.h"
 
 class frmMarcBrowse;
+
+// The ISO 2709 text of the record last built for a copy as a new record.
+extern QString g_strMarcIsoBuf;
 
 extern QPointer<frmMarcBrowse> g_frmCallerMarc;
 extern QPointer<frmMarcBrowse> g_frmZ39LinkOwner;
@@ -26,6 +30,7 @@ extern QPointer<frmMarcBrowse> g_frmDragSource;
 // The editor's two clipboards, shared by every record window and kept when
 // windows close. The field clipboard: the fields of the last copy in grid
 // order and one spare empty entry after them (empty before the first copy).
-// The record clipboard: one whole record (empty until the first copy).
+// The record clipboard: one whole record (empty until the first copy); the
+// main window's duplicate command reads it and may set its document type.
 extern QVector<typMarcFieldEntry> g_arrFieldClip;
 extern typMarcRecord g_typMarcClipboard;
