@@ -49,11 +49,6 @@ QuickSearchStatement quickSearchStatement(const QString &code, const QString &ty
   return s;
 }
 
-QString strCappedStatement(const QString &sql, int limit) {
-  return QStringLiteral("SELECT marc_rec_no FROM (") + sql + QStringLiteral(") hits LIMIT ") +
-         QString::number(limit + 1);
-}
-
 }  // namespace orvelt::shell
 
 namespace {
@@ -81,7 +76,9 @@ short intQuickSearch(const QString &code, const QString &typed) {
     BusyPointer busy;
     g_strSQL = s.sql;
     typSelectResult result;
-    if (LIB_DB_Select(strCappedStatement(s.sql), result) != 0) {
+    // A text matching most of the catalogue is refused without reading
+    // every number: one past the limit is enough to know.
+    if (LIB_DB_SelectAtMost(s.sql, result, kQuickSearchHitLimit + 1) != 0) {
       // What failed is the search's own statement.
       g_strSQL = s.sql;
       g_varResultList = typSelectResult();

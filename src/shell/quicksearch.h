@@ -26,11 +26,6 @@ struct QuickSearchStatement {
 QuickSearchStatement quickSearchStatement(const QString &code, const QString &typed,
                                           const orvelt::search::SqlLiteralStyle &style);
 
-// The statement run to count its hits: at most one record number more than
-// the limit is fetched, so that a text matching most of the catalogue is
-// refused without reading every number.
-QString strCappedStatement(const QString &sql, int limit = kQuickSearchHitLimit);
-
 }  // namespace orvelt::shell
 
 // Searches the path's code for the typed text (the cell of the text box).

@@ -12,7 +12,9 @@
 #include "common/messages.h"
 #include "common/settingsregistry.h"
 #include "common/strutil.h"
+#include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/marckindchooser.h"
 #include "common/ui/valuebox.h"
 #include "marc/hitlist.h"
 #include "marc/marcrecord.h"
@@ -217,8 +219,10 @@ void frmMain::subOpenMarcFileWindow(const QString &fileName, const QString &choo
                                     bool authorityUpper) {
   const int selType = orvelt::settings().integer(QStringLiteral("MarcFileSelType"));
   if (selType == 0) {
-    g_strMarcFileKind = sh::neighbours().chooseMarcKind(this, chooserCaption);
-    if (g_strMarcFileKind.isEmpty()) return;
+    // The chooser leaves its answer in g_strMarcFileKind, "" when cancelled.
+    const QString kind = chooserCaption.isEmpty() ? orvelt::ui::strChooseMarcKind(this)
+                                                  : orvelt::ui::strChooseMarcKind(this, chooserCaption);
+    if (kind.isEmpty()) return;
   } else {
     g_strMarcFileKind = sh::strMarcKindForSelType(selType, authorityUpper, g_strMarcFileKind);
   }
@@ -238,13 +242,15 @@ void frmMain::mnuFileSpecBrowse_Click() {
 }
 
 void frmMain::mnuOpenMarcFile_Click() {
-  int filter = 0;
-  const QString file = sh::neighbours().chooseOpenFile(
-      this, QStringLiteral("打开MARC文件(请注意选择适当的编码)"),
-      {QStringLiteral("GBK编码文件(*.*)"), QStringLiteral("Unicode编码文件(*.*)")}, &filter);
+  orvelt::ui::FileDialogRequest request;
+  request.title = QStringLiteral("打开MARC文件(请注意选择适当的编码)");
+  request.filter = QStringLiteral("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*");
+  const orvelt::ui::FileDialogAnswer answer = orvelt::ui::runFileDialog(this, request);
+  const QString file = answer.fileName;
   if (file.isEmpty()) return;
   g_strMarcFileName = file;
-  g_blnMarcFileUnicode = filter != 0;
+  // The filter chosen says the encoding, whatever the file is called.
+  g_blnMarcFileUnicode = answer.filterIndex != 1;
   subOpenMarcFileWindow(file, QStringLiteral("请选择MARC流文件的MARC类型"), true);
 }
 

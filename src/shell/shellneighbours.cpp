@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/ui/filedialog.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 #include "printing/core/printqueue.h"
@@ -41,17 +39,6 @@ void subWindowNotBuilt(const QString &caption, const QString &window) {
 }
 
 namespace {
-
-// A filter as the dialogs of the system write it ("GBK编码文件(*.*)") in the
-// form of the file dialog here, where "*.*" would pass only names with a dot.
-QString fileDialogFilter(const QString &filter) {
-  static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)\\s*$"));
-  const QRegularExpressionMatch m = patterns.match(filter);
-  const QString name = m.hasMatch() ? filter.left(m.capturedStart()).trimmed() : filter;
-  QString list = m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("*");
-  list.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-  return name + QStringLiteral(" (") + list + QLatin1Char(')');
-}
 
 // The section of a control's state: its window's object name.
 QString controlSection(QObject *control) {
@@ -103,30 +90,11 @@ ShellNeighbours defaults() {
   n.marcClipboard = []() -> typMarcRecord * { return nullptr; };
   n.marcIsoText = [] { return QString(); };
   n.chooseTemplateFile = [](QWidget *parent) {
-    return QFileDialog::getOpenFileName(parent, QString::fromUtf8("选择模板文件"),
-                                        varGetSysValue(19).toString());
-  };
-  n.chooseOpenFile = [](QWidget *parent, const QString &title, const QStringList &filters,
-                        int *filterIndex) {
-    QStringList shown;
-    for (const QString &f : filters) shown << fileDialogFilter(f);
-    QFileDialog dialog(parent, title);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(shown);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    if (filterIndex) *filterIndex = std::max(0, int(shown.indexOf(dialog.selectedNameFilter())));
-    return dialog.selectedFiles().constFirst();
-  };
-  n.chooseMarcKind = [](QWidget *parent, const QString &caption) {
-    const QStringList kinds = {QString::fromUtf8("CNMARC书目"), QString::fromUtf8("CNMARC规范"),
-                               QString::fromUtf8("USMARC书目"), QString::fromUtf8("USMARC规范")};
-    static const char *const letters[] = {"C", "c", "U", "u"};
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        parent, QString::fromUtf8("选择MARC类型"),
-        caption.isEmpty() ? QString::fromUtf8("选择粘贴类型") : caption, kinds, 0, false, &ok);
-    const int i = int(kinds.indexOf(chosen));
-    return ok && i >= 0 ? QString::fromLatin1(letters[i]) : QString();
+    orvelt::ui::FileDialogRequest r;
+    r.title = QString::fromUtf8("选择模板文件");
+    r.filter = QString::fromUtf8("模板和参数文件(*.*)|*.*");
+    r.folder = varGetSysValue(19).toString();
+    return orvelt::ui::runFileDialog(parent, r).fileName;
   };
   n.showBookMarkDesign = [](QWidget *) {
     subWindowNotBuilt(QString::fromUtf8("书标设计"), QStringLiteral("frmBookMarkDesign"));

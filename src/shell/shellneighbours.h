@@ -76,14 +76,6 @@ struct ShellNeighbours {
   // The template chooser (frmTemplateSel): the full name of the chosen
   // template or parameter file, "" when cancelled.
   std::function<QString(QWidget *parent)> chooseTemplateFile;
-  // The open-file dialog: the chosen file, "" when cancelled; *filterIndex
-  // gets the 0-based position of the filter chosen.
-  std::function<QString(QWidget *parent, const QString &title, const QStringList &filters,
-                        int *filterIndex)>
-      chooseOpenFile;
-  // The MARC-kind chooser (frmSelPasteMarcType) with its frame's caption
-  // ("" keeps its own): "C", "c", "U" or "u", "" when cancelled.
-  std::function<QString(QWidget *parent, const QString &caption)> chooseMarcKind;
   // The spine-label designer, modal, on the file of g_strMarcFileName.
   std::function<void(QWidget *parent)> showBookMarkDesign;
   // The built-in web browser opened at the address.

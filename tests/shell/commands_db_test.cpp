@@ -138,7 +138,7 @@ TEST_P(CommandsDb, ADeleteWhoseCommitFailsIsReportedAndDeletesNothing) {
 TEST_P(CommandsDb, AReloginAsAnotherWorkerShowsThatWorker) {
   const QString host = strGetComputerName().toUpper();
   exec(QString("INSERT INTO lib_worker (wkr_no, password, wkr_flag) VALUES ('W2', %1, '1')")
-           .arg(strSqlQuote(strStoredPasswordForm("second"))));
+           .arg(strSqlQuote(strStoredPasswordForm("second-pw"))));
   exec("INSERT INTO user_auth_lst VALUES ('W2', '2000')");
   exec(QString("INSERT INTO user_comp_lst VALUES ('W2', %1)").arg(strSqlQuote(host)));
   exec(QString("INSERT INTO loca_comp_lst VALUES (%1, 'L1')").arg(strSqlQuote(host)));
@@ -153,8 +153,10 @@ TEST_P(CommandsDb, AReloginAsAnotherWorkerShowsThatWorker) {
                   login->lblStatus->text() == QString::fromUtf8("用户重新登录") &&
                   login->cboUser->isEnabled();
       login->cboUser->setEditText("W2");
-      login->txtPwd->setText("second");
+      login->txtPwd->setText("second-pw");
+      QPointer<frmBMLogo> open(login);
       login->cmdLogin_Click();
+      if (open) open->close();  // a refused login ends the test, not the run
     }
   });
   w->cmdBar_ItemClick("mnuLogin");
@@ -169,8 +171,9 @@ TEST_P(CommandsDb, AReloginAsAnotherWorkerShowsThatWorker) {
       if (!login || !login->isVisible()) continue;
       login->cboUser->setEditText("W1");
       login->txtPwd->setText("wrong");
+      QPointer<frmBMLogo> open(login);
       login->cmdLogin_Click();
-      login->close();
+      if (open) open->close();
     }
   });
   w->cmdBar_ItemClick("mnuLogin");

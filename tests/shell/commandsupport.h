@@ -13,6 +13,8 @@
 #include "common/session.h"
 #include "common/settingsregistry.h"
 #include "common/ui/currentwindow.h"
+#include "common/ui/filedialog.h"
+#include "common/ui/marckindchooser.h"
 #include "common/windowglobals.h"
 #include "marc/marcrecord.h"
 #include "platform/settings.h"
@@ -60,6 +62,10 @@ inline void setRights(const QStringList &codes) {
 
 // Everything a command may open, recorded instead of shown.
 struct Recorders {
+  ~Recorders() {
+    orvelt::ui::setFileDialogRunner({});
+    orvelt::ui::setMarcKindChooser({});
+  }
   QStringList log;
   QList<orvelt::ui::RecordWindowRequest> opened;
   QString templateFile;
@@ -92,17 +98,19 @@ struct Recorders {
       log << "chooseTemplateFile";
       return templateFile;
     };
-    n.chooseOpenFile = [this](QWidget *, const QString &title, const QStringList &filters,
-                              int *filter) {
-      log << "chooseOpenFile:" + title + "|" + filters.join("|");
-      if (filter) *filter = openFilter;
-      return openFile;
-    };
-    n.chooseMarcKind = [this](QWidget *, const QString &caption) {
+    orvelt::ui::setFileDialogRunner(
+        [this](QWidget *, const orvelt::ui::FileDialogRequest &r) {
+          log << "chooseOpenFile:" + r.title + "|" + r.filter;
+          orvelt::ui::FileDialogAnswer a;
+          a.fileName = openFile;
+          a.filterIndex = openFilter + 1;
+          return a;
+        });
+    orvelt::ui::setMarcKindChooser([this](QWidget *, const QString &caption) {
       log << "chooseMarcKind";
       kindCaptions << caption;
       return kind;
-    };
+    });
     n.showBookMarkDesign = [this](QWidget *) { log << "showBookMarkDesign"; };
     n.showCardBaseParam = [this](QWidget *) { log << "showCardBaseParam"; };
     n.showCardFieldParam = [this](QWidget *) { log << "showCardFieldParam"; };

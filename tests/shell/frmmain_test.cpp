@@ -286,20 +286,25 @@ TEST_F(MainWindow, EachShortcutIsRegisteredOnceAndRunsItsCommandOnce) {
   for (auto it = owners.cbegin(); it != owners.cend(); ++it)
     EXPECT_EQ(it.value().size(), 1)
         << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
-  // Pressed, each reaches its command once.
+  // Pressed, each reaches its command once: the command's first dialog
+  // opens once.
+  cmdtest::Recorders recorders;
+  recorders.install();
   Routes spy(w);
   struct Press {
     Qt::Key key;
     const char *route;
+    const char *dialog;
   };
-  for (const Press &p :
-       {Press{Qt::Key_N, "mnuTemplateNew_Click"}, Press{Qt::Key_O, "mnuFileSpecBrowse_Click"},
-        Press{Qt::Key_F, "mnuFileMarcSearch_Click"}}) {
+  for (const Press &p : {Press{Qt::Key_N, "mnuTemplateNew_Click", "chooseTemplateFile"},
+                         Press{Qt::Key_O, "mnuFileSpecBrowse_Click", "chooseMarcKind"},
+                         Press{Qt::Key_F, "mnuFileMarcSearch_Click", "showBookSearch(0)"}}) {
     spy.list.clear();
+    recorders.log.clear();
     ScriptedPrompter::instance().clear();
     QTest::keyClick(&w, p.key, Qt::ControlModifier);
     EXPECT_EQ(spy.list, QStringList{QString::fromLatin1(p.route)}) << p.route;
-    EXPECT_EQ(ScriptedPrompter::instance().asked.size(), 1) << p.route;
+    EXPECT_EQ(recorders.log, QStringList{QString::fromLatin1(p.dialog)}) << p.route;
   }
   closeQuietly(w);
 }

@@ -217,7 +217,7 @@ TEST_F(Commands, OverTheWindowLimitOnlyTheMarkedOpenersRefuse) {
   EXPECT_EQ(rec.log, (QStringList{"showBookSearch(2)", "open:【MARC】规范记录", "chooseMarcKind",
                                   "open:【MARC】文件-" + orvelt::settings().text("MarcFilePath"),
                                   "chooseOpenFile:打开MARC文件(请注意选择适当的编码)|"
-                                  "GBK编码文件(*.*)|Unicode编码文件(*.*)",
+                                  "GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*",
                                   "chooseMarcKind", "open:【MARC】文件-/tmp/a.iso"}));
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_FALSE(boxes()[0].contains(limit));

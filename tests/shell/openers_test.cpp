@@ -245,8 +245,8 @@ TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {
   w->cmdBar_ItemClick("mnuOpenMarcFile");
   ASSERT_EQ(rec.opened.size(), 2);
   EXPECT_EQ(rec.opened[0].marcFileKind, "u");
-  EXPECT_EQ(rec.kindCaptions,
-            (QStringList{QString(), QString::fromUtf8("请选择MARC流文件的MARC类型")}));
+  EXPECT_EQ(rec.kindCaptions, (QStringList{QString::fromUtf8("选择粘贴类型"),
+                                           QString::fromUtf8("请选择MARC流文件的MARC类型")}));
   rec.opened.clear();
   rec.kind.clear();
   w->cmdBar_ItemClick("mnuFileSpecBrowse");

@@ -83,8 +83,6 @@ TEST(QuickSearchStatement, EachPathAsTheTableGivesIt) {
   const SqlLiteralStyle pg{true, true};
   EXPECT_EQ(quickSearchStatement("92", "a\\b", pg).sql,
             kHead + "indi_acct WHERE prop_no LIKE 'A\\\\B%'");
-  EXPECT_EQ(orvelt::shell::strCappedStatement("SELECT 1", 30000),
-            "SELECT marc_rec_no FROM (SELECT 1) hits LIMIT 30001");
 }
 
 namespace {
@@ -385,8 +383,10 @@ TEST_P(QuickSearchDb, TheCappedStatementsUseTheIndexes) {
   const SqlLiteralStyle style = SqlLiteralStyle::current();
   for (const auto &[code, text] : {std::pair{"02", "中国"}, {"92", "AB12"}, {"93", "B0"}}) {
     SCOPED_TRACE(code);
-    const QString sql = orvelt::shell::strCappedStatement(
-        quickSearchStatement(code, QString::fromUtf8(text), style).sql);
+    // As the search runs it: the database stops one row past the limit.
+    const QString sql = "SELECT * FROM (" +
+                        quickSearchStatement(code, QString::fromUtf8(text), style).sql +
+                        ") first_rows LIMIT 30001";
     orvelt::db::Rows rows;
     QStringList plan;
     if (GetParam() == Backend::SQLite) {

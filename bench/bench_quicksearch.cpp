@@ -1,0 +1,254 @@
+// The main window's quick search over a catalogue of 1,000,000 synthetic
+// records (summary columns, one title key each): Enter in the box with a
+// prefix that 30,000 records share, to the new record window with its list
+// written and its first record shown (the capped query, the summary rows
+// over it as a sub-select, the list fill); the search alone for the same
+// prefix; and a prefix every record shares, which is refused after 30,001
+// record numbers. SQLite runs on a temporary file; PostgreSQL on a database
+// of its own made on the cluster ORVELT_TEST_PG names, when set. Seeding
+// takes a minute or two per backend and is not timed.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "common/db.h"
+#include "common/environment.h"
+#include "common/session.h"
+#include "common/windowglobals.h"
+#include "marc/hitlist.h"
+#include "marc/marcedit.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcsave.h"
+#include "marc/searchpath.h"
+#include "platform/dbconnection.h"
+#include "platform/prompter.h"
+#include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/open.h"
+#include "shell/frmmain.h"
+#include "shell/quicksearch.h"
+#include "shell/shellneighbours.h"
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kHits = 30000;
+
+QString g_sqliteDsn, g_pgAdmin, g_pgDb, g_current;
+
+// Answers every box with its default and counts them.
+struct QuietPrompter final : orvelt::Prompter {
+  int asked = 0;
+  QString last;
+  orvelt::PromptAnswer ask(const orvelt::PromptRequest &r) override {
+    ++asked;
+    last = r.text;
+    return r.defaultAnswer;
+  }
+  QString askText(const QString &, const QString &, const QString &initial, bool *ok) override {
+    if (ok) *ok = false;
+    return initial;
+  }
+} g_prompter;
+
+bool run(const QString &sql) {
+  if (LIB_DB_Execute(sql) >= 0) return true;
+  std::fprintf(stderr, "seed failed: %s\n%s\n", qPrintable(g_strErrText), qPrintable(sql));
+  return false;
+}
+
+// Keys "KQS<n>" for the first 30,000 records and "KZZ<n>" for the rest:
+// "KQS" finds 30,000, "K" every record. Each record holds the data of one
+// stored book record, so that any hit can be shown.
+bool seed(bool pg) {
+  typMarcRecord book;
+  book.strMarcType = "C";
+  book.strDocType = "01";
+  book.strUseFlag = "3";
+  book.strLeader = "00026nam0 2200025   450 ";
+  book.strData = QChar(MarcRecordEnd);
+  auto add = [&](const char *tag, const QString &data) {
+    QString d = data;
+    d.replace(u'$', QChar(MarcSubfieldDelim));
+    intAppendField(book, NewFieldEntry(QString::fromLatin1(tag), QString(), d));
+  };
+  add("010", "  $a978-7-5013-4567-8$dCNY45.00");
+  add("200", QString::fromUtf8("1 $a中国古代图书馆史研究$f张明著"));
+  add("210", QString::fromUtf8("  $a北京$c国家图书馆出版社$d2024"));
+  add("690", "  $aG259.29$v5");
+  if (intSaveMarc(book, 0) != 0) {
+    std::fprintf(stderr, "cannot store the book record: %s\n", qPrintable(g_strErrText));
+    return false;
+  }
+  const QString n = QString::number(kRecords);
+  auto from = [&](const QString &cols) {
+    return pg ? QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM generate_series(1,") + n +
+                    QStringLiteral(") i")
+              : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                               "WHERE i<") +
+                    n + QStringLiteral(") SELECT ") + cols + QStringLiteral(" FROM s");
+  };
+  const QString no = pg ? QStringLiteral("'Q'||lpad(i::text,9,'0')")
+                        : QStringLiteral("'Q'||substr('00000000'||i,-9,9)");
+  const QString num = pg ? QStringLiteral("i::text") : QStringLiteral("CAST(i AS TEXT)");
+  const QString key = QStringLiteral("CASE WHEN i<=") + QString::number(kHits) +
+                      QStringLiteral(" THEN 'KQS' ELSE 'KZZ' END||") + num;
+  if (LIB_DB_BeginTrans() < 0) return false;
+  const bool ok =
+      run(QStringLiteral("INSERT INTO marc(marc_rec_no,marc_type,doc_type_code,lang_code,"
+                         "marc_use_flag,m_title,m_author,m_publisher,m_pub_year,m_isbn,m_call_no) ") +
+          from(no + QStringLiteral(",'C','01','chi','3','题名'||") + num +
+               QStringLiteral(",'著者','出版社','2001','9787501345678','G259.29/'||") + num)) &&
+      run(QStringLiteral("INSERT INTO marc_data(marc_rec_no,data_serial,marc01,marc02,marc03) "
+                         "SELECT m.marc_rec_no,d.data_serial,d.marc01,d.marc02,d.marc03 FROM "
+                         "marc m, marc_data d WHERE m.marc_rec_no LIKE 'Q%' AND d.marc_rec_no=") +
+          strSqlQuote(book.strMarcNo)) &&
+      run(QStringLiteral("INSERT INTO marc_idx(marc_rec_no,marc_idx_grp,marc_data_code,"
+                         "marc_idx_cont) ") +
+          from(no + QStringLiteral(",'02','200a',") + key));
+  if (!ok) {
+    LIB_DB_Rollback();
+    return false;
+  }
+  if (LIB_DB_CommitTrans() < 0) return false;
+  return !pg || run(QStringLiteral("ANALYZE"));
+}
+
+bool connectTo(const QString &dsn, bool pg) {
+  if (g_current == dsn) return true;
+  LIB_DB_Disconnect();
+  g_strDbName = dsn;
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  g_strWorkerNo = "0001";
+  if (LIB_DB_Connect() < 0 || intInitMarcIdxParam() != 0) {
+    std::fprintf(stderr, "connect failed: %s\n", qPrintable(g_strErrText));
+    return false;
+  }
+  std::fprintf(stderr, "seeding %d records...\n", kRecords);
+  if (!seed(pg)) return false;
+  g_current = dsn;
+  return true;
+}
+
+// A main window with the title path as its only scope and the real record
+// window behind its opener.
+struct Main {
+  Main() {
+    g_arrSearchPath = {{"02", QString::fromUtf8("题名"), 0}};
+    g_intSearchPathCount = 1;
+    orvelt::shell::neighbours().openRecordWindow = orvelt::recordwindow::openRecordWindow;
+    w.pInitialize();
+    w.quickSearchScope()->setCurrentIndex(0);
+  }
+  frmMain w;
+};
+
+// Enter with "KQS": 30,000 hits to the window's first record shown.
+void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  Main m;
+  QWidget *opened = nullptr;
+  orvelt::shell::neighbours().openRecordWindow = [&](const orvelt::ui::RecordWindowRequest &r) {
+    opened = orvelt::recordwindow::openRecordWindow(r);
+    return opened;
+  };
+  m.w.quickSearchBox()->setText("kqs");
+  for (auto _ : state) {
+    m.w.txtQuickSearch_Enter();
+    state.PauseTiming();
+    auto *win = qobject_cast<frmMarcBrowse *>(opened);
+    if (!win || win->m_iMarcTotalNum != kHits || win->m_typCurMarc.strMarcNo.isEmpty()) {
+      state.SkipWithError(("the hits were not shown: " + g_prompter.last).toUtf8().constData());
+      break;
+    }
+    QWidget *frame = win->parentWidget() ? win->parentWidget() : win;
+    delete frame;
+    opened = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["hits"] = kHits;
+  orvelt::shell::resetNeighbours();
+}
+
+// The search alone: the capped query and the summary rows of 30,000.
+void BM_SearchAlone(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  for (auto _ : state)
+    if (intQuickSearch(QStringLiteral("02"), QStringLiteral("KQS")) != kHits)
+      return state.SkipWithError("not 30,000 hits");
+  state.counters["hits/s"] =
+      benchmark::Counter(double(state.iterations()) * kHits, benchmark::Counter::kIsRate);
+}
+
+// "K": every record matches; refused once 30,001 numbers are read.
+void BM_RefusedPrefix(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  const int before = g_prompter.asked;
+  for (auto _ : state)
+    if (intQuickSearch(QStringLiteral("02"), QStringLiteral("K")) != -1)
+      return state.SkipWithError("not refused");
+  state.counters["numbers_read"] = g_varResultList.lngRecordCount;
+  state.counters["refusals"] = g_prompter.asked - before;
+}
+
+void registerAll(const char *backend, bool pg) {
+  const std::string b(backend);
+  benchmark::RegisterBenchmark(("quick_search_enter_to_first_row_30000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_EnterToFirstRow(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("quick_search_query_and_summary_30000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_SearchAlone(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("quick_search_refused_all_1000000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_RefusedPrefix(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  orvelt::setPrompter(&g_prompter);
+  benchmark::Initialize(&argc, argv);
+  QTemporaryDir dir;
+  g_sqliteDsn = QStringLiteral("sqlite:") + dir.filePath("bench.db");
+  registerAll("SQLite", false);
+
+  std::unique_ptr<orvelt::db::Connection> admin;
+  g_pgAdmin = qEnvironmentVariable("ORVELT_TEST_PG");
+  if (g_pgAdmin.isEmpty()) {
+    std::fprintf(stderr, "ORVELT_TEST_PG not set: PostgreSQL figures not measured\n");
+  } else {
+    orvelt::db::Error e;
+    admin = orvelt::db::Connection::open(g_pgAdmin, QString(), QString(), &e);
+    if (!admin) {
+      std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(e.text));
+      return 1;
+    }
+    g_pgDb = QStringLiteral("orvelt_bench_quick_%1").arg(QCoreApplication::applicationPid());
+    admin->execute(
+        QStringLiteral(
+            "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+            .arg(g_pgDb));
+    registerAll("PostgreSQL", true);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  LIB_DB_Disconnect();
+  if (admin) admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_pgDb));
+  benchmark::Shutdown();
+  orvelt::setPrompter(nullptr);
+  return 0;
+}
