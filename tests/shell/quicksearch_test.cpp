@@ -11,6 +11,7 @@
 #include "fakerecordwindow.h"
 #include "marc/baseparam.h"
 #include "marc/hitlist.h"
+#include "marc/marcidxparam.h"
 #include "marc/searchpath.h"
 #include "platform/dbconnection.h"
 #include "platform/gbk.h"
@@ -181,6 +182,9 @@ class QuickSearchDb : public testing::TestWithParam<Backend> {
     orvelt::shell::resetNeighbours();
     ScriptedPrompter::instance().clear();
     g_strWorkerNo = "W1";
+    // An earlier start-up may have left the shipped index groups, some with
+    // stop words; these cases are written for keys taken as typed.
+    for (auto &groups : g_arrIdxGroup) groups.clear();
     g_arrSearchPath = {
         {"91", QString::fromUtf8("索书号"), 0}, {"92", QString::fromUtf8("财产号"), 0},
         {"93", QString::fromUtf8("条码号"), 0}, {"05", "ISBN", 0},
