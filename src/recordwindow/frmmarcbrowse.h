@@ -283,6 +283,16 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // again when it is the shown one, and its list row is written anew.
   Q_INVOKABLE void MARC_BROWSE_RefreshMe(int iNo);
 
+  // --- the shown record whole, for the main window's copy commands
+  // (recordcopies.cpp): built from the grid into the record clipboard, and
+  // as ISO 2709 text into g_strMarcIsoBuf; 0, or -1 with nothing changed ---
+  Q_INVOKABLE int MARC_BROWSE_CopyMarcToClipboard();
+  Q_INVOKABLE int MARC_BROWSE_CreateMarcString();
+  Q_INVOKABLE int MARC_BROWSE_CreateMarcStringUnicode();
+  // The related Z39.50 search of the shown record, as a quick search with
+  // its box ticked starts it.
+  Q_INVOKABLE void MARC_BROWSE_Z39AutoSearch();
+
   // --- the holdings panel and the list row of a saved record, as other
   // windows call them by name (holdingscalls.cpp) ---
   // Fills the holdings panel with the copies of a record ("" none).

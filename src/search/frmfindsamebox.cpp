@@ -5,11 +5,11 @@
 #include "common/messages.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/valuebox.h"
 #include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/ui/twips.h"
-#include "search/valuebox.h"
 
 #include <QApplication>
 #include <QCheckBox>

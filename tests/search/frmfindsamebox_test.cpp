@@ -7,13 +7,13 @@
 #include "searchfixture.h"
 
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/valuebox.h"
 #include "common/windowregistry.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
-#include "search/valuebox.h"
 
 #include <QApplication>
 #include <QCheckBox>
