@@ -281,7 +281,8 @@ void BM_CopySave(benchmark::State &state) {
   context.mode = 0;
   context.marcNo = w->m_typCurMarc.strMarcNo;
   context.moveBatches = &batches;
-  int n = 0;
+  // Numbers new to every run of the function.
+  static int n = 0;
   for (auto _ : state) {
     orvelt::holdings::CopySaveForm f;
     ++n;
@@ -308,6 +309,8 @@ BENCHMARK(BM_CopySave)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CardPreview(benchmark::State &state) {
   if (!ready(state)) return;
   frmMarcBrowse *w = search();
+  // A record without the copies the copy benchmark gave the first hit.
+  press(w->tbBrowseWindow, "Next");
   const typMarcRecord shown = w->m_typCurMarc;
   for (auto _ : state) {
     QWidget *cards = orvelt::printing::showRecordCards(shown);

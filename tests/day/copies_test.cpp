@@ -128,13 +128,14 @@ class DayCopies : public DayTest {
 
   // Opens the copy dialog from the holdings panel's key and runs body in it
   // while it is shown; false when none was shown.
-  bool inCopyDialog(frmMarcBrowse *w, std::function<void(frmCreateItem *)> body) {
+  bool inCopyDialog(frmMarcBrowse *w, std::function<void(frmCreateItem *)> body,
+                    const char *key = "AddItem") {
     bool shown = false;
     modals.on("frmCreateItem", [&](QWidget *d) {
       shown = true;
       body(static_cast<frmCreateItem *>(d));
     });
-    EXPECT_TRUE(press(w->tbBrowseWindow, "AddItem"));
+    EXPECT_TRUE(press(w->tbBrowseWindow, key));
     modals.clear("frmCreateItem");
     return shown;
   }
@@ -246,6 +247,33 @@ TEST_P(DayCopies, TwoCopiesACallNumberAndTheNextSerialElsewhere) {
   EXPECT_EQ(other[1], u8("stored"));
   EXPECT_EQ(value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls)),
             QStringLiteral("2"));
+
+  // The record is not deleted while it has copies; once they are deleted
+  // through the holdings panel, it is.
+  const QString q = strSqlQuote(no);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // delete the record?
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Delete"));
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE marc_rec_no = " + q), 1);
+  EXPECT_EQ(copies(no).size(), 2);
+  EXPECT_EQ(asked().size(), 2) << asked().join(u'|').toStdString();  // asked, then refused
+  for (int left = 2; left > 0; --left) {
+    orvelt::ui::OGrid *g = w->spdProject;
+    const QModelIndex at = g->gridModel()->index(0, 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+    ScriptedPrompter::instance().clear();
+    ASSERT_TRUE(inCopyDialog(
+        w, [](frmCreateItem *d) { d->cmdOK->click(); }, "DelItem"));
+    EXPECT_EQ(copies(no).size(), left - 1) << asked().join(u'|').toStdString();
+  }
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Delete"));
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE marc_rec_no = " + q), 0)
+      << asked().join(u'|').toStdString();
+  EXPECT_EQ(count("SELECT count(*) FROM marc_data WHERE marc_rec_no = " + q), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM marc_idx WHERE marc_rec_no = " + q), 0);
+  EXPECT_TRUE(w->m_arrMarcDeleted.value(w->m_iCurMarc));
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 

@@ -5,6 +5,7 @@
 
 #include "dayfixture.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "common/ui/currentwindow.h"
@@ -80,6 +81,44 @@ void allowInserts(const char *table) {
       (LIB_DB_Connection()->backend() == orvelt::db::Backend::SQLite ? QString() : " ON " + t));
 }
 
+// Replaces a data cell's text as a cataloguer types it: a click on the
+// cell, its text selected with Shift+Home from the end, the delimiter typed
+// as a backslash and the Chinese text committed by the input method, then
+// Enter.
+void typeIntoCell(frmMarcBrowse *w, int row, const QString &dollarText, int col = ColData) {
+  orvelt::ui::OGrid *g = w->vsfBM;
+  const QModelIndex at = g->gridModel()->index(row - 1, col - 1);
+  g->scrollTo(at);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(g->cellEdit()) << "no cell editor opened";
+  QWidget *editor = g->cellEdit()->widget();
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+  QString run;
+  auto commit = [&] {
+    if (run.isEmpty()) return;
+    QInputMethodEvent e;
+    e.setCommitString(run);
+    QCoreApplication::sendEvent(editor, &e);
+    run.clear();
+  };
+  for (QChar c : dollarText) {
+    if (c == u'$') {
+      commit();
+      QTest::keyClick(editor, Qt::Key_Backslash);
+    } else if (c.unicode() < 128) {
+      commit();
+      QTest::keyClick(editor, char(c.unicode()));
+    } else {
+      run += c;
+    }
+  }
+  commit();
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
 class CataloguersDay : public DayTest {
  protected:
   // Step 1: the search's hits in a record window, first record shown.
@@ -117,15 +156,35 @@ class CataloguersDay : public DayTest {
     ASSERT_TRUE(w->tbEditWindow->isVisible());
     const int title = rowOf(w, "200");
     ASSERT_GT(title, 0);
-    w->subSetGridData(title, sf("$a" + newTitle + u8("$f王五著")));
+    typeIntoCell(w, title, "$a" + newTitle + u8("$f王五著"));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(w->vsfBM->textMatrix(title, ColData), sf("$a" + newTitle + u8("$f王五著")));
     EXPECT_TRUE(w->m_bModified);
-    w->MARC_EDIT_AddField(QStringLiteral("702"), sf(u8(" 0$a赵六")));
-    ASSERT_GT(rowOf(w, "702"), 0);
-    // A mandatory field gone: the check says which.
+    // A field added with the edit toolbar's Insert key and typed in.
+    const int rowsBefore = w->vsfBM->rows();
+    ASSERT_TRUE(press(w->tbEditWindow, "Insert"));
+    ASSERT_EQ(w->vsfBM->rows(), rowsBefore + 1);
+    int added = 0;
+    for (int r = FirstFieldRow; r < w->vsfBM->rows() && !added; ++r)
+      if (w->varGetGridTag(r).trimmed().isEmpty()) added = r;
+    ASSERT_GT(added, 0);
+    typeIntoCell(w, added, QStringLiteral("702"), orvelt::editor::ColTag);
+    typeIntoCell(w, added, QStringLiteral(" 0"), orvelt::editor::ColInd);
+    typeIntoCell(w, added, u8("$a赵六"));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(rowOf(w, "702"), added);
+    EXPECT_EQ(w->vsfBM->textMatrix(added, ColData), sf(u8("$a赵六")));
+    // A mandatory field deleted with the Delete key: the check says which.
     const int cls = rowOf(w, "690");
     ASSERT_GT(cls, 0);
-    w->subDeleteGridRow(cls);
-    ASSERT_EQ(rowOf(w, "690"), 0);
+    QHeaderView *rowsHeader = w->vsfBM->verticalHeader();
+    QTest::mouseClick(rowsHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(rowsHeader->width() / 2, rowsHeader->sectionViewportPosition(cls - 1) +
+                                                          rowsHeader->sectionSize(cls - 1) / 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->editGrid().blnIsGridRowMarked(cls));
+    ASSERT_TRUE(press(w->tbEditWindow, "Delete"));
+    ASSERT_EQ(rowOf(w, "690"), 0) << asked().join(u'|').toStdString();
     ASSERT_TRUE(press(w->tbEditWindow, "Check"));
     ASSERT_TRUE(w->lsvCheckInfo->isVisible());
     shot("2-check");
@@ -134,8 +193,9 @@ class CataloguersDay : public DayTest {
       for (int c = 0; c < w->lsvCheckInfo->columnCount(); ++c)
         named = named || w->lsvCheckInfo->topLevelItem(i)->text(c).contains(QStringLiteral("690"));
     EXPECT_TRUE(named);
-    // Fixed: the field typed in again, and the check finds nothing.
-    w->MARC_EDIT_AddField(QStringLiteral("690"), sf("  $aG254.3$v5"));
+    // Fixed: the deletion taken back (the window's Undo; the main window's
+    // Edit menu does not reach it yet), and the check finds nothing.
+    w->Undo();
     ASSERT_GT(rowOf(w, "690"), 0);
     EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0);
   }
@@ -228,7 +288,7 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   again->activateWindow();
   const int title = rowOf(w, "200");
   ASSERT_GT(title, 0);
-  w->subSetGridData(title, sf(u8("$a不该存下的题名")));
+  typeIntoCell(w, title, u8("$a不该存下的题名"));
   ASSERT_TRUE(w->m_bModified);
   ScriptedPrompter::instance().clear();
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // leave the program
