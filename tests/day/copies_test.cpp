@@ -18,9 +18,6 @@
 #include "holdings/callno/callnumberframe.h"
 #include "holdings/callno/framehost.h"
 #include "holdings/frmcreateitem.h"
-#include "search/core/bookseek.h"
-#include "search/core/matchoper.h"
-#include "search/core/seekstatement.h"
 
 using namespace daytest;
 
@@ -69,13 +66,6 @@ const bool kWorkstationRegistered = [] {
   return true;
 }();
 
-QString titleSearch(const QString &text) {
-  namespace s = orvelt::search;
-  const QString key = s::strBookSeekKey(text, QStringLiteral("001"));
-  return s::strIndexTermsStatement(0, {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix, key)},
-                                   s::SqlLiteralStyle::current());
-}
-
 void refuseInserts(Backend b, const char *table) {
   const QString t = QString::fromLatin1(table);
   if (b == Backend::SQLite) {
@@ -102,15 +92,8 @@ class DayCopies : public DayTest {
     main = startAndLogIn();
     if (!main) return nullptr;
     if (seedCatalogue() <= 0) return nullptr;
-    orvelt::ui::RecordWindowRequest request;
-    request.title = u8("【MARC】书目数据");
-    request.loadMode = 1;
-    request.mainSql = titleSearch(kPrefix);
-    auto *w = qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
-    if (!w) {
-      ADD_FAILURE() << "no record window: " << asked().join(u'|').toStdString();
-      return nullptr;
-    }
+    frmMarcBrowse *w = quickSearch(kPrefix);
+    if (!w) return nullptr;
     // 回溯状态 from the menu.
     orvelt::ui::KeyedMenuItem *retro = main->menuBarControl()->item("mnuFileCreateItem");
     if (!retro) {

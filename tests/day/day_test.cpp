@@ -21,15 +21,6 @@ using orvelt::editor::FirstFieldRow;
 
 namespace {
 
-// The catalogue records whose title key begins with the text, as the title
-// index holds them.
-QString titleSearch(const QString &text) {
-  namespace s = orvelt::search;
-  const QString key = s::strBookSeekKey(text, QStringLiteral("001"));
-  return s::strIndexTermsStatement(0, {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix, key)},
-                                   s::SqlLiteralStyle::current());
-}
-
 // The grid row of the first field with this tag, 0 when there is none.
 int rowOf(frmMarcBrowse *w, const char *tag) {
   for (int r = FirstFieldRow; r < w->vsfBM->rows(); ++r)
@@ -121,18 +112,11 @@ void typeIntoCell(frmMarcBrowse *w, int row, const QString &dollarText, int col 
 
 class CataloguersDay : public DayTest {
  protected:
-  // Step 1: the search's hits in a record window, first record shown.
+  // Step 1: the quick search's hits in a record window, first record shown.
   frmMarcBrowse *searchTitles(const QString &prefix) {
-    orvelt::ui::RecordWindowRequest request;
-    request.title = u8("【MARC】书目数据");
-    request.loadMode = 1;
-    request.kind = 0;
-    request.mainSql = titleSearch(prefix);
-    QWidget *opened = orvelt::shell::neighbours().openRecordWindow(request);
-    auto *w = qobject_cast<frmMarcBrowse *>(opened);
-    EXPECT_TRUE(w) << asked().join(u'|').toStdString();
+    frmMarcBrowse *w = quickSearch(prefix);
     if (w) {
-      EXPECT_EQ(activeRecordWindow(), w);
+      EXPECT_EQ(g_frmCurMarc.data(), w);
     }
     return w;
   }
@@ -193,9 +177,9 @@ class CataloguersDay : public DayTest {
       for (int c = 0; c < w->lsvCheckInfo->columnCount(); ++c)
         named = named || w->lsvCheckInfo->topLevelItem(i)->text(c).contains(QStringLiteral("690"));
     EXPECT_TRUE(named);
-    // Fixed: the deletion taken back (the window's Undo; the main window's
-    // Edit menu does not reach it yet), and the check finds nothing.
-    w->Undo();
+    // Fixed: the deletion taken back from the main window's Edit menu, and
+    // the check finds nothing.
+    g_frmMainRef->cmdBar_ItemClick(QStringLiteral("mnuEditUndo"));
     ASSERT_GT(rowOf(w, "690"), 0);
     EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0);
   }
@@ -271,11 +255,31 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   EXPECT_TRUE(text.contains(newTitle));
   // The list row shows the new title.
   EXPECT_TRUE(listTitles(w, tcol).join(u'|').contains(newTitle));
-  // The search finds it by the new text, and no longer by the old.
+  // 3. A new record copied from the saved one (复制新编) opens in the
+  // editor; saved, it gets the next number.
+  const int records = count("SELECT count(*) FROM marc");
+  main->cmdBar_ItemClick(QStringLiteral("mnuFileDuplicate"));
+  frmMarcBrowse *copy = activeRecordWindow();
+  ASSERT_TRUE(copy && copy != w) << asked().join(u'|').toStdString();
+  EXPECT_EQ(copy->m_iEditMode, 1);
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(press(copy->tbEditWindow, "Save"));
+  EXPECT_FALSE(copy->m_bModified) << asked().join(u'|').toStdString();
+  const QString copyNo = copy->m_typCurMarc.strMarcNo;
+  EXPECT_EQ(copyNo, QStringLiteral("%1").arg(seeded + 1, 10, 10, QChar(u'0')));
+  EXPECT_EQ(count("SELECT count(*) FROM marc"), records + 1);
+  EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(copyNo))
+                  .startsWith(newTitle));
+  shot("3-new-record");
+
+  // The search finds both by the new text, and no longer by the old.
   frmMarcBrowse *again = searchTitles(u8("馆藏编目实务"));
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->m_iMarcTotalNum, 1);
-  EXPECT_EQ(again->m_typCurMarc.strMarcNo, no);
+  EXPECT_EQ(again->m_iMarcTotalNum, 2);
+  QStringList found;
+  for (int i = 0; i < again->m_iMarcTotalNum; ++i) found << again->m_arrMarc[i].strMarcNo;
+  found.sort();
+  EXPECT_EQ(found, (QStringList{no, copyNo}));
   EXPECT_EQ(count("SELECT count(DISTINCT marc_rec_no) FROM marc_idx WHERE marc_idx_grp = '02' AND "
                   "marc_idx_cont LIKE " +
                   strSqlQuote(orvelt::search::strBookSeekKey(kPrefix, "001") + "%")),

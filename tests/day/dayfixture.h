@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -383,6 +386,38 @@ class DayTest : public testing::TestWithParam<Backend> {
     EXPECT_EQ(g_strWorkerNo, QStringLiteral("ROOT"));
     EXPECT_TRUE(g_frmMainRef->isVisible());
     return g_frmMainRef.data();
+  }
+
+  // The quick search of the main window as a cataloguer runs it: the path
+  // chosen in its list, the text typed into its box (Chinese through the
+  // input method) and Enter. The record window it opened, or null.
+  frmMarcBrowse *quickSearch(const QString &text, const QString &path = u8("题名")) {
+    frmMain *m = g_frmMainRef.data();
+    auto *scope = m ? m->findChild<QComboBox *>(QStringLiteral("cboQuickSearch")) : nullptr;
+    auto *box = m ? m->findChild<QLineEdit *>(QStringLiteral("txtQuickSearch")) : nullptr;
+    if (!scope || !box) {
+      ADD_FAILURE() << "the main window has no quick-search strip";
+      return nullptr;
+    }
+    const int at = scope->findText(path);
+    if (at < 0) {
+      ADD_FAILURE() << "no quick-search path " << path.toStdString();
+      return nullptr;
+    }
+    scope->setCurrentIndex(at);
+    box->setFocus();
+    box->clear();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QCoreApplication::sendEvent(box, &typed);
+    const qsizetype before = childWindows().size();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    if (childWindows().size() != before + 1) {
+      ADD_FAILURE() << "the quick search opened no window: " << asked().join(u'|').toStdString();
+      return nullptr;
+    }
+    return activeRecordWindow();
   }
 
   // The record window active in the main window's area.
