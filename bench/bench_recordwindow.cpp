@@ -14,6 +14,11 @@
 // Also: 30,000 list rows added to a work space, and a record deleted,
 // withdrawn with every setting on and merged into another with 20 copies.
 //
+// Also the window's 10,000 records saved to a GBK and a UTF-16 MARC text
+// file with their reads, spine labels of 5,000 records of 3 copies, 1 MB
+// of text converted between simplified and traditional characters, and the
+// duplicate check's values of a record.
+//
 // Benchmarks of other record-window work are added here, one function each.
 
 #include <benchmark/benchmark.h>
@@ -36,14 +41,17 @@
 #include "common/db.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/ui/filedialog.h"
 #include "common/windowglobals.h"
 #include "marc/cataparam.h"
+#include "marc/findsame.h"
 #include "marc/hitlist.h"
 #include "marc/iso2709.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "marc/marckeys.h"
 #include "marc/marcsave.h"
+#include "marc/searchpath.h"
 #include "platform/gbk.h"
 #include "platform/prompter.h"
 #include "recordwindow/frmmarcbrowse.h"
@@ -52,6 +60,7 @@
 #include "recordwindow/recorddrag.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
+#include "recordwindow/scriptconversion.h"
 
 namespace rw = orvelt::recordwindow;
 
@@ -489,6 +498,219 @@ void BM_OpenMarcFileWindow(benchmark::State &state) {
       benchmark::Counter(double(state.iterations()) * kFileRecords, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OpenMarcFileWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// Records to files, spine labels, script conversion, duplicate-check values
+
+constexpr int kSaveRecords = 10000;
+constexpr int kLabelRecords = 5000;
+constexpr int kCopiesEach = 3;
+
+QString savedNumber(int i) {
+  return QStringLiteral("S%1").arg(i, 9, 10, QChar(u'0'));
+}
+
+// Connects to the backend of range(0) with nothing of an earlier run left,
+// and stores n book records numbered S... in one transaction, each with
+// copies copies; their summary rows become the hit list.
+bool storeNumbered(benchmark::State &state, QTemporaryDir &dir, int n, int copies) {
+  QString dsn;
+  if (state.range(0) == 0) {
+    dsn = dir.filePath(QStringLiteral("bench.db"));
+  } else if (const char *pg = std::getenv("ORVELT_BENCH_PG")) {
+    dsn = QString::fromUtf8(pg);
+  } else {
+    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return false;
+  }
+  LIB_DB_Disconnect();
+  g_strDbName = dsn;
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  g_strWorkerNo = "ROOT";
+  if (LIB_DB_Connect() != 0 || intInitMarcIdxParam() != 0) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
+    return false;
+  }
+  intLoadBaseCodes();
+  for (const char *table : {"indi_acct", "marc_idx", "marc_data", "marc"})
+    LIB_DB_Execute(QStringLiteral("DELETE FROM %1 WHERE marc_rec_no LIKE 'S%'").arg(table));
+  LIB_DB_BeginTrans();
+  QStringList rows;
+  auto flushCopies = [&] {
+    if (rows.isEmpty()) return true;
+    const bool ok = LIB_DB_Execute(QStringLiteral("INSERT INTO indi_acct (marc_rec_no, prop_no, "
+                                                  "call_no, year, vol_peri, dis_location, "
+                                                  "bar_code) VALUES ") +
+                                   rows.join(u',')) == 0;
+    rows.clear();
+    return ok;
+  };
+  QStringList numbers;
+  for (int i = 0; i < n; ++i) {
+    typMarcRecord r = bookRecord(i);
+    r.strMarcNo = savedNumber(i);
+    if (intSaveMarc(r, 1) != 0) {
+      LIB_DB_Rollback();
+      state.SkipWithError("cannot store the records");
+      return false;
+    }
+    numbers << r.strMarcNo;
+    for (int c = 0; c < copies; ++c)
+      rows << QStringLiteral("('%1','P%2-%3','G259.29/%2','2024','v.%3','01001','B%2-%3')")
+                  .arg(r.strMarcNo)
+                  .arg(i)
+                  .arg(c);
+    if (rows.size() >= 300 && !flushCopies()) {
+      LIB_DB_Rollback();
+      state.SkipWithError("cannot store the copies");
+      return false;
+    }
+  }
+  if (!flushCopies() || LIB_DB_CommitTrans() != 0) {
+    state.SkipWithError("cannot store the copies");
+    return false;
+  }
+  loadHitList(numbers);
+  return true;
+}
+
+void dropNumbered() {
+  for (const char *table : {"indi_acct", "marc_idx", "marc_data", "marc"})
+    LIB_DB_Execute(QStringLiteral("DELETE FROM %1 WHERE marc_rec_no LIKE 'S%'").arg(table));
+  LIB_DB_Disconnect();
+}
+
+// A window of the stored records, none read yet.
+frmMarcBrowse *numberedWindow(int n, QVector<typMarcRecord> &entries) {
+  entries.clear();
+  for (int i = 0; i < n; ++i) entries << entry(savedNumber(i));
+  rw::recordWindowHooks().loaders[0] = listingLoader(entries);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】书目数据");
+  return qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(r));
+}
+
+// 10,000 records of a window saved to a MARC text file, GBK or UTF-16
+// (range 1), each read from the database first (wall time: the server's
+// share counts).
+void BM_SaveMarcFile(benchmark::State &state) {
+  const bool unicode = state.range(1) == 1;
+  QTemporaryDir dir;
+  if (!storeNumbered(state, dir, kSaveRecords, 0)) return;
+  QVector<typMarcRecord> entries;
+  frmMarcBrowse *w = numberedWindow(kSaveRecords, entries);
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const QString path = dir.filePath(QStringLiteral("saved.txt"));
+  orvelt::ui::setFileDialogRunner([&](QWidget *, const orvelt::ui::FileDialogRequest &) {
+    return orvelt::ui::FileDialogAnswer{path, unicode ? 2 : 1};
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(path);
+    for (int i = 1; i < kSaveRecords; ++i) w->m_arrMarc[i] = entries[i];
+    state.ResumeTiming();
+    if (w->MARC_BROWSE_SaveMarcFile(0) != path) {
+      state.SkipWithError("the file was not written");
+      break;
+    }
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(double(state.iterations()) * kSaveRecords, benchmark::Counter::kIsRate);
+  state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+  orvelt::ui::setFileDialogRunner({});
+  delete w;
+  rw::resetRecordWindowHooks();
+  dropNumbered();
+}
+BENCHMARK(BM_SaveMarcFile)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Spine labels of every copy of 5,000 listed records of 3 copies each.
+void BM_SpineLabelsOfList(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!storeNumbered(state, dir, kLabelRecords, kCopiesEach)) return;
+  QVector<typMarcRecord> entries;
+  frmMarcBrowse *w = numberedWindow(kLabelRecords, entries);
+  if (!w) {
+    state.SkipWithError("no window");
+    return;
+  }
+  int labels = 0;
+  rw::recordWindowHooks().showBookMark = [&](frmMarcBrowse &, int) {
+    labels = int(g_arrLabelText.size()) - 1;
+  };
+  for (auto _ : state) {
+    w->MARC_BROWSE_PrintBookMarksAll();
+    if (labels != kLabelRecords * kCopiesEach) {
+      state.SkipWithError("the labels were not all gathered");
+      break;
+    }
+  }
+  state.counters["labels/s"] = benchmark::Counter(
+      double(state.iterations()) * kLabelRecords * kCopiesEach, benchmark::Counter::kIsRate);
+  delete w;
+  rw::resetRecordWindowHooks();
+  dropNumbered();
+}
+BENCHMARK(BM_SpineLabelsOfList)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 1 MB of UTF-16 text, catalogue text of Chinese with Latin and digits,
+// to traditional (range 0 = 0) and to simplified (1) characters.
+void BM_ScriptConversion(benchmark::State &state) {
+  const QString unit = QString::fromUtf8(
+      "中国古代图书馆史研究 ISBN 978-7-5013-4567-8 国家图书馆出版社 2024 "
+      "本书系统论述了中国古代藏书楼的发展历程，书目与版本。");
+  QString text;
+  while (text.size() * 2 < (1 << 20)) text += unit;
+  text.truncate((1 << 20) / 2);
+  const bool toSimplified = state.range(0) == 1;
+  if (toSimplified) text = rw::strSc2Tc(text);
+  qsizetype n = 0;
+  for (auto _ : state) {
+    const QString out = toSimplified ? rw::strTc2Sc(text) : rw::strSc2Tc(text);
+    n += out.size();
+    benchmark::DoNotOptimize(out.constData());
+  }
+  if (n != qsizetype(state.iterations()) * text.size()) state.SkipWithError("length changed");
+  state.counters["MB/s"] = benchmark::Counter(double(state.iterations()) * text.size() * 2 / 1e6,
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScriptConversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The duplicate check's values of a book record under the shipped
+// strategies and the seeded display items.
+void BM_FindSameValue(benchmark::State &state) {
+  QTemporaryDir dir;
+  LIB_DB_Disconnect();
+  g_strDbName = dir.filePath(QStringLiteral("bench.db"));
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  orvelt::cataparam::clearSearchPaths();
+  if (LIB_DB_Connect() != 0 || intInitMarcIdxParam() != 0 ||
+      intLoadSearchPaths(QStringLiteral(ORVELT_SOURCE_DIR "/home/CFG/BM/BaseParam/BM_MarcIDX.ini"),
+                         0) != 0 ||
+      g_intDupStrategyCount == 0) {
+    state.SkipWithError("cannot load the strategies");
+    return;
+  }
+  const typMarcRecord r = bookRecord(1);
+  for (auto _ : state) {
+    const QStringList values = strGetFindSameValue(r);
+    benchmark::DoNotOptimize(values.constData());
+  }
+  state.counters["strategies"] = g_intDupStrategyCount;
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_FindSameValue)->Unit(benchmark::kMicrosecond);
 
 // The resident memory of this process in KB: now, and at its peak since
 // the peak was last reset.

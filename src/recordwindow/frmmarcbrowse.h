@@ -307,6 +307,35 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // of the holdings panel's chosen copy, to the system sequence's lists.
   Q_INVOKABLE void MARC_BROWSE_AddMarc();
   Q_INVOKABLE void MARC_BROWSE_AddBookMark();
+  // --- records to files (savetofile.cpp) ---
+  // Mode 0: every record of the window in load order; 1: the records of the
+  // selected list rows in list order. Each answers the file written, "" when
+  // the dialog was cancelled or the file could not be written (said).
+  Q_INVOKABLE QString MARC_BROWSE_SaveMarcFile(int iMode = 0);
+  Q_INVOKABLE QString MARC_BROWSE_SaveISBN(int iMode = 0);
+  // The shown record as the grid holds it, appended to the file chosen
+  // last (asked the first time) or to one chosen now.
+  Q_INVOKABLE QString MARC_BROWSE_strAddMarcFile();
+  Q_INVOKABLE QString MarcSaveToFile();
+
+  // --- cards, work list, duplicate check and repeated search (handover.cpp) ---
+  Q_INVOKABLE void MARC_BROWSE_ShowCard();
+  Q_INVOKABLE void MARC_BROWSE_PrintCards(int iMode = 0);
+  Q_INVOKABLE void MARC_EDIT_PrintWorkList();
+  // g_arrDupStrategyUse from the record as the grid holds it.
+  Q_INVOKABLE void strGetFindSameValue();
+  Q_INVOKABLE void MARC_BROWSE_FindSame(int iLibType);
+  Q_INVOKABLE void MARC_BROWSE_SearchAgain();
+
+  // --- spine labels (spinelabels.cpp) ---
+  Q_INVOKABLE void MARC_BROWSE_PrintBookMark();
+  Q_INVOKABLE void MARC_BROWSE_PrintBookMarksAll();
+  Q_INVOKABLE void MARC_BROWSE_PrintBookMarksSelect();
+
+  // --- simplified and traditional characters, the cover (scriptconversion.cpp) ---
+  Q_INVOKABLE QString strTc2Sc(const QString &text) const;
+  Q_INVOKABLE QString strSc2Tc(const QString &text) const;
+  Q_INVOKABLE void subShowCover();
 
   // --- the record as a whole: deleting (recorddelete.cpp), work spaces
   // (workspaces.cpp), withdrawing (withdraw.cpp), merging (recordmerge.cpp) ---
@@ -616,6 +645,15 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool m_bSaving = false;          // a save runs (it may wait in a dialog)
   bool m_bAuditAll = false;        // audit-all runs
   bool m_bAuditAllSaving = false;  // the save audit-all itself makes
+  // savetofile.cpp, handover.cpp, spinelabels.cpp
+  QString strAppendShownRecord(bool blnAlwaysAsk);
+  // The list rows of a mode: 0 every row, 1 the selected ones, in list order.
+  QList<int> listRowsOf(int iMode) const;
+  // The record index of a list row, -1 for none.
+  int intRecordOfRow(int row) const;
+  enum class CardShown { Shown, NotBibliographic, Refused };
+  CardShown subShowCardOfShown();
+  void subPrintBookMarksOf(bool blnSelected);
   // browsemodes.cpp
   void subRewriteListRow(int index);
   bool blnFetchDataCentreEntry(int index);

@@ -13,3 +13,8 @@ QPointer<frmMarcBrowse> g_frmDragSource;
 QVector<typMarcFieldEntry> g_arrFieldClip;
 typMarcRecord g_typMarcClipboard;
 QString g_strMarcIsoBuf;
+
+QString g_strSaveMarcFileName;
+bool g_blnSaveMarcFileUnicode = false;
+
+QVector<QStringList> g_arrLabelText;

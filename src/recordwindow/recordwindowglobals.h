@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "marc/marcrecord.h"
@@ -15,6 +16,20 @@ class frmMarcBrowse;
 
 // The ISO 2709 text of the record last built for a copy as a new record.
 extern QString g_strMarcIsoBuf;
+
+// The MARC text file chosen last in a save dialog of the record windows
+// ("" until one is chosen), and whether it was chosen as a UTF-16 file
+// (false: GBK). Every record window appends the current record to it.
+extern QString g_strSaveMarcFileName;
+extern bool g_blnSaveMarcFileUnicode;
+
+// The spine labels the label window prints in its mode 0: rows 0 to n - 1
+// are the labels, row n is a spare empty one (the row count less one is the
+// label count); each row has the items 0 to 8 (document mark, call number,
+// year and volume, location name, accession number, barcode, period,
+// accompanying material, and item 8, which the record window leaves empty).
+extern QVector<QStringList> g_arrLabelText;
+inline constexpr int kLabelItems = 9;
 
 extern QPointer<frmMarcBrowse> g_frmCallerMarc;
 extern QPointer<frmMarcBrowse> g_frmZ39LinkOwner;

@@ -3,8 +3,10 @@
 #include "common/messages.h"
 #include "common/windowglobals.h"
 #include "marc/marcrecord.h"
+#include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/uploadmenu.h"
+#include "search/open.h"
 
 namespace orvelt::recordwindow {
 
@@ -45,7 +47,7 @@ RecordWindowHooks defaults() {
   h.authorNumberValues = [](frmMarcBrowse &w) { return w.strGetAuthorNumber(); };
   h.classNumber = [](frmMarcBrowse &w) { return w.strGetClassNo(); };
   h.attachmentText = [](frmMarcBrowse &w) { return w.strGetAttachmentText(); };
-  h.findSameValues = [](frmMarcBrowse &) {};
+  h.findSameValues = [](frmMarcBrowse &w) { w.strGetFindSameValue(); };
   h.chooseSubjects = [](frmMarcBrowse &, const QString &) { return QString(); };
   h.startZ3950Search = [](frmMarcBrowse &) {
     subServiceNotBuilt(QString::fromUtf8("Z39.50检索"));
@@ -68,6 +70,25 @@ RecordWindowHooks defaults() {
   h.downloadDataCentreMarc = [](frmMarcBrowse &, int) {
     subServiceNotBuilt(QString::fromUtf8("数据中心记录下载"));
     return -1;
+  };
+  h.showCard = [](frmMarcBrowse &, const CardWindowRequest &r) {
+    orvelt::printing::showRecordCards(r.record, r.m_strDocTypeName);
+  };
+  h.printShownCard = [](frmMarcBrowse &w) {
+    return orvelt::printing::printRecordCards(w.m_typCurMarc);
+  };
+  h.printWorkList = [](frmMarcBrowse &, const WorkListRequest &) {
+    subServiceNotBuilt(QString::fromUtf8("打印工作单"));
+    return QString();
+  };
+  h.findSame = [](frmMarcBrowse &w, const FindSameRequest &r) {
+    orvelt::search::subShowFindSame(r.m_MarcNo, r.m_MarcLibType, r.m_strDocType, &w);
+  };
+  h.bookSearch = [](frmMarcBrowse &w, int kind) { orvelt::search::subShowBookSearch(kind, &w); };
+  h.commonSearch = [](frmMarcBrowse &, int) { subServiceNotBuilt(QString::fromUtf8("组合检索")); };
+  h.showBookMark = [](frmMarcBrowse &, int) { subServiceNotBuilt(QString::fromUtf8("书标打印")); };
+  h.showCover = [](frmMarcBrowse &, const QString &) {
+    subServiceNotBuilt(QString::fromUtf8("封面"));
   };
   h.showAuthLink = [](frmMarcBrowse &, int, const QString &, const QString &) {
     subServiceNotBuilt(QString::fromUtf8("规范控制"));

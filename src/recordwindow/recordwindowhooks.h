@@ -5,6 +5,7 @@
 // installs the real one at start-up (main.cpp or the folder's entry header)
 // and tests install recorders.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,12 +13,17 @@
 #include <array>
 #include <functional>
 
-#include "recordwindow/editor/pinyinfields.h"
+#include "printing/core/cardtext.h"
 #include "recordwindow/editor/derivedwindows.h"
 #include "recordwindow/editor/editoraids.h"
+#include "recordwindow/editor/pinyinfields.h"
 #include "recordwindow/uploadmenu.h"
 
 class frmMarcBrowse;
+
+namespace orvelt::ui {
+class OGrid;
+}
 
 namespace orvelt::recordwindow {
 
@@ -28,6 +34,36 @@ struct typAuthorNumberValues {
   QString strAuthorPY;  // its pinyin (CNMARC)
   QString strCNCart;    // the Cutter text (CNMARC)
   QString strMarcType;  // the record's type letter
+};
+
+// What the card window frmCardDesign is given for the card of a record.
+struct CardWindowRequest {
+  typMarcRecord record;  // the record as the grid holds it
+  QString m_strMarcNo;
+  QString m_strDocTypeName;  // the document type's name
+  int m_iMarcType = 0;       // 0 CNMARC, 1 USMARC
+  CardText text;             // the card text composed from the record
+};
+
+// What the print preview frmNewPrint is given to print the editor grid as
+// a cataloguing work sheet: the header label's text, the grid to copy, the
+// range of it printed, the title and subtitle, the print job's document
+// name, the text of its cancel box and the EditMode setting the sheet is
+// formatted by.
+struct WorkListRequest {
+  QString lblHeader;
+  QPointer<orvelt::ui::OGrid> grid;
+  int intFirstRow = 1, intFirstCol = 0, intLastRow = 0, intLastCol = 0;
+  QString strTitle, strSubTitle, strDocName, strCancelText;
+  int intEditMode = 0;
+};
+
+// What the duplicate-check dialog frmFindSameBox is given; every member is
+// set on each use, so an empty number clears the one an earlier use left.
+struct FindSameRequest {
+  QString m_MarcNo;       // the record left out of the hits ("" none)
+  int m_MarcLibType = 0;  // 0 the catalogue, 1 the copy-cataloguing store
+  QString m_strDocType;   // the record's document type
 };
 
 struct RecordWindowHooks {
@@ -58,7 +94,8 @@ struct RecordWindowHooks {
   // number and the separator), strGetAttachmentText, and
   // strGetFindSameValue, which prepares the duplicate-check values the
   // dialogs' call-number browser reads. Defaults: the editor's own
-  // (editor/fieldvaluesedit.cpp); nothing prepared.
+  // (editor/fieldvaluesedit.cpp); the duplicate-check values by the
+  // window's own strGetFindSameValue.
   std::function<typAuthorNumberValues(frmMarcBrowse &window)> authorNumberValues;
   std::function<QString(frmMarcBrowse &window)> classNumber;
   std::function<QString(frmMarcBrowse &window)> attachmentText;
@@ -85,6 +122,29 @@ struct RecordWindowHooks {
   std::function<void(frmMarcBrowse &window)> showCaptionStatus;
   // Downloads a data-centre entry into m_arrMarc: 0, or -1 when nothing came.
   std::function<int(frmMarcBrowse &window, int index)> downloadDataCentreMarc;
+
+  // Windows the browse commands hand their work to.
+  // The card window: shows the card of the request (not modal); then, for
+  // a batch, prints the card of the shown record (m_typCurMarc) at once
+  // without a preview and closes: 0, or -1 after the failure was said.
+  std::function<void(frmMarcBrowse &window, const CardWindowRequest &request)> showCard;
+  std::function<int(frmMarcBrowse &window)> printShownCard;
+  // The print preview of the work sheet: "" when done, else why it failed.
+  std::function<QString(frmMarcBrowse &window, const WorkListRequest &request)> printWorkList;
+  // The duplicate-check dialog, modal; its conditions come from
+  // g_arrDupStrategyUse.
+  std::function<void(frmMarcBrowse &window, const FindSameRequest &request)> findSame;
+  // The book-search dialog, modal, for a record kind (0 the catalogue);
+  // it leaves its hits in g_varResultList (none: cancelled or not found).
+  std::function<void(frmMarcBrowse &window, int kind)> bookSearch;
+  // The common search dialog over its search set, modal, owned by the main
+  // window; its search opens a window of its own.
+  std::function<void(frmMarcBrowse &window, int searchId)> commonSearch;
+  // The spine-label window frmBookMark, modal, in a mode (0: the labels of
+  // g_arrLabelText).
+  std::function<void(frmMarcBrowse &window, int iMode)> showBookMark;
+  // The cover window frmCover, modal, for ISBNs each followed by "|".
+  std::function<void(frmMarcBrowse &window, const QString &strISBN)> showCover;
 
   // Authority control; each window is modal and finds the record window in
   // g_frmCurMarc. frmBMAuthLink ("规范控制"): authority records for the

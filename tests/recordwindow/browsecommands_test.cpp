@@ -37,12 +37,14 @@ struct Recorder {
     h.showAttachments = [this](frmMarcBrowse &) { calls << "showAttachments"; };
     h.uploadCalis = [this](frmMarcBrowse &, const QString &p) { calls << "uploadCalis " + p; };
     h.linkedSearch = [this](frmMarcBrowse &w) { calls << "linkedSearch " + w.windowTitle(); };
+    h.bookSearch = [this](frmMarcBrowse &, int kind) {
+      calls << QStringLiteral("bookSearch %1").arg(kind);
+    };
+    h.findSame = [this](frmMarcBrowse &, const rw::FindSameRequest &r) {
+      calls << QStringLiteral("findSame %1").arg(r.m_MarcLibType);
+    };
   }
 };
-
-QString notBuilt(const char *caption) {
-  return u8(caption) + u8("：此功能尚未完成。");
-}
 
 using BrowseCommands = WindowTest;
 
@@ -66,9 +68,9 @@ TEST_F(BrowseCommands, EachKeyReachesItsCommand) {
       // A file record is in no table: neither deleted nor withdrawn, unasked.
       {"Delete", {}, {}},
       {"Off", {}, {}},
-      // Commands of later topics, by name: until then they say so.
-      {"SearchAgain", {}, {notBuilt("重新检索")}},
-      {"FindSame", {}, {notBuilt("MARC查重")}},
+      // The repeated search and the duplicate check, through their windows.
+      {"SearchAgain", {"bookSearch 0"}, {}},
+      {"FindSame", {"findSame 0"}, {}},
       {"Stop", {}, {}},
       {"NoSuchKey", {}, {}},
   };
