@@ -7,6 +7,7 @@
 
 #include "common/errorreport.h"
 #include "marc/cataparam.h"
+#include "marc/findsame.h"
 #include "marc/hitlist.h"
 #include "marc/marcidxparam.h"
 #include "marc/searchpath.h"
@@ -105,6 +106,7 @@ TEST(FindSameStatement, NothingToCheckGivesNoStatement) {
       rows(0, {{0, {"02", false, "ABC"}}}),
       rows(0, {{0, ticked("02", "")}, {1, ticked("03", " ")}}),
       rows(0, {}, 0),
+      rows(0, {{0, ticked("14", " ./ ")}}),
   };
   for (const FindSameConditions &c : none) {
     EXPECT_TRUE(strFindSameStatement(c, kPlain).isEmpty());
@@ -135,6 +137,9 @@ TEST(FindSameStatement, KeysAreCutQuotedAndKeepTheirWildcards) {
       {"wildcards stay", "a_c%d", "'A_C%D%'", kPlain},
       {"a backslash as it stands", "a\\b", "'A\\B%'", kPlain},
       {"a backslash that PostgreSQL reads as itself", "a\\b", "'A\\\\B%'", pg},
+      {"a closing full stop dropped", "2003. ", "'2003%'", kPlain},
+      {"closing punctuation and blanks dropped", "Oxford Press , ;", "'OXFORD PRESS%'", kPlain},
+      {"punctuation inside kept", "A.B. c", "'A.B. C%'", kPlain},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,6 +362,59 @@ TEST_P(FindSameQuery, EachAliasUsesTheGroupAndKeyIndex) {
     EXPECT_TRUE(p.contains(QRegularExpression(
         R"(Index Cond: .*marc_idx_grp.* AND \(+marc_idx_cont\)?(::text)? (>=|~>=~))")))
         << p.toStdString();
+  }
+}
+
+// Each shipped strategy, ticked alone with the exclusion off, finds a saved
+// record by the values the record itself proposes, in both bibliographic
+// formats.
+TEST_P(FindSameQuery, EachShippedStrategyFindsASavedRecordByItsOwnValues) {
+  ASSERT_EQ(intInitCataParam(0), 0);
+  ASSERT_EQ(g_intDupStrategyCount, 6);
+  struct Case {
+    const char *name;
+    marctest::Fields fields;
+    const char *type;
+  };
+  const Case cases[] = {
+      {"CNMARC",
+       {{"010", "  $a7-5000-1234-5(pbk.)$d CNY20.00"},
+        {"200", u8("1 $a红楼梦研究$f周汝昌")},
+        {"205", u8("  $a修订本")},
+        {"210", u8("  $a北京$c作家出版社$d2005")}},
+       "C"},
+      {"USMARC",
+       {{"020", "  $a0195153448 (pbk.)"},
+        {"100", "1 $aSmith, John."},
+        {"245", "10$aThe history of libraries /$cJohn Smith."},
+        {"250", "  $a2nd ed."},
+        {"260", "  $aNew York :$bOxford University Press,$c2003."}},
+       "U"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    typMarcRecord r = marctest::record(c.fields, 0, c.type);
+    r.intKind = 0;
+    r.strDocType = "01";
+    r.strUseFlag = "1";
+    ASSERT_EQ(intSaveMarc(r, 0), 0) << g_strSQL.left(300).toStdString();
+    const QStringList values = strGetFindSameValue(r);
+    ASSERT_GE(values.size(), g_intDupStrategyCount);
+    for (int i = 0; i < g_intDupStrategyCount; ++i) {
+      SCOPED_TRACE(
+          (g_arrDupStrategy[i].strName + u':' + g_arrDupStrategy[i].strCode).toStdString());
+      int pos = 0;
+      const QString first = strNextDupValue(values[i], pos);
+      ASSERT_FALSE(first.trimmed().isEmpty()) << "no value proposed";
+      FindSameConditions check;
+      check.rows = QVector<FindSameRow>(g_intDupStrategyCount);
+      for (int k = 0; k < g_intDupStrategyCount; ++k)
+        check.rows[k] = {g_arrDupStrategy[k].strCode, k == i, values[k]};
+      check.rows[i].text = first;
+      ASSERT_GE(intFindSameQuery(check), 0) << g_strErrText.toStdString();
+      EXPECT_TRUE(hits().contains(r.strMarcNo)) << first.toStdString() << "\n"
+                                                << g_strSQL.toStdString();
+    }
   }
 }
 

@@ -23,9 +23,15 @@ QString alias(int n) {
 }  // namespace
 
 QString strFindSameKey(const QString &text, const QString &group) {
+  // A proposed value keeps the punctuation that closes its field ("2003.",
+  // "Oxford University Press,"), which the stored key may lack: a USMARC
+  // year is indexed as its number. The shorter prefix still finds every
+  // key the longer one would.
+  QString t = text.trimmed();
+  while (!t.isEmpty() && QStringView(u".,;:/=").contains(t.back())) t = t.chopped(1).trimmed();
   // The book search prepares its keys in the same order, as the stored
   // keys were made.
-  return strBookSeekKey(text, group);
+  return strBookSeekKey(t, group);
 }
 
 bool blnFindSameHasKey(const FindSameConditions &c) {

@@ -27,7 +27,8 @@ struct FindSameConditions {
 };
 
 // The key of a value box for the strategy's group, prepared as the stored
-// keys were; "" takes no part.
+// keys were, without the punctuation that closes a field; "" takes no
+// part.
 QString strFindSameKey(const QString &text, const QString &group);
 
 // True when some row is ticked and has a key: only then is there anything
