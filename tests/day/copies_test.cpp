@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "platform/ui/printer.h"
 
 #include "common/codetables.h"
 #include "common/environment.h"
@@ -118,7 +122,7 @@ class DayCopies : public DayTest {
       shown = true;
       body(static_cast<frmCreateItem *>(d));
     });
-    EXPECT_TRUE(press(w->tbBrowseWindow, key));
+    EXPECT_TRUE(press(w->m_iEditMode == 1 ? w->tbEditWindow : w->tbBrowseWindow, key));
     modals.clear("frmCreateItem");
     return shown;
   }
@@ -230,6 +234,62 @@ TEST_P(DayCopies, TwoCopiesACallNumberAndTheNextSerialElsewhere) {
   EXPECT_EQ(other[1], u8("stored"));
   EXPECT_EQ(value("SELECT max_serial FROM max_class_serial WHERE cls_no = " + strSqlQuote(cls)),
             QStringLiteral("2"));
+
+  // 5. The record's cards shown from the MARC menu and printed to PDF: the
+  // PDF's text holds the title.
+  QTemporaryDir pdfDir;
+  QStringList jobs;
+  orvelt::ui::PrinterStandIn printers;
+  printers.printers = [] { return orvelt::ui::PrinterList{{u8("卡片机")}, u8("卡片机")}; };
+  printers.pdfFile = [&](const QString &) {
+    jobs << pdfDir.filePath(QStringLiteral("job%1.pdf").arg(jobs.size() + 1));
+    return jobs.last();
+  };
+  orvelt::ui::setPrinterStandIn(printers);
+  ScriptedPrompter::instance().clear();
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+  QCoreApplication::processEvents();
+  QWidget *cards = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+    if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign"))
+      cards = s->widget();
+  ASSERT_TRUE(cards) << asked().join(u'|').toStdString();
+  shot("5-card-preview");
+  // Printed from the card window's print button, through its preview.
+  auto *print = cards->findChild<QToolButton *>(QStringLiteral("cmdPrint"));
+  ASSERT_TRUE(print);
+  bool previewed = false;
+  modals.on("orvelt::ui::PrintPreviewDialog", [&](QWidget *d) {
+    previewed = true;
+    shot("5-print-preview", d);
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+      if (b->text().contains(u8("打印"))) {
+        b->click();
+        return;
+      }
+  });
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 确实要打印吗？
+  print->click();
+  QCoreApplication::processEvents();
+  modals.clear("orvelt::ui::PrintPreviewDialog");
+  EXPECT_TRUE(previewed) << modals.seen.join(u'|').toStdString();
+  orvelt::ui::setPrinterStandIn({});
+  ASSERT_FALSE(jobs.isEmpty()) << asked().join(u'|').toStdString();
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {jobs.first(), QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  // The PDF's text layer leaves digits among Latin letters unnamed: the
+  // call number is compared without its digits.
+  const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+  auto noDigits = [](QString t) {
+    // Some ideographs come back as the radical of the same glyph.
+    t = t.normalized(QString::NormalizationForm_KC);
+    t.remove(QRegularExpression(QStringLiteral("[0-9\\s]")));
+    return t;
+  };
+  EXPECT_TRUE(noDigits(pdfText).contains(noDigits(kPrefix))) << pdfText.toStdString();
+  // The card's call number is the one written into the record's own
+  // field, which copies added while browsing leave alone.
 
   // The record is not deleted while it has copies; once they are deleted
   // through the holdings panel, it is.

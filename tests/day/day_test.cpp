@@ -5,7 +5,10 @@
 
 #include "dayfixture.h"
 
+#include "search/frmfindsamebox.h"
+
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "common/ui/currentwindow.h"
@@ -271,6 +274,28 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
   EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(copyNo))
                   .startsWith(newTitle));
   shot("3-new-record");
+  // The duplicate check of the new record finds the record it was copied
+  // from, in a window of its own.
+  bool checked = false;
+  modals.on("frmFindSameBox", [&](QWidget *d) {
+    checked = true;
+    shot("3-duplicate-check", d);
+    // The title's strategy ticked, its value the record's title.
+    auto *box = static_cast<frmFindSameBox *>(d);
+    box->chkOption[0]->setChecked(true);
+    box->cmdOK->click();
+  });
+  ASSERT_TRUE(press(copy->tbEditWindow, "FindSame"));
+  QCoreApplication::processEvents();
+  modals.clear("frmFindSameBox");
+  EXPECT_TRUE(checked) << asked().join(u'|').toStdString() << " seen "
+                       << modals.seen.join(u'|').toStdString();
+  frmMarcBrowse *same = activeRecordWindow();
+  ASSERT_TRUE(same && same != copy) << asked().join(u'|').toStdString();
+  QStringList sameNos;
+  for (int i = 0; i < same->m_iMarcTotalNum; ++i) sameNos << same->m_arrMarc[i].strMarcNo;
+  EXPECT_TRUE(sameNos.contains(no)) << sameNos.join(u'|').toStdString();
+  EXPECT_FALSE(sameNos.contains(copyNo));
 
   // The search finds both by the new text, and no longer by the old.
   frmMarcBrowse *again = searchTitles(u8("馆藏编目实务"));

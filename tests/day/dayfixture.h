@@ -138,7 +138,8 @@ inline typMarcRecord buildRecord(const QString &type, const QString &no,
   r.intKind = MarcKindBiblio;
   r.intUnicode = 0;
   r.strMarcType = type;
-  r.strDocType = QStringLiteral("01");
+  // 中文图书 and 外文图书 of the shipped document types.
+  r.strDocType = type == u"U" ? QStringLiteral("12") : QStringLiteral("11");
   r.strUseFlag = QStringLiteral("3");
   r.strMarcNo = no;
   r.strLeader = type == u"U" ? QStringLiteral("00000nam a2200000 a 4500")
@@ -272,7 +273,7 @@ inline int seedCatalogue() {
   for (typMarcRecord r : yazTestServerRecords()) {
     r.intKind = MarcKindBiblio;
     r.strMarcType = QStringLiteral("U");
-    r.strDocType = QStringLiteral("01");
+    r.strDocType = QStringLiteral("12");
     r.strUseFlag = QStringLiteral("3");
     r.strMarcNo = next();
     // Their own 001 gives way to the catalogue's number.
@@ -291,7 +292,7 @@ inline int seedCatalogue() {
 
 // Unexpected modal dialogs are recorded and closed, so that a path that
 // goes wrong fails instead of waiting; a step that expects a dialog
-// registers what to do with it by class name.
+// registers what to do with it by the window's name or class name.
 class ModalWatch : public QObject {
  public:
   ModalWatch() {
@@ -308,9 +309,15 @@ class ModalWatch : public QObject {
  private:
   void tick() {
     QWidget *w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w == m_last) return;
-    m_last = w;
-    const QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w || !w->isVisible()) return;
+    // Each dialog once.
+    m_handled.removeAll(nullptr);
+    if (m_handled.contains(w)) return;
+    m_handled << w;
+    // By the window's name, else by its class.
+    QString name = w->objectName();
+    if (name.isEmpty() || !m_actions.contains(name))
+      name = QString::fromLatin1(w->metaObject()->className());
     seen << name;
     if (auto it = m_actions.find(name); it != m_actions.end()) {
       it.value()(w);
@@ -318,10 +325,9 @@ class ModalWatch : public QObject {
       unexpected << name;
       d->reject();
     }
-    QTimer::singleShot(0, this, [this] { m_last = nullptr; });
   }
   QTimer m_timer;
-  QPointer<QWidget> m_last;
+  QList<QPointer<QWidget>> m_handled;
   QHash<QString, std::function<void(QWidget *)>> m_actions;
 };
 
