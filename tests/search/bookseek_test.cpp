@@ -311,6 +311,30 @@ TEST_P(BookSeek, TheValueListBelongsToTheTransactionAndTheConnection) {
   ASSERT_EQ(LIB_DB_CommitTrans(), 0);
 }
 
+// While another workstation holds the write lock the list cannot have its
+// transaction: the search says so and leaves no rows for the next one.
+TEST_P(BookSeek, AValueFileSearchThatCannotBeginIsReportedAndLeavesNoRows) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "the write lock is SQLite's";
+  orvelt::db::Error e;
+  auto other = orvelt::db::Connection::open(d.db.dsn(), {}, {}, &e);
+  ASSERT_TRUE(other) << e.text.toStdString();
+  ASSERT_EQ(LIB_DB_Execute("PRAGMA busy_timeout=100"), 0);
+  ASSERT_TRUE(other->begin());
+  SeekBatchRange b;
+  b.fileKind = 1;
+  b.file = gbkFile("first.txt", {"A001"});
+  EXPECT_EQ(seek(byBatch(b)), -1);
+  EXPECT_TRUE(noResult());
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1) << messages().join("\n").toStdString();
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Error);
+  EXPECT_EQ(valueListRows(), 0);
+  ASSERT_TRUE(other->rollback());
+  ScriptedPrompter::instance().clear();
+  b.file = gbkFile("second.txt", {"A050"});
+  ASSERT_EQ(seek(byBatch(b)), 0);
+  EXPECT_EQ(hits(), searchtest::numbers({124}));
+}
+
 TEST_P(BookSeek, AFailedValueListIsReportedRolledBackAndNothingRuns) {
   if (GetParam() == Backend::SQLite) {
     d.exec(

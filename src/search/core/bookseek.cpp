@@ -76,7 +76,12 @@ short intBookSeek(const BookSeekConditions &conditions) {
       intShowMsg(u"E无法读取值文件："_s + c.batch.file);
       return -1;
     }
-    LIB_DB_BeginTrans();
+    // Outside a transaction the list's rows would outlive this search and
+    // join the next one's values.
+    if (LIB_DB_BeginTrans() < 0) {
+      LIB_ReportError();
+      return -1;
+    }
     if (intFillValueList(values) < 0) {
       LIB_ReportError();
       LIB_DB_Rollback();
