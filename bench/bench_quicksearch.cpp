@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -89,8 +89,9 @@ bool seed(bool pg) {
   auto from = [&](const QString &cols) {
     return pg ? QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM generate_series(1,") + n +
                     QStringLiteral(") i")
-              : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
-                               "WHERE i<") +
+              : QStringLiteral(
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                    "WHERE i<") +
                     n + QStringLiteral(") SELECT ") + cols + QStringLiteral(" FROM s");
   };
   const QString no = pg ? QStringLiteral("'Q'||lpad(i::text,9,'0')")
@@ -100,8 +101,9 @@ bool seed(bool pg) {
                       QStringLiteral(" THEN 'KQS' ELSE 'KZZ' END||") + num;
   if (LIB_DB_BeginTrans() < 0) return false;
   const bool ok =
-      run(QStringLiteral("INSERT INTO marc(marc_rec_no,marc_type,doc_type_code,lang_code,"
-                         "marc_use_flag,m_title,m_author,m_publisher,m_pub_year,m_isbn,m_call_no) ") +
+      run(QStringLiteral(
+              "INSERT INTO marc(marc_rec_no,marc_type,doc_type_code,lang_code,"
+              "marc_use_flag,m_title,m_author,m_publisher,m_pub_year,m_isbn,m_call_no) ") +
           from(no + QStringLiteral(",'C','01','chi','3','题名'||") + num +
                QStringLiteral(",'著者','出版社','2001','9787501345678','G259.29/'||") + num)) &&
       run(QStringLiteral("INSERT INTO marc_data(marc_rec_no,data_serial,marc01,marc02,marc03) "
@@ -188,6 +190,31 @@ void BM_SearchAlone(benchmark::State &state, bool pg) {
       benchmark::Counter(double(state.iterations()) * kHits, benchmark::Counter::kIsRate);
 }
 
+// The parts of the search: the capped number query alone, and the summary
+// rows of its 30,000 numbers alone.
+void BM_CappedNumbers(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                     orvelt::search::SqlLiteralStyle::current());
+  for (auto _ : state) {
+    typSelectResult r;
+    if (LIB_DB_SelectAtMost(s.sql, r, kHits + 1) != 0 || r.lngRecordCount != kHits)
+      return state.SkipWithError("not 30,000 numbers");
+  }
+}
+
+void BM_SummaryRows(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                     orvelt::search::SqlLiteralStyle::current());
+  for (auto _ : state) {
+    subLoadHitList(s.sql, 0);
+    if (g_arrHitList.size() != kHits + 1) return state.SkipWithError("not 30,000 rows");
+  }
+}
+
 // "K": every record matches; refused once 30,001 numbers are read.
 void BM_RefusedPrefix(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
@@ -208,6 +235,14 @@ void registerAll(const char *backend, bool pg) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(("quick_search_query_and_summary_30000/" + b).c_str(),
                                [pg](benchmark::State &s) { BM_SearchAlone(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("quick_search_capped_numbers_30000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_CappedNumbers(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("quick_search_summary_rows_30000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_SummaryRows(s, pg); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(("quick_search_refused_all_1000000/" + b).c_str(),

@@ -5,8 +5,8 @@
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
-#include "suitedb/session.h"
 #include "suitedb/procedures.h"
+#include "suitedb/session.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -91,24 +91,33 @@ QString rtrimBlanks(const QString &s) {
   return n == s.size() ? s : s.left(n);
 }
 
-void toSelectResult(const orvelt::db::Rows &rows, typSelectResult &out,
+// Moves the rows' values into the result: a text cell is taken over, not
+// copied, unless its trailing blanks are cut.
+void toSelectResult(orvelt::db::Rows &&rows, typSelectResult &out,
                     const QVector<bool> &keepBlanks = {}) {
   typSelectResult r;
   r.intFieldCount = int(rows.columns.size());
   r.lngRecordCount = int(rows.rows.size());
   r.arrCell.resize(r.intFieldCount);
+  const QMetaType stringType = QMetaType::fromType<QString>();
   for (int f = 0; f < r.intFieldCount; ++f) {
     QVector<QVariant> &col = r.arrCell[f];
     col.resize(r.lngRecordCount + 2);
     const int code = typeCode(rows.columns[f].cls);
+    const bool keep = f < keepBlanks.size() && keepBlanks[f];
     col[0] = rows.columns[f].name;
     col[1] = code;
     for (int i = 0; i < r.lngRecordCount; ++i) {
-      const QVariant &v = rows.rows[i][f];
+      QVariant &v = rows.rows[i][f];
       if (code == DbTypeText) {
-        col[i + 2] = v.isNull()                               ? QString()
-                     : f < keepBlanks.size() && keepBlanks[f] ? v.toString()
-                                                              : rtrimBlanks(v.toString());
+        if (v.isNull()) {
+          col[i + 2] = QString();
+        } else if (v.metaType() == stringType) {
+          QString &s = *static_cast<QString *>(v.data());
+          col[i + 2] = keep || !s.endsWith(QLatin1Char(' ')) ? std::move(s) : rtrimBlanks(s);
+        } else {
+          col[i + 2] = keep ? v.toString() : rtrimBlanks(v.toString());
+        }
       } else if (code == DbTypeInteger || code == DbTypeDouble) {
         col[i + 2] = v.isNull() ? QVariant(0) : QVariant(v.toString().toDouble());
       }
@@ -385,7 +394,7 @@ int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
   orvelt::db::Rows rows;
   if (s_conn && !statement.isCall() &&
       s_conn->query(statement.boundText(*s_conn), rows, boundValues(statement))) {
-    toSelectResult(rows, result);
+    toSelectResult(std::move(rows), result);
     return 0;
   }
   if (!s_conn)
@@ -408,7 +417,7 @@ int LIB_DB_Select(const QString &statement, typSelectResult &result) {
   if (!s_conn) return notConnected(ErrSelect, routine);
   orvelt::db::Rows rows;
   if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
-  toSelectResult(rows, result);
+  toSelectResult(std::move(rows), result);
   return 0;
 }
 
@@ -428,7 +437,7 @@ int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result
   if (!s_conn) return notConnected(ErrSelect, routine);
   orvelt::db::Rows rows;
   if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
-  toSelectResult(rows, result, keepBlanks);
+  toSelectResult(std::move(rows), result, keepBlanks);
   return 0;
 }
 

@@ -172,7 +172,12 @@ int selectDecoded(const QString &statement, typSelectResult &result) {
     for (int f = 0; f < r.intFieldCount; ++f) {
       if (r.fieldType(f) != DbTypeText || (f < dumped.size() && dumped[f])) continue;
       for (int row = 2; row < r.arrCell[f].size(); ++row) {
-        const QString s = r.arrCell[f][row].toString();
+        const QVariant &cell = r.arrCell[f][row];
+        // Most cells are plain text: looked at in place, not copied.
+        QString converted;
+        const bool plain = cell.metaType() == QMetaType::fromType<QString>();
+        if (!plain) converted = cell.toString();
+        const QString &s = plain ? *static_cast<const QString *>(cell.constData()) : converted;
         if (!s.startsWith(QLatin1String("Typ=")) && s != QLatin1String("NULL")) continue;
         QString decoded;
         if (!parseDump(s, &decoded)) {

@@ -33,23 +33,32 @@ void subLoadHitList(const QString &listText, int kind) {
     return;
   }
   const int n = result.lngRecordCount;
+  const int fields = result.intFieldCount;
+  // The result is read once: its texts are taken over, not copied.
+  auto take = [&](int field, int i) {
+    if (field >= fields) return QString();
+    QVariant &v = result.arrCell[field][i + 2];
+    if (v.metaType() == QMetaType::fromType<QString>())
+      return std::move(*static_cast<QString *>(v.data()));
+    return v.toString();
+  };
   QVector<typMarcListRow> rows(n + 1);
   QHash<QString, int> index;
   index.reserve(n);
   for (int i = 0; i < n; ++i) {
     typMarcListRow &r = rows[i];
-    r.strMarcNo = result.text(0, i);
-    r.strDocType = result.text(1, i);
-    r.strMarcType = result.text(2, i);
-    r.strLangCode = result.text(3, i);
-    r.strCountryCode = result.text(4, i);
-    r.strCallNo = result.text(5, i);
-    r.strTitle = result.text(6, i);
-    r.strAuthor = result.text(7, i);
-    r.strPublisher = result.text(8, i);
-    r.strPubYear = result.text(9, i);
-    r.strIsbn = result.text(10, i);
-    if (!pool) r.strUseFlag = result.text(11, i);
+    r.strMarcNo = take(0, i);
+    r.strDocType = take(1, i);
+    r.strMarcType = take(2, i);
+    r.strLangCode = take(3, i);
+    r.strCountryCode = take(4, i);
+    r.strCallNo = take(5, i);
+    r.strTitle = take(6, i);
+    r.strAuthor = take(7, i);
+    r.strPublisher = take(8, i);
+    r.strPubYear = take(9, i);
+    r.strIsbn = take(10, i);
+    if (!pool) r.strUseFlag = take(11, i);
     // The first row of a number is the one found.
     if (!index.contains(r.strMarcNo)) index.insert(r.strMarcNo, i);
   }

@@ -194,6 +194,19 @@ class SqliteConnection final : public Connection {
   Backend backend() const override { return Backend::SQLite; }
   void *nativeHandle() const override { return m_db; }
 
+  // A cell's text. Plain ASCII, the most of a catalogue's cells, is read as
+  // it is stored; anything else as SQLite gives it in UTF-16, which also
+  // settles what invalid bytes become.
+  static QString columnText(sqlite3_stmt *st, int c) {
+    const auto *u8 = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+    const int bytes = sqlite3_column_bytes(st, c);
+    bool ascii = true;
+    for (int i = 0; i < bytes && ascii; ++i) ascii = static_cast<unsigned char>(u8[i]) < 0x80;
+    if (ascii && bytes > 0) return QString::fromLatin1(u8, bytes);
+    const auto *p = reinterpret_cast<const QChar *>(sqlite3_column_text16(st, c));
+    return QString(p, sqlite3_column_bytes16(st, c) / 2);
+  }
+
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
     clearError();
     if (refuseWhileLost()) return false;
@@ -234,8 +247,7 @@ class SqliteConnection final : public Connection {
           row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
                               sqlite3_column_bytes(st, c));
         } else {
-          const auto *p = reinterpret_cast<const QChar *>(sqlite3_column_text16(st, c));
-          row[c] = QString(p, sqlite3_column_bytes16(st, c) / 2);
+          row[c] = columnText(st, c);
         }
       }
       rows.rows.push_back(std::move(row));

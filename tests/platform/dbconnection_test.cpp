@@ -124,6 +124,46 @@ TEST(DbConnection, SqliteTextsBoundInPlaceLiveOnlyThroughTheirStep) {
   }
 }
 
+// Cells come back as they were stored, whichever way each is read: plain
+// ASCII as stored, other text as SQLite turns it into UTF-16 (bytes that
+// are not UTF-8 included); an empty text stays a text, not a null.
+TEST(DbConnection, SqliteCellTextsComeBackAsStored) {
+  QTemporaryDir dir;
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + dir.filePath("t.db"), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  ASSERT_TRUE(c->execute("CREATE TABLE t (k INTEGER, a VARCHAR(40))"));
+  const QString bound[] = {
+      QString("G259.29/10  "),
+      QString::fromUtf8("中国古代图书馆史"),
+      QString::fromUtf8("ISBN 7-5013 中"),
+      QString::fromUtf8("é"),
+      QString(""),
+      QString::fromLatin1("a\0b", 3),
+      QString(QChar(0x7f)),
+  };
+  for (int k = 0; k < int(std::size(bound)); ++k)
+    ASSERT_TRUE(c->execute("INSERT INTO t VALUES (?1, ?2)", {k, bound[k]}));
+  orvelt::db::Rows r;
+  ASSERT_TRUE(c->query("SELECT a FROM t ORDER BY k", r));
+  ASSERT_EQ(r.rows.size(), qsizetype(std::size(bound)));
+  for (int k = 0; k < int(std::size(bound)); ++k) {
+    const QVariant &v = r.rows[k][0];
+    ASSERT_FALSE(v.isNull()) << k;
+    EXPECT_EQ(v.toString(), bound[k]) << k;
+    EXPECT_FALSE(v.toString().isNull()) << k;
+  }
+  // Expressions and bytes that are not UTF-8.
+  ASSERT_TRUE(c->query("SELECT 42, 1.5, CAST(x'ff41' AS TEXT), CAST(x'4142' AS TEXT), ''", r));
+  ASSERT_EQ(r.rows.size(), 1);
+  EXPECT_EQ(r.rows[0][0].toString(), "42");
+  EXPECT_EQ(r.rows[0][1].toString(), "1.5");
+  EXPECT_EQ(r.rows[0][2].toString(), QString(QChar(0xFFFD)) + "A");
+  EXPECT_EQ(r.rows[0][3].toString(), "AB");
+  EXPECT_TRUE(r.rows[0][4].toString().isEmpty());
+  EXPECT_FALSE(r.rows[0][4].toString().isNull());
+}
+
 // Two workstations writing into one file all the while: SQLite's passive
 // copy never finds the log free, and without a bound it grew past 2 GB in
 // a minute. It must stay near its bound of 4,000 frames (some 16 MB).
