@@ -6,6 +6,7 @@
 #include "checkfixture.h"
 #include "common/environment.h"
 #include "editorfixture.h"
+#include "recordwindow/editor/callnofields.h"
 #include "support/testenv.h"
 
 using namespace checktest;
@@ -228,7 +229,7 @@ TEST(UsPlaceCountry, ThreeLettersByTheLast) {
 }
 
 // The sample records against the rules shipped in home/: what is missing,
-// the tags the rules do not know, and the hyphenated ISBN whose check digit
+// and the hyphenated ISBN whose check digit
 // is wrong; the USMARC sample lacks only two mandatory fields.
 TEST(RecordCheckShipped, TheSampleRecords) {
   orvelt::test::TempHome home;
@@ -248,7 +249,7 @@ TEST(RecordCheckShipped, TheSampleRecords) {
       {"cnmarc-book.xml",
        0,
        {u8("101:必备字段不存在"), u8("690:必备字段不存在"), u8("801:必备字段不存在"),
-        u8("049:不存在该字段"), u8("910:不存在该字段"), u8("010:ISBN 978-7-5000-1234-5 存在错误")}},
+        u8("010:ISBN 978-7-5000-1234-5 存在错误")}},
       {"usmarc-book.xml", 1, {u8("040:必备字段不存在"), u8("300:必备字段不存在")}},
   };
   for (const auto &c : cases) {
@@ -262,6 +263,47 @@ TEST(RecordCheckShipped, TheSampleRecords) {
     const CheckResult r = checkRecordGrid(grid, rec.strMarcType, c.format);
     EXPECT_EQ(texts(r.arrRows), c.want);
     EXPECT_EQ(r.intCode, -1);
+  }
+}
+
+// The fields the copies write into a record with the shipped parameters
+// (call number, class number, union-catalogue stamps, cataloguing source)
+// pass the shipped rules: a record with copies can still be saved.
+TEST(RecordCheckShipped, TheCallNumberFieldsOfTheCopies) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  RulesScope scope;
+  const QString folder = varGetSysValue(17).toString();
+  ASSERT_EQ(intReadFieldInfoFile(0, folder + strFieldInfoFileName(0)), 0);
+  ASSERT_EQ(intReadFieldInfoFile(1, folder + strFieldInfoFileName(1)), 0);
+  g_arrLanguage = codeTable({"chi", "eng"});
+  g_arrCountry = codeTable({"CN", "US"});
+  orvelt::editor::CallNoFieldSettings s;
+  s.strParam14 = QStringLiteral("000000,0000000000");  // as a new suite has them
+  s.strParam15 = QStringLiteral("1");
+  s.strParam18 = QStringLiteral("905d");
+  s.strParam19 = QStringLiteral("090a");
+  s.strParam20 = QStringLiteral("/");
+  s.strIllMode = QStringLiteral("1");
+  s.strServerDate = QStringLiteral("2026-12-15");
+  s.schemeMarcField = [](const QString &) { return QStringLiteral("690a"); };  // 中图法
+  s.chooseSubjects = [](const QString &) { return QString(); };
+  for (const char *file : {"cnmarc-book.xml", "usmarc-book.xml"}) {
+    SCOPED_TRACE(file);
+    const typMarcRecord rec = editortest::fixtureRecord(file, 0);
+    const int format = QString::fromLatin1(file).startsWith("us") ? 1 : 0;
+    EditorValues host;
+    host.iMarcFormat = format;
+    host.record = &rec;
+    EditorGrid grid(host);
+    grid.subRecordToGrid(rec);
+    const QStringList before = texts(checkRecordGrid(grid, rec.strMarcType, format).arrRows);
+    ASSERT_EQ(orvelt::editor::intWriteCallNosToGrid(grid, format ? "U" : "C", "0000000001",
+                                                    {{QStringLiteral("TP312/12"), "1"}}, s),
+              0);
+    QStringList after = texts(checkRecordGrid(grid, rec.strMarcType, format).arrRows);
+    // What was missing and is now written goes; nothing new is refused.
+    for (const QString &row : after) EXPECT_TRUE(before.contains(row)) << row.toStdString();
   }
 }
 
