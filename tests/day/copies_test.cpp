@@ -320,6 +320,38 @@ TEST_P(DayCopies, TwoCopiesACallNumberAndTheNextSerialElsewhere) {
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
+// A copy added while the record is edited writes its call number into the
+// record; the record then saves with it, and its cards print it.
+TEST_P(DayCopies, ACopyAddedWhileEditingPutsItsCallNumberIntoTheSavedRecord) {
+  frmMarcBrowse *w = ready();
+  ASSERT_TRUE(w);
+  const QString no = w->m_typCurMarc.strMarcNo;
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Modify"));
+  ASSERT_EQ(w->m_iEditMode, 1);
+  const QString cls = QStringLiteral("TP311.1");
+  QString drawn;
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(inCopyDialog(w, [&](frmCreateItem *d) {
+    drawn = drawSerial(d, cls);
+    QTest::keyClick(d->frames->txtCallNoEdit, Qt::Key_Return);  // confirmed
+    typeCopy(d, "A0000101", "B0000101");
+    ASSERT_TRUE(d->cmdOK->isEnabled()) << asked().join(u'|').toStdString();
+    d->cmdOK->click();
+  }));
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(copies(no), QStringList{"A0000101|B0000101|" + drawn});
+  ScriptedPrompter::instance().clear();
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+  const QString data = column(
+                           "SELECT COALESCE(marc01, '') || COALESCE(marc02, '') || "
+                           "COALESCE(marc03, '') FROM marc_data WHERE marc_rec_no = " +
+                           strSqlQuote(no) + " ORDER BY data_serial")
+                           .join(QString());
+  EXPECT_TRUE(data.contains(QStringLiteral("\x1f""d") + drawn)) << data.toStdString();
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
 TEST_P(DayCopies, RefusedCopyAndCallNumberSavesKeepWhatWasTyped) {
   frmMarcBrowse *w = ready();
   ASSERT_TRUE(w);
