@@ -29,6 +29,15 @@ namespace {
 
 const char kDrawVar[] = "ORVELT_DAY_DRAW";
 
+// The PDF's text layer leaves digits among Latin letters unnamed: texts
+// are compared without digits and blanks. Some ideographs come back as the
+// radical of the same glyph.
+QString noDigits(QString t) {
+  t = t.normalized(QString::NormalizationForm_KC);
+  t.remove(QRegularExpression(QStringLiteral("[0-9\\s]")));
+  return t;
+}
+
 // The second workstation: a process of this test binary, registered only
 // when ORVELT_DAY_DRAW names its job (tab-separated: data source, document
 // type, scheme, class, result file). It draws one serial of the class in a
@@ -125,6 +134,62 @@ class DayCopies : public DayTest {
     EXPECT_TRUE(press(w->m_iEditMode == 1 ? w->tbEditWindow : w->tbBrowseWindow, key));
     modals.clear("frmCreateItem");
     return shown;
+  }
+
+  // The shown record's cards from the MARC menu, printed with the card
+  // window's print button through its preview to PDF: the PDF's text.
+  QString printCardsToPdf(bool shots) {
+    QTemporaryDir pdfDir;
+    QStringList jobs;
+    orvelt::ui::PrinterStandIn printers;
+    printers.printers = [] { return orvelt::ui::PrinterList{{u8("卡片机")}, u8("卡片机")}; };
+    printers.pdfFile = [&](const QString &) {
+      jobs << pdfDir.filePath(QStringLiteral("job%1.pdf").arg(jobs.size() + 1));
+      return jobs.last();
+    };
+    orvelt::ui::setPrinterStandIn(printers);
+    ScriptedPrompter::instance().clear();
+    main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+    QCoreApplication::processEvents();
+    QWidget *cards = nullptr;
+    for (QMdiSubWindow *s : childWindows())
+      if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign"))
+        cards = s->widget();
+    if (!cards) {
+      ADD_FAILURE() << "no card window " << asked().join(u'|').toStdString();
+      return {};
+    }
+    if (shots) shot("5-card-preview");
+    // Printed from the card window's print button, through its preview.
+    auto *print = cards->findChild<QToolButton *>(QStringLiteral("cmdPrint"));
+    if (!print) {
+      ADD_FAILURE() << "no print button";
+      return {};
+    }
+    bool previewed = false;
+    modals.on("orvelt::ui::PrintPreviewDialog", [&](QWidget *d) {
+      previewed = true;
+      if (shots) shot("5-print-preview", d);
+      for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text().contains(u8("打印"))) {
+          b->click();
+          return;
+        }
+    });
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 确实要打印吗？
+    print->click();
+    QCoreApplication::processEvents();
+    modals.clear("orvelt::ui::PrintPreviewDialog");
+    EXPECT_TRUE(previewed) << modals.seen.join(u'|').toStdString();
+    orvelt::ui::setPrinterStandIn({});
+    if (jobs.isEmpty()) {
+      ADD_FAILURE() << "nothing printed " << asked().join(u'|').toStdString();
+      return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {jobs.first(), QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput());
   }
 
   // Types a class into the call-number box and draws its next serial (F1),
@@ -237,59 +302,11 @@ TEST_P(DayCopies, TwoCopiesACallNumberAndTheNextSerialElsewhere) {
 
   // 5. The record's cards shown from the MARC menu and printed to PDF: the
   // PDF's text holds the title.
-  QTemporaryDir pdfDir;
-  QStringList jobs;
-  orvelt::ui::PrinterStandIn printers;
-  printers.printers = [] { return orvelt::ui::PrinterList{{u8("卡片机")}, u8("卡片机")}; };
-  printers.pdfFile = [&](const QString &) {
-    jobs << pdfDir.filePath(QStringLiteral("job%1.pdf").arg(jobs.size() + 1));
-    return jobs.last();
-  };
-  orvelt::ui::setPrinterStandIn(printers);
-  ScriptedPrompter::instance().clear();
-  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
-  QCoreApplication::processEvents();
-  QWidget *cards = nullptr;
-  for (QMdiSubWindow *s : childWindows())
-    if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign"))
-      cards = s->widget();
-  ASSERT_TRUE(cards) << asked().join(u'|').toStdString();
-  shot("5-card-preview");
-  // Printed from the card window's print button, through its preview.
-  auto *print = cards->findChild<QToolButton *>(QStringLiteral("cmdPrint"));
-  ASSERT_TRUE(print);
-  bool previewed = false;
-  modals.on("orvelt::ui::PrintPreviewDialog", [&](QWidget *d) {
-    previewed = true;
-    shot("5-print-preview", d);
-    for (QPushButton *b : d->findChildren<QPushButton *>())
-      if (b->text().contains(u8("打印"))) {
-        b->click();
-        return;
-      }
-  });
-  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 确实要打印吗？
-  print->click();
-  QCoreApplication::processEvents();
-  modals.clear("orvelt::ui::PrintPreviewDialog");
-  EXPECT_TRUE(previewed) << modals.seen.join(u'|').toStdString();
-  orvelt::ui::setPrinterStandIn({});
-  ASSERT_FALSE(jobs.isEmpty()) << asked().join(u'|').toStdString();
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {jobs.first(), QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(30000));
-  // The PDF's text layer leaves digits among Latin letters unnamed: the
-  // call number is compared without its digits.
-  const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
-  auto noDigits = [](QString t) {
-    // Some ideographs come back as the radical of the same glyph.
-    t = t.normalized(QString::NormalizationForm_KC);
-    t.remove(QRegularExpression(QStringLiteral("[0-9\\s]")));
-    return t;
-  };
+  const QString pdfText = printCardsToPdf(true);
   EXPECT_TRUE(noDigits(pdfText).contains(noDigits(kPrefix))) << pdfText.toStdString();
   // The card's call number is the one written into the record's own
-  // field, which copies added while browsing leave alone.
+  // field, which copies added while browsing leave alone (see the copy
+  // added while editing below).
 
   // The record is not deleted while it has copies; once they are deleted
   // through the holdings panel, it is.
@@ -348,7 +365,12 @@ TEST_P(DayCopies, ACopyAddedWhileEditingPutsItsCallNumberIntoTheSavedRecord) {
                            "COALESCE(marc03, '') FROM marc_data WHERE marc_rec_no = " +
                            strSqlQuote(no) + " ORDER BY data_serial")
                            .join(QString());
-  EXPECT_TRUE(data.contains(QStringLiteral("\x1f""d") + drawn)) << data.toStdString();
+  const QString subfieldD = QChar(0x1F) + QStringLiteral("d");
+  EXPECT_TRUE(data.contains(subfieldD + drawn)) << data.toStdString();
+  // The cards print it, its class above its serial.
+  const QString cardText = printCardsToPdf(false);
+  const QString classPart = drawn.section(orvelt::callno::strCallNoSeparator(), 0, 0);
+  EXPECT_TRUE(noDigits(cardText).contains(noDigits(classPart))) << cardText.toStdString();
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
