@@ -121,6 +121,7 @@ void OGridModel::setCols(int n) {
     if (r.styles) r.styles->erase(r.styles->lower_bound(n), r.styles->end());
   }
   m_colAlign.resize(size_t(n), Qt::Alignment());
+  ++m_shapeVersion;
   if (m_batch) {
     m_dirty = true;
   } else {
@@ -130,6 +131,7 @@ void OGridModel::setCols(int n) {
 
 void OGridModel::setFixedRows(int n) {
   m_fixedRows = std::max(0, n);
+  ++m_shapeVersion;
   if (m_batch)
     m_dirty = true;
   else
@@ -138,6 +140,7 @@ void OGridModel::setFixedRows(int n) {
 
 void OGridModel::setFixedCols(int n) {
   m_fixedCols = std::max(0, n);
+  ++m_shapeVersion;
   if (m_batch)
     m_dirty = true;
   else
@@ -169,6 +172,7 @@ void OGridModel::setText(int row, int col, const QString &text) {
   QString &cell = m_rows[size_t(row)].cells[size_t(col)];
   if (cell == text) return;
   cell = text;
+  m_rows[size_t(row)].fitted = false;
   cellChanged(row, col);
 }
 
@@ -242,12 +246,14 @@ void OGridModel::setCellFore(int row, int col, const QColor &color) {
 void OGridModel::setCellFont(int row, int col, const QFont &font) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   styleRef(row, col).font = font;
+  m_rows[size_t(row)].fitted = false;
   cellChanged(row, col);
 }
 
 void OGridModel::setCellAlignment(int row, int col, Qt::Alignment alignment) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   styleRef(row, col).alignment = int(alignment);
+  m_rows[size_t(row)].fitted = false;
   cellChanged(row, col);
 }
 
@@ -259,6 +265,7 @@ Qt::Alignment OGridModel::colAlignment(int col) const {
 void OGridModel::setColAlignment(int col, Qt::Alignment alignment) {
   if (col < 0 || col >= m_cols) return;
   m_colAlign[size_t(col)] = alignment;
+  ++m_shapeVersion;
   if (m_batch) {
     m_dirty = true;
   } else if (rowCount() > 0 && col >= m_fixedCols) {
@@ -283,6 +290,20 @@ int OGridModel::rowHeightTwips(int row) const {
 
 void OGridModel::setRowHeightTwips(int row, int twips) {
   if (row >= 0 && row < rows()) m_rows[size_t(row)].heightTwips = twips;
+}
+
+bool OGridModel::rowFitHolds(int row, quint64 round, int px) const {
+  if (row < 0 || row >= rows()) return false;
+  const Row &r = m_rows[size_t(row)];
+  return r.fitted && r.fitRound == round && r.fitPx == px;
+}
+
+void OGridModel::setRowFitted(int row, quint64 round, int px) {
+  if (row < 0 || row >= rows()) return;
+  Row &r = m_rows[size_t(row)];
+  r.fitted = true;
+  r.fitRound = round;
+  r.fitPx = px;
 }
 
 void OGridModel::sortRows(int col, Qt::SortOrder order) {
@@ -724,11 +745,81 @@ void OGrid::autoSizeCols(int firstCol, int lastCol) {
   updateHeaders();
 }
 
+// A row keeps its fitted height while its cells, the grid's measuring
+// conditions and its shown height are those it was measured with; only the
+// others are measured again. Measuring is the view's own, so a remembered
+// height is the one measuring gives.
 void OGrid::autoSizeRows(int firstRow, int lastRow) {
+  const bool remember = !m_model->inBatch();
+  const quint64 round = remember ? fitRound() : 0;
+  QHeaderView *header = verticalHeader();
   for (int r = std::max(fixedRows(), firstRow); r <= lastRow && r < rows(); ++r) {
-    resizeRowToContents(r - fixedRows());
-    m_model->setRowHeightTwips(r, pixelsToTwips(verticalHeader()->sectionSize(r - fixedRows())));
+    const int v = r - fixedRows();
+    const bool shown = remember && !m_model->rowHidden(r) && !header->isSectionHidden(v);
+    if (shown && m_model->rowFitHolds(r, round, header->sectionSize(v))) {
+      m_model->setRowHeightTwips(r, pixelsToTwips(header->sectionSize(v)));
+      continue;
+    }
+    resizeRowToContents(v);
+    const int px = header->sectionSize(v);
+    m_model->setRowHeightTwips(r, pixelsToTwips(px));
+    if (shown) m_model->setRowFitted(r, round, px);
   }
+}
+
+quint64 OGrid::fitRound() {
+  ensurePolished();
+  FitEnv e;
+  // The columns the view measures first: those in sight, as it finds them.
+  e.firstShownCol = std::max(0, horizontalHeader()->visualIndexAt(0));
+  e.lastShownCol = horizontalHeader()->visualIndexAt(viewport()->width());
+  if (e.lastShownCol < 0) e.lastShownCol = m_model->columnCount() - 1;
+  e.cols = cols();
+  e.fixedCols = fixedCols();
+  e.shape = m_model->shapeVersion();
+  e.display = m_displayVersion;
+  e.font = font();
+  e.headerFont = verticalHeader()->font();
+  e.headerHidden = verticalHeader()->isHidden();
+  e.headerMin = verticalHeader()->minimumSectionSize();
+  e.headerMax = verticalHeader()->maximumSectionSize();
+  e.headerWidth = verticalHeader()->width();
+  e.wrap = wordWrap();
+  e.grid = showGrid();
+  e.elide = int(textElideMode());
+  e.icon = iconSize();
+  e.precision = verticalHeader()->resizeContentsPrecision();
+  e.style = style();
+  e.delegate = itemDelegate();
+  e.dpr = devicePixelRatioF();
+  e.dpi = logicalDpiY();
+  const QHeaderView *h = horizontalHeader();
+  e.colPx.reserve(size_t(h->count()) * 2);
+  for (int i = 0; i < h->count(); ++i) {
+    const int logical = h->logicalIndex(i);
+    e.colPx.push_back(logical);
+    e.colPx.push_back(h->isSectionHidden(logical) ? -1 : h->sectionSize(logical));
+  }
+  if (!m_fitEnvSet || !(e == m_fitEnv)) {
+    m_fitEnv = std::move(e);
+    m_fitEnvSet = true;
+    ++m_fitRound;
+  }
+  return m_fitRound;
+}
+
+void OGrid::changeEvent(QEvent *event) {
+  switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
+      m_fitEnvSet = false;
+      break;
+    default:
+      break;
+  }
+  QTableView::changeEvent(event);
 }
 
 void OGrid::setExtendLastCol(bool on) {
@@ -782,6 +873,7 @@ QString OGrid::colEditPattern(int col) const {
 
 void OGrid::setDisplayText(std::function<QString(const QString &)> map) {
   m_displayText = std::move(map);
+  ++m_displayVersion;
   viewport()->update();
 }
 

@@ -82,6 +82,13 @@ class OGridModel : public QAbstractTableModel {
   // Twips; -1 = the default height.
   int rowHeightTwips(int row) const;
   void setRowHeightTwips(int row, int twips);
+  // Row fitting remembers, per row, the measuring round and the pixel height
+  // it was fitted to; a change of the row's text, font or alignment forgets it.
+  bool rowFitHolds(int row, quint64 round, int px) const;
+  void setRowFitted(int row, quint64 round, int px);
+  // Changes with what every row's measure depends on in the model (columns,
+  // fixed rows and columns, column alignment).
+  quint64 shapeVersion() const { return m_shapeVersion; }
   // Sorts the rows below the fixed ones by one column; numbers as numbers.
   // Stable: equal rows keep the order they have (sorts run key by key from
   // the last build up several keys).
@@ -121,6 +128,9 @@ class OGridModel : public QAbstractTableModel {
     bool hidden = false;
     int heightTwips = -1;
     quint64 seq = 0;  // when the row was added: the loaded order
+    bool fitted = false;
+    quint64 fitRound = 0;
+    int fitPx = -1;
   };
   QVariant cellRole(int row, int col, int role) const;
   OGridCellStyle &styleRef(int row, int col);
@@ -136,6 +146,7 @@ class OGridModel : public QAbstractTableModel {
   bool m_batch = false;
   bool m_dirty = false;
   quint64 m_nextSeq = 0;
+  quint64 m_shapeVersion = 0;
 };
 
 class OGrid : public QTableView {
@@ -274,6 +285,7 @@ class OGrid : public QTableView {
   bool eventFilter(QObject *watched, QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
   void reapplyLayout();
@@ -308,6 +320,38 @@ class OGrid : public QTableView {
   std::function<bool(int, int, QKeyEvent *)> m_editKey;
   int m_inEditKey = 0;
   std::function<QString(const QString &)> m_displayText;
+  // What a row's fitted height depends on beyond the row itself; a change
+  // starts a new measuring round, so every row is measured again.
+  struct FitEnv {
+    int firstShownCol = 0;
+    int lastShownCol = 0;
+    int cols = 0;
+    int fixedCols = 0;
+    quint64 shape = 0;
+    quint64 display = 0;
+    QFont font;
+    QFont headerFont;
+    bool headerHidden = false;
+    int headerMin = 0;
+    int headerMax = 0;
+    int headerWidth = 0;
+    bool wrap = false;
+    bool grid = false;
+    int elide = 0;
+    QSize icon;
+    int precision = 0;
+    const QStyle *style = nullptr;
+    const QAbstractItemDelegate *delegate = nullptr;
+    qreal dpr = 1;
+    int dpi = 0;
+    std::vector<int> colPx;
+    bool operator==(const FitEnv &) const = default;
+  };
+  quint64 fitRound();
+  FitEnv m_fitEnv;
+  quint64 m_fitRound = 0;
+  quint64 m_displayVersion = 0;
+  bool m_fitEnvSet = false;
   friend class OGridDelegate;
 };
 

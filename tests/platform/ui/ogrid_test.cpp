@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 
@@ -359,6 +363,78 @@ TEST(OGrid, LineBreaksMakeRowsOfSeveralLinesAlsoThroughAMapping) {
     for (int r = 2; r <= 4; ++r) {
       EXPECT_GE(g.rowHeight(r), 2 * one) << r;
       EXPECT_EQ(g.rowHeight(r), g.rowHeight(2)) << r;
+    }
+  }
+}
+
+// Fitting again after a change gives every row the height that measuring
+// each row afresh gives, whatever changed: a row's text or font, a column's
+// width or alignment, the mapping, the grid's font, rows inserted above, a
+// height set by hand, a sort.
+TEST(OGrid, FittingAgainGivesTheHeightsMeasuringAfreshGives) {
+  const QString longText = QStringLiteral("word ").repeated(40);
+  const std::vector<std::pair<const char *, std::function<void(OGrid &)>>> changes = {
+      {"nothing", [](OGrid &) {}},
+      {"one text longer", [&](OGrid &g) { g.setTextMatrix(3, 2, longText); }},
+      {"one text shorter", [](OGrid &g) { g.setTextMatrix(2, 2, QStringLiteral("x")); }},
+      {"a name of several lines",
+       [](OGrid &g) { g.setTextMatrix(4, 0, QStringLiteral("a\nb\nc")); }},
+      {"a cell font",
+       [](OGrid &g) {
+         QFont f = g.font();
+         f.setPointSize(f.pointSize() * 3);
+         g.setCellFont(5, 1, 5, 1, f);
+       }},
+      {"the data column narrower", [](OGrid &g) { g.setColWidth(2, 900); }},
+      {"the data column wider", [](OGrid &g) { g.setColWidth(2, 9000); }},
+      {"a column hidden", [](OGrid &g) { g.setColHidden(2, true); }},
+      {"the mapping",
+       [](OGrid &g) {
+         g.setDisplayText([](const QString &s) { return QString(s).replace(u' ', u'\n'); });
+       }},
+      {"the grid's font",
+       [](OGrid &g) {
+         QFont f = g.font();
+         f.setPointSize(f.pointSize() * 2);
+         g.setFont(f);
+       }},
+      {"rows inserted above",
+       [&](OGrid &g) {
+         g.addItem(QStringLiteral("n\t") + longText + QStringLiteral("\ts"), 1);
+         g.addItem(QStringLiteral("n\tshort\ts"), 2);
+       }},
+      {"a height set by hand", [](OGrid &g) { g.setRowHeight(3, 3000); }},
+      {"a row removed", [](OGrid &g) { g.removeItem(2); }},
+      {"sorted", [](OGrid &g) { g.sort(2, Qt::DescendingOrder); }},
+      {"the grid narrower", [](OGrid &g) { g.resize(200, g.height()); }},
+  };
+  for (const auto &[name, change] : changes) {
+    SCOPED_TRACE(name);
+    OGrid g;
+    g.setCols(4);
+    g.setRows(8);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.verticalHeader()->show();
+    g.setWordWrap(true);
+    g.setColWidth(1, 600);
+    g.setColWidth(2, 3000);
+    g.setColWidth(3, 600);
+    for (int r = 1; r < 8; ++r) {
+      g.setTextMatrix(r, 0, QStringLiteral("name %1").arg(r));
+      g.setTextMatrix(r, 1, QString::number(r));
+      g.setTextMatrix(r, 2, r % 2 ? longText.left(r * 30) : QStringLiteral("short"));
+    }
+    g.resize(600, 400);
+    g.show();
+    g.autoSizeRows(1, g.rows() - 1);
+    change(g);
+    g.autoSizeRows(1, g.rows() - 1);
+    std::vector<int> fitted;
+    for (int r = 1; r < g.rows(); ++r) fitted.push_back(g.rowHeight(r));
+    for (int r = 1; r < g.rows(); ++r) {
+      g.resizeRowToContents(r - 1);
+      EXPECT_EQ(fitted[size_t(r - 1)], g.rowHeight(r)) << r;
     }
   }
 }
