@@ -86,7 +86,7 @@ TEST(CallNoFields, GoldenTable) {
        {"690|  |$aTP312$v4", "690|  |$aI247$v4", k801, "905|  |$a211010$dI247/1",
         "905|  |$a211010$dI247/2", "905|  |$a211010$dTP312/9"},
        "I247|TP312|"},
-      {"a 690 spec of three characters ends in an empty $v; 686 takes the spec's rest",
+      {"a 690 field spec of three characters ends in an empty $v; 686 takes the rest of its field spec",
        "C",
        {},
        {{"K825", "2"}, {"D9/3", "3"}},
