@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,6 +293,34 @@ void CopyFrames::connectControls() {
   connect(cmdCalc, &QPushButton::clicked, this, &CopyFrames::cmdCalc_Click);
   connect(cboLocation, &QComboBox::currentIndexChanged, this,
           [this](int index) { cboLocation_Click(index); });
+}
+
+void CopyFrames::layoutCallNoFrame() {
+  for (QPushButton *b : {cmdFn, cmdAttachment})
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Fn")) * 3);
+  auto label = [this](const char *text) { return new QLabel(QString::fromUtf8(text), fraCallNo); };
+  auto *cn = new QGridLayout(fraCallNo);
+  auto *modes = new QHBoxLayout;
+  for (QRadioButton *o : optMode) modes->addWidget(o);
+  modes->addStretch();
+  cn->addLayout(modes, 0, 0, 1, 4);
+  cn->addWidget(label("索   书   号"), 1, 0);
+  cn->addWidget(txtCallNoEdit, 1, 1, 1, 2);
+  cn->addWidget(cmdFn, 1, 3);
+  cn->addWidget(label("多索书号选择"), 2, 0);
+  cn->addWidget(cboCallNoEdit, 2, 1, 1, 3);
+  cn->addWidget(label("分   类   法"), 3, 0);
+  cn->addWidget(cboCls, 3, 1);
+  cn->addWidget(label("借 阅  等 级"), 3, 2);
+  cn->addWidget(cboGrd, 3, 3);
+  cn->addWidget(label("流通类型"), 4, 0);
+  cn->addWidget(cboCirc, 4, 1);
+  cn->addWidget(label("文献类型"), 4, 2);
+  cn->addWidget(cboDocType, 4, 3);
+  auto *cnButtons = new QHBoxLayout;
+  for (QPushButton *b : {cmdCallNoOK, cmdClsMan, cmdAuthMan, cmd4C}) cnButtons->addWidget(b);
+  cn->addLayout(cnButtons, 5, 0, 1, 4);
+  cn->addWidget(lblHelp, 6, 0, 1, 4);
 }
 
 void CopyFrames::subFillCodeLists() {

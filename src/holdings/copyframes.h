@@ -131,6 +131,9 @@ class CopyFrames : public QObject, public callno::CallNumberFrameHost {
   // when the add buttons are refreshed too.
   std::function<void(bool withAdd)> refresh;
 
+  // The call-number frame laid out as both copy dialogs show it, with the
+  // small buttons beside their boxes.
+  void layoutCallNoFrame();
   // The lists of code tables filled, in table order.
   void subFillCodeLists();
   // Copies the opener's members into the frame controller; the set-up

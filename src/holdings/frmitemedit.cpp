@@ -110,31 +110,7 @@ void frmItemEdit::createControls() {
 
 void frmItemEdit::layoutControls() {
   CopyFrames &f = *frames;
-  for (QPushButton *b : {f.cmdFn, f.cmdAttachment})
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Fn")) * 3);
-  auto *cn = new QGridLayout(f.fraCallNo);
-  auto *modes = new QHBoxLayout;
-  for (QRadioButton *o : f.optMode) modes->addWidget(o);
-  modes->addStretch();
-  cn->addLayout(modes, 0, 0, 1, 4);
-  cn->addWidget(label(f.fraCallNo, "索   书   号"), 1, 0);
-  cn->addWidget(f.txtCallNoEdit, 1, 1, 1, 2);
-  cn->addWidget(f.cmdFn, 1, 3);
-  cn->addWidget(label(f.fraCallNo, "多索书号选择"), 2, 0);
-  cn->addWidget(f.cboCallNoEdit, 2, 1, 1, 3);
-  cn->addWidget(label(f.fraCallNo, "分   类   法"), 3, 0);
-  cn->addWidget(f.cboCls, 3, 1);
-  cn->addWidget(label(f.fraCallNo, "借 阅  等 级"), 3, 2);
-  cn->addWidget(f.cboGrd, 3, 3);
-  cn->addWidget(label(f.fraCallNo, "流通类型"), 4, 0);
-  cn->addWidget(f.cboCirc, 4, 1);
-  cn->addWidget(label(f.fraCallNo, "文献类型"), 4, 2);
-  cn->addWidget(f.cboDocType, 4, 3);
-  auto *cnButtons = new QHBoxLayout;
-  for (QPushButton *b : {f.cmdCallNoOK, f.cmdClsMan, f.cmdAuthMan, f.cmd4C})
-    cnButtons->addWidget(b);
-  cn->addLayout(cnButtons, 5, 0, 1, 4);
-  cn->addWidget(f.lblHelp, 6, 0, 1, 4);
+  f.layoutCallNoFrame();
 
   auto *g = new QGridLayout(fraItem);
   int r = 0;
