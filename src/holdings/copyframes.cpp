@@ -70,19 +70,6 @@ QComboBox *makeList(QWidget *parent, const char *name) {
   return box;
 }
 
-QLineEdit *makeBox(QWidget *parent, const char *name) {
-  auto *box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) {
-  auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 // Ctrl+digit of the main keyboard in a box: handed to the handler.
 class PhraseKeys : public QObject {
  public:
@@ -99,6 +86,19 @@ class PhraseKeys : public QObject {
 };
 
 }  // namespace
+
+QLineEdit *makeBox(QWidget *parent, const char *name) {
+  auto *box = new QLineEdit(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) {
+  auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
 
 CopyDialogHooks &copyDialogHooks() {
   static CopyDialogHooks hooks = defaultHooks();

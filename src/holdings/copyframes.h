@@ -89,6 +89,11 @@ bool blnOrderCheckMatch(const typSelectResult &itemRows, int row, const QString 
 // number).
 QString strRealPriceByDiscount(const QString &price, const QString &discount);
 
+// A named box and a named button (not the dialog's default) of the copy
+// dialogs.
+QLineEdit *makeBox(QWidget *parent, const char *name);
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption);
+
 class CopyFrames : public QObject, public callno::CallNumberFrameHost {
   Q_OBJECT
  public:

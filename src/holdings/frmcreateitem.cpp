@@ -42,19 +42,6 @@ namespace {
 
 const char *const kStatuses[] = {"可借", "非可借", "阅览", "业务用书", "保留本", "分馆藏书"};
 
-QLineEdit *makeBox(QWidget *parent, const char *name) {
-  auto *box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) {
-  auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLabel *label(QWidget *parent, const char *text) {
   return new QLabel(QString::fromUtf8(text), parent);
 }

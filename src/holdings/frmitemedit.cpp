@@ -34,19 +34,6 @@ using namespace orvelt::holdings;
 
 namespace {
 
-QLineEdit *makeBox(QWidget *parent, const char *name) {
-  auto *box = new QLineEdit(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption) {
-  auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLabel *label(QWidget *parent, const char *text) {
   return new QLabel(QString::fromUtf8(text), parent);
 }
