@@ -196,12 +196,26 @@ bool runStatement(DbStatement &st, qint64 *affected = nullptr) {
   return s_conn->execute(st.boundText(*s_conn), boundValues(st), affected);
 }
 
+// The statement a text stands for. A block that calls a procedure is read
+// once: the same few (the server's date, a number drawn) come on every save.
+DbStatement parsedText(const QString &sql) {
+  thread_local QHash<QString, DbStatement> calls;
+  const auto known = calls.constFind(sql);
+  if (known != calls.cend()) return *known;
+  DbStatement st = DbStatement::fromText(sql);
+  if (st.isCall()) {
+    if (calls.size() >= 64) calls.clear();
+    calls.insert(sql, st);
+  }
+  return st;
+}
+
 int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
   LIB_DB_ClearError();
   if (!s_conn) return notConnected(ErrExecute, routine);
   QString sql = statement.trimmed();
   if (quoteMode == 1) sql = strBlankEmptyLiterals(sql);
-  DbStatement st = DbStatement::fromText(sql);
+  DbStatement st = parsedText(sql);
   if (!runStatement(st)) return failWith(ErrExecute, routine);
   return 0;
 }

@@ -10,12 +10,7 @@
 
 namespace {
 
-// The rows of one record's index, in the order they arise.
-struct Pending {
-  bool lcClass = false;      // an lc_class row, not an index row
-  DbStatement insert;        // an lc_class row's statement
-  QVector<QVariant> values;  // an index row's arguments
-};
+using Pending = typMarcIdxRow;
 
 DbStatement rowCall(const QString &proc, const QVector<QVariant> &v) {
   DbStatement st = DbStatement::call(proc);
@@ -78,11 +73,8 @@ void lcClass(const typMarcRecord &record, const QString &value, QVector<Pending>
   pending.append({true, std::move(st), {}});
 }
 
-// Writes the rows. The index rows go as one statement when they can;
-// when a row is refused, one by one, which gives every row the outcome it
-// would have had alone.
-int writePending(const QString &proc, const QVector<Pending> &pending) {
-  // A key no column holds as it is is refused before any row is written.
+// A key no column holds as it is is refused before any row is written.
+int checkPending(const QVector<Pending> &pending) {
   for (const Pending &p : pending) {
     const QString cause =
         p.lcClass ? p.insert.unstorableText() : strUnstorableText(p.values[3].toString());
@@ -93,6 +85,13 @@ int writePending(const QString &proc, const QVector<Pending> &pending) {
     g_intDbRet = -1;
     return -1;
   }
+  return 0;
+}
+
+// Writes the rows. The index rows go as one statement when they can;
+// when a row is refused, one by one, which gives every row the outcome it
+// would have had alone.
+int writePending(const QString &proc, const QVector<Pending> &pending) {
   QVector<QVector<QVariant>> rows;
   for (const Pending &p : pending)
     if (!p.lcClass) rows << p.values;
@@ -119,14 +118,16 @@ bool embedded(int format, const QString &spec) {
 
 }  // namespace
 
-int intSaveMarcIdx(typMarcRecord &record) {
+int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out) {
   const int format = intMarcFormat(record);
   const char *proc = record.intKind == MarcKindAcqPool     ? "INSERT_asord_MARC_IDX"
                      : record.intKind == MarcKindAuthority ? "INSERT_AU_MARC_IDX"
                                                            : "INSERT_MARC_IDX";
   const auto &groups = g_arrIdxGroup[size_t(format)];
   const int rows = qMin<int>(g_intIdxGroupMax, groups.size());
-  QVector<Pending> pending;
+  out->strProc = QLatin1String(proc);
+  out->rows.clear();
+  QVector<Pending> &pending = out->rows;
   for (int g = 0; g < rows; ++g) {
     const typIdxGroup &grp = groups[g];
     if (grp.strFields.isEmpty()) continue;
@@ -180,5 +181,15 @@ int intSaveMarcIdx(typMarcRecord &record) {
       }
     }
   }
-  return writePending(QLatin1String(proc), pending);
+  return checkPending(pending);
+}
+
+int intWriteMarcIdx(const typMarcIdxRows &rows) {
+  return writePending(rows.strProc, rows.rows);
+}
+
+int intSaveMarcIdx(typMarcRecord &record) {
+  typMarcIdxRows rows;
+  if (intMakeMarcIdx(record, &rows) < 0) return -1;
+  return intWriteMarcIdx(rows);
 }

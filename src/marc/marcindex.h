@@ -3,7 +3,24 @@
 // group of the record's format finds, written through the index procedure of
 // the record's kind inside the save's transaction.
 
+#include "common/dbstatement.h"
 #include "marc/marcrecord.h"
+
+#include <QVariant>
+#include <QVector>
+
+// One row of a record's index, in the order the rows arise.
+struct typMarcIdxRow {
+  bool lcClass = false;      // an lc_class row, not an index row
+  DbStatement insert;        // an lc_class row's statement
+  QVector<QVariant> values;  // an index row's arguments
+};
+
+// A record's index rows, made and checked, not yet written.
+struct typMarcIdxRows {
+  QString strProc;  // the index procedure of the record's kind
+  QVector<typMarcIdxRow> rows;
+};
 
 // Writes the record's index rows (and, for USMARC, its lc_class rows).
 // 0 when done; -1 when the database failed (no space, an I/O error, a lost
@@ -11,3 +28,9 @@
 // refused for what it holds is skipped. Resets and moves the field cursor;
 // overwrites g_strSQL and g_intDbRet.
 int intSaveMarcIdx(typMarcRecord &record);
+
+// The two halves of intSaveMarcIdx, for a save that checks every row it
+// will write before it writes any: the rows made from the record (-1, shown,
+// when a key cannot be stored as it is), then written.
+int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out);
+int intWriteMarcIdx(const typMarcIdxRows &rows);

@@ -33,8 +33,11 @@ const StoreProcs *procsOf(int kind) {
   return kind >= 0 && kind <= 2 ? &procs[kind] : nullptr;
 }
 
+// The head row. A rewrite gives the summary columns' values after the
+// head's own, in place of a summary update of its own; a new record's head
+// is inserted as it stands and updated last.
 DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert,
-                     const QString &serverDate) {
+                     const QString &serverDate, const typMarcSummary &summary) {
   const QString lang = r.strLangCode.toUpper();
   const QString country = r.strCountryCode.toUpper();
   DbStatement st = DbStatement::call(QLatin1String(insert ? p->insert : p->update));
@@ -67,6 +70,13 @@ DbStatement headCall(const StoreProcs *p, const typMarcRecord &r, bool insert,
           .text(varGetSysValue(4).toString())
           .text(serverDate);
       break;
+  }
+  for (qsizetype i = 0; i < summary.values.size(); ++i) {
+    // The display texts are record text; the year is plain.
+    if (summary.columns[i] == u"pub_year")
+      st.text(summary.values[i]);
+    else
+      st.stored(summary.values[i]);
   }
   return st;
 }
@@ -372,7 +382,13 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
       return -1;
     }
   }
-  if (!step(own, headCall(p, r, !update, serverDate))) return -1;
+  // Every row is made and checked before the first is written.
+  typMarcIdxRows keys;
+  typMarcSummary summary;
+  if (intMakeMarcIdx(r, &keys) < 0 || !blnMarcSummary(r, intYearGiven, strPubYear, &summary))
+    return -1;
+  if (!step(own, headCall(p, r, !update, serverDate, update ? summary : typMarcSummary())))
+    return -1;
 
   const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
   for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {
@@ -382,8 +398,10 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
       return -1;
   }
 
-  // Both steps report their own failures; the guard undoes the save.
-  if (intSaveMarcIdx(r) < 0 || intUpdateMarcSummary(r, intYearGiven, strPubYear) < 0) return -1;
+  // The index step reports its own failure; the guard undoes the save.
+  if (intWriteMarcIdx(keys) < 0) return -1;
+  if (!update && !summary.columns.isEmpty() && !step(own, stmMarcSummaryUpdate(r, summary)))
+    return -1;
   if (own && own->commit() < 0) {
     g_intDbRet = -1;
     LIB_ReportError();

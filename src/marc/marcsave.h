@@ -1,7 +1,7 @@
 #pragma once
-// Saving records into the three record stores: the head row through the
-// stored procedures, the ISO 2709 text as data rows, then the index rows and
-// the summary columns.
+// Saving records into the three record stores: the head row with its
+// summary columns through the stored procedures, the ISO 2709 text as data
+// rows, then the index rows.
 
 #include "marc/marcrecord.h"
 

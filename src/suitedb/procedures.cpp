@@ -171,13 +171,45 @@ const QString &statementText(Connection &c, const QString &key, Make make) {
   return *texts.insert(k, make());
 }
 
-bool head(Connection &c, const Store &s, bool insert, const QVariant &no, const QStringList &cols,
-          const QVector<QVariant> &vals) {
+// The summary columns of a store's head, which a head procedure also writes
+// when its caller gives their values after the head's own arguments (the
+// last, pub_year, only for the catalogue): in the row as it would be after
+// the summary update, without a statement of its own.
+const QStringList &summaryColumns(const Store &s) {
+  static const QStringList bib{"m_call_no",  "m_title", "m_author", "m_publisher",
+                               "m_pub_year", "m_isbn",  "pub_year"};
+  static const QStringList au{"m_classno", "m_heading", "m_see", "m_seealso"};
+  return &s == &kAu ? au : bib;
+}
+
+// How many summary values follow a head procedure's own n arguments: none,
+// all of its store's, or for the catalogue all but pub_year; -1 otherwise.
+qsizetype summaryValues(const Store &s, int n, qsizetype given) {
+  const qsizetype extra = given - n;
+  if (extra == 0) return 0;
+  const qsizetype all = summaryColumns(s).size();
+  if (&s == &kBib) return extra == all || extra == all - 1 ? extra : -1;
+  if (&s == &kPool) return extra == all - 1 ? extra : -1;
+  return extra == all ? extra : -1;
+}
+
+// The head row's own columns and values, then the summary columns whose
+// values follow the head's own n arguments in a, taken as they are: the
+// summary update writes empty texts as they are, not as NULL.
+bool head(Connection &c, const Store &s, bool insert, const QVariant &no, QStringList cols,
+          const QVector<QVariant> &vals, const QVector<QVariant> &a, int n) {
   QVector<QVariant> v;
+  v.reserve(1 + vals.size() + a.size() - n);
   v << no;
   for (const QVariant &x : vals) v << x;
+  const QStringList &summary = summaryColumns(s);
+  for (qsizetype i = n; i < a.size(); ++i) {
+    cols << summary[i - n];
+    v << a[i];
+  }
   const QString key = QString::fromLatin1(s.head) +
-                      (insert ? QStringLiteral("/insert") : QStringLiteral("/update"));
+                      (insert ? QStringLiteral("/insert/") : QStringLiteral("/update/")) +
+                      QString::number(cols.size());
   if (insert) {
     return exec(c,
                 statementText(c, key,
@@ -206,9 +238,15 @@ bool head(Connection &c, const Store &s, bool insert, const QVariant &no, const 
   return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
 }
 
+// The argument count of a head procedure: n, or n with summary values.
+bool requireHeadArgs(Connection &c, const QString &name, const Store &s, const QVector<QVariant> &a,
+                     int n) {
+  return summaryValues(s, n, a.size()) >= 0 || requireArgs(c, name, a, n);
+}
+
 bool marcHead(Connection &c, QVector<QVariant> &a, bool insert) {
-  if (!requireArgs(c, insert ? QStringLiteral("Insert_Marc") : QStringLiteral("Update01_Marc"), a,
-                   10))
+  if (!requireHeadArgs(c, insert ? QStringLiteral("Insert_Marc") : QStringLiteral("Update01_Marc"),
+                       kBib, a, 10))
     return false;
   // record no, doc type, use flag, marc type, worker, date, lang, country, opac flag, level
   QStringList cols{"doc_type_code", "marc_use_flag", "marc_type", "cata_oper",    "cata_date",
@@ -220,7 +258,7 @@ bool marcHead(Connection &c, QVector<QVariant> &a, bool insert) {
          << "create_date";
     v << text(a[4]) << text(a[5]);
   }
-  return head(c, kBib, insert, text(a[0]), cols, v);
+  return head(c, kBib, insert, text(a[0]), cols, v, a, 10);
 }
 bool insertMarc(Connection &c, QVector<QVariant> &a) {
   return marcHead(c, a, true);
@@ -230,16 +268,16 @@ bool update01Marc(Connection &c, QVector<QVariant> &a) {
 }
 
 bool asordHead(Connection &c, QVector<QVariant> &a, bool insert) {
-  if (!requireArgs(
+  if (!requireHeadArgs(
           c, insert ? QStringLiteral("Insert_Asord_Marc") : QStringLiteral("Update01_Asord_Marc"),
-          a, 7))
+          kPool, a, 7))
     return false;
   // record no, doc type, lang, country, marc type, two flags
   const QStringList cols{"doc_type_code", "lang_code",   "country_code",
                          "marc_type",     "asord_flag1", "asord_flag2"};
   QVector<QVariant> v;
   for (int i = 1; i < 7; ++i) v << text(a[i]);
-  return head(c, kPool, insert, text(a[0]), cols, v);
+  return head(c, kPool, insert, text(a[0]), cols, v, a, 7);
 }
 bool insertAsord(Connection &c, QVector<QVariant> &a) {
   return asordHead(c, a, true);
@@ -249,15 +287,16 @@ bool update01Asord(Connection &c, QVector<QVariant> &a) {
 }
 
 bool auHead(Connection &c, QVector<QVariant> &a, bool insert) {
-  if (!requireArgs(
-          c, insert ? QStringLiteral("Insert_AU_Marc") : QStringLiteral("Update01_AU_Marc"), a, 8))
+  if (!requireHeadArgs(
+          c, insert ? QStringLiteral("Insert_AU_Marc") : QStringLiteral("Update01_AU_Marc"), kAu, a,
+          8))
     return false;
   // record no, doc type, use flag, marc type, lang, country, worker, date
   const QStringList cols{"doc_type_code", "marc_use_flag", "marc_type", "lang_code",
                          "country_code",  "cata_oper",     "cata_date"};
   QVector<QVariant> v;
   for (int i = 1; i < 8; ++i) v << text(a[i]);
-  return head(c, kAu, insert, text(a[0]), cols, v);
+  return head(c, kAu, insert, text(a[0]), cols, v, a, 8);
 }
 bool insertAu(Connection &c, QVector<QVariant> &a) {
   return auHead(c, a, true);

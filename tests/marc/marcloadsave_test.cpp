@@ -3,6 +3,7 @@
 
 #include "marc/marcload.h"
 #include "marc/marcsave.h"
+#include "marc/marcsummary.h"
 
 #include "cataparam_fixture.h"
 #include "common/db.h"
@@ -254,6 +255,38 @@ TEST_P(MarcRecordStore, ResaveRewritesTheRecordCompletely) {
   const typMarcRecord back = GetMarcFromDB(no);
   expectSame(shorter, back);
   EXPECT_EQ(back.strOpacFlag, "0");
+}
+
+// A rewrite writes the summary columns with its head row: the row is the
+// one the summary update leaves, for every kind, and a year the rewrite
+// does not give keeps the stored one.
+TEST_P(MarcRecordStore, ARewriteStoresTheSummaryTheUpdateWrites) {
+  const char *key[] = {"marc_rec_no", "asord_marc_rec_no", "au_marc_rec_no"};
+  auto head = [&](int kind, const QString &no) {
+    orvelt::db::Rows r;
+    EXPECT_TRUE(LIB_DB_Connection()->query(
+        QStringLiteral("select * from %1 where %2 = '%3'").arg(kHead[kind], key[kind], no), r));
+    QStringList cells;
+    for (const auto &row : r.rows)
+      for (const QVariant &v : row) cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    return cells.join(u'|');
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    typMarcRecord r = sample(kind);
+    ASSERT_EQ(intSaveMarc(r, 0, 0, "1998"), 0);
+    typMarcRecord changed = r;
+    intDeleteField(changed, "200");
+    intAppendField(changed, NewFieldEntry("200", "1 ", sf(u8("$a新题名$f另一作者"))));
+    ASSERT_EQ(intSaveMarc(changed, 0, 1, ""), 0) << g_strErrText.toStdString();
+    const QString rewritten = head(kind, r.strMarcNo);
+    EXPECT_TRUE(rewritten.contains(u8("新题名")) || kind == 2) << rewritten.toStdString();
+    if (kind == 0) {
+      EXPECT_TRUE(rewritten.contains("|1998|")) << rewritten.toStdString();
+    }
+    ASSERT_EQ(intUpdateMarcSummary(changed, 1, ""), 0);
+    EXPECT_EQ(head(kind, r.strMarcNo), rewritten);
+  }
 }
 
 struct Fault {
