@@ -85,42 +85,72 @@ int typeCode(orvelt::db::ColumnClass c) {
   }
 }
 
-QString rtrimBlanks(const QString &s) {
-  int n = s.size();
-  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-  return n == s.size() ? s : s.left(n);
+// What a select's cells read as, the one rule behind typSelectResult and
+// typSelectTexts: a text loses its trailing blanks unless its column keeps
+// them; a number is read as a double, NULL as 0; any other type (a date, a
+// blob column) reads as nothing.
+void settleTexts(QVector<QString> &texts, bool keepBlanks) {
+  if (keepBlanks) return;
+  for (QString &s : texts) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    if (n < s.size()) s.truncate(n);
+  }
 }
 
-// Moves the rows' values into the result: a text cell is taken over, not
-// copied, unless its trailing blanks are cut.
-void toSelectResult(orvelt::db::Rows &&rows, typSelectResult &out,
+QVariant numberCell(const QString &text) {
+  return text.isNull() ? QVariant(0) : QVariant(text.toDouble());
+}
+
+bool keepsBlanks(const QVector<bool> &keepBlanks, int field) {
+  return field < keepBlanks.size() && keepBlanks[field];
+}
+
+// Moves the texts into the result: a text cell is taken over, not copied.
+void toSelectResult(orvelt::db::TextColumns &&t, typSelectResult &out,
                     const QVector<bool> &keepBlanks = {}) {
   typSelectResult r;
-  r.intFieldCount = int(rows.columns.size());
-  r.lngRecordCount = int(rows.rows.size());
+  r.intFieldCount = int(t.columns.size());
+  r.lngRecordCount = t.rowCount;
   r.arrCell.resize(r.intFieldCount);
-  const QMetaType stringType = QMetaType::fromType<QString>();
   for (int f = 0; f < r.intFieldCount; ++f) {
     QVector<QVariant> &col = r.arrCell[f];
     col.resize(r.lngRecordCount + 2);
-    const int code = typeCode(rows.columns[f].cls);
-    const bool keep = f < keepBlanks.size() && keepBlanks[f];
-    col[0] = rows.columns[f].name;
+    const int code = typeCode(t.columns[f].cls);
+    col[0] = t.columns[f].name;
     col[1] = code;
-    for (int i = 0; i < r.lngRecordCount; ++i) {
-      QVariant &v = rows.rows[i][f];
-      if (code == DbTypeText) {
-        if (v.isNull()) {
-          col[i + 2] = QString();
-        } else if (v.metaType() == stringType) {
-          QString &s = *static_cast<QString *>(v.data());
-          col[i + 2] = keep || !s.endsWith(QLatin1Char(' ')) ? std::move(s) : rtrimBlanks(s);
-        } else {
-          col[i + 2] = keep ? v.toString() : rtrimBlanks(v.toString());
-        }
-      } else if (code == DbTypeInteger || code == DbTypeDouble) {
-        col[i + 2] = v.isNull() ? QVariant(0) : QVariant(v.toString().toDouble());
-      }
+    QVector<QString> &texts = t.cells[f];
+    if (code == DbTypeText) {
+      settleTexts(texts, keepsBlanks(keepBlanks, f));
+      for (int i = 0; i < r.lngRecordCount; ++i) col[i + 2] = std::move(texts[i]);
+    } else if (code == DbTypeInteger || code == DbTypeDouble) {
+      for (int i = 0; i < r.lngRecordCount; ++i) col[i + 2] = numberCell(texts[i]);
+    }
+  }
+  out = std::move(r);
+}
+
+void toSelectTexts(orvelt::db::TextColumns &&t, typSelectTexts &out,
+                   const QVector<bool> &keepBlanks) {
+  typSelectTexts r;
+  r.intFieldCount = int(t.columns.size());
+  r.lngRecordCount = t.rowCount;
+  r.arrFieldName.resize(r.intFieldCount);
+  r.arrFieldType.resize(r.intFieldCount);
+  r.arrText.resize(r.intFieldCount);
+  for (int f = 0; f < r.intFieldCount; ++f) {
+    const int code = typeCode(t.columns[f].cls);
+    r.arrFieldName[f] = t.columns[f].name;
+    r.arrFieldType[f] = code;
+    QVector<QString> &texts = t.cells[f];
+    if (code == DbTypeText) {
+      settleTexts(texts, keepsBlanks(keepBlanks, f));
+      r.arrText[f] = std::move(texts);
+    } else if (code == DbTypeInteger || code == DbTypeDouble) {
+      for (QString &s : texts) s = numberCell(s).toString();
+      r.arrText[f] = std::move(texts);
+    } else {
+      r.arrText[f] = QVector<QString>(r.lngRecordCount);
     }
   }
   out = std::move(r);
@@ -405,10 +435,10 @@ int LIB_DB_Run(DbStatement &statement, qint64 *affected) {
 int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
   const QString routine = QStringLiteral("LIB_DB_Select");
   LIB_DB_ClearError();
-  orvelt::db::Rows rows;
+  orvelt::db::TextColumns texts;
   if (s_conn && !statement.isCall() &&
-      s_conn->query(statement.boundText(*s_conn), rows, boundValues(statement))) {
-    toSelectResult(std::move(rows), result);
+      s_conn->queryTexts(statement.boundText(*s_conn), texts, boundValues(statement))) {
+    toSelectResult(std::move(texts), result);
     return 0;
   }
   if (!s_conn)
@@ -426,13 +456,7 @@ int LIB_DB_Execute(const QString &statement, int quoteMode) {
 }
 
 int LIB_DB_Select(const QString &statement, typSelectResult &result) {
-  LIB_DB_ClearError();
-  const QString routine = QStringLiteral("LIB_DB_Select");
-  if (!s_conn) return notConnected(ErrSelect, routine);
-  orvelt::db::Rows rows;
-  if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
-  toSelectResult(std::move(rows), result);
-  return 0;
+  return LIB_DB_SelectKeepingBlanks(statement, result, {});
 }
 
 int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int maxRecords) {
@@ -449,9 +473,20 @@ int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
-  orvelt::db::Rows rows;
-  if (!s_conn->query(statement, rows)) return failWith(ErrSelect, routine);
-  toSelectResult(std::move(rows), result, keepBlanks);
+  orvelt::db::TextColumns texts;
+  if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
+  toSelectResult(std::move(texts), result, keepBlanks);
+  return 0;
+}
+
+int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
+                       const QVector<bool> &keepBlanks) {
+  LIB_DB_ClearError();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  if (!s_conn) return notConnected(ErrSelect, routine);
+  orvelt::db::TextColumns texts;
+  if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
+  toSelectTexts(std::move(texts), result, keepBlanks);
   return 0;
 }
 

@@ -147,6 +147,23 @@ int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int m
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,
                                const QVector<bool> &keepBlanks);
 
+// A select read once as texts, field by field, without a QVariant per
+// cell: arrText[field][record] (records counted from 0) is what
+// typSelectResult::text(field, record) gives for the same select, and
+// arrFieldType[field] its fieldType. For the long lists read only to be
+// shown.
+struct typSelectTexts {
+  int lngRecordCount = 0;
+  int intFieldCount = 0;
+  QVector<QString> arrFieldName;
+  QVector<int> arrFieldType;
+  QVector<QVector<QString>> arrText;  // arrText[field][record]
+};
+// LIB_DB_SelectKeepingBlanks (LIB_DB_Select when no column is marked) into
+// texts: the same failures, the same last-error record.
+int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
+                       const QVector<bool> &keepBlanks = {});
+
 // Named bound parameters (":SVRDATE", ":MARCNO"): a block run by
 // LIB_DB_Execute or LIB_DB_CallProc reads and writes them by name.
 void LIB_ORA_AddParam(const QString &name, const QVariant &value = {});

@@ -145,55 +145,139 @@ bool withoutDump(const QString &statement, QString *plain, QVector<bool> *dumped
   return true;
 }
 
-// The result of the statement without its dumps, when every dumped column
-// is text: a number's dump is the server's own spelling.
-bool selectWithoutDump(const QString &statement, typSelectResult &r, QVector<bool> &dumped) {
-  QString plain;
-  if (!withoutDump(statement, &plain, &dumped)) return false;
-  if (LIB_DB_SelectKeepingBlanks(plain, r, dumped) < 0) return false;
-  for (int f = 0; f < r.intFieldCount && f < dumped.size(); ++f)
-    if (dumped[f] && r.fieldType(f) != DbTypeText) return false;
+// The two forms a select is read into: the shared result and the texts.
+int selectInto(const QString &statement, typSelectResult &r, const QVector<bool> &keepBlanks) {
+  return LIB_DB_SelectKeepingBlanks(statement, r, keepBlanks);
+}
+int selectInto(const QString &statement, typSelectTexts &r, const QVector<bool> &keepBlanks) {
+  return LIB_DB_SelectTexts(statement, r, keepBlanks);
+}
+int fieldTypeOf(const typSelectResult &r, int field) {
+  return r.fieldType(field);
+}
+int fieldTypeOf(const typSelectTexts &r, int field) {
+  return r.arrFieldType.value(field, DbTypeOther);
+}
+
+// A text cell that is a dump reply is decoded in place: false, with the
+// last-error record filled, when the reply is malformed.
+bool decodeDumpCell(const QString &cell, QString *decoded, bool *changed) {
+  *changed = false;
+  if (!cell.startsWith(QLatin1String("Typ=")) && cell != QLatin1String("NULL")) return true;
+  if (!parseDump(cell, decoded)) {
+    LIB_Beep();
+    g_intErrKind = ErrSelect;
+    g_lngErrNo = -1;
+    g_strErrText = QStringLiteral("malformed dump reply: ") + cell.left(60);
+    g_strErrRoutine = QStringLiteral("LIB_DB_Select");
+    return false;
+  }
+  *changed = true;
   return true;
 }
 
-int selectDecoded(const QString &statement, typSelectResult &result) {
+bool decodeDumpCells(typSelectResult &r, int field) {
+  for (int row = 2; row < r.arrCell[field].size(); ++row) {
+    QVariant &cell = r.arrCell[field][row];
+    // Most cells are plain text: looked at in place, not copied.
+    QString converted;
+    const bool plain = cell.metaType() == QMetaType::fromType<QString>();
+    if (!plain) converted = cell.toString();
+    const QString &s = plain ? *static_cast<const QString *>(cell.constData()) : converted;
+    QString decoded;
+    bool changed = false;
+    if (!decodeDumpCell(s, &decoded, &changed)) return false;
+    if (changed) cell = decoded;
+  }
+  return true;
+}
+
+bool decodeDumpCells(typSelectTexts &r, int field) {
+  for (QString &cell : r.arrText[field]) {
+    QString decoded;
+    bool changed = false;
+    if (!decodeDumpCell(cell, &decoded, &changed)) return false;
+    if (changed) cell = std::move(decoded);
+  }
+  return true;
+}
+
+// The result of the statement without its dumps, when every dumped column
+// is text: a number's dump is the server's own spelling.
+template <class Result>
+bool selectWithoutDump(const QString &statement, Result &r, QVector<bool> &dumped) {
+  QString plain;
+  if (!withoutDump(statement, &plain, &dumped)) return false;
+  if (selectInto(plain, r, dumped) < 0) return false;
+  for (int f = 0; f < r.intFieldCount && f < dumped.size(); ++f)
+    if (dumped[f] && fieldTypeOf(r, f) != DbTypeText) return false;
+  return true;
+}
+
+template <class Result>
+int selectDecoded(const QString &statement, Result &result) {
   // LIB_DB_Select clears the record; this select keeps a pending error.
   const DbSharedState before = saveDbSharedState();
-  typSelectResult r;
+  Result r;
   QVector<bool> dumped;
   if (!g_blnUnicodeDb || !selectWithoutDump(statement, r, dumped)) {
     dumped.clear();
-    const int rc = LIB_DB_Select(statement, r);
+    const int rc = selectInto(statement, r, {});
     if (rc < 0) return rc;
   }
   restoreDbSharedState(before);
   g_strSQL = before.strSQL;
   if (g_blnUnicodeDb) {
     for (int f = 0; f < r.intFieldCount; ++f) {
-      if (r.fieldType(f) != DbTypeText || (f < dumped.size() && dumped[f])) continue;
-      for (int row = 2; row < r.arrCell[f].size(); ++row) {
-        const QVariant &cell = r.arrCell[f][row];
-        // Most cells are plain text: looked at in place, not copied.
-        QString converted;
-        const bool plain = cell.metaType() == QMetaType::fromType<QString>();
-        if (!plain) converted = cell.toString();
-        const QString &s = plain ? *static_cast<const QString *>(cell.constData()) : converted;
-        if (!s.startsWith(QLatin1String("Typ=")) && s != QLatin1String("NULL")) continue;
-        QString decoded;
-        if (!parseDump(s, &decoded)) {
-          LIB_Beep();
-          g_intErrKind = ErrSelect;
-          g_lngErrNo = -1;
-          g_strErrText = QStringLiteral("malformed dump reply: ") + s.left(60);
-          g_strErrRoutine = QStringLiteral("LIB_DB_Select");
-          return -1;
-        }
-        r.arrCell[f][row] = decoded;
-      }
+      if (fieldTypeOf(r, f) != DbTypeText || (f < dumped.size() && dumped[f])) continue;
+      if (!decodeDumpCells(r, f)) return -1;
     }
   }
   result = std::move(r);
   return 0;
+}
+
+// The statement with its summary columns dumped, as a Unicode-storage
+// database is read.
+QString withSummaryDumps(const QString &statement) {
+  QString s = statement;
+  s.replace(QLatin1String("select"), QLatin1String("SELECT"));
+  s.replace(QLatin1String("distinct"), QLatin1String("DISTINCT"));
+  s.replace(QLatin1String("from"), QLatin1String("FROM"));
+  const int sel = s.indexOf(QLatin1String("SELECT"));
+  if (sel < 0) return statement;
+  QString rest = s.mid(sel + 6);
+  QString head = QStringLiteral("SELECT ");
+  const QString lead = rest.trimmed();
+  if (lead.startsWith(QLatin1String("DISTINCT")) &&
+      rest.left(rest.indexOf(QLatin1String("DISTINCT"))).trimmed().isEmpty()) {
+    head = QStringLiteral("SELECT  DISTINCT ");
+    rest = rest.mid(rest.indexOf(QLatin1String("DISTINCT")) + 8);
+  }
+  const int from = rest.indexOf(QLatin1String("FROM"));
+  const QString list = from < 0 ? rest : rest.left(from);
+  const QString tail = from < 0 ? QString() : rest.mid(from + 4);
+  QStringList items;
+  for (const QString &piece : list.split(QLatin1Char(','))) {
+    if (piece.trimmed().isEmpty()) break;
+    QString item = piece.trimmed().toUpper();
+    for (const QString &m : summaryMarkers()) {
+      if (item.contains(m)) {
+        item = QStringLiteral(" dump(") + item + QStringLiteral(",16) ");
+        break;
+      }
+    }
+    items << item;
+  }
+  return head + items.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tail;
+}
+
+template <class Result>
+int selectDumpCols(QString &statement, Result &result) {
+  LIB_DB_ClearError();
+  if (!g_blnUnicodeDb) return selectInto(statement, result, {});
+  statement = withSummaryDumps(statement);
+  return selectDecoded(statement, result);
 }
 
 }  // namespace
@@ -209,40 +293,11 @@ int LIB_DB_SelectDump(const QString &statement, typSelectResult &result) {
 }
 
 int LIB_DB_SelectDumpCols(QString &statement, typSelectResult &result) {
-  LIB_DB_ClearError();
-  if (!g_blnUnicodeDb) return LIB_DB_Select(statement, result);
-  QString s = statement;
-  s.replace(QLatin1String("select"), QLatin1String("SELECT"));
-  s.replace(QLatin1String("distinct"), QLatin1String("DISTINCT"));
-  s.replace(QLatin1String("from"), QLatin1String("FROM"));
-  const int sel = s.indexOf(QLatin1String("SELECT"));
-  if (sel >= 0) {
-    QString rest = s.mid(sel + 6);
-    QString head = QStringLiteral("SELECT ");
-    const QString lead = rest.trimmed();
-    if (lead.startsWith(QLatin1String("DISTINCT")) &&
-        rest.left(rest.indexOf(QLatin1String("DISTINCT"))).trimmed().isEmpty()) {
-      head = QStringLiteral("SELECT  DISTINCT ");
-      rest = rest.mid(rest.indexOf(QLatin1String("DISTINCT")) + 8);
-    }
-    const int from = rest.indexOf(QLatin1String("FROM"));
-    const QString list = from < 0 ? rest : rest.left(from);
-    const QString tail = from < 0 ? QString() : rest.mid(from + 4);
-    QStringList items;
-    for (const QString &piece : list.split(QLatin1Char(','))) {
-      if (piece.trimmed().isEmpty()) break;
-      QString item = piece.trimmed().toUpper();
-      for (const QString &m : summaryMarkers()) {
-        if (item.contains(m)) {
-          item = QStringLiteral(" dump(") + item + QStringLiteral(",16) ");
-          break;
-        }
-      }
-      items << item;
-    }
-    statement = head + items.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tail;
-  }
-  return selectDecoded(statement, result);
+  return selectDumpCols(statement, result);
+}
+
+int LIB_DB_SelectDumpColsTexts(QString &statement, typSelectTexts &result) {
+  return selectDumpCols(statement, result);
 }
 
 QString strUtf8HexViaDb(const QString &text) {

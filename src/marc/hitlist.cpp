@@ -4,12 +4,16 @@
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
 
+#include <algorithm>
+
 QVector<typMarcListRow> g_arrHitList;
 
 namespace {
-// Record number -> first row, rebuilt with every load so that finding the
-// rows of a long list stays linear.
+// Record number -> first row, so that finding the rows of a long list stays
+// linear; made at the first look-up after a load, as most loads (the record
+// window keeps its own) are never looked up here.
 QHash<QString, int> g_hitIndex;
+bool g_hitIndexMade = false;
 }  // namespace
 
 void subLoadHitList(const QString &listText, int kind) {
@@ -26,47 +30,48 @@ void subLoadHitList(const QString &listText, int kind) {
                    "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
                    "MARC_USE_FLAG FROM marc WHERE marc_rec_no in (") +
                listText + u')';
-  typSelectResult result;
-  g_intDbRet = LIB_DB_SelectDumpCols(g_strSQL, result);
+  typSelectTexts result;
+  g_intDbRet = LIB_DB_SelectDumpColsTexts(g_strSQL, result);
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return;
   }
   const int n = result.lngRecordCount;
-  const int fields = result.intFieldCount;
-  // The result is read once: its texts are taken over, not copied.
-  auto take = [&](int field, int i) {
-    if (field >= fields) return QString();
-    QVariant &v = result.arrCell[field][i + 2];
-    if (v.metaType() == QMetaType::fromType<QString>())
-      return std::move(*static_cast<QString *>(v.data()));
-    return v.toString();
-  };
+  // The texts are read once: taken over, not copied. A missing column reads
+  // as empty.
+  QVector<QVector<QString>> &texts = result.arrText;
+  texts.resize(12);
+  for (QVector<QString> &col : texts) col.resize(n);
   QVector<typMarcListRow> rows(n + 1);
-  QHash<QString, int> index;
-  index.reserve(n);
   for (int i = 0; i < n; ++i) {
     typMarcListRow &r = rows[i];
-    r.strMarcNo = take(0, i);
-    r.strDocType = take(1, i);
-    r.strMarcType = take(2, i);
-    r.strLangCode = take(3, i);
-    r.strCountryCode = take(4, i);
-    r.strCallNo = take(5, i);
-    r.strTitle = take(6, i);
-    r.strAuthor = take(7, i);
-    r.strPublisher = take(8, i);
-    r.strPubYear = take(9, i);
-    r.strIsbn = take(10, i);
-    if (!pool) r.strUseFlag = take(11, i);
-    // The first row of a number is the one found.
-    if (!index.contains(r.strMarcNo)) index.insert(r.strMarcNo, i);
+    r.strMarcNo = std::move(texts[0][i]);
+    r.strDocType = std::move(texts[1][i]);
+    r.strMarcType = std::move(texts[2][i]);
+    r.strLangCode = std::move(texts[3][i]);
+    r.strCountryCode = std::move(texts[4][i]);
+    r.strCallNo = std::move(texts[5][i]);
+    r.strTitle = std::move(texts[6][i]);
+    r.strAuthor = std::move(texts[7][i]);
+    r.strPublisher = std::move(texts[8][i]);
+    r.strPubYear = std::move(texts[9][i]);
+    r.strIsbn = std::move(texts[10][i]);
+    if (!pool) r.strUseFlag = std::move(texts[11][i]);
   }
   g_arrHitList = std::move(rows);
-  g_hitIndex = std::move(index);
+  g_hitIndex.clear();
+  g_hitIndexMade = false;
 }
 
 int intFindInHitList(const QString &marcNo) {
+  if (!g_hitIndexMade) {
+    // The first row of a number is the one found: filled from the last row
+    // up, each number's first row is written last.
+    const int n = int(g_arrHitList.size()) - 1;
+    g_hitIndex.reserve(std::max(0, n));
+    for (int i = n - 1; i >= 0; --i) g_hitIndex.insert(g_arrHitList[i].strMarcNo, i);
+    g_hitIndexMade = true;
+  }
   const auto it = g_hitIndex.constFind(marcNo);
   return it == g_hitIndex.constEnd() ? HitListNotFound : it.value();
 }

@@ -34,6 +34,17 @@ struct Rows {
   QVector<QVector<QVariant>> rows;  // rows[r][c]
 };
 
+// A query result read once as texts, column by column, without a QVariant
+// per cell. cells[c][r] holds the text query() would give for the cell (a
+// blob's bytes read as UTF-8), or a null QString for NULL; an empty text is
+// never null. A cell the same as the one above it in its column shares its
+// text.
+struct TextColumns {
+  QVector<Column> columns;
+  QVector<QVector<QString>> cells;  // cells[c][r], one vector per column
+  int rowCount = 0;
+};
+
 struct Error {
   int oraNo = 0;  // 0 none; the Oracle number the failure maps onto, or -1
   QString text;   // "ORA-nnnnn: ..." followed by the server's own message
@@ -57,6 +68,8 @@ class Connection {
   // Parameters bind as $1.. on PostgreSQL and ?1.. on SQLite; write them
   // with placeholder(i) to stay portable. A null QVariant binds NULL.
   virtual bool query(const QString &sql, Rows &out, const QVector<QVariant> &params = {}) = 0;
+  virtual bool queryTexts(const QString &sql, TextColumns &out,
+                          const QVector<QVariant> &params = {}) = 0;
   virtual bool execute(const QString &sql, const QVector<QVariant> &params = {},
                        qint64 *affected = nullptr) = 0;
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstring>
 #include <utility>
 
 #include <libpq-fe.h>
@@ -47,6 +48,28 @@ ColumnClass classOf(Oid t) {
   }
 }
 
+QVector<Column> columnsOf(const PGresult *res) {
+  QVector<Column> columns(PQnfields(res));
+  for (int c = 0; c < columns.size(); ++c) {
+    Column &col = columns[c];
+    col.name = QString::fromUtf8(PQfname(res, c));
+    const Oid t = PQftype(res, c);
+    col.cls = classOf(t);
+    const int mod = PQfmod(res, c);
+    if ((t == kVarchar || t == kBpchar) && mod >= 4) col.declaredSize = mod - 4;
+  }
+  return columns;
+}
+
+QByteArray bytesOf(const PGresult *res, int r, int c) {
+  size_t n = 0;
+  unsigned char *b =
+      PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(res, r, c)), &n);
+  QByteArray out(reinterpret_cast<const char *>(b), qsizetype(n));
+  PQfreemem(b);
+  return out;
+}
+
 class PgConnection final : public Connection {
  public:
   explicit PgConnection(PGconn *c) : m_conn(c) { m_owner = QString::fromUtf8(PQuser(c)).toUpper(); }
@@ -59,35 +82,56 @@ class PgConnection final : public Connection {
     PGresult *res = run(sql, params);
     if (!res) return false;
     Rows rows;
+    rows.columns = columnsOf(res);
     const int nf = PQnfields(res), nt = PQntuples(res);
-    rows.columns.resize(nf);
-    for (int c = 0; c < nf; ++c) {
-      Column &col = rows.columns[c];
-      col.name = QString::fromUtf8(PQfname(res, c));
-      const Oid t = PQftype(res, c);
-      col.cls = classOf(t);
-      const int mod = PQfmod(res, c);
-      if ((t == kVarchar || t == kBpchar) && mod >= 4) col.declaredSize = mod - 4;
-    }
     rows.rows.resize(nt);
     for (int r = 0; r < nt; ++r) {
       QVector<QVariant> &row = rows.rows[r];
       row.resize(nf);
       for (int c = 0; c < nf; ++c) {
         if (PQgetisnull(res, r, c)) continue;
-        if (PQftype(res, c) == kBytea) {
-          size_t n = 0;
-          unsigned char *b =
-              PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(res, r, c)), &n);
-          row[c] = QByteArray(reinterpret_cast<const char *>(b), qsizetype(n));
-          PQfreemem(b);
-        } else {
+        if (PQftype(res, c) == kBytea)
+          row[c] = bytesOf(res, r, c);
+        else
           row[c] = QString::fromUtf8(PQgetvalue(res, r, c), PQgetlength(res, r, c));
-        }
       }
     }
     PQclear(res);
     out = std::move(rows);
+    return true;
+  }
+
+  bool queryTexts(const QString &sql, TextColumns &out, const QVector<QVariant> &params) override {
+    PGresult *res = run(sql, params);
+    if (!res) return false;
+    TextColumns t;
+    t.columns = columnsOf(res);
+    const int nf = PQnfields(res), nt = PQntuples(res);
+    t.rowCount = nt;
+    t.cells.resize(nf);
+    for (int c = 0; c < nf; ++c) {
+      QVector<QString> &col = t.cells[c];
+      col.resize(nt);
+      const bool bytea = PQftype(res, c) == kBytea;
+      for (int r = 0; r < nt; ++r) {
+        if (PQgetisnull(res, r, c)) continue;
+        if (bytea) {
+          // As query()'s bytes read as text; no bytes are an empty text.
+          col[r] = QString::fromUtf8(bytesOf(res, r, c));
+          if (col[r].isNull()) col[r] = QString(QLatin1StringView(""));
+          continue;
+        }
+        const char *v = PQgetvalue(res, r, c);
+        const int n = PQgetlength(res, r, c);
+        if (r > 0 && !col[r - 1].isNull() && PQgetlength(res, r - 1, c) == n &&
+            std::memcmp(PQgetvalue(res, r - 1, c), v, size_t(n)) == 0)
+          col[r] = col[r - 1];
+        else
+          col[r] = QString::fromUtf8(v, n);
+      }
+    }
+    PQclear(res);
+    out = std::move(t);
     return true;
   }
 
@@ -133,10 +177,9 @@ class PgConnection final : public Connection {
   }
 
   bool createTransactionTable(const QString &name, const QString &columns) override {
-    return execute(
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DELETE ROWS")
-            .arg(name, columns),
-        {}, nullptr);
+    return execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2) ON COMMIT DELETE ROWS")
+                       .arg(name, columns),
+                   {}, nullptr);
   }
 
   bool atomic(const std::function<bool()> &body) override {

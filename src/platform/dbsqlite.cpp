@@ -194,69 +194,86 @@ class SqliteConnection final : public Connection {
   Backend backend() const override { return Backend::SQLite; }
   void *nativeHandle() const override { return m_db; }
 
+  // UTF-8 that SQLite gives unchanged in UTF-16, so that Qt may convert it:
+  // valid, with no leading byte-order mark (fromUtf8 drops it, SQLite keeps
+  // it) and no U+FFFE or U+FFFF (SQLite makes them U+FFFD).
+  static bool convertsAsStored(const char *u8, int bytes) {
+    const auto *b = reinterpret_cast<const unsigned char *>(u8);
+    if (!QByteArrayView(u8, bytes).isValidUtf8()) return false;
+    if (bytes >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return false;
+    for (int i = 0; i + 2 < bytes; ++i)
+      if (b[i] == 0xEF && b[i + 1] == 0xBF && (b[i + 2] & 0xFE) == 0xBE) return false;
+    return true;
+  }
+
   // A cell's text. Plain ASCII, the most of a catalogue's cells, is read as
-  // it is stored; anything else as SQLite gives it in UTF-16, which also
-  // settles what invalid bytes become.
-  static QString columnText(sqlite3_stmt *st, int c) {
+  // it is stored, and so is UTF-8 that converts as SQLite would convert it;
+  // anything else as SQLite gives it in UTF-16, which also settles what
+  // invalid bytes become. When the text is that of *same (the cell above),
+  // *same is shared instead of made again.
+  static QString columnText(sqlite3_stmt *st, int c, const QString *same = nullptr) {
     const auto *u8 = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
     const int bytes = sqlite3_column_bytes(st, c);
     bool ascii = true;
     for (int i = 0; i < bytes && ascii; ++i) ascii = static_cast<unsigned char>(u8[i]) < 0x80;
-    if (ascii && bytes > 0) return QString::fromLatin1(u8, bytes);
+    const bool compare = same && !same->isNull();
+    if (ascii && bytes > 0) {
+      const QLatin1StringView text(u8, bytes);
+      if (compare && same->size() == bytes && *same == text) return *same;
+      return QString(text);
+    }
+    if (bytes > 0 && convertsAsStored(u8, bytes)) {
+      if (compare && QAnyStringView::equal(QUtf8StringView(u8, bytes), *same)) return *same;
+      return QString::fromUtf8(u8, bytes);
+    }
     const auto *p = reinterpret_cast<const QChar *>(sqlite3_column_text16(st, c));
-    return QString(p, sqlite3_column_bytes16(st, c) / 2);
+    const QStringView text(p, sqlite3_column_bytes16(st, c) / 2);
+    if (compare && p && *same == text) return *same;
+    return QString(p, text.size());
   }
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
-    clearError();
-    if (refuseWhileLost()) return false;
-    const Statement stmt = prepare(sql);
-    sqlite3_stmt *st = stmt.st;
-    if (!st) return false;
-    const Unbind unbind(st, params);
-    if (!bind(st, params)) return false;
     Rows rows;
-    const int n = sqlite3_column_count(st);
-    rows.columns.resize(n);
-    QVector<bool> typed(n, false);
-    for (int c = 0; c < n; ++c) {
-      rows.columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
-      const char *decl = sqlite3_column_decltype(st, c);
-      if (decl) {
-        const QString d = QString::fromUtf8(decl);
-        rows.columns[c].cls = classOfDecl(d);
-        rows.columns[c].declaredSize = sizeOfDecl(d);
-        typed[c] = true;
-      }
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      QVector<QVariant> row(n);
-      for (int c = 0; c < n; ++c) {
-        const int t = sqlite3_column_type(st, c);
-        if (t == SQLITE_NULL) continue;
-        if (!typed[c]) {
-          // An expression has no declared type: its first value decides.
-          rows.columns[c].cls = t == SQLITE_INTEGER ? ColumnClass::Long
-                                : t == SQLITE_FLOAT ? ColumnClass::Double
-                                : t == SQLITE_TEXT  ? ColumnClass::Text
-                                                    : ColumnClass::Other;
-          typed[c] = true;
-        }
-        if (t == SQLITE_BLOB) {
-          row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
+    const bool ok = scan(
+        sql, params, rows.columns,
+        [&] { rows.rows.push_back(QVector<QVariant>(rows.columns.size())); },
+        [&](int c, sqlite3_stmt *st, int type) {
+          QVariant &cell = rows.rows.back()[c];
+          if (type == SQLITE_BLOB)
+            cell = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
                               sqlite3_column_bytes(st, c));
-        } else {
-          row[c] = columnText(st, c);
-        }
-      }
-      rows.rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) return fail(sql, st);
-    for (int c = 0; c < n; ++c)
-      if (!typed[c]) rows.columns[c].cls = ColumnClass::Text;
-    sqlite3_reset(st);
+          else
+            cell = columnText(st, c);
+        });
+    if (!ok) return false;
     out = std::move(rows);
+    return true;
+  }
+
+  bool queryTexts(const QString &sql, TextColumns &out, const QVector<QVariant> &params) override {
+    TextColumns t;
+    const bool ok = scan(
+        sql, params, t.columns,
+        [&] {
+          t.cells.resize(t.columns.size());
+          for (QVector<QString> &col : t.cells) col.emplace_back();
+          ++t.rowCount;
+        },
+        [&](int c, sqlite3_stmt *st, int type) {
+          QVector<QString> &col = t.cells[c];
+          QString &cell = col.back();
+          if (type == SQLITE_BLOB) {
+            // As query()'s bytes read as text; no bytes are an empty text.
+            cell = QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(st, c)),
+                                     sqlite3_column_bytes(st, c));
+            if (cell.isNull()) cell = QString(QLatin1StringView(""));
+          } else {
+            cell = columnText(st, c, t.rowCount > 1 ? &col[t.rowCount - 2] : nullptr);
+          }
+        });
+    if (!ok) return false;
+    t.cells.resize(t.columns.size());
+    out = std::move(t);
     return true;
   }
 
@@ -383,6 +400,55 @@ class SqliteConnection final : public Connection {
   }
 
  private:
+  // Runs a query: newRow() before each row, then cell(column, statement,
+  // type) for each of its cells that is not NULL. A column with no declared
+  // type takes its class from its first value, Text when it has none.
+  template <class NewRow, class Cell>
+  bool scan(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
+            NewRow &&newRow, Cell &&cell) {
+    clearError();
+    if (refuseWhileLost()) return false;
+    const Statement stmt = prepare(sql);
+    sqlite3_stmt *st = stmt.st;
+    if (!st) return false;
+    const Unbind unbind(st, params);
+    if (!bind(st, params)) return false;
+    const int n = sqlite3_column_count(st);
+    columns = QVector<Column>(n);
+    QVector<bool> typed(n, false);
+    for (int c = 0; c < n; ++c) {
+      columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
+      const char *decl = sqlite3_column_decltype(st, c);
+      if (decl) {
+        const QString d = QString::fromUtf8(decl);
+        columns[c].cls = classOfDecl(d);
+        columns[c].declaredSize = sizeOfDecl(d);
+        typed[c] = true;
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      newRow();
+      for (int c = 0; c < n; ++c) {
+        const int t = sqlite3_column_type(st, c);
+        if (t == SQLITE_NULL) continue;
+        if (!typed[c]) {
+          columns[c].cls = t == SQLITE_INTEGER ? ColumnClass::Long
+                           : t == SQLITE_FLOAT ? ColumnClass::Double
+                           : t == SQLITE_TEXT  ? ColumnClass::Text
+                                               : ColumnClass::Other;
+          typed[c] = true;
+        }
+        cell(c, st, t);
+      }
+    }
+    if (rc != SQLITE_DONE) return fail(sql, st);
+    for (int c = 0; c < n; ++c)
+      if (!typed[c]) columns[c].cls = ColumnClass::Text;
+    sqlite3_reset(st);
+    return true;
+  }
+
   // A prepared statement; one seen for the first time is not kept.
   struct Statement {
     sqlite3_stmt *st = nullptr;

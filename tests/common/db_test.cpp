@@ -2,6 +2,7 @@
 // the same select results and the same error records.
 
 #include "common/db.h"
+#include "common/dbunicode.h"
 #include "common/serverdate.h"
 #include "platform/dbconnection.h"
 #include "support/testdb.h"
@@ -52,6 +53,92 @@ TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
   EXPECT_EQ(r.value(0, 1), QVariant(QString()));
   EXPECT_EQ(r.value(1, 1), QVariant(0));
   EXPECT_EQ(r.value(2, 1), QVariant(0));
+}
+
+// A select read as texts gives, cell for cell, the text the shared result
+// gives for it: on a plain select, with blanks kept, and with the summary
+// columns dumped.
+TEST_P(DbLayer, TextsAreTheSharedResultsTexts) {
+  exec(
+      "CREATE TABLE t (k INTEGER, a VARCHAR(10), b INTEGER, c NUMERIC(12,2), d CHAR(5), "
+      "e TIMESTAMP)");
+  exec("INSERT INTO t VALUES (1, 'x  ', 7, 2.5, ' y', NULL)");
+  exec("INSERT INTO t VALUES (2, NULL, NULL, NULL, NULL, '2026-01-02 03:04:05')");
+  exec(QString::fromUtf8("INSERT INTO t VALUES (3, '中文 ', -3, 1234567.8, 'é', NULL)"));
+  exec(QString::fromUtf8("INSERT INTO t VALUES (4, '中文 ', 0, 0.1, '', NULL)"));
+  exec("INSERT INTO t VALUES (5, '', 1234, -0.5, 'NULL', NULL)");
+  const struct {
+    const char *sql;
+    QVector<bool> keep;
+  } selects[] = {
+      {"SELECT a, b, c, d, e, k FROM t ORDER BY k", {}},
+      {"SELECT a, b, c, d, e, k FROM t ORDER BY k", {true, false, false, true}},
+      {"SELECT a || '|', b + 1, k * 1.5 FROM t ORDER BY k", {}},
+      {"SELECT a FROM t WHERE k < 0", {}},
+  };
+  for (const auto &c : selects) {
+    SCOPED_TRACE(c.sql);
+    typSelectResult shared;
+    typSelectTexts texts;
+    ASSERT_EQ(LIB_DB_SelectKeepingBlanks(c.sql, shared, c.keep), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(LIB_DB_SelectTexts(c.sql, texts, c.keep), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(texts.intFieldCount, shared.intFieldCount);
+    ASSERT_EQ(texts.lngRecordCount, shared.lngRecordCount);
+    ASSERT_EQ(texts.arrText.size(), shared.intFieldCount);
+    for (int f = 0; f < shared.intFieldCount; ++f) {
+      EXPECT_EQ(texts.arrFieldName[f], shared.fieldName(f));
+      EXPECT_EQ(texts.arrFieldType[f], shared.fieldType(f)) << f;
+      ASSERT_EQ(texts.arrText[f].size(), shared.lngRecordCount);
+      for (int i = 0; i < shared.lngRecordCount; ++i)
+        EXPECT_EQ(texts.arrText[f][i], shared.text(f, i)) << f << "," << i;
+    }
+  }
+  typSelectTexts t;
+  ASSERT_EQ(LIB_DB_SelectTexts("SELECT a, b, c, d, e FROM t ORDER BY k", t), 0);
+  const QStringList want[] = {{"x", "", QString::fromUtf8("中文"), QString::fromUtf8("中文"), ""},
+                              {"7", "0", "-3", "0", "1234"},
+                              {"2.5", "0", "1234567.8", "0.1", "-0.5"},
+                              {" y", "", QString::fromUtf8("é"), "", "NULL"},
+                              {"", "", "", "", ""}};
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(QStringList(t.arrText[f]), want[f]) << f;
+  // A failure leaves the caller's texts and fills the error record.
+  EXPECT_EQ(LIB_DB_SelectTexts("SELECT x FROM no_such_table", t), -1);
+  EXPECT_EQ(g_intErrKind, ErrSelect);
+  EXPECT_EQ(g_lngErrNo, 942);
+  EXPECT_EQ(t.lngRecordCount, 5);
+
+  // The summary columns of a Unicode-storage database.
+  ASSERT_TRUE(g_blnUnicodeDb);
+  exec(
+      QString::fromUtf8("INSERT INTO marc(marc_rec_no,marc_type,cata_oper,m_title,m_author) VALUES "
+                        "('0000000001','NULL','x','题名  ','Typ=1 Len=2: 0,41'),"
+                        "('0000000002','C','chi',NULL,' 著者'),"
+                        "('0000000003','C','Typ=1 Len=2: 0,42','A',NULL)"));
+  const char *dumped[] = {
+      "select marc_rec_no, marc_type, cata_oper, m_title, m_author from marc order by marc_rec_no",
+      "select marc_rec_no, m_title from marc where m_title > 'B' or m_title is null",
+  };
+  for (const char *sql : dumped) {
+    SCOPED_TRACE(sql);
+    QString s1 = sql, s2 = sql;
+    typSelectResult shared;
+    typSelectTexts texts;
+    ASSERT_EQ(LIB_DB_SelectDumpCols(s1, shared), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(LIB_DB_SelectDumpColsTexts(s2, texts), 0) << g_strErrText.toStdString();
+    EXPECT_EQ(s2, s1);
+    ASSERT_EQ(texts.intFieldCount, shared.intFieldCount);
+    ASSERT_EQ(texts.lngRecordCount, shared.lngRecordCount);
+    for (int f = 0; f < shared.intFieldCount; ++f)
+      for (int i = 0; i < shared.lngRecordCount; ++i)
+        EXPECT_EQ(texts.arrText[f][i], shared.text(f, i)) << f << "," << i;
+  }
+  QString s = dumped[0];
+  ASSERT_EQ(LIB_DB_SelectDumpColsTexts(s, t), 0);
+  // Dumped columns keep their blanks; a reply in another column is decoded.
+  EXPECT_EQ(t.arrText[1], QStringList({"", "C", "C"}));
+  EXPECT_EQ(t.arrText[2], QStringList({"x", "chi", "B"}));
+  EXPECT_EQ(t.arrText[3], QStringList({QString::fromUtf8("题名  "), "", "A"}));
+  EXPECT_EQ(t.arrText[4], QStringList({"Typ=1 Len=2: 0,41", QString::fromUtf8(" 著者"), ""}));
 }
 
 TEST_P(DbLayer, ASelectOfTheFirstRowsStopsThereAndKeepsTheOrder) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +164,110 @@ TEST(DbConnection, SqliteCellTextsComeBackAsStored) {
   EXPECT_EQ(r.rows[0][3].toString(), "AB");
   EXPECT_TRUE(r.rows[0][4].toString().isEmpty());
   EXPECT_FALSE(r.rows[0][4].toString().isNull());
+}
+
+// Both read paths give a cell's text as SQLite itself gives it in UTF-16,
+// whichever way they convert it; a NULL is no text, a blob in a text column
+// its bytes read as UTF-8, and a cell the same as the one above shares its
+// text.
+TEST(DbConnection, SqliteTextsReadAsSqliteGivesThem) {
+  QTemporaryDir dir;
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + dir.filePath("t.db"), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  ASSERT_TRUE(c->execute("CREATE TABLE t (k INTEGER, a VARCHAR(40))"));
+  const char *cells[] = {
+      "CAST(x'4732353920' AS TEXT)",        // ASCII with a trailing blank
+      "CAST(x'e4b8ade69687' AS TEXT)",      // Chinese
+      "CAST(x'e4b8ade69687' AS TEXT)",      // the same again
+      "NULL",                               //
+      "CAST(x'e4b8ade69687' AS TEXT)",      // the same after a NULL
+      "CAST(x'efbbbf41' AS TEXT)",          // a leading byte-order mark
+      "CAST(x'41efbfbe42efbfbf' AS TEXT)",  // U+FFFE, U+FFFF
+      "CAST(x'f09f9880c3a9' AS TEXT)",      // outside the basic plane, then é
+      "CAST(x'ff41' AS TEXT)",              // not UTF-8
+      "CAST(x'c080' AS TEXT)",              // an overlong NUL
+      "CAST(x'eda080' AS TEXT)",            // half of a surrogate pair
+      "CAST(x'f4908080' AS TEXT)",          // past U+10FFFF
+      "CAST(x'e4b8' AS TEXT)",              // cut short
+      "CAST(x'c3a900c3a9' AS TEXT)",        // é NUL é
+      "''",                                 //
+      "''",                                 //
+      "42",                                 // a number in a text column
+      "x'4142'",                            // a blob in a text column
+      "x''",                                //
+  };
+  const int n = int(std::size(cells));
+  for (int k = 0; k < n; ++k)
+    ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO t VALUES (%1, %2)").arg(k).arg(cells[k])))
+        << cells[k];
+  // What SQLite gives, read beside the layer.
+  auto *db = static_cast<sqlite3 *>(c->nativeHandle());
+  sqlite3_stmt *st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT a, typeof(a) FROM t ORDER BY k", -1, &st, nullptr),
+            SQLITE_OK);
+  QVector<QString> want;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+    if (type == "null") {
+      want << QString();
+    } else if (type == "blob") {
+      // No bytes are an empty text, not a NULL.
+      want << QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                                sqlite3_column_bytes(st, 0));
+      if (want.back().isNull()) want.back() = QLatin1String("");
+    } else {
+      const auto *p = static_cast<const QChar *>(sqlite3_column_text16(st, 0));
+      want << QString(p, sqlite3_column_bytes16(st, 0) / 2);
+    }
+  }
+  sqlite3_finalize(st);
+  ASSERT_EQ(want.size(), n);
+
+  orvelt::db::Rows rows;
+  orvelt::db::TextColumns texts;
+  ASSERT_TRUE(c->query("SELECT a FROM t ORDER BY k", rows));
+  ASSERT_TRUE(c->queryTexts("SELECT a FROM t ORDER BY k", texts));
+  ASSERT_EQ(rows.rows.size(), n);
+  ASSERT_EQ(texts.rowCount, n);
+  ASSERT_EQ(texts.cells.size(), 1);
+  ASSERT_EQ(texts.cells[0].size(), n);
+  EXPECT_EQ(texts.columns[0].name, rows.columns[0].name);
+  EXPECT_EQ(texts.columns[0].cls, orvelt::db::ColumnClass::Text);
+  EXPECT_EQ(texts.columns[0].declaredSize, 40);
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(cells[k]);
+    const QString &got = texts.cells[0][k];
+    EXPECT_EQ(got, want[k]);
+    EXPECT_EQ(got.isNull(), want[k].isNull());
+    EXPECT_EQ(rows.rows[k][0].isNull(), want[k].isNull());
+    EXPECT_EQ(rows.rows[k][0].toString(), want[k]);
+  }
+  EXPECT_EQ(texts.cells[0][2].constData(), texts.cells[0][1].constData());
+  EXPECT_NE(texts.cells[0][4].constData(), texts.cells[0][2].constData());
+  EXPECT_EQ(texts.cells[0][1], QString::fromUtf8("中文"));
+  EXPECT_EQ(texts.cells[0][5], QChar(0xFEFF) + QStringLiteral("A"));
+
+  // Expressions take their class from their first value, Text when none.
+  ASSERT_TRUE(c->queryTexts("SELECT NULL, 7, 1.5, 'x' UNION ALL SELECT 'a', 8, NULL, NULL", texts));
+  ASSERT_EQ(texts.rowCount, 2);
+  const orvelt::db::ColumnClass classes[] = {
+      orvelt::db::ColumnClass::Text, orvelt::db::ColumnClass::Long, orvelt::db::ColumnClass::Double,
+      orvelt::db::ColumnClass::Text};
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(texts.columns[f].cls, classes[f]) << f;
+  EXPECT_TRUE(texts.cells[0][0].isNull());
+  EXPECT_EQ(texts.cells[0][1], "a");
+  EXPECT_EQ(texts.cells[1][0], "7");
+  EXPECT_EQ(texts.cells[2][0], "1.5");
+  EXPECT_TRUE(texts.cells[2][1].isNull());
+  // No rows: the columns are there, each with no cells.
+  ASSERT_TRUE(c->queryTexts("SELECT k, a FROM t WHERE k < 0", texts));
+  EXPECT_EQ(texts.rowCount, 0);
+  ASSERT_EQ(texts.cells.size(), 2);
+  EXPECT_TRUE(texts.cells[1].isEmpty());
+  // A failure is the query's.
+  EXPECT_FALSE(c->queryTexts("SELECT nothing FROM nowhere", texts));
+  EXPECT_TRUE(c->lastError().isSet());
 }
 
 // Two workstations writing into one file all the while: SQLite's passive
