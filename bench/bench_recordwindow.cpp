@@ -4,6 +4,8 @@
 // PostgreSQL on the database that ORVELT_BENCH_PG names (a conninfo), when
 // it is set. Also prints the memory an unread list entry takes.
 //
+// Also the quick search's window: 30,000 numbers with their summary rows,
+// from the open to the first record shown.
 // Also a local search of 30,000 hits to its first record, a move in a sorted
 // list of 30,000 beside showing a record there, and MARC stream files of
 // 100,000 records read, alone and into a window, with the memory they take
@@ -290,6 +292,38 @@ void BM_ShowUnread(benchmark::State &state) {
   close(db);
 }
 BENCHMARK(BM_ShowUnread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The quick search's window: 30,000 record numbers and their summary rows
+// given, from the open to the list written and the first record shown.
+void BM_OpenThirtyThousand(benchmark::State &state) {
+  Db db;
+  if (!open(state, db)) return;
+  QStringList numbers{db.saved.first()};
+  for (int i = 1; i < kHits; ++i) numbers << hitNumber(i);
+  loadHitList(numbers);
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QString::fromUtf8("【MARC】书目数据");
+  r.resultList.intFieldCount = 1;
+  r.resultList.lngRecordCount = kHits;
+  QVector<QVariant> cells{QStringLiteral("marc_rec_no"), int(DbTypeText)};
+  for (const QString &n : numbers) cells << n;
+  r.resultList.arrCell = {cells};
+  for (auto _ : state) {
+    QWidget *w = rw::openRecordWindow(r);
+    state.PauseTiming();
+    auto *win = qobject_cast<frmMarcBrowse *>(w);
+    if (!win || win->m_iMarcTotalNum != kHits || win->m_typCurMarc.strMarcNo != db.saved.first() ||
+        win->spdMarcLine->textMatrix(kHits, 5) != QStringLiteral("题名 %1").arg(kHits - 1)) {
+      state.SkipWithError("the hits were not listed");
+      delete w;
+      break;
+    }
+    delete w;
+    state.ResumeTiming();
+  }
+  close(db);
+}
+BENCHMARK(BM_OpenThirtyThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // Filling the window, moving between records

@@ -138,6 +138,7 @@ void frmMarcBrowse::subCopyAsNewInNewWindow() {
 
 void frmMarcBrowse::MARC_BROWSE_RefreshMe(int iNo) {
   if (m_bClosing || iNo < 0 || iNo >= m_iMarcTotalNum || iNo >= m_arrMarc.size()) return;
+  subWriteDeferredListRows();
   m_arrMarc[iNo] = g_typMarcBuf;
   if (iNo == m_iCurMarc) {
     if (m_iEditMode != 0 && m_bModified) {
@@ -157,6 +158,8 @@ void frmMarcBrowse::MARC_BROWSE_RefreshMe(int iNo) {
 }
 
 void frmMarcBrowse::subRewriteListRow(int index) {
+  // Rows not written yet would read the summary changed here.
+  subWriteDeferredListRows();
   typMarcRecord &e = m_arrMarc[index];
   // A catalogue entry's row shows its summary row: it follows the record.
   if (e.intKind == MarcKindBiblio && !e.strMarcNo.isEmpty()) {
@@ -173,13 +176,11 @@ void frmMarcBrowse::subRewriteListRow(int index) {
     row.strPublisher = strGetDisplayItem(e, 3);
     row.strIsbn = strGetDisplayItem(e, 2);
     row.strPubYear = strGetDisplayItem(e, 8);
-    const auto h = m_hitIndex.constFind(e.strMarcNo);
-    if (h != m_hitIndex.constEnd()) {
-      m_arrHitList[h.value()] = row;
-    } else {
-      m_hitIndex.insert(e.strMarcNo, int(m_arrHitList.size()));
-      m_arrHitList << row;
-    }
+    const int h = intHitRow(e.strMarcNo);
+    if (h >= 0)
+      m_arrHitList[h] = row;
+    else
+      subAppendHitRow(row);
   }
   const int last = listIndexCol();
   const QString number = QString::number(index + 1);

@@ -74,6 +74,8 @@ frmMarcBrowse::~frmMarcBrowse() {
   if (vsfBM) vsfBM->disconnect(this);
   // The editor grid works on the grids, which the widget tree deletes next.
   m_editGrid.reset();
+  // The list's rows left to be written are written from this window.
+  if (spdMarcLine) spdMarcLine->gridModel()->dropRowWriter();
 }
 
 void frmMarcBrowse::createControls() {

@@ -126,10 +126,13 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool m_bFullMarcPending = false;
   int m_iFullMarcTarget = 0;
   bool m_bZ39Status = false;  // what the last Z39.50 request answered
-  // The summary rows of the window's catalogue entries, copied from
+  // The summary rows of the window's catalogue entries, taken from
   // g_arrHitList at load (the next search overwrites it), by record number.
   QVector<typMarcListRow> m_arrHitList;
-  QHash<QString, int> m_hitIndex;
+  // The first row of m_arrHitList with this number, or -1.
+  int intHitRow(const QString &marcNo) const;
+  // A row for a number not in m_arrHitList yet.
+  void subAppendHitRow(const typMarcListRow &row);
   // The shown entry could not be read: it stays unread and is not edited.
   bool m_bCurUnread = false;
   // The list is being written (subFillListRows lets events run meanwhile).
@@ -198,11 +201,13 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   int listIndexCol() const;
   // Row count n, every row's entry number 0 (not written yet).
   void subSetListRows(int n);
-  // Copies g_arrHitList for the window's catalogue entries; InitForm does
+  // Takes g_arrHitList for the window's catalogue entries; InitForm does
   // it before the loader runs, and a loader that loads the hit list itself
   // calls it again before filling the rows.
   void subTakeHitList();
   void subFillListRows();
+  // Writes the list rows the fill left to be written when first read.
+  void subWriteDeferredListRows();
   // Writes list row row (1-based as displayed) from entry index (0-based).
   void subRefreshListRow(int row, int index);
   void subShowRecordAt(int N);
@@ -533,8 +538,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   Q_INVOKABLE void MARC_EDIT_FindReplace_Begin();
   Q_INVOKABLE bool MARC_EDIT_FindReplace_bNext(const QString &strFind, bool blnAllField,
                                                bool blnCheckCase);
-  Q_INVOKABLE void MARC_EDIT_FindReplace_Replace(const QString &strFind,
-                                                 const QString &strReplace);
+  Q_INVOKABLE void MARC_EDIT_FindReplace_Replace(const QString &strFind, const QString &strReplace);
   Q_INVOKABLE QString MARC_EDIT_FindReplace_GetSelText();
   // In simple cataloguing the grid holds prompts, not fields: a command
   // that would take the grid for the record says so and is refused (true).
@@ -609,6 +613,10 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
 
  private:
   class ListRowWriter;
+  // m_arrHitList's own index, made when first needed: while the list is
+  // still the search's own, the search's index answers.
+  mutable QHash<QString, int> m_hitIndex;
+  mutable bool m_bHitIndexMade = false;
   void createControls();
   void attachToOuterWindow();
   void fillImages();

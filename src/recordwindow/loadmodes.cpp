@@ -101,7 +101,8 @@ int frmMarcBrowse::intLoadListFromResult() {
   subSetListColumns(m_iMarcLibType == MarcKindAuthority ? 1 : 0);
   const typSelectResult &result = g_varResultList;
   m_iMarcTotalNum = std::max(0, result.lngRecordCount);
-  m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1);
+  // Copies of one blank entry share its texts: no allocation per entry.
+  m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, typMarcRecord());
   m_arrMarcDeleted = QVector<bool>(m_iMarcTotalNum + 1, false);
   for (int i = 0; i < m_iMarcTotalNum; ++i) {
     m_arrMarc[i].strMarcNo = result.text(0, i);
@@ -145,7 +146,7 @@ int frmMarcBrowse::intLoadListFromSearch() {
     if (n > 0) {
       m_lngLocalCount = n;
       m_iMarcTotalNum += n;
-      m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1);
+      m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, typMarcRecord());
       for (int i = 0; i < n; ++i) {
         m_arrMarc[i].strMarcNo = result.text(0, i);
         m_arrMarc[i].intKind = MarcKindBiblio;

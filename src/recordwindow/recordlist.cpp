@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "common/codetables.h"
 #include "common/db.h"
@@ -15,6 +17,7 @@
 #include "common/ui/progress.h"
 #include "common/windowglobals.h"
 #include "marc/displayitem.h"
+#include "marc/hitlist.h"
 #include "marc/holdings906.h"
 #include "marc/marcload.h"
 #include "platform/ui/twips.h"
@@ -88,13 +91,37 @@ void frmMarcBrowse::subSetListRows(int n) {
 }
 
 void frmMarcBrowse::subTakeHitList() {
+  // Shared, not copied, until one side changes it.
   m_arrHitList = g_arrHitList;
   m_hitIndex.clear();
-  m_hitIndex.reserve(m_arrHitList.size());
-  for (int i = 0; i < m_arrHitList.size(); ++i) {
-    const QString &no = m_arrHitList[i].strMarcNo;
-    if (!no.isEmpty() && !m_hitIndex.contains(no)) m_hitIndex.insert(no, i);
+  m_bHitIndexMade = false;
+}
+
+int frmMarcBrowse::intHitRow(const QString &marcNo) const {
+  if (marcNo.isEmpty()) return -1;
+  // Still the search's own list: its index, checked against the row found.
+  if (!m_bHitIndexMade && m_arrHitList.constData() == g_arrHitList.constData() &&
+      m_arrHitList.size() == g_arrHitList.size()) {
+    const int h = intFindInHitList(marcNo);
+    if (h != HitListNotFound && h >= 0 && h < m_arrHitList.size() &&
+        m_arrHitList.at(h).strMarcNo == marcNo)
+      return h;
   }
+  if (!m_bHitIndexMade) {
+    m_hitIndex.reserve(m_arrHitList.size());
+    const typMarcListRow *rows = m_arrHitList.constData();
+    // From the last row up, so that a number's first row is the one kept.
+    for (qsizetype i = m_arrHitList.size() - 1; i >= 0; --i)
+      if (!rows[i].strMarcNo.isEmpty()) m_hitIndex.insert(rows[i].strMarcNo, int(i));
+    m_bHitIndexMade = true;
+  }
+  return m_hitIndex.value(marcNo, -1);
+}
+
+void frmMarcBrowse::subAppendHitRow(const typMarcListRow &row) {
+  if (m_bHitIndexMade && !row.strMarcNo.isEmpty() && !m_hitIndex.contains(row.strMarcNo))
+    m_hitIndex.insert(row.strMarcNo, int(m_arrHitList.size()));
+  m_arrHitList << row;
 }
 
 double frmMarcBrowse::colWidthChars(int col) const {
@@ -114,8 +141,12 @@ void frmMarcBrowse::setColWidthChars(int col, double chars) {
 // in its summary row).
 class frmMarcBrowse::ListRowWriter {
  public:
-  explicit ListRowWriter(frmMarcBrowse &w)
-      : m_w(w), m_last(w.listIndexCol()), m_biblioLayout(m_last == 12) {}
+  // A layout type given is the one every row is written by.
+  explicit ListRowWriter(frmMarcBrowse &w, std::optional<QString> layout = std::nullopt)
+      : m_w(w),
+        m_last(w.listIndexCol()),
+        m_biblioLayout(m_last == 12),
+        m_layout(std::move(layout)) {}
 
   // Row r from entry i; the number of an entry that could not be read, or "".
   QString write(int r, int i) {
@@ -147,9 +178,9 @@ class frmMarcBrowse::ListRowWriter {
 
     if (layoutType == QLatin1String("C") || layoutType == QLatin1String("U")) {
       if (e.intKind == MarcKindBiblio) {
-        const auto h = m_w.m_hitIndex.constFind(e.strMarcNo);
-        if (h != m_w.m_hitIndex.constEnd()) {
-          const typMarcListRow &row = m_w.m_arrHitList[h.value()];
+        const int h = m_w.intHitRow(e.strMarcNo);
+        if (h >= 0) {
+          const typMarcListRow &row = m_w.m_arrHitList.at(h);
           g.setTextMatrix(r, 2, strMarcStatusName(row.strUseFlag));
           g.setTextMatrix(r, 3, typeText(row.strMarcType, row.strDocType));
           g.setTextMatrix(r, 4, row.strCallNo);
@@ -193,15 +224,15 @@ class frmMarcBrowse::ListRowWriter {
     return unread;
   }
 
- private:
   QString layoutType() const {
-    const typMarcRecord &first = m_w.m_arrMarc[0];
+    if (m_layout) return *m_layout;
+    const typMarcRecord &first = m_w.m_arrMarc.at(0);
     if (!blank(first.strMarcType) || first.intKind != MarcKindBiblio) return first.strMarcType;
-    const auto h = m_w.m_hitIndex.constFind(first.strMarcNo);
-    return h != m_w.m_hitIndex.constEnd() ? m_w.m_arrHitList[h.value()].strMarcType
-                                          : first.strMarcType;
+    const int h = m_w.intHitRow(first.strMarcNo);
+    return h >= 0 ? m_w.m_arrHitList.at(h).strMarcType : first.strMarcType;
   }
 
+ private:
   // The same type and document type give the same type column.
   QString typeText(const QString &marcType, const QString &docType) {
     const QString key = marcType + QLatin1Char('|') + docType;
@@ -215,8 +246,19 @@ class frmMarcBrowse::ListRowWriter {
   frmMarcBrowse &m_w;
   int m_last;
   bool m_biblioLayout;
+  std::optional<QString> m_layout;
   QHash<QString, QString> m_typeTexts;
 };
+
+// A catalogue entry's row, after the first, is written from the entry's
+// number and its summary row alone: such rows are left to the grid, which
+// writes them when they are first read or shown. What changes those for a
+// listed entry (subRewriteListRow, a withdrawal's blanking, an entry
+// replaced by another window) writes the deferred rows first, so every row
+// reads as if written at the fill.
+void frmMarcBrowse::subWriteDeferredListRows() {
+  spdMarcLine->gridModel()->writeDeferredRows();
+}
 
 void frmMarcBrowse::subFillListRows() {
   orvelt::ui::OGrid &g = *spdMarcLine;
@@ -233,6 +275,10 @@ void frmMarcBrowse::subFillListRows() {
   QString firstUnread;
   QElapsedTimer sinceYield;
   sinceYield.start();
+  // The layout type deferred rows are written by, found once the first row
+  // is written (it may read the first entry), and again after events ran.
+  std::optional<QString> deferLayout, writerLayout;
+  orvelt::ui::OGridModel &model = *g.gridModel();
   // Rows are taken for the entry of their place: no sort until all are written.
   m_bListFilling = true;
   for (int r = 1;; ++r) {
@@ -240,12 +286,37 @@ void frmMarcBrowse::subFillListRows() {
       if (!subYield()) return;
       g.setRedraw(false);
       sinceYield.restart();
+      deferLayout.reset();
     }
     if (r > g.rows() - 1) break;
     const QString mark = g.textMatrix(r, last);
     if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
     const int i = r - 1;
     if (i >= m_arrMarc.size() || i >= m_iMarcTotalNum) continue;
+    if (i > 0 && m_arrMarc.at(i).intKind == MarcKindBiblio) {
+      if (!deferLayout) {
+        deferLayout = writer.layoutType();
+        if ((*deferLayout == QLatin1String("C") || *deferLayout == QLatin1String("U")) &&
+            deferLayout != writerLayout) {
+          writerLayout = deferLayout;
+          auto rowWriter = std::make_shared<ListRowWriter>(*this, *deferLayout);
+          model.setRowWriter([this, rowWriter](int row, int index) {
+            if (index >= m_arrMarc.size() || index >= m_iMarcTotalNum) return;
+            // Written whenever the row is first read: the call number's
+            // parts it splits out are left as they were.
+            const QString callNoClass = g_strCallNoClass;
+            const double callNoSerial = g_dblCallNoSerial;
+            rowWriter->write(row, index);
+            g_strCallNoClass = callNoClass;
+            g_dblCallNoSerial = callNoSerial;
+          });
+        }
+      }
+      if (*deferLayout == QLatin1String("C") || *deferLayout == QLatin1String("U")) {
+        model.deferRow(r, i);
+        continue;
+      }
+    }
     const QString unread = writer.write(r, i);
     if (firstUnread.isEmpty()) firstUnread = unread;
   }

@@ -2,6 +2,8 @@
 // view, the copy buttons and the holdings panel toggles.
 
 #include <QApplication>
+#include <QHash>
+#include <QIcon>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
@@ -49,6 +51,20 @@ void buildBar(KeyedToolBar &bar, const std::vector<rw::ToolItemDef> &items,
   bar.setRedraw(true);
 }
 
+// A style's icon, read once for every window: reading the images is most
+// of what a new window's toolbars cost. A style that goes takes its icons.
+QIcon styleIcon(QStyle *style, QStyle::StandardPixmap pixmap) {
+  static QHash<const QStyle *, QHash<int, QIcon>> icons;
+  auto byStyle = icons.find(style);
+  if (byStyle == icons.end()) {
+    byStyle = icons.insert(style, {});
+    QObject::connect(style, &QObject::destroyed, [style] { icons.remove(style); });
+  }
+  auto it = byStyle->constFind(int(pixmap));
+  if (it == byStyle->constEnd()) it = byStyle->insert(int(pixmap), style->standardIcon(pixmap));
+  return it.value();
+}
+
 }  // namespace
 
 void frmMarcBrowse::fillImages() {
@@ -94,8 +110,7 @@ void frmMarcBrowse::fillImages() {
       {"GetFullMarc", QStyle::SP_ArrowDown},
       {"Stop", QStyle::SP_BrowserStop},
   };
-  for (const auto &[key, pixmap] : map)
-    ilsMain.add(QString::fromLatin1(key), s->standardIcon(pixmap));
+  for (const auto &[key, pixmap] : map) ilsMain.add(QString::fromLatin1(key), styleIcon(s, pixmap));
 }
 
 void frmMarcBrowse::subBuildToolbars() {

@@ -205,11 +205,13 @@ void frmMarcBrowse::subWithdrawRecord() {
   // What the window shows of it now.
   typMarcRecord &entry = m_arrMarc[index];
   if (set.blank) {
+    // Rows not written yet would read the summary blanked here.
+    subWriteDeferredListRows();
     const int row = intListRowOf(index);
     for (int c = 5; c <= 9 && row > 0; ++c) spdMarcLine->setTextMatrix(row, c, QString());
-    const auto h = m_hitIndex.constFind(marcNo);
-    if (h != m_hitIndex.constEnd()) {
-      typMarcListRow &summary = m_arrHitList[h.value()];
+    const int h = intHitRow(marcNo);
+    if (h >= 0) {
+      typMarcListRow &summary = m_arrHitList[h];
       summary.strTitle.clear();
       summary.strAuthor.clear();
       summary.strPublisher.clear();

@@ -6,6 +6,9 @@
 
 #include "recordwindowtest.h"
 
+#include "marc/holdings906.h"
+#include "marc/marcedit.h"
+#include "marc/recordbuffer.h"
 #include "recordwindow/layout.h"
 
 #include <cmath>
@@ -67,6 +70,55 @@ TEST_P(RecordWindowDb, TwentyFiveHitsOpenInRecordViewOnTheFirst) {
   EXPECT_EQ(w->m_typCurMarc.strMarcNo, numbers[19]);
   EXPECT_FALSE(w->m_arrMarc[19].strData.trimmed().isEmpty());
   EXPECT_EQ(w->editGrid().strGetGridData(2), numbers[19]);
+}
+
+TEST_P(RecordWindowDb, ListRowsWrittenWhenFirstReadReadAsRowsWrittenAtTheFill) {
+  QStringList numbers;
+  for (int i = 1; i <= 40; ++i)
+    numbers << store(0, u8("题名%1").arg(i), QStringLiteral("I247.5/%1").arg(i));
+  loadHitList(numbers);
+  // Enough rows that some are still unread once the window is open: each
+  // record listed 30 times over.
+  QStringList listed;
+  for (int i = 0; i < 1200; ++i) listed << numbers[i % 40];
+  frmMarcBrowse *w = open(catalogueEntries(listed));
+  ASSERT_TRUE(w);
+  orvelt::ui::OGrid &g = *w->spdMarcLine;
+  ASSERT_TRUE(g.gridModel()->rowDeferred(1050));
+  auto rowTexts = [&](int r) {
+    QStringList t;
+    for (int c = 0; c < g.cols(); ++c) t << g.textMatrix(r, c);
+    return t;
+  };
+  // A row never shown reads as a row written now, and leaves the call
+  // number's parts split last as they were.
+  g_strCallNoClass = QStringLiteral("kept");
+  g_dblCallNoSerial = 7;
+  const QStringList unread = rowTexts(1050);
+  EXPECT_EQ(g_strCallNoClass, "kept");
+  EXPECT_EQ(g_dblCallNoSerial, 7);
+  EXPECT_EQ(unread.mid(0, 3), QStringList({"1050", numbers[9], u8("已编")}));
+  EXPECT_EQ(unread.mid(9), QStringList({"2001", "I247.5/", "10", "1050"}));
+  w->subRefreshListRow(1050, 1049);
+  EXPECT_EQ(rowTexts(1050), unread);
+
+  // Another window saves the sixth record with a new title: its row shows
+  // it; the same record's rows not read yet keep what they were filled with.
+  w->subShowRecordAt(6);
+  typMarcRecord saved = w->m_arrMarc[5];
+  ASSERT_EQ(intSetSubField(saved, "200a", u8("新题名")), 0);
+  g_typMarcBuf = saved;
+  ASSERT_TRUE(g.gridModel()->rowDeferred(1046));
+  w->MARC_BROWSE_RefreshMe(5);
+  EXPECT_TRUE(g.textMatrix(6, 5).startsWith(u8("新题名"))) << g.textMatrix(6, 5).toStdString();
+  EXPECT_TRUE(g.textMatrix(1046, 5).startsWith(u8("题名6"))) << g.textMatrix(1046, 5).toStdString();
+  EXPECT_EQ(g.textMatrix(1046, 12), "1046");
+
+  // Sorted, every row takes its place by the texts it was filled with.
+  g.sort(5, Qt::AscendingOrder);
+  EXPECT_EQ(g.gridModel()->deferredRowCount(), 0);
+  EXPECT_TRUE(g.textMatrix(1, 5).startsWith(u8("新题名"))) << g.textMatrix(1, 5).toStdString();
+  EXPECT_TRUE(g.textMatrix(2, 5).startsWith(u8("题名1"))) << g.textMatrix(2, 5).toStdString();
 }
 
 TEST_P(RecordWindowDb, AWindowWhoseFirstRecordIsAnAuthorityListsAuthorityColumns) {

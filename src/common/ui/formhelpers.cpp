@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -217,8 +218,27 @@ bool isFixedFamily(const QString &name) {
   return fixed.contains(name, Qt::CaseInsensitive);
 }
 
+// The installed families, asked once until the application's fonts change:
+// asking costs as much as a window's other work on its fonts.
+const QStringList &installedFamilies() {
+  static QStringList families;
+  static bool known = false;
+  static QPointer<QGuiApplication> watched;
+  if (watched != qGuiApp) {
+    watched = qGuiApp;
+    known = false;
+    if (qGuiApp)
+      QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { known = false; });
+  }
+  if (!known) {
+    families = QFontDatabase::families();
+    known = qGuiApp != nullptr;
+  }
+  return families;
+}
+
 QString firstInstalled(const QStringList &candidates) {
-  const QStringList installed = QFontDatabase::families();
+  const QStringList &installed = installedFamilies();
   for (const QString &c : candidates)
     if (installed.contains(c, Qt::CaseInsensitive)) return c;
   return {};

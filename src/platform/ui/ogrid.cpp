@@ -98,6 +98,8 @@ void OGridModel::setRows(int n) {
   if (!silent && newView > oldView) beginInsertRows({}, oldView, newView - 1);
   if (!silent && newView < oldView) beginRemoveRows({}, newView, oldView - 1);
   const int old = rows();
+  for (int r = n; r < old && m_deferredCount > 0; ++r)
+    if (m_rows[size_t(r)].deferKey >= 0) --m_deferredCount;
   m_rows.resize(size_t(n));
   for (int r = old; r < n; ++r) {
     m_rows[size_t(r)].cells.resize(size_t(m_cols));
@@ -114,6 +116,7 @@ void OGridModel::setRows(int n) {
 }
 
 void OGridModel::setCols(int n) {
+  writeDeferredRows();
   n = std::max(0, n);
   m_cols = n;
   for (Row &r : m_rows) {
@@ -149,10 +152,56 @@ void OGridModel::setFixedCols(int n) {
 
 QString OGridModel::text(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return {};
+  if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
   return m_rows[size_t(row)].cells[size_t(col)];
 }
 
+void OGridModel::setRowWriter(std::function<void(int row, int key)> writer) {
+  writeDeferredRows();
+  m_rowWriter = std::move(writer);
+}
+
+void OGridModel::deferRow(int row, int key) {
+  if (row < 0 || row >= rows() || key < 0) return;
+  Row &r = m_rows[size_t(row)];
+  if (r.deferKey < 0) ++m_deferredCount;
+  r.deferKey = key;
+}
+
+bool OGridModel::rowDeferred(int row) const {
+  return row >= 0 && row < rows() && m_rows[size_t(row)].deferKey >= 0;
+}
+
+void OGridModel::writeDeferredRows() {
+  for (int r = 0; r < rows() && m_deferredCount > 0; ++r)
+    if (m_rows[size_t(r)].deferKey >= 0) writeRow(r);
+}
+
+void OGridModel::dropRowWriter() {
+  for (Row &r : m_rows) r.deferKey = -1;
+  m_deferredCount = 0;
+  m_rowWriter = nullptr;
+}
+
+void OGridModel::writeRow(int row) const {
+  // A cell read is a const call; writing the row it asks for changes no
+  // text anyone could have seen.
+  auto *self = const_cast<OGridModel *>(this);
+  Row &r = self->m_rows[size_t(row)];
+  const int key = r.deferKey;
+  r.deferKey = -1;
+  --self->m_deferredCount;
+  if (!m_rowWriter) return;
+  const int outer = m_writingRow;
+  self->m_writingRow = row;
+  // A copy: the writer may replace itself.
+  const auto writer = m_rowWriter;
+  writer(row, key);
+  self->m_writingRow = outer;
+}
+
 void OGridModel::cellChanged(int row, int col) {
+  if (row == m_writingRow) return;
   if (m_batch) {
     m_dirty = true;
     return;
@@ -169,6 +218,7 @@ void OGridModel::cellChanged(int row, int col) {
 
 void OGridModel::setText(int row, int col, const QString &text) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
   QString &cell = m_rows[size_t(row)].cells[size_t(col)];
   if (cell == text) return;
   cell = text;
@@ -178,6 +228,8 @@ void OGridModel::setText(int row, int col, const QString &text) {
 
 void OGridModel::insertRowText(int index, const QString &tabText) {
   if (index < 0 || index > rows()) index = rows();
+  // Rows that move are written where they were deferred.
+  if (index < rows()) writeDeferredRows();
   Row r;
   r.cells.resize(size_t(m_cols));
   r.seq = m_nextSeq++;
@@ -197,6 +249,7 @@ void OGridModel::insertRowText(int index, const QString &tabText) {
 
 void OGridModel::removeGridRow(int row) {
   if (row < 0 || row >= rows()) return;
+  if (row < rows() - 1) writeDeferredRows();
   const bool inView = !m_batch && row >= m_fixedRows;
   if (inView) beginRemoveRows({}, viewRow(row), viewRow(row));
   m_rows.erase(m_rows.begin() + row);
@@ -315,6 +368,7 @@ void OGridModel::sortRows(const std::vector<OGridSortKey> &keys) {
 }
 
 void OGridModel::sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedOrder) {
+  writeDeferredRows();
   std::vector<OGridSortKey> used;
   for (const OGridSortKey &k : keys)
     if (k.col >= 0 && k.col < m_cols && used.size() < 3) used.push_back(k);
@@ -455,6 +509,20 @@ class OGridDelegate : public QStyledItemDelegate {
       text.replace(u'\r', u'\n');
     }
     return QStyledItemDelegate::displayText(text, locale);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QHash<QString, QSize> *sizes = m_grid->m_textSizes;
+    if (!sizes || !index.isValid()) return QStyledItemDelegate::sizeHint(option, index);
+    const int row = index.row() + m_grid->fixedRows();
+    const int col = index.column() + m_grid->fixedCols();
+    if (!m_grid->m_model->cellStyle(row, col).isEmpty())
+      return QStyledItemDelegate::sizeHint(option, index);
+    const QString text = m_grid->m_model->text(row, col);
+    auto it = sizes->constFind(text);
+    if (it == sizes->constEnd())
+      it = sizes->insert(text, QStyledItemDelegate::sizeHint(option, index));
+    return it.value();
   }
 
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -739,7 +807,12 @@ void OGrid::autoSizeCols(int firstCol, int lastCol) {
       colRef(c).widthTwips = -1;
       continue;
     }
+    // The view measures the same cells with the same options for one
+    // column: a text met again measures as it did.
+    QHash<QString, QSize> sizes;
+    m_textSizes = &sizes;
     resizeColumnToContents(c - fixedCols());
+    m_textSizes = nullptr;
     colRef(c).widthTwips = colWidth(c);
   }
   updateHeaders();

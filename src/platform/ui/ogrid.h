@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -98,6 +99,22 @@ class OGridModel : public QAbstractTableModel {
   // were added in (their loaded order), whatever earlier sorts did.
   void sortRows(const std::vector<OGridSortKey> &keys);
 
+  // Deferred rows: a row left unwritten gets its texts from the row writer
+  // the first time one of its cells is read or written, or before the grid
+  // is worked on as a whole (a sort, a row added or removed, the columns
+  // changed). The writer is called with the grid row and the key the row
+  // was deferred with and writes it with setText; since nothing could see
+  // the row before, the view is not told of those writes. So filling many
+  // rows costs what the rows read or shown cost.
+  void setRowWriter(std::function<void(int row, int key)> writer);
+  void deferRow(int row, int key);
+  bool rowDeferred(int row) const;
+  int deferredRowCount() const { return m_deferredCount; }
+  void writeDeferredRows();
+  // Forgets the writer and the rows left to it, unwritten (for a writer
+  // that goes away before the grid).
+  void dropRowWriter();
+
   // While off, changes are silent and the view is told once when it is on.
   void setBatch(bool on);
   bool inBatch() const { return m_batch; }
@@ -131,7 +148,10 @@ class OGridModel : public QAbstractTableModel {
     bool fitted = false;
     quint64 fitRound = 0;
     int fitPx = -1;
+    int deferKey = -1;  // >= 0: the texts are the row writer's, not written yet
   };
+  // Writes a deferred row (a read of one of its cells may do it).
+  void writeRow(int row) const;
   QVariant cellRole(int row, int col, int role) const;
   OGridCellStyle &styleRef(int row, int col);
   void sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedOrder);
@@ -147,6 +167,9 @@ class OGridModel : public QAbstractTableModel {
   bool m_dirty = false;
   quint64 m_nextSeq = 0;
   quint64 m_shapeVersion = 0;
+  std::function<void(int, int)> m_rowWriter;
+  int m_deferredCount = 0;
+  int m_writingRow = -1;
 };
 
 class OGrid : public QTableView {
@@ -320,6 +343,9 @@ class OGrid : public QTableView {
   std::function<bool(int, int, QKeyEvent *)> m_editKey;
   int m_inEditKey = 0;
   std::function<QString(const QString &)> m_displayText;
+  // While a column is sized to its contents: the measure of each text of
+  // its cells that have no style of their own (they measure alike).
+  QHash<QString, QSize> *m_textSizes = nullptr;
   // What a row's fitted height depends on beyond the row itself; a change
   // starts a new measuring round, so every row is measured again.
   struct FitEnv {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -436,6 +437,158 @@ TEST(OGrid, FittingAgainGivesTheHeightsMeasuringAfreshGives) {
       g.resizeRowToContents(r - 1);
       EXPECT_EQ(fitted[size_t(r - 1)], g.rowHeight(r)) << r;
     }
+  }
+}
+
+// A grid of five rows under one fixed row whose rows 2 to 4 are left to a
+// writer that writes each cell as "row-key-col" and counts its calls.
+struct DeferredGrid {
+  DeferredGrid() {
+    g.setCols(3);
+    g.setRows(6);
+    g.setFixedRows(1);
+    for (int r = 1; r < 6; ++r)
+      for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QStringLiteral("eager %1").arg(r));
+    g.gridModel()->setRowWriter([this](int row, int key) {
+      ++calls[row];
+      for (int c = 0; c < 3; ++c)
+        g.setTextMatrix(row, c, QStringLiteral("%1-%2-%3").arg(row).arg(key).arg(c));
+    });
+    for (int r = 2; r <= 4; ++r) g.gridModel()->deferRow(r, 10 + r);
+  }
+  OGrid g;
+  std::map<int, int> calls;
+};
+
+TEST(OGridDeferred, ARowIsWrittenWhenOneOfItsCellsIsFirstReadOrWritten) {
+  DeferredGrid d;
+  OGridModel &m = *d.g.gridModel();
+  int changes = 0;
+  QObject::connect(&m, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+  EXPECT_EQ(m.deferredRowCount(), 3);
+  EXPECT_TRUE(d.calls.empty());
+  EXPECT_TRUE(m.rowDeferred(3));
+  EXPECT_FALSE(m.rowDeferred(1));
+
+  // Read through the grid, then through the view's own reading.
+  EXPECT_EQ(d.g.textMatrix(3, 1), "3-13-1");
+  EXPECT_EQ(d.g.textMatrix(3, 2), "3-13-2");
+  EXPECT_EQ(m.index(1, 0).data().toString(), "2-12-0");
+  EXPECT_EQ(d.calls, (std::map<int, int>{{2, 1}, {3, 1}}));
+  EXPECT_EQ(m.deferredRowCount(), 1);
+  // Nothing was shown before, so nothing is told changed.
+  EXPECT_EQ(changes, 0);
+
+  // A cell written is written over the row's texts.
+  d.g.setTextMatrix(4, 0, "set");
+  EXPECT_EQ(d.g.textMatrix(4, 0), "set");
+  EXPECT_EQ(d.g.textMatrix(4, 1), "4-14-1");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(d.calls[4], 1);
+  EXPECT_EQ(m.deferredRowCount(), 0);
+  // Rows never deferred keep their texts.
+  EXPECT_EQ(d.g.textMatrix(1, 0), "eager 1");
+  EXPECT_EQ(d.g.textMatrix(5, 2), "eager 5");
+}
+
+TEST(OGridDeferred, WorkOnTheWholeGridWritesTheRowsWhereTheyWereDeferred) {
+  struct Case {
+    const char *name;
+    std::function<void(OGrid &)> work;
+    QStringList column1;  // afterwards, rows 1 to the last
+    int deferredLeft;
+  };
+  const Case cases[] = {
+      {"sorted",
+       [](OGrid &g) { g.sort(1, Qt::DescendingOrder); },
+       {"eager 5", "eager 1", "4-14-1", "3-13-1", "2-12-1"},
+       0},
+      {"a row added above them",
+       [](OGrid &g) { g.addItem("n\tnew\tn", 2); },
+       {"eager 1", "new", "2-12-1", "3-13-1", "4-14-1", "eager 5"},
+       0},
+      {"a row removed above them",
+       [](OGrid &g) { g.removeItem(1); },
+       {"2-12-1", "3-13-1", "4-14-1", "eager 5"},
+       0},
+      {"the columns changed",
+       [](OGrid &g) { g.setCols(2); },
+       {"eager 1", "2-12-1", "3-13-1", "4-14-1", "eager 5"},
+       0},
+      // Rows that do not move wait.
+      {"a row added at the end",
+       [](OGrid &g) { g.addItem("n\tnew\tn"); },
+       {"eager 1", "2-12-1", "3-13-1", "4-14-1", "eager 5", "new"},
+       3},
+      {"the last row removed",
+       [](OGrid &g) { g.removeItem(5); },
+       {"eager 1", "2-12-1", "3-13-1", "4-14-1"},
+       3},
+      {"rows cut off", [](OGrid &g) { g.setRows(4); }, {"eager 1", "2-12-1", "3-13-1"}, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DeferredGrid d;
+    c.work(d.g);
+    EXPECT_EQ(d.g.gridModel()->deferredRowCount(), c.deferredLeft);
+    QStringList column;
+    for (int r = 1; r < d.g.rows(); ++r) column << d.g.textMatrix(r, 1);
+    EXPECT_EQ(column, c.column1);
+    for (const auto &[row, n] : d.calls) EXPECT_EQ(n, 1) << row;
+  }
+  // A writer that goes leaves its rows unwritten, and is not called.
+  DeferredGrid d;
+  d.g.gridModel()->dropRowWriter();
+  EXPECT_EQ(d.g.gridModel()->deferredRowCount(), 0);
+  EXPECT_EQ(d.g.textMatrix(3, 1), "eager 3");
+  EXPECT_TRUE(d.calls.empty());
+}
+
+TEST(OGrid, SizingAColumnGivesTheWidthMeasuringEachCellGives) {
+  QFont big;
+  big.setPointSize(big.pointSize() * 3);
+  struct Case {
+    const char *name;
+    std::function<void(OGrid &)> fill;
+  };
+  const Case cases[] = {
+      {"one text repeated",
+       [](OGrid &g) {
+         for (int r = 1; r < g.rows(); ++r) g.setTextMatrix(r, 1, QString::fromUtf8("已编"));
+       }},
+      {"texts of every width",
+       [](OGrid &g) {
+         for (int r = 1; r < g.rows(); ++r) g.setTextMatrix(r, 1, QString(r % 37, u'W'));
+       }},
+      {"a repeated text in a larger font on one cell",
+       [&](OGrid &g) {
+         for (int r = 1; r < g.rows(); ++r) g.setTextMatrix(r, 1, QStringLiteral("same"));
+         g.setCellFont(40, 1, 40, 1, big);
+       }},
+      {"rows written when first read",
+       [](OGrid &g) {
+         g.gridModel()->setRowWriter([&g](int row, int) {
+           g.setTextMatrix(row, 1, row % 3 ? QStringLiteral("mid") : QStringLiteral("longer one"));
+         });
+         for (int r = 1; r < g.rows(); ++r) g.gridModel()->deferRow(r, r);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OGrid g;
+    g.setCols(3);
+    g.setRows(200);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.resize(400, 300);
+    g.show();
+    c.fill(g);
+    g.autoSizeCols(1, 1);
+    const int sized = g.colWidth(1);
+    g.setColWidth(1, 100);
+    g.resizeColumnToContents(0);
+    EXPECT_EQ(sized, g.colWidth(1));
+    EXPECT_GT(sized, 100);
   }
 }
 
