@@ -10,10 +10,35 @@ QVector<typMarcListRow> g_arrHitList;
 
 namespace {
 // Record number -> first row, so that finding the rows of a long list stays
-// linear; made at the first look-up after a load, as most loads (the record
-// window keeps its own) are never looked up here.
-QHash<QString, int> g_hitIndex;
-bool g_hitIndexMade = false;
+// linear: row + 1 in an open-addressed table at least twice the list's
+// size (0 is a free slot). Made at the first look-up after the list
+// changed, as many loads are never looked up.
+QVector<int> g_hitSlots;
+const typMarcListRow *g_hitSlotsOf = nullptr;
+qsizetype g_hitSlotsRows = -1;
+
+size_t hitSlot(const QString &marcNo, size_t mask) {
+  return qHash(marcNo, QHashSeed::globalSeed()) & mask;
+}
+
+void makeHitSlots() {
+  // The spare row after the last is no row of the list.
+  const qsizetype n = std::max<qsizetype>(0, g_arrHitList.size() - 1);
+  qsizetype size = 16;
+  while (size < 2 * n) size *= 2;
+  g_hitSlots = QVector<int>(size, 0);
+  const size_t mask = size_t(size) - 1;
+  const typMarcListRow *rows = g_arrHitList.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    size_t s = hitSlot(rows[i].strMarcNo, mask);
+    // A number already there keeps its first row.
+    while (g_hitSlots[s] != 0 && rows[g_hitSlots[s] - 1].strMarcNo != rows[i].strMarcNo)
+      s = (s + 1) & mask;
+    if (g_hitSlots[s] == 0) g_hitSlots[s] = int(i) + 1;
+  }
+  g_hitSlotsOf = g_arrHitList.constData();
+  g_hitSlotsRows = g_arrHitList.size();
+}
 }  // namespace
 
 void subLoadHitList(const QString &listText, int kind) {
@@ -59,19 +84,16 @@ void subLoadHitList(const QString &listText, int kind) {
     if (!pool) r.strUseFlag = std::move(texts[11][i]);
   }
   g_arrHitList = std::move(rows);
-  g_hitIndex.clear();
-  g_hitIndexMade = false;
+  g_hitSlotsRows = -1;
 }
 
 int intFindInHitList(const QString &marcNo) {
-  if (!g_hitIndexMade) {
-    // The first row of a number is the one found: filled from the last row
-    // up, each number's first row is written last.
-    const int n = int(g_arrHitList.size()) - 1;
-    g_hitIndex.reserve(std::max(0, n));
-    for (int i = n - 1; i >= 0; --i) g_hitIndex.insert(g_arrHitList[i].strMarcNo, i);
-    g_hitIndexMade = true;
-  }
-  const auto it = g_hitIndex.constFind(marcNo);
-  return it == g_hitIndex.constEnd() ? HitListNotFound : it.value();
+  // A list changed since, by a load or by its users, is indexed again.
+  if (g_hitSlotsRows != g_arrHitList.size() || g_hitSlotsOf != g_arrHitList.constData())
+    makeHitSlots();
+  const size_t mask = size_t(g_hitSlots.size()) - 1;
+  const typMarcListRow *rows = g_arrHitList.constData();
+  for (size_t s = hitSlot(marcNo, mask); g_hitSlots[s] != 0; s = (s + 1) & mask)
+    if (rows[g_hitSlots[s] - 1].strMarcNo == marcNo) return g_hitSlots[s] - 1;
+  return HitListNotFound;
 }

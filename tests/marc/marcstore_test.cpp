@@ -179,6 +179,45 @@ TEST_P(MarcStore, HitListFindsEveryRowAndMissesMissingOnes) {
   EXPECT_EQ(intFindInHitList("0000000001"), HitListNotFound);
 }
 
+// The index follows the list it is asked about: a list put in place of the
+// loaded one is found in, never the rows of the one before.
+TEST_P(MarcStore, HitListIsFoundInAsItIsNow) {
+  for (const char *no : {"0000000001", "0000000002"}) head(no);
+  subLoadHitList("'0000000001','0000000002'", 0);
+  ASSERT_NE(intFindInHitList("0000000002"), HitListNotFound);
+  auto row = [](const char *no) {
+    typMarcListRow r;
+    r.strMarcNo = no;
+    return r;
+  };
+  const struct {
+    QVector<typMarcListRow> list;
+    const char *no;
+    int row;
+  } cases[] = {
+      {{row("A"), row("B"), row("A"), row("C")}, "A", 0},  // the first of a repeated number
+      {{row("A"), row("B"), row("A"), row("C")}, "B", 1},
+      {{row("A"), row("B"), row("A"), row("C")}, "C", HitListNotFound},  // the spare row
+      {{row("A"), row("B"), row("A"), row("C")}, "0000000002", HitListNotFound},
+      {{}, "0000000001", HitListNotFound},
+      {{row("")}, "", HitListNotFound},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.no);
+    g_arrHitList = c.list;
+    EXPECT_EQ(intFindInHitList(c.no), c.row);
+  }
+  // Many numbers, each found at its row.
+  QVector<typMarcListRow> many;
+  for (int i = 0; i < 5000; ++i) many << row(qPrintable(QString::number(i * 7919)));
+  many << typMarcListRow();
+  g_arrHitList = many;
+  for (int i = 0; i < 5000; i += 37) EXPECT_EQ(intFindInHitList(QString::number(i * 7919)), i);
+  EXPECT_EQ(intFindInHitList("1"), HitListNotFound);
+  g_arrHitList.clear();
+  EXPECT_EQ(intFindInHitList("0"), HitListNotFound);
+}
+
 TEST_P(MarcStore, HoldingsFields) {
   head("0000000001");
   exec(

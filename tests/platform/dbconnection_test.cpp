@@ -249,8 +249,13 @@ TEST(DbConnection, SqliteTextsReadAsSqliteGivesThem) {
   EXPECT_EQ(texts.cells[0][5], QChar(0xFEFF) + QStringLiteral("A"));
 
   // Expressions take their class from their first value, Text when none.
-  ASSERT_TRUE(c->queryTexts("SELECT NULL, 7, 1.5, 'x' UNION ALL SELECT 'a', 8, NULL, NULL", texts));
+  ASSERT_TRUE(
+      c->queryTexts("SELECT NULL, 7, 1.5, 'x', '' UNION ALL SELECT 'a', 8, NULL, NULL, ''", texts));
   ASSERT_EQ(texts.rowCount, 2);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_TRUE(texts.cells[4][r].isEmpty()) << r;
+    EXPECT_FALSE(texts.cells[4][r].isNull()) << r;
+  }
   const orvelt::db::ColumnClass classes[] = {
       orvelt::db::ColumnClass::Text, orvelt::db::ColumnClass::Long, orvelt::db::ColumnClass::Double,
       orvelt::db::ColumnClass::Text};
