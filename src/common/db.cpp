@@ -393,6 +393,21 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   return 0;
 }
 
+bool LIB_DB_DeferWrites() {
+  return s_conn && s_conn->deferWrites();
+}
+
+bool LIB_DB_SendDeferred() {
+  const bool sent = !s_conn || s_conn->sendDeferred();
+  LIB_DB_ClearError();
+  return sent;
+}
+
+void LIB_DB_DropDeferred() {
+  if (s_conn) s_conn->dropDeferred();
+  LIB_DB_ClearError();
+}
+
 bool blnLiteralIsText(const QString &text) {
   return strUnstorableText(text).isEmpty();
 }

@@ -109,6 +109,18 @@ namespace orvelt::db {
 class Connection;
 }
 
+// Writes that wait, inside the open transaction: from LIB_DB_DeferWrites()
+// on, a statement that asks for no count of rows may only be queued, and
+// LIB_DB_Run gives 0 for it; LIB_DB_SendDeferred() sends the queue (on
+// PostgreSQL, in one round trip) and is true when all of them succeeded.
+// When one failed, none of them stands, nothing is reported, and the
+// caller runs them again as they come, to meet the failure where it
+// belongs. LIB_DB_DropDeferred() undoes them likewise. LIB_DB_DeferWrites()
+// is false when nothing waits (SQLite; no open transaction).
+bool LIB_DB_DeferWrites();
+bool LIB_DB_SendDeferred();
+void LIB_DB_DropDeferred();
+
 // The process-wide connection, for the few callers that use the database
 // object directly (record loaders of a GBK database, number drawing, cover
 // images, add-ins); null before LIB_DB_Connect.

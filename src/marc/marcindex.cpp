@@ -184,6 +184,19 @@ int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out) {
   return checkPending(pending);
 }
 
+bool blnQueueMarcIdx(const typMarcIdxRows &rows) {
+  QVector<QVector<QVariant>> values;
+  for (const Pending &p : rows.rows)
+    if (!p.lcClass) values << p.values;
+  if (!values.isEmpty() && LIB_DB_CallProcRows(rows.strProc, values) != 0) return false;
+  for (const Pending &p : rows.rows) {
+    if (!p.lcClass) continue;
+    DbStatement st = p.insert;
+    if (LIB_DB_Run(st) < 0) return false;
+  }
+  return true;
+}
+
 int intWriteMarcIdx(const typMarcIdxRows &rows) {
   return writePending(rows.strProc, rows.rows);
 }

@@ -34,3 +34,6 @@ int intSaveMarcIdx(typMarcRecord &record);
 // when a key cannot be stored as it is), then written.
 int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out);
 int intWriteMarcIdx(const typMarcIdxRows &rows);
+// The rows' statements for writes that wait (LIB_DB_DeferWrites): false
+// at the first that failed, reporting nothing and skipping no row.
+bool blnQueueMarcIdx(const typMarcIdxRows &rows);

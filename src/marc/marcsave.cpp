@@ -105,6 +105,57 @@ bool step(DbTransaction *tx, DbStatement st) {
   return false;
 }
 
+// What a save writes once its number is drawn and its old rows are gone:
+// the head row (a new record's; a rewrite's goes first, on its own), the
+// data rows, the index rows and a new record's summary.
+struct Rows {
+  const StoreProcs *p;
+  const typMarcRecord &r;
+  bool update;
+  const QString &serverDate;
+  const typMarcIdxRows &keys;
+  const typMarcSummary &summary;
+  QStringList pieces;
+
+  QList<DbStatement> statements() const {
+    QList<DbStatement> out;
+    if (!update) out << headCall(p, r, true, serverDate, {});
+    for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial)
+      out << dataCall(p, r.strMarcNo, int(serial), pieces[i],
+                      i + 1 < pieces.size() ? pieces[i + 1] : QString(),
+                      i + 2 < pieces.size() ? pieces[i + 2] : QString());
+    return out;
+  }
+  bool summaryStep() const { return !update && !summary.columns.isEmpty(); }
+};
+
+// The rows as they come: false at the first failure, reported (a mode-0
+// save undone first).
+bool writeRows(DbTransaction *tx, const Rows &w) {
+  for (DbStatement &st : w.statements())
+    if (!step(tx, std::move(st))) return false;
+  // The index step reports its own failure; the guard undoes the save.
+  if (intWriteMarcIdx(w.keys) < 0) return false;
+  return !w.summaryStep() || step(tx, stmMarcSummaryUpdate(w.r, w.summary));
+}
+
+// The rows as writes that wait, which PostgreSQL takes in one round trip:
+// true when all are stored; false, with none of them stored and nothing
+// reported, when any failed or nothing can wait.
+bool sendRows(const Rows &w) {
+  if (!LIB_DB_DeferWrites()) return false;
+  bool ok = true;
+  for (DbStatement &st : w.statements()) ok = ok && LIB_DB_Run(st) == 0;
+  ok = ok && blnQueueMarcIdx(w.keys);
+  if (ok && w.summaryStep()) {
+    DbStatement summary = stmMarcSummaryUpdate(w.r, w.summary);
+    ok = LIB_DB_Run(summary) == 0;
+  }
+  if (ok && LIB_DB_SendDeferred()) return true;
+  LIB_DB_DropDeferred();
+  return false;
+}
+
 // The directory and leader give a field's length in four digits and the
 // record's in five: a longer one would be stored but never read back.
 bool fitsIso2709(const typMarcRecord &r) {
@@ -387,21 +438,12 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   typMarcSummary summary;
   if (intMakeMarcIdx(r, &keys) < 0 || !blnMarcSummary(r, intYearGiven, strPubYear, &summary))
     return -1;
-  if (!step(own, headCall(p, r, !update, serverDate, update ? summary : typMarcSummary())))
-    return -1;
-
-  const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
-  for (qsizetype i = 0, serial = 0; i < pieces.size(); i += 3, ++serial) {
-    if (!step(own, dataCall(p, r.strMarcNo, int(serial), pieces[i],
-                            i + 1 < pieces.size() ? pieces[i + 1] : QString(),
-                            i + 2 < pieces.size() ? pieces[i + 2] : QString())))
-      return -1;
-  }
-
-  // The index step reports its own failure; the guard undoes the save.
-  if (intWriteMarcIdx(keys) < 0) return -1;
-  if (!update && !summary.columns.isEmpty() && !step(own, stmMarcSummaryUpdate(r, summary)))
-    return -1;
+  // A rewrite's head tells whether the record is there at all.
+  if (update && !step(own, headCall(p, r, false, serverDate, summary))) return -1;
+  const Rows rows{p, r, update, serverDate, keys, summary, arrCutMarcPieces(strMarcStoreText(r))};
+  // Sent together where they can be; when that fails, run again as they
+  // come, so that the failure is met and reported where it belongs.
+  if (!sendRows(rows) && !writeRows(own, rows)) return -1;
   if (own && own->commit() < 0) {
     g_intDbRet = -1;
     LIB_ReportError();

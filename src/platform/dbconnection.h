@@ -99,6 +99,21 @@ class Connection {
   // lastError(); it is kept.
   virtual bool atomic(const std::function<bool()> &body) = 0;
 
+  // Writes that wait: inside an open transaction, from deferWrites() until
+  // sendDeferred(), an execute() that asks for no count of rows may only
+  // queue its statement and report success, so that the queue goes to the
+  // server in one round trip (PostgreSQL); any other call sends the queue
+  // first. sendDeferred() sends what is left and is true when every
+  // statement since deferWrites() succeeded; when one failed, none of them
+  // stands, the transaction is as deferWrites() found it, and the caller
+  // runs them again one by one to meet the failure where it belongs.
+  // dropDeferred() undoes them all likewise. deferWrites() is false when
+  // nothing waits (SQLite, where a statement costs no round trip; no open
+  // transaction); the other two do nothing then.
+  virtual bool deferWrites() { return false; }
+  virtual bool sendDeferred() { return true; }
+  virtual void dropDeferred() {}
+
   // A table of this connection alone whose rows last only until the
   // transaction that wrote them ends, by commit or rollback (Oracle's global
   // temporary table with ON COMMIT DELETE ROWS); made when missing, in front

@@ -4,7 +4,8 @@
 //
 // A round trip costs more than most of the statements: BEGIN and the
 // savepoint commands wait and go in one pipeline with the next statement,
-// and a statement is prepared only when its text comes a second time.
+// writes deferred by the caller go together in one pipeline, and a
+// statement is prepared only when its text comes a second time.
 
 #include "platform/dbbackends_p.h"
 
@@ -79,6 +80,7 @@ class PgConnection final : public Connection {
   void *nativeHandle() const override { return m_conn; }
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
+    if (m_deferring && !sendQueue()) return false;
     PGresult *res = run(sql, params);
     if (!res) return false;
     Rows rows;
@@ -136,6 +138,15 @@ class PgConnection final : public Connection {
   }
 
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
+    if (m_deferring) {
+      if (!affected && m_inTransaction && !m_lost && preparable(sql)) {
+        clearError();
+        // After a failure of the queue the rest are run again anyway.
+        if (!m_queueFailed) m_queue.push_back({sql, params});
+        return true;
+      }
+      if (!sendQueue()) return false;
+    }
     PGresult *res = run(sql, params);
     if (!res) return false;
     if (affected) *affected = QByteArray(PQcmdTuples(res)).toLongLong();
@@ -153,6 +164,13 @@ class PgConnection final : public Connection {
     return true;
   }
   bool commit() override {
+    // Writes that did not stand must not be committed without.
+    if (m_deferring && !sendDeferred()) {
+      const Error e = m_error;
+      rollback();
+      m_error = e;
+      return false;
+    }
     if (m_lost) return endLost(true);
     if (!m_inTransaction) return true;
     m_inTransaction = false;
@@ -164,6 +182,7 @@ class PgConnection final : public Connection {
     return plain(takePending("COMMIT"));
   }
   bool rollback() override {
+    stopDeferring();
     if (m_lost) return endLost(false);
     if (!m_inTransaction) return true;
     m_inTransaction = false;
@@ -183,6 +202,14 @@ class PgConnection final : public Connection {
   }
 
   bool atomic(const std::function<bool()> &body) override {
+    if (m_deferring) {
+      // Its body's statements run as they come, inside the deferred ones.
+      if (!sendQueue()) return false;
+      m_deferring = false;
+      const bool ok = atomic(body);
+      m_deferring = true;
+      return ok;
+    }
     clearError();
     if (refuseWhileLost()) return false;
     if (!m_inTransaction) {
@@ -214,6 +241,27 @@ class PgConnection final : public Connection {
     return false;
   }
 
+  bool deferWrites() override {
+    if (!m_inTransaction || m_lost || m_deferring) return false;
+    if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
+    m_savepointOpen = false;
+    m_pending << QByteArrayLiteral("SAVEPOINT orvelt_batch");
+    m_deferring = true;
+    m_queueFailed = false;
+    return true;
+  }
+  bool sendDeferred() override {
+    if (!m_deferring) return true;
+    const bool ok = !m_queueFailed && m_inTransaction && !m_lost && sendQueue();
+    endDeferring(ok);
+    return ok;
+  }
+  void dropDeferred() override {
+    if (!m_deferring) return;
+    m_queue.clear();
+    endDeferring(false);
+  }
+
   int declaredSize(const QString &table, const QString &column) override {
     Rows r;
     if (!query(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
@@ -234,6 +282,212 @@ class PgConnection final : public Connection {
   }
 
  private:
+  struct Params {
+    QVector<QByteArray> values;
+    QVector<const char *> ptrs;
+    QVector<int> lengths, formats;
+  };
+  static Params paramsOf(const QVector<QVariant> &params) {
+    Params p;
+    p.values.resize(params.size());
+    p.ptrs.resize(params.size());
+    p.lengths.resize(params.size());
+    p.formats.resize(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant &v = params[i];
+      if (v.isNull()) {
+        p.ptrs[i] = nullptr;
+        continue;
+      }
+      if (v.typeId() == QMetaType::QByteArray) {
+        p.values[i] = v.toByteArray();
+        p.formats[i] = 1;
+      } else if (v.typeId() == QMetaType::Bool) {
+        p.values[i] = v.toBool() ? "1" : "0";
+      } else {
+        p.values[i] = v.toString().toUtf8();
+      }
+      p.ptrs[i] = p.values[i].constData();
+      p.lengths[i] = int(p.values[i].size());
+    }
+    return p;
+  }
+
+  static bool preparable(const QString &sql) {
+    const QString kw = leadingKeyword(sql);
+    return kw == QLatin1String("SELECT") || kw == QLatin1String("INSERT") ||
+           kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE") ||
+           kw == QLatin1String("WITH") || kw == QLatin1String("VALUES");
+  }
+
+  // The name a text runs under: its prepared statement's, or empty to run
+  // it unprepared; *prepare when it is to be prepared first (the second
+  // time it comes).
+  QByteArray nameFor(const QString &sql, bool *prepare) {
+    *prepare = false;
+    QByteArray name = m_prepared.value(sql);
+    if (!name.isEmpty()) return name;
+    const size_t key = qHash(sql);
+    if (!m_seen.contains(key)) {
+      if (m_seen.size() >= 4096) m_seen.clear();
+      m_seen.insert(key);
+      return {};
+    }
+    if (m_prepared.size() >= 256) {
+      m_pending << QByteArrayLiteral("DEALLOCATE ALL");
+      m_prepared.clear();
+    }
+    *prepare = true;
+    return "orvelt_" + QByteArray::number(++m_nextPrepared);
+  }
+
+  // Sends the queued writes, with the waiting commands, in one pipeline.
+  // When one fails, the transaction goes back to the savepoint of
+  // deferWrites() and every later call fails until the deferral ends.
+  bool sendQueue() {
+    if (m_queueFailed) {
+      m_error = m_queueError;
+      return false;
+    }
+    if (m_queue.isEmpty()) return true;
+    const QVector<Queued> queue = std::exchange(m_queue, {});
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+      lost();
+      return queueFailed();
+    }
+    // Names first: a DEALLOCATE ALL they need goes before everything.
+    if (m_prepared.size() + queue.size() >= 256) {
+      m_pending << QByteArrayLiteral("DEALLOCATE ALL");
+      m_prepared.clear();
+    }
+    struct Send {
+      QByteArray text, name;
+      bool prepare = false;
+      Params params;
+    };
+    QVector<Send> sends(queue.size());
+    QHash<QString, QByteArray> named;  // prepared in this pipeline
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+      Send &out = sends[i];
+      out.text = queue[i].sql.toUtf8();
+      out.params = paramsOf(queue[i].params);
+      const auto again = named.constFind(queue[i].sql);
+      if (again != named.cend()) {
+        out.name = *again;
+        continue;
+      }
+      out.name = nameFor(queue[i].sql, &out.prepare);
+      if (out.prepare) named.insert(queue[i].sql, out.name);
+    }
+    const QList<QByteArray> pending = std::exchange(m_pending, {});
+    if (PQenterPipelineMode(m_conn) != 1) {
+      m_error.text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+      lost();
+      return queueFailed();
+    }
+    for (const QByteArray &c : pending)
+      PQsendQueryParams(m_conn, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    int commands = int(pending.size());
+    for (const Send &q : sends) {
+      const int n = int(q.params.ptrs.size());
+      if (q.prepare) {
+        PQsendPrepare(m_conn, q.name.constData(), q.text.constData(), n, nullptr);
+        ++commands;
+      }
+      if (q.name.isEmpty())
+        PQsendQueryParams(m_conn, q.text.constData(), n, nullptr, q.params.ptrs.constData(),
+                          q.params.lengths.constData(), q.params.formats.constData(), 0);
+      else
+        PQsendQueryPrepared(m_conn, q.name.constData(), n, q.params.ptrs.constData(),
+                            q.params.lengths.constData(), q.params.formats.constData(), 0);
+      ++commands;
+    }
+    if (PQpipelineSync(m_conn) != 1) {
+      PQexitPipelineMode(m_conn);
+      lost();
+      return queueFailed();
+    }
+    // Each command's result in the order sent; a prepare that went through
+    // is kept even when a later statement fails.
+    QVector<bool> ok(commands, false);
+    PGresult *error = nullptr;
+    int got = 0;
+    for (; got < commands; ++got) {
+      PGresult *r = PQgetResult(m_conn);
+      if (!r) break;
+      while (PGresult *extra = PQgetResult(m_conn)) PQclear(extra);
+      const ExecStatusType st = PQresultStatus(r);
+      ok[got] = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+      if (!ok[got] && st != PGRES_PIPELINE_ABORTED && !error)
+        error = r;
+      else
+        PQclear(r);
+    }
+    while (PGresult *r = PQgetResult(m_conn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    PQexitPipelineMode(m_conn);
+    int at = int(pending.size());
+    for (const Send &q : sends) {
+      if (q.prepare) {
+        if (ok[at]) m_prepared.insert(QString::fromUtf8(q.text), q.name);
+        ++at;
+      }
+      ++at;
+    }
+    if (!error && got == commands) return true;
+    if (!error) {
+      lost();
+      return queueFailed();
+    }
+    m_error = mapError(error);
+    PQclear(error);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+      lost();
+      return queueFailed();
+    }
+    m_savepointOpen = false;
+    // Back to where the deferral began; without that savepoint (a command
+    // before it failed) the transaction cannot go on.
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+      PGresult *back = PQexec(m_conn, "ROLLBACK TO SAVEPOINT orvelt_batch");
+      const bool back_ok = PQresultStatus(back) == PGRES_COMMAND_OK;
+      PQclear(back);
+      if (!back_ok) {
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        if (m_inTransaction) loseTransaction();
+      }
+    }
+    return queueFailed();
+  }
+  bool queueFailed() {
+    m_queueFailed = true;
+    m_queueError = m_error;
+    return false;
+  }
+
+  // Ends the deferral: the savepoint released, with what was done since it
+  // (kept) or after going back to it.
+  void endDeferring(bool kept) {
+    const bool failed = m_queueFailed;
+    stopDeferring();
+    if (!m_inTransaction || m_lost) return;
+    if (!m_pending.isEmpty() && m_pending.back() == "SAVEPOINT orvelt_batch") {
+      m_pending.removeLast();  // nothing was sent
+      return;
+    }
+    if (!kept && !failed) m_pending << QByteArrayLiteral("ROLLBACK TO SAVEPOINT orvelt_batch");
+    m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_batch");
+    m_savepointOpen = false;
+  }
+  void stopDeferring() {
+    m_deferring = false;
+    m_queueFailed = false;
+    m_queue.clear();
+  }
+
   // Runs one statement (with a statement savepoint inside a transaction);
   // returns the result, or null with the error set.
   PGresult *run(const QString &sql, const QVector<QVariant> &params) {
@@ -249,31 +503,11 @@ class PgConnection final : public Connection {
       m_savepointOpen = true;
     }
     const QByteArray text = sql.toUtf8();
-    QVector<QByteArray> values(params.size());
-    QVector<const char *> ptrs(params.size());
-    QVector<int> lengths(params.size()), formats(params.size());
-    for (int i = 0; i < params.size(); ++i) {
-      const QVariant &v = params[i];
-      if (v.isNull()) {
-        ptrs[i] = nullptr;
-        continue;
-      }
-      if (v.typeId() == QMetaType::QByteArray) {
-        values[i] = v.toByteArray();
-        formats[i] = 1;
-      } else if (v.typeId() == QMetaType::Bool) {
-        values[i] = v.toBool() ? "1" : "0";
-      } else {
-        values[i] = v.toString().toUtf8();
-      }
-      ptrs[i] = values[i].constData();
-      lengths[i] = int(values[i].size());
-    }
-    const QString kw = leadingKeyword(sql);
-    const bool preparable = kw == QLatin1String("SELECT") || kw == QLatin1String("INSERT") ||
-                            kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE") ||
-                            kw == QLatin1String("WITH") || kw == QLatin1String("VALUES");
-    if (!preparable) {
+    const Params p = paramsOf(params);
+    const auto &ptrs = p.ptrs;
+    const auto &lengths = p.lengths;
+    const auto &formats = p.formats;
+    if (!preparable(sql)) {
       // Scripts and commands go by the simple protocol, which takes several
       // statements but no pipeline.
       if (!m_pending.isEmpty() && !plain(takePending())) return nullptr;
@@ -283,22 +517,8 @@ class PgConnection final : public Connection {
                                                       lengths.constData(), formats.constData(), 0);
       return checked(res);
     }
-    QByteArray name = m_prepared.value(sql);
     bool prepare = false;
-    if (name.isEmpty()) {
-      const size_t key = qHash(sql);
-      if (m_seen.contains(key)) {
-        if (m_prepared.size() >= 256) {
-          m_pending << QByteArrayLiteral("DEALLOCATE ALL");
-          m_prepared.clear();
-        }
-        name = "orvelt_" + QByteArray::number(++m_nextPrepared);
-        prepare = true;
-      } else {
-        if (m_seen.size() >= 4096) m_seen.clear();
-        m_seen.insert(key);
-      }
-    }
+    const QByteArray name = nameFor(sql, &prepare);
     const int n = int(params.size());
     if (m_pending.isEmpty()) {
       if (prepare) {
@@ -415,6 +635,7 @@ class PgConnection final : public Connection {
     m_savepointOpen = false;
     m_pending.clear();
     m_prepared.clear();
+    m_queue.clear();
   }
 
   bool plain(const QByteArray &sql) {
@@ -438,6 +659,15 @@ class PgConnection final : public Connection {
   QSet<size_t> m_seen;          // texts run once, unprepared
   QList<QByteArray> m_pending;  // commands that go with the next statement
   int m_nextPrepared = 0;
+  // Writes deferred by the caller (deferWrites), waiting to be sent.
+  struct Queued {
+    QString sql;
+    QVector<QVariant> params;
+  };
+  bool m_deferring = false;
+  bool m_queueFailed = false;
+  Error m_queueError;
+  QVector<Queued> m_queue;
 };
 
 Error PgConnection::mapError(const PGresult *res) {

@@ -349,6 +349,77 @@ TEST_P(DbLayer, ServerDateAndProbes) {
   EXPECT_EQ(g_intIdxKeyLen, 60);
 }
 
+// Writes that wait stand together or not at all: when one fails, none of
+// them is left, nothing is reported, and the transaction goes on as it was
+// before them. SQLite writes as it goes and lets nothing wait.
+TEST_P(DbLayer, DeferredWritesStandTogetherOrNotAtAll) {
+  exec("CREATE TABLE w (a INTEGER, CONSTRAINT PK_W PRIMARY KEY (a))");
+  exec("INSERT INTO w VALUES (0)");
+  auto stored = [&](const QByteArray &where) {
+    return select(QStringLiteral("SELECT count(*) FROM w WHERE %1").arg(QString::fromLatin1(where)))
+        .text(0, 0)
+        .toInt();
+  };
+  EXPECT_FALSE(LIB_DB_DeferWrites());  // no transaction
+  LIB_DB_BeginTrans();
+  if (GetParam() == Backend::SQLite) {
+    EXPECT_FALSE(LIB_DB_DeferWrites());
+    EXPECT_EQ(LIB_DB_Execute("INSERT INTO w VALUES (0)"), -1);
+    EXPECT_TRUE(LIB_DB_SendDeferred());
+    LIB_DB_Rollback();
+    return;
+  }
+  struct Case {
+    const char *name;
+    std::vector<int> values;  // written while they wait; 0 is refused
+    bool query;               // a read between them sends those before it
+    bool drop;
+    int standing;  // of those, left in the transaction
+  };
+  const Case cases[] = {
+      {"all stored", {11, 12, 13}, false, false, 3},
+      {"one refused", {21, 0, 22}, false, false, 0},
+      {"the last refused", {31, 32, 0}, false, false, 0},
+      {"refused after a read", {41, 42, 0}, true, false, 0},
+      {"read, then stored", {51, 52}, true, false, 2},
+      {"dropped after a read", {61, 62}, true, true, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int base = c.values.front() / 10 * 10;
+    exec(QStringLiteral("INSERT INTO w VALUES (%1)").arg(base + 9));  // before them: stays
+    ASSERT_TRUE(LIB_DB_DeferWrites());
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(LIB_DB_Execute(QStringLiteral("INSERT INTO w VALUES (%1)").arg(c.values[i])), 0);
+      if (c.query && i == 0) {
+        EXPECT_EQ(stored("a = " + QByteArray::number(c.values[0])), 1);
+      }
+    }
+    if (c.drop)
+      LIB_DB_DropDeferred();
+    else
+      EXPECT_EQ(LIB_DB_SendDeferred(), c.standing > 0);
+    EXPECT_EQ(g_intErrKind, ErrNone);
+    const QByteArray range = QByteArray::number(base) + " AND " + QByteArray::number(base + 9);
+    EXPECT_EQ(stored("a BETWEEN " + range), 1 + c.standing);
+    // The transaction goes on, each statement failing alone as before.
+    EXPECT_EQ(LIB_DB_Execute("INSERT INTO w VALUES (0)"), -1);
+    exec(QStringLiteral("INSERT INTO w VALUES (%1)").arg(base + 8));
+  }
+  // A commit with a refused write waiting stores nothing of the transaction.
+  ASSERT_TRUE(LIB_DB_DeferWrites());
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO w VALUES (0)"), 0);
+  EXPECT_EQ(LIB_DB_CommitTrans(), -1);
+  EXPECT_EQ(stored("1 = 1"), 1);
+  // And with every write standing, all of it.
+  LIB_DB_BeginTrans();
+  exec("INSERT INTO w VALUES (1)");
+  ASSERT_TRUE(LIB_DB_DeferWrites());
+  EXPECT_EQ(LIB_DB_Execute("INSERT INTO w VALUES (2)"), 0);
+  EXPECT_EQ(LIB_DB_CommitTrans(), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(stored("1 = 1"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbLayer, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
 
