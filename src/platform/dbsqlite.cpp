@@ -188,6 +188,7 @@ class SqliteConnection final : public Connection {
   ~SqliteConnection() override {
     sqlite3_wal_hook(m_db, nullptr, nullptr);
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
+    for (sqlite3_stmt *s : std::as_const(m_commands)) sqlite3_finalize(s);
     sqlite3_close_v2(m_db);
   }
 
@@ -304,7 +305,7 @@ class SqliteConnection final : public Connection {
     if (refuseWhileLost()) return false;
     if (m_inTransaction) return true;
     holdBackWhileLogIsFull();
-    if (!plain("BEGIN IMMEDIATE")) return false;
+    if (!command("BEGIN IMMEDIATE")) return false;
     m_inTransaction = true;
     return true;
   }
@@ -328,7 +329,7 @@ class SqliteConnection final : public Connection {
       m_error = e;
       return false;
     }
-    if (plain("COMMIT")) return true;
+    if (command("COMMIT")) return true;
     // The commit's own failure is the one to report.
     const Error e = m_error;
     if (!sqlite3_get_autocommit(m_db)) plain("ROLLBACK");
@@ -343,7 +344,7 @@ class SqliteConnection final : public Connection {
     if (!m_inTransaction) return true;
     m_inTransaction = false;
     if (sqlite3_get_autocommit(m_db)) return true;
-    const bool ok = plain("ROLLBACK");
+    const bool ok = command("ROLLBACK");
     // Rows written outside any transaction go too.
     clearTransactionTables();
     return ok;
@@ -372,8 +373,8 @@ class SqliteConnection final : public Connection {
       m_error = e;
       return false;
     }
-    if (!plain("SAVEPOINT orvelt_proc")) return false;
-    if (body()) return plain("RELEASE SAVEPOINT orvelt_proc");
+    if (!command("SAVEPOINT orvelt_proc")) return false;
+    if (body()) return command("RELEASE SAVEPOINT orvelt_proc");
     const Error e = m_error;
     if (!sqlite3_get_autocommit(m_db))
       plain("ROLLBACK TO SAVEPOINT orvelt_proc; RELEASE SAVEPOINT orvelt_proc");
@@ -593,7 +594,29 @@ class SqliteConnection final : public Connection {
 
   bool clearTransactionTables() {
     for (const QByteArray &sql : std::as_const(m_clearTables))
-      if (!plain(sql.constData())) return false;
+      if (!command(sql.constData())) return false;
+    return true;
+  }
+
+  // A fixed command of one statement, prepared once for the connection: a
+  // save begins and commits twice and empties the transaction tables.
+  bool command(const char *sql) {
+    const QByteArray key = QByteArray::fromRawData(sql, qsizetype(qstrlen(sql)));
+    auto it = m_commands.find(key);
+    if (it == m_commands.end()) {
+      sqlite3_stmt *st = nullptr;
+      if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK ||
+          !st) {
+        sqlite3_finalize(st);
+        fail(QString::fromLatin1(sql), nullptr);
+        return false;
+      }
+      it = m_commands.insert(QByteArray(sql), st);
+    }
+    sqlite3_stmt *st = *it;
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return fail(QString::fromLatin1(sql), st);
+    sqlite3_reset(st);
     return true;
   }
 
@@ -644,7 +667,8 @@ class SqliteConnection final : public Connection {
   sqlite3 *m_db;
   QByteArray m_logFile;  // empty for a database in memory
   QHash<QString, sqlite3_stmt *> m_cache;
-  QByteArray m_texts;  // the texts last bound
+  QHash<QByteArray, sqlite3_stmt *> m_commands;  // see command()
+  QByteArray m_texts;                            // the texts last bound
   QSet<size_t> m_seen;
   QHash<QString, QString> m_uniqueNames;
   // Deletes of the transaction tables, run as every transaction ends.
