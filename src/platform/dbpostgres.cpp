@@ -104,6 +104,7 @@ class PgConnection final : public Connection {
   }
 
   bool queryTexts(const QString &sql, TextColumns &out, const QVector<QVariant> &params) override {
+    if (m_deferring && !sendQueue()) return false;
     PGresult *res = run(sql, params);
     if (!res) return false;
     TextColumns t;
