@@ -613,10 +613,15 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
 
  private:
   class ListRowWriter;
-  // m_arrHitList's own index, made when first needed: while the list is
-  // still the search's own, the search's index answers.
+  // m_arrHitList's index, made when first needed.
   mutable QHash<QString, int> m_hitIndex;
   mutable bool m_bHitIndexMade = false;
+  // The list's row writer (set once), and what writes the rows the last
+  // fill deferred, with its layout type.
+  bool m_bListRowWriterSet = false;
+  std::shared_ptr<ListRowWriter> m_laterListRows;
+  QString m_laterListRowsLayout;
+  void subSetListRowWriter();
   void createControls();
   void attachToOuterWindow();
   void fillImages();

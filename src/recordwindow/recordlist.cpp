@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,6 @@
 #include "common/ui/progress.h"
 #include "common/windowglobals.h"
 #include "marc/displayitem.h"
-#include "marc/hitlist.h"
 #include "marc/holdings906.h"
 #include "marc/marcload.h"
 #include "platform/ui/twips.h"
@@ -34,6 +34,9 @@ namespace {
 constexpr qint64 kYieldMs = 25;
 // From this many unread records on, reading them all shows its progress.
 constexpr int kProgressFrom = 50;
+// The key of a list row made by subSetListRows and not written since: it
+// reads as entry number 0 when first read.
+constexpr int kUnwrittenListRow = std::numeric_limits<int>::max();
 
 bool blank(const QString &data) {
   for (QChar c : data)
@@ -82,11 +85,21 @@ int frmMarcBrowse::listIndexCol() const {
 
 void frmMarcBrowse::subSetListRows(int n) {
   orvelt::ui::OGrid &g = *spdMarcLine;
+  orvelt::ui::OGridModel &model = *g.gridModel();
   const int last = listIndexCol();
   g.setRedraw(false);
+  const int before = g.rows();
   g.setRows(std::max(0, n) + 1);
+  subSetListRowWriter();
   const QString zero = QStringLiteral("0");
-  for (int r = 1; r <= n; ++r) g.setTextMatrix(r, last, zero);
+  // Rows made here, empty, take their "0" when first read; rows there
+  // before are written now.
+  for (int r = 1; r <= n; ++r) {
+    if (r < before)
+      g.setTextMatrix(r, last, zero);
+    else
+      model.deferRow(r, kUnwrittenListRow);
+  }
   g.setRedraw(true);
 }
 
@@ -99,14 +112,8 @@ void frmMarcBrowse::subTakeHitList() {
 
 int frmMarcBrowse::intHitRow(const QString &marcNo) const {
   if (marcNo.isEmpty()) return -1;
-  // Still the search's own list: its index, checked against the row found.
-  if (!m_bHitIndexMade && m_arrHitList.constData() == g_arrHitList.constData() &&
-      m_arrHitList.size() == g_arrHitList.size()) {
-    const int h = intFindInHitList(marcNo);
-    if (h != HitListNotFound && h >= 0 && h < m_arrHitList.size() &&
-        m_arrHitList.at(h).strMarcNo == marcNo)
-      return h;
-  }
+  // Made when first asked for: a window whose rows are never read or
+  // shown does without it.
   if (!m_bHitIndexMade) {
     m_hitIndex.reserve(m_arrHitList.size());
     const typMarcListRow *rows = m_arrHitList.constData();
@@ -260,6 +267,25 @@ void frmMarcBrowse::subWriteDeferredListRows() {
   spdMarcLine->gridModel()->writeDeferredRows();
 }
 
+void frmMarcBrowse::subSetListRowWriter() {
+  if (m_bListRowWriterSet) return;
+  m_bListRowWriterSet = true;
+  spdMarcLine->gridModel()->setRowWriter([this](int row, int key) {
+    if (key == kUnwrittenListRow) {
+      spdMarcLine->setTextMatrix(row, listIndexCol(), QStringLiteral("0"));
+      return;
+    }
+    if (!m_laterListRows || key >= m_arrMarc.size() || key >= m_iMarcTotalNum) return;
+    // Written whenever the row is first read: the call number's parts it
+    // splits out are left as they were.
+    const QString callNoClass = g_strCallNoClass;
+    const double callNoSerial = g_dblCallNoSerial;
+    m_laterListRows->write(row, key);
+    g_strCallNoClass = callNoClass;
+    g_dblCallNoSerial = callNoSerial;
+  });
+}
+
 void frmMarcBrowse::subFillListRows() {
   orvelt::ui::OGrid &g = *spdMarcLine;
   const int last = listIndexCol();
@@ -277,46 +303,49 @@ void frmMarcBrowse::subFillListRows() {
   sinceYield.start();
   // The layout type deferred rows are written by, found once the first row
   // is written (it may read the first entry), and again after events ran.
-  std::optional<QString> deferLayout, writerLayout;
+  std::optional<QString> deferLayout;
   orvelt::ui::OGridModel &model = *g.gridModel();
+  subSetListRowWriter();
   // Rows are taken for the entry of their place: no sort until all are written.
   m_bListFilling = true;
+  // The clock is asked after each row written, and after every 64 rows
+  // only deferred.
+  int deferredSinceClock = 0;
   for (int r = 1;; ++r) {
-    if (sinceYield.elapsed() >= kYieldMs) {
+    if (deferredSinceClock == 0 && sinceYield.elapsed() >= kYieldMs) {
       if (!subYield()) return;
       g.setRedraw(false);
       sinceYield.restart();
       deferLayout.reset();
     }
     if (r > g.rows() - 1) break;
-    const QString mark = g.textMatrix(r, last);
-    if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
+    // A row deferred for its entry reads as written: its mark is not "0".
+    const int key = model.deferredKey(r);
+    if (key >= 0 && key != kUnwrittenListRow) continue;
+    if (key < 0) {
+      const QString mark = g.textMatrix(r, last);
+      if (!mark.isEmpty() && mark != QLatin1String("0")) continue;
+    }
     const int i = r - 1;
     if (i >= m_arrMarc.size() || i >= m_iMarcTotalNum) continue;
     if (i > 0 && m_arrMarc.at(i).intKind == MarcKindBiblio) {
       if (!deferLayout) {
         deferLayout = writer.layoutType();
-        if ((*deferLayout == QLatin1String("C") || *deferLayout == QLatin1String("U")) &&
-            deferLayout != writerLayout) {
-          writerLayout = deferLayout;
-          auto rowWriter = std::make_shared<ListRowWriter>(*this, *deferLayout);
-          model.setRowWriter([this, rowWriter](int row, int index) {
-            if (index >= m_arrMarc.size() || index >= m_iMarcTotalNum) return;
-            // Written whenever the row is first read: the call number's
-            // parts it splits out are left as they were.
-            const QString callNoClass = g_strCallNoClass;
-            const double callNoSerial = g_dblCallNoSerial;
-            rowWriter->write(row, index);
-            g_strCallNoClass = callNoClass;
-            g_dblCallNoSerial = callNoSerial;
-          });
+        if (*deferLayout == QLatin1String("C") || *deferLayout == QLatin1String("U")) {
+          // Rows deferred by an earlier fill of another layout are written
+          // by it first.
+          if (m_laterListRows && m_laterListRowsLayout != *deferLayout) model.writeDeferredRows();
+          m_laterListRows = std::make_shared<ListRowWriter>(*this, *deferLayout);
+          m_laterListRowsLayout = *deferLayout;
         }
       }
       if (*deferLayout == QLatin1String("C") || *deferLayout == QLatin1String("U")) {
         model.deferRow(r, i);
+        deferredSinceClock = (deferredSinceClock + 1) % 64;
         continue;
       }
     }
+    deferredSinceClock = 0;
     const QString unread = writer.write(r, i);
     if (firstUnread.isEmpty()) firstUnread = unread;
   }

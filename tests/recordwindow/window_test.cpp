@@ -201,6 +201,25 @@ TEST_F(RecordWindow, ASecondFillWritesOnlyTheRowsAddedSince) {
   EXPECT_EQ(w->spdMarcLine->textMatrix(5, 12), "5");
 }
 
+TEST_F(RecordWindow, RowsSetAgainReadAsNotWrittenUntilTheNextFillWritesThem) {
+  frmMarcBrowse *w = open(fileRecords(3));
+  ASSERT_TRUE(w);
+  orvelt::ui::OGrid &g = *w->spdMarcLine;
+  const QString second = g.textMatrix(2, 5);
+  g.setTextMatrix(2, 5, "kept until written");
+  w->m_arrMarc << fileRecord("N1") << fileRecord("N2");
+  w->m_arrMarcDeleted << false << false;
+  w->m_iMarcTotalNum = 5;
+  w->subSetListRows(5);
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(g.textMatrix(r, 12), "0") << r;
+  EXPECT_EQ(g.textMatrix(2, 5), "kept until written");
+  EXPECT_EQ(g.textMatrix(4, 5), "");
+  w->subFillListRows();
+  EXPECT_EQ(g.textMatrix(2, 5), second);
+  EXPECT_EQ(g.textMatrix(4, 5), "N1");
+  EXPECT_EQ(g.textMatrix(5, 12), "5");
+}
+
 TEST_F(RecordWindow, ButtonsFollowTheKindOfTheRecordShown) {
   // A load-mode-1 window: file-like Z39.50 entries of targets 0 and 1.
   QVector<typMarcRecord> e = {fileRecord("f"), fileRecord("z0", 4), fileRecord("z1", 5)};

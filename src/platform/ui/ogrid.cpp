@@ -27,6 +27,9 @@ int lastShown(int count, Hidden hidden) {
 
 constexpr Qt::Alignment kDefaultAlign = Qt::AlignLeft | Qt::AlignVCenter;
 
+// What a cell of a row with no cells written holds.
+const QString kNoText;
+
 // A cell's text as a sort sees it: its number when it is one.
 struct SortCell {
   const QString *text = nullptr;
@@ -101,10 +104,8 @@ void OGridModel::setRows(int n) {
   for (int r = n; r < old && m_deferredCount > 0; ++r)
     if (m_rows[size_t(r)].deferKey >= 0) --m_deferredCount;
   m_rows.resize(size_t(n));
-  for (int r = old; r < n; ++r) {
-    m_rows[size_t(r)].cells.resize(size_t(m_cols));
-    m_rows[size_t(r)].seq = m_nextSeq++;
-  }
+  // A row's cells are made when one is first written.
+  for (int r = old; r < n; ++r) m_rows[size_t(r)].seq = m_nextSeq++;
   if (silent) {
     m_dirty = true;
     return;
@@ -120,7 +121,7 @@ void OGridModel::setCols(int n) {
   n = std::max(0, n);
   m_cols = n;
   for (Row &r : m_rows) {
-    r.cells.resize(size_t(n));
+    if (!r.cells.empty()) r.cells.resize(size_t(n));
     if (r.styles) r.styles->erase(r.styles->lower_bound(n), r.styles->end());
   }
   m_colAlign.resize(size_t(n), Qt::Alignment());
@@ -153,7 +154,12 @@ void OGridModel::setFixedCols(int n) {
 QString OGridModel::text(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return {};
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
-  return m_rows[size_t(row)].cells[size_t(col)];
+  const std::vector<QString> &cells = m_rows[size_t(row)].cells;
+  return cells.empty() ? QString() : cells[size_t(col)];
+}
+
+int OGridModel::deferredKey(int row) const {
+  return row >= 0 && row < rows() ? m_rows[size_t(row)].deferKey : -1;
 }
 
 void OGridModel::setRowWriter(std::function<void(int row, int key)> writer) {
@@ -219,7 +225,12 @@ void OGridModel::cellChanged(int row, int col) {
 void OGridModel::setText(int row, int col, const QString &text) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
-  QString &cell = m_rows[size_t(row)].cells[size_t(col)];
+  std::vector<QString> &cells = m_rows[size_t(row)].cells;
+  if (cells.empty()) {
+    if (text.isEmpty()) return;  // as an empty cell it is
+    cells.resize(size_t(m_cols));
+  }
+  QString &cell = cells[size_t(col)];
   if (cell == text) return;
   cell = text;
   m_rows[size_t(row)].fitted = false;
@@ -379,8 +390,10 @@ void OGridModel::sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedO
   std::vector<std::vector<SortCell>> cells(used.size());
   for (size_t k = 0; k < used.size(); ++k) {
     cells[k].reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-      cells[k].push_back(sortCell(m_rows[size_t(first + r)].cells[size_t(used[k].col)]));
+    for (int r = 0; r < n; ++r) {
+      const std::vector<QString> &row = m_rows[size_t(first + r)].cells;
+      cells[k].push_back(sortCell(row.empty() ? kNoText : row[size_t(used[k].col)]));
+    }
   }
   std::vector<int> order(static_cast<size_t>(n));
   for (int r = 0; r < n; ++r) order[size_t(r)] = r;

@@ -109,6 +109,8 @@ class OGridModel : public QAbstractTableModel {
   void setRowWriter(std::function<void(int row, int key)> writer);
   void deferRow(int row, int key);
   bool rowDeferred(int row) const;
+  // The key a row was deferred with; -1 for a row written.
+  int deferredKey(int row) const;
   int deferredRowCount() const { return m_deferredCount; }
   void writeDeferredRows();
   // Forgets the writer and the rows left to it, unwritten (for a writer
@@ -139,7 +141,7 @@ class OGridModel : public QAbstractTableModel {
 
  private:
   struct Row {
-    std::vector<QString> cells;
+    std::vector<QString> cells;  // empty until a cell is written
     QVariant data;
     std::unique_ptr<std::map<int, OGridCellStyle>> styles;
     bool hidden = false;

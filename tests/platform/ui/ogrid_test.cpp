@@ -544,6 +544,32 @@ TEST(OGridDeferred, WorkOnTheWholeGridWritesTheRowsWhereTheyWereDeferred) {
   EXPECT_TRUE(d.calls.empty());
 }
 
+TEST(OGrid, RowsNeverWrittenReadEmptyThroughSortsAndColumnChanges) {
+  OGrid g;
+  g.setCols(3);
+  g.setRows(6);
+  g.setFixedRows(1);
+  g.setTextMatrix(2, 1, "b");
+  g.setTextMatrix(4, 1, "a");
+  g.setTextMatrix(3, 1, "");  // writing nothing leaves it as it was
+  for (int r : {1, 3, 5}) {
+    EXPECT_TRUE(g.textMatrix(r, 1).isEmpty()) << r;
+    EXPECT_TRUE(g.model()->index(r - 1, 2).data().toString().isEmpty()) << r;
+  }
+  g.sort(1, Qt::AscendingOrder);
+  QStringList column;
+  for (int r = 1; r < 6; ++r) column << g.textMatrix(r, 1);
+  EXPECT_EQ(column, QStringList({"", "", "", "a", "b"}));
+  g.setCols(2);
+  g.setCols(4);
+  EXPECT_EQ(g.textMatrix(5, 1), "b");
+  EXPECT_EQ(g.textMatrix(5, 3), "");
+  EXPECT_EQ(g.textMatrix(1, 3), "");
+  g.setTextMatrix(1, 3, "d");
+  EXPECT_EQ(g.textMatrix(1, 3), "d");
+  EXPECT_EQ(g.textMatrix(1, 0), "");
+}
+
 TEST(OGrid, SizingAColumnGivesTheWidthMeasuringEachCellGives) {
   QFont big;
   big.setPointSize(big.pointSize() * 3);
