@@ -403,6 +403,14 @@ bool LIB_DB_SendDeferred() {
   return sent;
 }
 
+int LIB_DB_CommitDeferred() {
+  if (!s_conn) return 0;
+  const int committed = s_conn->commitDeferred();
+  if (committed < 0) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  if (committed == 0) LIB_DB_ClearError();
+  return committed;
+}
+
 void LIB_DB_DropDeferred() {
   if (s_conn) s_conn->dropDeferred();
   LIB_DB_ClearError();

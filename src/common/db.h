@@ -120,6 +120,11 @@ class Connection;
 bool LIB_DB_DeferWrites();
 bool LIB_DB_SendDeferred();
 void LIB_DB_DropDeferred();
+// LIB_DB_SendDeferred and LIB_DB_CommitTrans in one (one round trip on
+// PostgreSQL): 1 committed; 0 a write failed, nothing reported, the
+// transaction still open; -1 the commit failed, as LIB_DB_CommitTrans
+// fails.
+int LIB_DB_CommitDeferred();
 
 // The process-wide connection, for the few callers that use the database
 // object directly (record loaders of a GBK database, number drawing, cover

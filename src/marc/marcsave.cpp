@@ -139,11 +139,15 @@ bool writeRows(DbTransaction *tx, const Rows &w) {
   return !w.summaryStep() || step(tx, stmMarcSummaryUpdate(w.r, w.summary));
 }
 
-// The rows as writes that wait, which PostgreSQL takes in one round trip:
-// true when all are stored; false, with none of them stored and nothing
-// reported, when any failed or nothing can wait.
-bool sendRows(const Rows &w) {
-  if (!LIB_DB_DeferWrites()) return false;
+enum class Sent { No, Stored, Committed, CommitFailed };
+
+// The rows as writes that wait, which PostgreSQL takes in one round trip,
+// with the commit of the save's own transaction when commit is set:
+// Stored or Committed when all are stored; No, with none of them stored
+// and nothing reported, when any failed or nothing can wait; CommitFailed
+// when the commit failed (set as the error, not yet reported).
+Sent sendRows(const Rows &w, bool commit) {
+  if (!LIB_DB_DeferWrites()) return Sent::No;
   bool ok = true;
   for (DbStatement &st : w.statements()) ok = ok && LIB_DB_Run(st) == 0;
   ok = ok && blnQueueMarcIdx(w.keys);
@@ -151,9 +155,13 @@ bool sendRows(const Rows &w) {
     DbStatement summary = stmMarcSummaryUpdate(w.r, w.summary);
     ok = LIB_DB_Run(summary) == 0;
   }
-  if (ok && LIB_DB_SendDeferred()) return true;
+  if (ok && !commit && LIB_DB_SendDeferred()) return Sent::Stored;
+  if (ok && commit) {
+    const int committed = LIB_DB_CommitDeferred();
+    if (committed != 0) return committed > 0 ? Sent::Committed : Sent::CommitFailed;
+  }
   LIB_DB_DropDeferred();
-  return false;
+  return Sent::No;
 }
 
 // The directory and leader give a field's length in four digits and the
@@ -441,9 +449,16 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   // A rewrite's head tells whether the record is there at all.
   if (update && !step(own, headCall(p, r, false, serverDate, summary))) return -1;
   const Rows rows{p, r, update, serverDate, keys, summary, arrCutMarcPieces(strMarcStoreText(r))};
-  // Sent together where they can be; when that fails, run again as they
-  // come, so that the failure is met and reported where it belongs.
-  if (!sendRows(rows) && !writeRows(own, rows)) return -1;
+  // Sent together where they can be, a mode-0 save with its commit; when
+  // that fails, run again as they come, so that the failure is met and
+  // reported where it belongs.
+  const Sent sent = sendRows(rows, own != nullptr);
+  if (sent == Sent::No && !writeRows(own, rows)) return -1;
+  if (sent == Sent::CommitFailed) {
+    g_intDbRet = -1;
+    LIB_ReportError();
+    return -1;
+  }
   if (own && own->commit() < 0) {
     g_intDbRet = -1;
     LIB_ReportError();

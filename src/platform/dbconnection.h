@@ -113,6 +113,14 @@ class Connection {
   virtual bool deferWrites() { return false; }
   virtual bool sendDeferred() { return true; }
   virtual void dropDeferred() {}
+  // sendDeferred() and commit() in one (PostgreSQL: in the same round
+  // trip): 1 when the writes stood and the transaction is committed; 0 when
+  // a write failed, as for sendDeferred(), the transaction still open; -1
+  // when the commit itself failed, the transaction undone.
+  virtual int commitDeferred() {
+    if (!sendDeferred()) return 0;
+    return commit() ? 1 : -1;
+  }
 
   // A table of this connection alone whose rows last only until the
   // transaction that wrote them ends, by commit or rollback (Oracle's global

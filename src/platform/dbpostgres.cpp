@@ -262,6 +262,26 @@ class PgConnection final : public Connection {
     m_queue.clear();
     endDeferring(false);
   }
+  int commitDeferred() override {
+    if (!m_deferring) return commit() ? 1 : -1;
+    if (m_queueFailed || !m_inTransaction || m_lost) {
+      endDeferring(false);
+      return 0;
+    }
+    int failedAfter = -1;
+    const bool ok = sendQueue(
+        {QByteArrayLiteral("RELEASE SAVEPOINT orvelt_batch"), QByteArrayLiteral("COMMIT")},
+        &failedAfter);
+    if (ok || failedAfter >= 0) {
+      // Committed, or the commit failed and the transaction is undone.
+      stopDeferring();
+      m_inTransaction = false;
+      m_savepointOpen = false;
+      return ok ? 1 : -1;
+    }
+    endDeferring(false);
+    return 0;
+  }
 
   int declaredSize(const QString &table, const QString &column) override {
     Rows r;
@@ -342,15 +362,18 @@ class PgConnection final : public Connection {
     return "orvelt_" + QByteArray::number(++m_nextPrepared);
   }
 
-  // Sends the queued writes, with the waiting commands, in one pipeline.
-  // When one fails, the transaction goes back to the savepoint of
-  // deferWrites() and every later call fails until the deferral ends.
-  bool sendQueue() {
+  // Sends the queued writes, with the waiting commands before them and the
+  // commands of after behind them, in one pipeline. When a write fails, the
+  // transaction goes back to the savepoint of deferWrites() and every later
+  // call fails until the deferral ends; when one of after fails (the
+  // writes stood), *failedAfter gets its index and the transaction is
+  // ended, undone.
+  bool sendQueue(const QList<QByteArray> &after = {}, int *failedAfter = nullptr) {
     if (m_queueFailed) {
       m_error = m_queueError;
       return false;
     }
-    if (m_queue.isEmpty()) return true;
+    if (m_queue.isEmpty() && after.isEmpty()) return true;
     const QVector<Queued> queue = std::exchange(m_queue, {});
     if (PQstatus(m_conn) != CONNECTION_OK) {
       lost();
@@ -403,6 +426,10 @@ class PgConnection final : public Connection {
                             q.params.lengths.constData(), q.params.formats.constData(), 0);
       ++commands;
     }
+    const int afterAt = commands;
+    for (const QByteArray &c : after)
+      PQsendQueryParams(m_conn, c.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    commands += int(after.size());
     if (PQpipelineSync(m_conn) != 1) {
       PQexitPipelineMode(m_conn);
       lost();
@@ -412,6 +439,7 @@ class PgConnection final : public Connection {
     // is kept even when a later statement fails.
     QVector<bool> ok(commands, false);
     PGresult *error = nullptr;
+    int errorAt = -1;
     int got = 0;
     for (; got < commands; ++got) {
       PGresult *r = PQgetResult(m_conn);
@@ -419,10 +447,12 @@ class PgConnection final : public Connection {
       while (PGresult *extra = PQgetResult(m_conn)) PQclear(extra);
       const ExecStatusType st = PQresultStatus(r);
       ok[got] = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-      if (!ok[got] && st != PGRES_PIPELINE_ABORTED && !error)
+      if (!ok[got] && st != PGRES_PIPELINE_ABORTED && !error) {
         error = r;
-      else
+        errorAt = got;
+      } else {
         PQclear(r);
+      }
     }
     while (PGresult *r = PQgetResult(m_conn)) {
       const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
@@ -450,6 +480,11 @@ class PgConnection final : public Connection {
       return queueFailed();
     }
     m_savepointOpen = false;
+    if (errorAt >= afterAt) {
+      if (failedAfter) *failedAfter = errorAt - afterAt;
+      if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) PQclear(PQexec(m_conn, "ROLLBACK"));
+      return queueFailed();
+    }
     // Back to where the deferral began; without that savepoint (a command
     // before it failed) the transaction cannot go on.
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {

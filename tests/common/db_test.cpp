@@ -418,6 +418,44 @@ TEST_P(DbLayer, DeferredWritesStandTogetherOrNotAtAll) {
   EXPECT_EQ(LIB_DB_Execute("INSERT INTO w VALUES (2)"), 0);
   EXPECT_EQ(LIB_DB_CommitTrans(), 0) << g_strErrText.toStdString();
   EXPECT_EQ(stored("1 = 1"), 3);
+
+  // The writes sent with the commit: stored and committed; a refused one
+  // leaves the transaction open as it was before them; a commit that fails
+  // is the commit's failure and stores nothing.
+  exec(
+      "CREATE TABLE wc (a INTEGER, CONSTRAINT FK_WC_RE_W FOREIGN KEY (a) REFERENCES w (a) "
+      "DEFERRABLE INITIALLY DEFERRED)");
+  struct Commit {
+    const char *name;
+    const char *write;
+    int result;
+    int stored;  // rows of w and wc after the transaction
+  };
+  const Commit commits[] = {
+      {"stored", "INSERT INTO w VALUES (4)", 1, 5},
+      {"refused", "INSERT INTO w VALUES (0)", 0, 6},
+      {"commit refused", "INSERT INTO wc VALUES (99)", -1, 6},
+  };
+  int before = 100;
+  for (const Commit &c : commits) {
+    SCOPED_TRACE(c.name);
+    LIB_DB_BeginTrans();
+    exec("INSERT INTO w VALUES (" + QString::number(++before) + ")");
+    ASSERT_TRUE(LIB_DB_DeferWrites());
+    EXPECT_EQ(LIB_DB_Execute(c.write), 0);
+    EXPECT_EQ(LIB_DB_CommitDeferred(), c.result);
+    EXPECT_EQ(LIB_DB_Connection()->inTransaction(), c.result == 0);
+    if (c.result < 0) {
+      EXPECT_EQ(g_strErrRoutine, "LIB_DB_CommitTrans");
+      EXPECT_EQ(g_lngErrNo, 2291) << g_strErrText.toStdString();
+    } else {
+      EXPECT_EQ(g_intErrKind, ErrNone);
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(LIB_DB_CommitTrans(), 0);
+    }
+    EXPECT_EQ(stored("1 = 1") + select("SELECT count(*) FROM wc").text(0, 0).toInt(), c.stored);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbLayer, testing::Values(Backend::SQLite, Backend::PostgreSQL),
