@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 QString g_strSQL;
@@ -102,6 +103,18 @@ QVariant numberCell(const QString &text) {
   return text.isNull() ? QVariant(0) : QVariant(text.toDouble());
 }
 
+// A number cell as text. Qt writes the shortest form, which for round
+// numbers is the exponent one ("1e+06"), and a count or drawn number read
+// back with toInt() would then be 0; whole numbers below 10^15 are written
+// in their digits.
+QString numberText(const QVariant &cell) {
+  if (cell.typeId() != QMetaType::Double) return cell.toString();
+  const double d = cell.toDouble();
+  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+    return QString::number(qint64(d));
+  return cell.toString();
+}
+
 bool keepsBlanks(const QVector<bool> &keepBlanks, int field) {
   return field < keepBlanks.size() && keepBlanks[field];
 }
@@ -147,7 +160,7 @@ void toSelectTexts(orvelt::db::TextColumns &&t, typSelectTexts &out,
       settleTexts(texts, keepsBlanks(keepBlanks, f));
       r.arrText[f] = std::move(texts);
     } else if (code == DbTypeInteger || code == DbTypeDouble) {
-      for (QString &s : texts) s = numberCell(s).toString();
+      for (QString &s : texts) s = numberText(numberCell(s));
       r.arrText[f] = std::move(texts);
     } else {
       r.arrText[f] = QVector<QString>(r.lngRecordCount);
@@ -266,6 +279,10 @@ bool probeSummary(Connection &c) {
 }
 
 }  // namespace
+
+QString typSelectResult::text(int field, int record) const {
+  return numberText(value(field, record));
+}
 
 const QVariant &typSelectResult::cell(int field, int row) const {
   if (field < 0 || field >= arrCell.size() || row < 0 || row >= arrCell[field].size())

@@ -23,7 +23,8 @@ struct typSelectResult {
   const QVariant &cell(int field, int row) const;
   // Record r counted from 0, as callers read it: cell (field, r + 2).
   const QVariant &value(int field, int record) const { return cell(field, record + 2); }
-  QString text(int field, int record) const { return value(field, record).toString(); }
+  // A whole number reads in its digits (1000000, not "1e+06").
+  QString text(int field, int record) const;
   QString fieldName(int field) const { return cell(field, 0).toString(); }
   int fieldType(int field) const { return cell(field, 1).toInt(); }
 };

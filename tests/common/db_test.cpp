@@ -58,6 +58,39 @@ TEST_P(DbLayer, SelectGivesNamesTypesTrimmedValuesAndNulls) {
 // A select read as texts gives, cell for cell, the text the shared result
 // gives for it: on a plain select, with blanks kept, and with the summary
 // columns dumped.
+// Round numbers came back as "1e+06", which toInt() reads as 0.
+TEST_P(DbLayer, WholeNumbersReadInTheirDigits) {
+  exec("CREATE TABLE n (k INTEGER, v NUMERIC(20,2), i BIGINT)");
+  const struct {
+    const char *v, *i, *text, *intText;
+  } cases[] = {
+      {"1000000", "1000000", "1000000", "1000000"},
+      {"-2000000", "-2000000", "-2000000", "-2000000"},
+      {"10000000", "30000000", "10000000", "30000000"},
+      {"999999", "999999", "999999", "999999"},
+      {"2.5", "0", "2.5", "0"},
+      {"100000000000000", "100000000000000", "100000000000000", "100000000000000"},
+  };
+  int k = 0;
+  for (const auto &c : cases)
+    exec(QStringLiteral("INSERT INTO n VALUES (%1, %2, %3)").arg(++k).arg(c.v, c.i));
+  const char *sql = "SELECT v, i, k * 1000000 FROM n ORDER BY k";
+  typSelectResult shared;
+  typSelectTexts texts;
+  ASSERT_EQ(LIB_DB_Select(sql, shared), 0) << g_strErrText.toStdString();
+  ASSERT_EQ(LIB_DB_SelectTexts(sql, texts), 0) << g_strErrText.toStdString();
+  ASSERT_EQ(shared.lngRecordCount, k);
+  ASSERT_EQ(texts.lngRecordCount, k);
+  for (int r = 0; r < k; ++r) {
+    SCOPED_TRACE(cases[r].v);
+    EXPECT_EQ(shared.text(0, r), cases[r].text);
+    EXPECT_EQ(shared.text(1, r), cases[r].intText);
+    EXPECT_EQ(shared.text(2, r), QString::number((r + 1) * 1000000));
+    EXPECT_EQ(shared.text(2, r).toInt(), (r + 1) * 1000000);
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(texts.arrText[f][r], shared.text(f, r)) << f;
+  }
+}
+
 TEST_P(DbLayer, TextsAreTheSharedResultsTexts) {
   exec(
       "CREATE TABLE t (k INTEGER, a VARCHAR(10), b INTEGER, c NUMERIC(12,2), d CHAR(5), "
