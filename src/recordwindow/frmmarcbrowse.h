@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "marc/hitlist.h"
 #include "marc/marcrecord.h"
@@ -613,8 +614,8 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
 
  private:
   class ListRowWriter;
-  // m_arrHitList's index, made when first needed.
-  mutable QHash<QString, int> m_hitIndex;
+  // m_arrHitList's index, made when first needed (recordlist.cpp).
+  mutable std::vector<int> m_hitSlots;
   mutable bool m_bHitIndexMade = false;
   // The list's row writer (set once), and what writes the rows the last
   // fill deferred, with its layout type.

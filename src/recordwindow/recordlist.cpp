@@ -106,29 +106,50 @@ void frmMarcBrowse::subSetListRows(int n) {
 void frmMarcBrowse::subTakeHitList() {
   // Shared, not copied, until one side changes it.
   m_arrHitList = g_arrHitList;
-  m_hitIndex.clear();
+  m_hitSlots.clear();
   m_bHitIndexMade = false;
 }
 
+// The index is a table of row numbers by the hash of the record number
+// (open addressing, at most half full): made in one pass over the rows
+// without an allocation per row, and found by comparing the numbers of the
+// rows the probe meets. Rows change their summary, never their number.
 int frmMarcBrowse::intHitRow(const QString &marcNo) const {
   if (marcNo.isEmpty()) return -1;
-  // Made when first asked for: a window whose rows are never read or
-  // shown does without it.
+  const typMarcListRow *rows = m_arrHitList.constData();
   if (!m_bHitIndexMade) {
-    m_hitIndex.reserve(m_arrHitList.size());
-    const typMarcListRow *rows = m_arrHitList.constData();
-    // From the last row up, so that a number's first row is the one kept.
-    for (qsizetype i = m_arrHitList.size() - 1; i >= 0; --i)
-      if (!rows[i].strMarcNo.isEmpty()) m_hitIndex.insert(rows[i].strMarcNo, int(i));
+    // Made when first asked for: a window whose rows are never read or
+    // shown does without it.
+    const qsizetype n = m_arrHitList.size();
+    size_t capacity = 16;
+    while (capacity < size_t(n) * 2) capacity <<= 1;
+    m_hitSlots.assign(capacity, -1);
+    const size_t mask = capacity - 1;
+    for (qsizetype i = 0; i < n; ++i) {
+      const QString &no = rows[i].strMarcNo;
+      if (no.isEmpty()) continue;
+      for (size_t s = qHash(QStringView(no)) & mask;; s = (s + 1) & mask) {
+        int &slot = m_hitSlots[s];
+        if (slot < 0) {
+          slot = int(i);
+          break;
+        }
+        if (rows[slot].strMarcNo == no) break;  // the number's first row stays
+      }
+    }
     m_bHitIndexMade = true;
   }
-  return m_hitIndex.value(marcNo, -1);
+  const size_t mask = m_hitSlots.size() - 1;
+  for (size_t s = qHash(QStringView(marcNo)) & mask;; s = (s + 1) & mask) {
+    const int i = m_hitSlots[s];
+    if (i < 0) return -1;
+    if (rows[i].strMarcNo == marcNo) return i;
+  }
 }
 
 void frmMarcBrowse::subAppendHitRow(const typMarcListRow &row) {
-  if (m_bHitIndexMade && !row.strMarcNo.isEmpty() && !m_hitIndex.contains(row.strMarcNo))
-    m_hitIndex.insert(row.strMarcNo, int(m_arrHitList.size()));
   m_arrHitList << row;
+  m_bHitIndexMade = false;  // made again when next asked for
 }
 
 double frmMarcBrowse::colWidthChars(int col) const {

@@ -331,6 +331,23 @@ TEST_P(RecordWindowDb, TheWindowKeepsItsOwnSummaryRowsWhenTheNextSearchComes) {
   EXPECT_EQ(g_arrHitList.first().strMarcNo, other);
 }
 
+TEST_P(RecordWindowDb, ARecordsRowComesFromItsFirstSummaryRow) {
+  const QString a = store(0, u8("甲")), b = store(0, u8("乙"));
+  loadHitList({a, b});
+  // The same number again further on, and an entry with no summary row.
+  typMarcListRow later = g_arrHitList[g_arrHitList[0].strMarcNo == b ? 0 : 1];
+  later.strTitle = u8("后来的");
+  g_arrHitList.insert(g_arrHitList.size() - 1, later);
+  frmMarcBrowse *w = open(catalogueEntries({a, b, "0000009999", b}));
+  ASSERT_TRUE(w);
+  orvelt::ui::OGrid &g = *w->spdMarcLine;
+  EXPECT_TRUE(g.textMatrix(2, 5).startsWith(u8("乙"))) << g.textMatrix(2, 5).toStdString();
+  EXPECT_TRUE(g.textMatrix(4, 5).startsWith(u8("乙"))) << g.textMatrix(4, 5).toStdString();
+  EXPECT_EQ(g.textMatrix(3, 1), "0000009999");
+  EXPECT_EQ(g.textMatrix(3, 5), "");
+  EXPECT_EQ(g.textMatrix(3, 12), "3");
+}
+
 TEST_P(RecordWindowDb, ReadingEveryRecordMarksTheListLoaded) {
   QStringList numbers;
   for (int i = 0; i < 4; ++i) numbers << store(i == 2 ? 1 : 0, u8("题%1").arg(i));
