@@ -169,7 +169,7 @@ QString strBeforeParen(const QString &text) {
   return p < 0 ? text : text.left(p).trimmed();
 }
 
-QString strExtractPubYear(const QString &text) {
+QString strExtractPubYear(const QString &text, int intThisYear) {
   QString t = text.trimmed();
   for (QChar open : {QChar(u'['), QChar(u'('), QChar(u'（')}) {
     const qsizetype p = t.indexOf(open);
@@ -180,6 +180,6 @@ QString strExtractPubYear(const QString &text) {
   if (d == t.size()) return {};
   const QString four = t.mid(d, 4);
   const int value = leadingNumber(four);
-  const int year = varGetSysValue(7).toString().left(4).toInt();
+  const int year = intThisYear > 0 ? intThisYear : varGetSysValue(7).toString().left(4).toInt();
   return value >= 960 && value <= year + 2 ? four : QString();
 }

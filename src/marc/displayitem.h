@@ -19,5 +19,6 @@ bool blnIsFixedField(const QString &tag);
 bool blnHasFixFieldDef(const QString &tag, const typMarcRecord &record);
 // The part before the first "(", trimmed; a text without one unchanged.
 QString strBeforeParen(const QString &text);
-// A plausible four-character year from a publication date, or "".
-QString strExtractPubYear(const QString &text);
+// A plausible four-character year from a publication date, or "": from
+// 960 to two years past thisYear (0: the server's year, asked for).
+QString strExtractPubYear(const QString &text, int intThisYear = 0);

@@ -444,7 +444,10 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   // Every row is made and checked before the first is written.
   typMarcIdxRows keys;
   typMarcSummary summary;
-  if (intMakeMarcIdx(r, &keys) < 0 || !blnMarcSummary(r, intYearGiven, strPubYear, &summary))
+  // The year of the server's date read above bounds a year found in the
+  // record: the summary asks the server no more.
+  if (intMakeMarcIdx(r, &keys) < 0 ||
+      !blnMarcSummary(r, intYearGiven, strPubYear, &summary, serverDate.left(4).toInt()))
     return -1;
   // A rewrite's head tells whether the record is there at all.
   if (update && !step(own, headCall(p, r, false, serverDate, summary))) return -1;

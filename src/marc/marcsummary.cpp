@@ -37,7 +37,7 @@ QVector<Column> summaryColumns(int kind) {
 }  // namespace
 
 bool blnMarcSummary(typMarcRecord &record, int intYearGiven, const QString &strPubYear,
-                    typMarcSummary *out) {
+                    typMarcSummary *out, int intThisYear) {
   *out = {};
   if (!g_blnMarcSummaryCols) return true;
   const int kind = record.intKind;
@@ -50,7 +50,8 @@ bool blnMarcSummary(typMarcRecord &record, int intYearGiven, const QString &strP
     QString y = strPubYear;
     if (y.isEmpty() && intYearGiven == 0) {
       const QString shown = strGetDisplayItem(record, 8);
-      y = shown.contains(u"不") || shown.startsWith(u'n') ? QString() : strExtractPubYear(shown);
+      y = shown.contains(u"不") || shown.startsWith(u'n') ? QString()
+                                                          : strExtractPubYear(shown, intThisYear);
     }
     if (!y.isEmpty()) {
       out->columns << QStringLiteral("pub_year");

@@ -23,9 +23,10 @@ struct typMarcSummary {
 };
 
 // Fills out; false when a value cannot be stored as it is (shown, and set
-// as the error).
+// as the error). thisYear, the server's year when the caller has read it,
+// bounds a year found in the record; 0 asks the server.
 bool blnMarcSummary(typMarcRecord &record, int intYearGiven, const QString &strPubYear,
-                    typMarcSummary *out);
+                    typMarcSummary *out, int intThisYear = 0);
 
 // The update of the head row's summary columns to the values made.
 DbStatement stmMarcSummaryUpdate(const typMarcRecord &record, const typMarcSummary &summary);

@@ -113,6 +113,21 @@ TEST_F(MarcKeys, CutWithEllipsisKeepsWholeCharacters) {
   EXPECT_EQ(cut, QString(48, QChar(0x4E2D)) + "...");  // 97 bytes would split the 49th
 }
 
+TEST(MarcPubYear, AYearFoundIsBoundedByTheYearGiven) {
+  const struct {
+    const char *text;
+    int thisYear;
+    const char *year;
+  } cases[] = {
+      {"[1998]", 2026, "1998"}, {"c2001.", 2026, "2001"}, {"2028", 2026, "2028"},
+      {"2029", 2026, ""},       {"2029", 2027, "2029"},   {"959", 2026, ""},
+      {"(1960)", 2026, "1960"}, {"n.d.", 2026, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(strExtractPubYear(QString::fromUtf8(c.text), c.thisYear), c.year)
+        << c.text << " in " << c.thisYear;
+}
+
 TEST(MarcNumbers, NextNumber) {
   struct Case {
     const char *in, *out;
