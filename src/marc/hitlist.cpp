@@ -9,37 +9,45 @@
 QVector<typMarcListRow> g_arrHitList;
 
 namespace {
-// Record number -> first row, so that finding the rows of a long list stays
-// linear: row + 1 in an open-addressed table at least twice the list's
-// size (0 is a free slot). Made at the first look-up after the list
-// changed, as many loads are never looked up.
-QVector<int> g_hitSlots;
-const typMarcListRow *g_hitSlotsOf = nullptr;
-qsizetype g_hitSlotsRows = -1;
+// Made at the first look-up after the list changed, as many loads are
+// never looked up; the list it was made for is known by its data and size.
+HitRowIndex g_hitIndex;
+const typMarcListRow *g_hitIndexOf = nullptr;
+qsizetype g_hitIndexRows = -1;
 
-size_t hitSlot(const QString &marcNo, size_t mask) {
-  return qHash(marcNo, QHashSeed::globalSeed()) & mask;
-}
-
-void makeHitSlots() {
-  // The spare row after the last is no row of the list.
-  const qsizetype n = std::max<qsizetype>(0, g_arrHitList.size() - 1);
-  qsizetype size = 16;
-  while (size < 2 * n) size *= 2;
-  g_hitSlots = QVector<int>(size, 0);
-  const size_t mask = size_t(size) - 1;
-  const typMarcListRow *rows = g_arrHitList.constData();
-  for (qsizetype i = 0; i < n; ++i) {
-    size_t s = hitSlot(rows[i].strMarcNo, mask);
-    // A number already there keeps its first row.
-    while (g_hitSlots[s] != 0 && rows[g_hitSlots[s] - 1].strMarcNo != rows[i].strMarcNo)
-      s = (s + 1) & mask;
-    if (g_hitSlots[s] == 0) g_hitSlots[s] = int(i) + 1;
-  }
-  g_hitSlotsOf = g_arrHitList.constData();
-  g_hitSlotsRows = g_arrHitList.size();
+size_t slotOf(const QString &marcNo, size_t mask) {
+  return qHash(QStringView(marcNo), QHashSeed::globalSeed()) & mask;
 }
 }  // namespace
+
+void HitRowIndex::build(const typMarcListRow *rows, qsizetype count) {
+  size_t capacity = 16;
+  while (capacity < size_t(std::max<qsizetype>(0, count)) * 2) capacity <<= 1;
+  m_slots.assign(capacity, -1);
+  const size_t mask = capacity - 1;
+  for (qsizetype i = 0; i < count; ++i) {
+    const QString &no = rows[i].strMarcNo;
+    if (no.isEmpty()) continue;
+    for (size_t s = slotOf(no, mask);; s = (s + 1) & mask) {
+      int &slot = m_slots[s];
+      if (slot < 0) {
+        slot = int(i);
+        break;
+      }
+      if (rows[slot].strMarcNo == no) break;  // the number's first row stays
+    }
+  }
+}
+
+int HitRowIndex::find(const typMarcListRow *rows, const QString &marcNo) const {
+  if (marcNo.isEmpty() || m_slots.empty()) return -1;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t s = slotOf(marcNo, mask);; s = (s + 1) & mask) {
+    const int i = m_slots[s];
+    if (i < 0) return -1;
+    if (rows[i].strMarcNo == marcNo) return i;
+  }
+}
 
 void subLoadHitList(const QString &listText, int kind) {
   const bool pool = kind == 1;
@@ -84,16 +92,17 @@ void subLoadHitList(const QString &listText, int kind) {
     if (!pool) r.strUseFlag = std::move(texts[11][i]);
   }
   g_arrHitList = std::move(rows);
-  g_hitSlotsRows = -1;
+  g_hitIndexRows = -1;
 }
 
 int intFindInHitList(const QString &marcNo) {
   // A list changed since, by a load or by its users, is indexed again.
-  if (g_hitSlotsRows != g_arrHitList.size() || g_hitSlotsOf != g_arrHitList.constData())
-    makeHitSlots();
-  const size_t mask = size_t(g_hitSlots.size()) - 1;
-  const typMarcListRow *rows = g_arrHitList.constData();
-  for (size_t s = hitSlot(marcNo, mask); g_hitSlots[s] != 0; s = (s + 1) & mask)
-    if (rows[g_hitSlots[s] - 1].strMarcNo == marcNo) return g_hitSlots[s] - 1;
-  return HitListNotFound;
+  if (g_hitIndexRows != g_arrHitList.size() || g_hitIndexOf != g_arrHitList.constData()) {
+    // The spare row after the last is no row of the list.
+    g_hitIndex.build(g_arrHitList.constData(), std::max<qsizetype>(0, g_arrHitList.size() - 1));
+    g_hitIndexOf = g_arrHitList.constData();
+    g_hitIndexRows = g_arrHitList.size();
+  }
+  const int row = g_hitIndex.find(g_arrHitList.constData(), marcNo);
+  return row < 0 ? HitListNotFound : row;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 struct typMarcListRow {
   QString strMarcNo;
   QString strDocType;
@@ -36,3 +38,19 @@ inline constexpr int HitListNotFound = -1;
 // The index of the first row with this record number, or HitListNotFound.
 // Row 0 is a real row, so callers test for HitListNotFound, never for 0.
 int intFindInHitList(const QString &marcNo);
+
+// Record number -> first row of a list of summary rows, so that finding the
+// rows of a long list stays linear: an open-addressed table at least twice
+// the list's size, made in one pass without an allocation per row. It holds
+// row numbers only: find() is given the rows it was made from.
+class HitRowIndex {
+ public:
+  // Indexes rows 0 .. count - 1; an empty number is never found.
+  void build(const typMarcListRow *rows, qsizetype count);
+  // The first row with this number, or -1.
+  int find(const typMarcListRow *rows, const QString &marcNo) const;
+  void clear() { m_slots.clear(); }
+
+ private:
+  std::vector<int> m_slots;  // row, or -1 for a free slot
+};

@@ -615,7 +615,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
  private:
   class ListRowWriter;
   // m_arrHitList's index, made when first needed (recordlist.cpp).
-  mutable std::vector<int> m_hitSlots;
+  mutable HitRowIndex m_hitIndex;
   mutable bool m_bHitIndexMade = false;
   // The list's row writer (set once), and what writes the rows the last
   // fill deferred, with its layout type.

@@ -106,7 +106,7 @@ void frmMarcBrowse::subSetListRows(int n) {
 void frmMarcBrowse::subTakeHitList() {
   // Shared, not copied, until one side changes it.
   m_arrHitList = g_arrHitList;
-  m_hitSlots.clear();
+  m_hitIndex.clear();
   m_bHitIndexMade = false;
 }
 
@@ -115,36 +115,13 @@ void frmMarcBrowse::subTakeHitList() {
 // without an allocation per row, and found by comparing the numbers of the
 // rows the probe meets. Rows change their summary, never their number.
 int frmMarcBrowse::intHitRow(const QString &marcNo) const {
-  if (marcNo.isEmpty()) return -1;
-  const typMarcListRow *rows = m_arrHitList.constData();
   if (!m_bHitIndexMade) {
     // Made when first asked for: a window whose rows are never read or
     // shown does without it.
-    const qsizetype n = m_arrHitList.size();
-    size_t capacity = 16;
-    while (capacity < size_t(n) * 2) capacity <<= 1;
-    m_hitSlots.assign(capacity, -1);
-    const size_t mask = capacity - 1;
-    for (qsizetype i = 0; i < n; ++i) {
-      const QString &no = rows[i].strMarcNo;
-      if (no.isEmpty()) continue;
-      for (size_t s = qHash(QStringView(no)) & mask;; s = (s + 1) & mask) {
-        int &slot = m_hitSlots[s];
-        if (slot < 0) {
-          slot = int(i);
-          break;
-        }
-        if (rows[slot].strMarcNo == no) break;  // the number's first row stays
-      }
-    }
+    m_hitIndex.build(m_arrHitList.constData(), m_arrHitList.size());
     m_bHitIndexMade = true;
   }
-  const size_t mask = m_hitSlots.size() - 1;
-  for (size_t s = qHash(QStringView(marcNo)) & mask;; s = (s + 1) & mask) {
-    const int i = m_hitSlots[s];
-    if (i < 0) return -1;
-    if (rows[i].strMarcNo == marcNo) return i;
-  }
+  return m_hitIndex.find(m_arrHitList.constData(), marcNo);
 }
 
 void frmMarcBrowse::subAppendHitRow(const typMarcListRow &row) {
