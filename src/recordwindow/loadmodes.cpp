@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "common/db.h"
@@ -79,6 +81,32 @@ int settingInt(const QString &key) {
   return v.isValid() ? v.toInt() : orvelt::settingDefault(key).toInt();
 }
 
+// The blanks a default entry's texts are made of, for as long as the
+// process runs.
+constexpr char16_t kBlanks[] = u"                                ";
+
+// An entry as typMarcRecord() makes it, each of its texts of blanks held in
+// static data: a copy then takes its texts without raising a reference
+// count, so listing 30,000 entries copies bytes only. Every text reads as
+// the default's; a write to one makes it an entry's own, as ever.
+const typMarcRecord &blankEntry() {
+  static const typMarcRecord blank = [] {
+    typMarcRecord r;
+    constexpr qsizetype most = std::size(kBlanks) - 1;
+    for (QString *text :
+         {&r.strMarcNo, &r.strMarcType, &r.strDocType, &r.strLangCode, &r.strCountryCode,
+          &r.strUseFlag, &r.strCataOper, &r.strCataDate, &r.strLeader, &r.strData, &r.strCreateOper,
+          &r.strCreateDate, &r.strOpacFlag, &r.strCatalogLevel}) {
+      const bool blanks =
+          std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c == u' '; });
+      if (!text->isEmpty() && text->size() <= most && blanks)
+        *text = QString::fromRawData(reinterpret_cast<const QChar *>(kBlanks), text->size());
+    }
+    return r;
+  }();
+  return blank;
+}
+
 void closeWindow(frmMarcBrowse &w) {
   QPointer<QWidget> me(&w);
   subUnloadForm(me);
@@ -101,8 +129,7 @@ int frmMarcBrowse::intLoadListFromResult() {
   subSetListColumns(m_iMarcLibType == MarcKindAuthority ? 1 : 0);
   const typSelectResult &result = g_varResultList;
   m_iMarcTotalNum = std::max(0, result.lngRecordCount);
-  // Copies of one blank entry share its texts: no allocation per entry.
-  m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, typMarcRecord());
+  m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, blankEntry());
   m_arrMarcDeleted = QVector<bool>(m_iMarcTotalNum + 1, false);
   for (int i = 0; i < m_iMarcTotalNum; ++i) {
     m_arrMarc[i].strMarcNo = result.text(0, i);
@@ -146,7 +173,7 @@ int frmMarcBrowse::intLoadListFromSearch() {
     if (n > 0) {
       m_lngLocalCount = n;
       m_iMarcTotalNum += n;
-      m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, typMarcRecord());
+      m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, blankEntry());
       for (int i = 0; i < n; ++i) {
         m_arrMarc[i].strMarcNo = result.text(0, i);
         m_arrMarc[i].intKind = MarcKindBiblio;

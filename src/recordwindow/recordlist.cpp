@@ -186,7 +186,7 @@ class frmMarcBrowse::ListRowWriter {
         const int h = m_w.intHitRow(e.strMarcNo);
         if (h >= 0) {
           const typMarcListRow &row = m_w.m_arrHitList.at(h);
-          g.setTextMatrix(r, 2, strMarcStatusName(row.strUseFlag));
+          g.setTextMatrix(r, 2, statusText(row.strUseFlag));
           g.setTextMatrix(r, 3, typeText(row.strMarcType, row.strDocType));
           g.setTextMatrix(r, 4, row.strCallNo);
           g.setTextMatrix(r, 5, row.strTitle);
@@ -238,14 +238,31 @@ class frmMarcBrowse::ListRowWriter {
   }
 
  private:
-  // The same type and document type give the same type column.
+  // The status column of the last code, kept: rows in a run mostly share it.
+  QString statusText(const QString &code) {
+    if (!m_lastStatusSet || code != m_lastStatusCode) {
+      m_lastStatusSet = true;
+      m_lastStatusCode = code;
+      m_lastStatusText = strMarcStatusName(code);
+    }
+    return m_lastStatusText;
+  }
+
+  // The same type and document type give the same type column. Rows in a
+  // run mostly share both: the last pair is kept in front of the table.
   QString typeText(const QString &marcType, const QString &docType) {
+    if (m_lastTypeSet && marcType == m_lastMarcType && docType == m_lastDocType)
+      return m_lastTypeText;
     const QString key = marcType + QLatin1Char('|') + docType;
     auto it = m_typeTexts.find(key);
     if (it == m_typeTexts.end())
       it = m_typeTexts.insert(
           key, strMarcTypeName(marcType) + QLatin1Char(':') + strDocTypeName(docType));
-    return it.value();
+    m_lastTypeSet = true;
+    m_lastMarcType = marcType;
+    m_lastDocType = docType;
+    m_lastTypeText = it.value();
+    return m_lastTypeText;
   }
 
   frmMarcBrowse &m_w;
@@ -253,6 +270,10 @@ class frmMarcBrowse::ListRowWriter {
   bool m_biblioLayout;
   std::optional<QString> m_layout;
   QHash<QString, QString> m_typeTexts;
+  bool m_lastTypeSet = false;
+  QString m_lastMarcType, m_lastDocType, m_lastTypeText;
+  bool m_lastStatusSet = false;
+  QString m_lastStatusCode, m_lastStatusText;
 };
 
 // A catalogue entry's row, after the first, is written from the entry's

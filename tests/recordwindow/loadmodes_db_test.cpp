@@ -261,6 +261,33 @@ TEST_P(LoadModesDb, AResultListIsListedByKindAndASingleRecordMayOpenTheEditor) {
   EXPECT_EQ(w->m_iEditMode, 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(w->m_arrMarc[i].strMarcNo, numbers[i]);
   EXPECT_TRUE(w->spdMarcLine->textMatrix(2, 5).startsWith(u8("题2")));
+  // Entries not read yet, and the spare, read as a new record does; a text
+  // changed in place is that entry's alone.
+  {
+    const typMarcRecord fresh;
+    for (int i : {1, 2, 3}) {
+      SCOPED_TRACE(i);
+      const typMarcRecord &e = w->m_arrMarc[i];
+      for (QString typMarcRecord::*text :
+           {&typMarcRecord::strMarcType, &typMarcRecord::strDocType, &typMarcRecord::strLangCode,
+            &typMarcRecord::strCountryCode, &typMarcRecord::strUseFlag, &typMarcRecord::strCataOper,
+            &typMarcRecord::strCataDate, &typMarcRecord::strLeader, &typMarcRecord::strData,
+            &typMarcRecord::strCreateOper, &typMarcRecord::strCreateDate,
+            &typMarcRecord::strOpacFlag, &typMarcRecord::strCatalogLevel}) {
+        EXPECT_EQ(e.*text, fresh.*text);
+        EXPECT_EQ((e.*text).isNull(), (fresh.*text).isNull());
+      }
+      EXPECT_EQ(e.intFieldCount, 0);
+      EXPECT_TRUE(e.arrDir.isEmpty());
+    }
+    EXPECT_TRUE(w->m_arrMarc[3].strMarcNo.isEmpty());
+    w->m_arrMarc[1].strLeader[5] = u'n';
+    w->m_arrMarc[2].strCataDate.replace(0, 4, QStringLiteral("2024"));
+    EXPECT_EQ(w->m_arrMarc[1].strLeader, QString(5, u' ') + u'n' + QString(18, u' '));
+    EXPECT_EQ(w->m_arrMarc[2].strCataDate, QStringLiteral("2024      "));
+    for (int i : {2, 3}) EXPECT_EQ(w->m_arrMarc[i].strLeader, fresh.strLeader);
+    for (int i : {1, 3}) EXPECT_EQ(w->m_arrMarc[i].strCataDate, fresh.strCataDate);
+  }
 
   frmMarcBrowse *a =
       open0(u8("【MARC】规范记录"), 2,
