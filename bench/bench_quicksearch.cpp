@@ -12,12 +12,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
 #include "common/db.h"
+#include "common/dbresultrelease.h"
 #include "common/environment.h"
 #include "common/session.h"
 #include "common/windowglobals.h"
@@ -55,6 +58,15 @@ struct QuietPrompter final : orvelt::Prompter {
     return initial;
   }
 } g_prompter;
+
+// The event loop until it waits for events, when what a search replaced is
+// freed.
+void runEventLoop() {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (orvelt::common::waitingReleases() != 0) std::fprintf(stderr, "replaced results kept\n");
+}
 
 bool run(const QString &sql) {
   if (LIB_DB_Execute(sql) >= 0) return true;
@@ -173,6 +185,8 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
     QWidget *frame = win->parentWidget() ? win->parentWidget() : win;
     delete frame;
     opened = nullptr;
+    // Between two Enters the main window runs its event loop.
+    runEventLoop();
     state.ResumeTiming();
   }
   state.counters["hits"] = kHits;
@@ -183,9 +197,13 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
 void BM_SearchAlone(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  for (auto _ : state)
+  for (auto _ : state) {
     if (intQuickSearch(QStringLiteral("02"), QStringLiteral("KQS")) != kHits)
       return state.SkipWithError("not 30,000 hits");
+    state.PauseTiming();
+    runEventLoop();  // as the main window does between two searches
+    state.ResumeTiming();
+  }
   state.counters["hits/s"] =
       benchmark::Counter(double(state.iterations()) * kHits, benchmark::Counter::kIsRate);
 }
@@ -212,6 +230,9 @@ void BM_SummaryRows(benchmark::State &state, bool pg) {
   for (auto _ : state) {
     subLoadHitList(s.sql, 0);
     if (g_arrHitList.size() != kHits + 1) return state.SkipWithError("not 30,000 rows");
+    state.PauseTiming();
+    runEventLoop();
+    state.ResumeTiming();
   }
 }
 

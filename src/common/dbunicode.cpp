@@ -163,6 +163,8 @@ int fieldTypeOf(const typSelectTexts &r, int field) {
 // last-error record filled, when the reply is malformed.
 bool decodeDumpCell(const QString &cell, QString *decoded, bool *changed) {
   *changed = false;
+  // Most cells are plain text, told by their first letter.
+  if (cell.isEmpty() || (cell.front() != u'T' && cell.front() != u'N')) return true;
   if (!cell.startsWith(QLatin1String("Typ=")) && cell != QLatin1String("NULL")) return true;
   if (!parseDump(cell, decoded)) {
     LIB_Beep();

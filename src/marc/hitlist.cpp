@@ -1,6 +1,7 @@
 #include "marc/hitlist.h"
 
 #include "common/db.h"
+#include "common/dbresultrelease.h"
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
 
@@ -14,27 +15,28 @@ namespace {
 HitRowIndex g_hitIndex;
 const typMarcListRow *g_hitIndexOf = nullptr;
 qsizetype g_hitIndexRows = -1;
-
-size_t slotOf(const QString &marcNo, size_t mask) {
-  return qHash(QStringView(marcNo), QHashSeed::globalSeed()) & mask;
-}
 }  // namespace
 
+// A slot keeps the hash beside the row, so that a probe reads a row's
+// number only when the hashes are equal.
 void HitRowIndex::build(const typMarcListRow *rows, qsizetype count) {
   size_t capacity = 16;
   while (capacity < size_t(std::max<qsizetype>(0, count)) * 2) capacity <<= 1;
-  m_slots.assign(capacity, -1);
+  m_slots.assign(capacity, Slot{-1, 0});
   const size_t mask = capacity - 1;
   for (qsizetype i = 0; i < count; ++i) {
     const QString &no = rows[i].strMarcNo;
     if (no.isEmpty()) continue;
-    for (size_t s = slotOf(no, mask);; s = (s + 1) & mask) {
-      int &slot = m_slots[s];
-      if (slot < 0) {
-        slot = int(i);
+    const size_t h = hashOf(no);
+    const quint32 tag = tagOf(h);
+    for (size_t s = h & mask;; s = (s + 1) & mask) {
+      Slot &slot = m_slots[s];
+      if (slot.row < 0) {
+        slot = Slot{int(i), tag};
         break;
       }
-      if (rows[slot].strMarcNo == no) break;  // the number's first row stays
+      // The number's first row stays.
+      if (slot.tag == tag && rows[slot.row].strMarcNo == no) break;
     }
   }
 }
@@ -42,10 +44,12 @@ void HitRowIndex::build(const typMarcListRow *rows, qsizetype count) {
 int HitRowIndex::find(const typMarcListRow *rows, const QString &marcNo) const {
   if (marcNo.isEmpty() || m_slots.empty()) return -1;
   const size_t mask = m_slots.size() - 1;
-  for (size_t s = slotOf(marcNo, mask);; s = (s + 1) & mask) {
-    const int i = m_slots[s];
-    if (i < 0) return -1;
-    if (rows[i].strMarcNo == marcNo) return i;
+  const size_t h = hashOf(marcNo);
+  const quint32 tag = tagOf(h);
+  for (size_t s = h & mask;; s = (s + 1) & mask) {
+    const Slot &slot = m_slots[s];
+    if (slot.row < 0) return -1;
+    if (slot.tag == tag && rows[slot.row].strMarcNo == marcNo) return slot.row;
   }
 }
 
@@ -91,8 +95,12 @@ void subLoadHitList(const QString &listText, int kind) {
     r.strIsbn = std::move(texts[10][i]);
     if (!pool) r.strUseFlag = std::move(texts[11][i]);
   }
-  g_arrHitList = std::move(rows);
+  // The list before is no longer reachable once the new one is in place.
+  std::swap(g_arrHitList, rows);
   g_hitIndexRows = -1;
+  // Freeing a long list costs milliseconds: a list no window shares goes
+  // when the event loop is next idle.
+  if (rows.isDetached()) orvelt::common::releaseWhenIdle(std::move(rows));
 }
 
 int intFindInHitList(const QString &marcNo) {

@@ -29,7 +29,9 @@ extern QVector<typMarcListRow> g_arrHitList;
 // Loads the summary rows of the records that listText (a quoted,
 // comma-separated list of record numbers or a sub-select) names; kind 1
 // reads the acquisition pool, any other the bibliographic records. A failed
-// query is reported and keeps the previous list.
+// query is reported and keeps the previous list. The list it replaces, when
+// nothing else shares it, is freed when the event loop next runs, after the
+// new one is shown.
 void subLoadHitList(const QString &listText, int kind);
 
 // Returned by intFindInHitList for a number that is not in the list.
@@ -52,5 +54,13 @@ class HitRowIndex {
   void clear() { m_slots.clear(); }
 
  private:
-  std::vector<int> m_slots;  // row, or -1 for a free slot
+  struct Slot {
+    int row;      // -1 for a free slot
+    quint32 tag;  // bits of the number's hash beyond the slot's own
+  };
+  static size_t hashOf(const QString &marcNo) {
+    return qHash(QStringView(marcNo), QHashSeed::globalSeed());
+  }
+  static quint32 tagOf(size_t hash) { return quint32(hash >> (sizeof(size_t) > 4 ? 32 : 16)); }
+  std::vector<Slot> m_slots;
 };

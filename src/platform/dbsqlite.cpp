@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace orvelt::db::detail {
 namespace {
 
@@ -212,11 +214,22 @@ class SqliteConnection final : public Connection {
   // anything else as SQLite gives it in UTF-16, which also settles what
   // invalid bytes become. When the text is that of *same (the cell above),
   // *same is shared instead of made again.
+  static bool isAscii(const char *u8, int bytes) {
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      quint64 word;
+      std::memcpy(&word, u8 + i, 8);
+      if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < bytes; ++i)
+      if (static_cast<unsigned char>(u8[i]) >= 0x80) return false;
+    return true;
+  }
+
   static QString columnText(sqlite3_stmt *st, int c, const QString *same = nullptr) {
     const auto *u8 = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
     const int bytes = sqlite3_column_bytes(st, c);
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i) ascii = static_cast<unsigned char>(u8[i]) < 0x80;
+    const bool ascii = isAscii(u8, bytes);
     const bool compare = same && !same->isNull();
     if (ascii && bytes > 0) {
       const QLatin1StringView text(u8, bytes);
@@ -253,16 +266,20 @@ class SqliteConnection final : public Connection {
 
   bool queryTexts(const QString &sql, TextColumns &out, const QVector<QVariant> &params) override {
     TextColumns t;
+    QVector<QString> *cols = nullptr;  // t.cells, made at the first row
     const bool ok = scan(
         sql, params, t.columns,
         [&] {
-          t.cells.resize(t.columns.size());
-          for (QVector<QString> &col : t.cells) col.emplace_back();
+          if (!cols) {
+            t.cells.resize(t.columns.size());
+            cols = t.cells.data();
+          }
+          for (qsizetype c = 0; c < t.columns.size(); ++c) cols[c].emplace_back();
           ++t.rowCount;
         },
         [&](int c, sqlite3_stmt *st, int type) {
-          QVector<QString> &col = t.cells[c];
-          QString &cell = col.back();
+          QString *col = cols[c].data();
+          QString &cell = col[t.rowCount - 1];
           if (type == SQLITE_BLOB) {
             // As query()'s bytes read as text; no bytes are an empty text.
             cell = QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(st, c)),

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/db.h"
+#include "common/dbresultrelease.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/windowglobals.h"
@@ -85,7 +86,9 @@ short intQuickSearch(const QString &code, const QString &typed) {
       LIB_ReportError();
       return -1;
     }
-    g_varResultList = std::move(result);
+    // The numbers before go when the event loop is next idle.
+    std::swap(g_varResultList, result);
+    orvelt::common::releaseWhenIdle(std::move(result));
     hits = g_varResultList.lngRecordCount;
     if (hits <= kQuickSearchHitLimit) subLoadHitList(g_strSQL, 0);
   }

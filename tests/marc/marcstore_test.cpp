@@ -13,6 +13,9 @@
 #include "marcfixture.h"
 #include "support/testdb.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <tuple>
 
 using namespace orvelt::test;
@@ -216,6 +219,39 @@ TEST_P(MarcStore, HitListIsFoundInAsItIsNow) {
   EXPECT_EQ(intFindInHitList("1"), HitListNotFound);
   g_arrHitList.clear();
   EXPECT_EQ(intFindInHitList("0"), HitListNotFound);
+}
+
+// A replaced list is freed later, but only the new one is ever reachable.
+TEST_P(MarcStore, HitListReplacedIsNeverSeenAgain) {
+  for (const char *no : {"0000000001", "0000000002", "0000000003"}) head(no);
+  QEventLoop idle;
+  const auto runUntilIdle = [&] {
+    QTimer::singleShot(0, &idle, &QEventLoop::quit);
+    idle.exec();
+  };
+  runUntilIdle();
+  subLoadHitList("'0000000001'", 0);
+  ASSERT_EQ(g_arrHitList.size(), 2);
+  const QString first = g_arrHitList[0].strMarcNo;  // shares the first list's text
+  ASSERT_EQ(intFindInHitList("0000000001"), 0);
+  subLoadHitList("'0000000002','0000000003'", 0);
+  ASSERT_EQ(g_arrHitList.size(), 3);
+  EXPECT_EQ(g_arrHitList[0].strMarcNo + g_arrHitList[1].strMarcNo, "00000000020000000003");
+  EXPECT_EQ(intFindInHitList("0000000001"), HitListNotFound);
+  EXPECT_EQ(intFindInHitList("0000000003"), 1);
+  EXPECT_FALSE(first.isDetached());  // the first list waits to be freed
+  runUntilIdle();
+  EXPECT_TRUE(first.isDetached());
+  EXPECT_EQ(intFindInHitList("0000000003"), 1);
+
+  // A list a window shares stays whole for the window.
+  const QVector<typMarcListRow> window = g_arrHitList;
+  subLoadHitList("'0000000001'", 0);
+  runUntilIdle();
+  ASSERT_EQ(window.size(), 3);
+  EXPECT_EQ(window[1].strMarcNo, "0000000003");
+  EXPECT_EQ(intFindInHitList("0000000001"), 0);
+  EXPECT_EQ(intFindInHitList("0000000003"), HitListNotFound);
 }
 
 TEST_P(MarcStore, HoldingsFields) {
