@@ -226,9 +226,9 @@ class SqliteConnection final : public Connection {
     return true;
   }
 
-  static QString columnText(sqlite3_stmt *st, int c, const QString *same = nullptr) {
-    const auto *u8 = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-    const int bytes = sqlite3_column_bytes(st, c);
+  static QString columnText(sqlite3_value *v, const QString *same = nullptr) {
+    const auto *u8 = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
     const bool ascii = isAscii(u8, bytes);
     const bool compare = same && !same->isNull();
     if (ascii && bytes > 0) {
@@ -240,8 +240,8 @@ class SqliteConnection final : public Connection {
       if (compare && QAnyStringView::equal(QUtf8StringView(u8, bytes), *same)) return *same;
       return QString::fromUtf8(u8, bytes);
     }
-    const auto *p = reinterpret_cast<const QChar *>(sqlite3_column_text16(st, c));
-    const QStringView text(p, sqlite3_column_bytes16(st, c) / 2);
+    const auto *p = reinterpret_cast<const QChar *>(sqlite3_value_text16(v));
+    const QStringView text(p, sqlite3_value_bytes16(v) / 2);
     if (compare && p && *same == text) return *same;
     return QString(p, text.size());
   }
@@ -251,13 +251,13 @@ class SqliteConnection final : public Connection {
     const bool ok = scan(
         sql, params, rows.columns,
         [&] { rows.rows.push_back(QVector<QVariant>(rows.columns.size())); },
-        [&](int c, sqlite3_stmt *st, int type) {
+        [&](int c, sqlite3_value *v, int type) {
           QVariant &cell = rows.rows.back()[c];
           if (type == SQLITE_BLOB)
-            cell = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
-                              sqlite3_column_bytes(st, c));
+            cell = QByteArray(static_cast<const char *>(sqlite3_value_blob(v)),
+                              sqlite3_value_bytes(v));
           else
-            cell = columnText(st, c);
+            cell = columnText(v);
         });
     if (!ok) return false;
     out = std::move(rows);
@@ -277,16 +277,16 @@ class SqliteConnection final : public Connection {
           for (qsizetype c = 0; c < t.columns.size(); ++c) cols[c].emplace_back();
           ++t.rowCount;
         },
-        [&](int c, sqlite3_stmt *st, int type) {
+        [&](int c, sqlite3_value *v, int type) {
           QString *col = cols[c].data();
           QString &cell = col[t.rowCount - 1];
           if (type == SQLITE_BLOB) {
             // As query()'s bytes read as text; no bytes are an empty text.
-            cell = QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(st, c)),
-                                     sqlite3_column_bytes(st, c));
+            cell = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(v)),
+                                     sqlite3_value_bytes(v));
             if (cell.isNull()) cell = QString(QLatin1StringView(""));
           } else {
-            cell = columnText(st, c, t.rowCount > 1 ? &col[t.rowCount - 2] : nullptr);
+            cell = columnText(v, t.rowCount > 1 ? &col[t.rowCount - 2] : nullptr);
           }
         });
     if (!ok) return false;
@@ -418,8 +418,8 @@ class SqliteConnection final : public Connection {
   }
 
  private:
-  // Runs a query: newRow() before each row, then cell(column, statement,
-  // type) for each of its cells that is not NULL. A column with no declared
+  // Runs a query: newRow() before each row, then cell(column, value, type)
+  // for each of its cells that is not NULL. A column with no declared
   // type takes its class from its first value, Text when it has none.
   template <class NewRow, class Cell>
   bool scan(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
@@ -448,7 +448,12 @@ class SqliteConnection final : public Connection {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       newRow();
       for (int c = 0; c < n; ++c) {
-        const int t = sqlite3_column_type(st, c);
+        // Each cell is looked up once and read through its value: the
+        // column functions would look it up again for each call, with the
+        // locking a connection shared between threads needs, and this one
+        // never is (it is opened without SQLite's mutex).
+        sqlite3_value *v = sqlite3_column_value(st, c);
+        const int t = sqlite3_value_type(v);
         if (t == SQLITE_NULL) continue;
         if (!typed[c]) {
           columns[c].cls = t == SQLITE_INTEGER ? ColumnClass::Long
@@ -457,7 +462,7 @@ class SqliteConnection final : public Connection {
                                                : ColumnClass::Other;
           typed[c] = true;
         }
-        cell(c, st, t);
+        cell(c, v, t);
       }
     }
     if (rc != SQLITE_DONE) return fail(sql, st);
