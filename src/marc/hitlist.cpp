@@ -79,22 +79,18 @@ void subLoadHitList(const QString &listText, int kind) {
   QVector<QVector<QString>> &texts = result.arrText;
   texts.resize(12);
   for (QVector<QString> &col : texts) col.resize(n);
-  QVector<typMarcListRow> rows(n + 1);
-  for (int i = 0; i < n; ++i) {
-    typMarcListRow &r = rows[i];
-    r.strMarcNo = std::move(texts[0][i]);
-    r.strDocType = std::move(texts[1][i]);
-    r.strMarcType = std::move(texts[2][i]);
-    r.strLangCode = std::move(texts[3][i]);
-    r.strCountryCode = std::move(texts[4][i]);
-    r.strCallNo = std::move(texts[5][i]);
-    r.strTitle = std::move(texts[6][i]);
-    r.strAuthor = std::move(texts[7][i]);
-    r.strPublisher = std::move(texts[8][i]);
-    r.strPubYear = std::move(texts[9][i]);
-    r.strIsbn = std::move(texts[10][i]);
-    if (!pool) r.strUseFlag = std::move(texts[11][i]);
-  }
+  // Each row is written once, from its texts.
+  QVector<typMarcListRow> rows;
+  rows.reserve(n + 1);
+  QString *c[12];
+  for (int f = 0; f < 12; ++f) c[f] = texts[f].data();
+  for (int i = 0; i < n; ++i)
+    rows.emplace_back(std::move(c[0][i]), std::move(c[1][i]),
+                      pool ? QString() : std::move(c[11][i]), std::move(c[2][i]),
+                      std::move(c[3][i]), std::move(c[4][i]), std::move(c[5][i]),
+                      std::move(c[6][i]), std::move(c[7][i]), std::move(c[8][i]),
+                      std::move(c[9][i]), std::move(c[10][i]));
+  rows.emplace_back();
   // The list before is no longer reachable once the new one is in place.
   std::swap(g_arrHitList, rows);
   g_hitIndexRows = -1;

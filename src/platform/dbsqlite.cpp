@@ -231,13 +231,20 @@ class SqliteConnection final : public Connection {
     const int bytes = sqlite3_value_bytes(v);
     const bool ascii = isAscii(u8, bytes);
     const bool compare = same && !same->isNull();
+    // Texts that differ mostly differ in their last letter (numbers counted
+    // up), which is looked at first.
+    const auto lastMatches = [&] {
+      const uchar last = static_cast<uchar>(u8[bytes - 1]);
+      return last >= 0x80 || (!same->isEmpty() && same->back() == QLatin1Char(char(last)));
+    };
     if (ascii && bytes > 0) {
       const QLatin1StringView text(u8, bytes);
-      if (compare && same->size() == bytes && *same == text) return *same;
+      if (compare && same->size() == bytes && lastMatches() && *same == text) return *same;
       return QString(text);
     }
     if (bytes > 0 && convertsAsStored(u8, bytes)) {
-      if (compare && QAnyStringView::equal(QUtf8StringView(u8, bytes), *same)) return *same;
+      if (compare && lastMatches() && QAnyStringView::equal(QUtf8StringView(u8, bytes), *same))
+        return *same;
       return QString::fromUtf8(u8, bytes);
     }
     const auto *p = reinterpret_cast<const QChar *>(sqlite3_value_text16(v));

@@ -182,6 +182,40 @@ TEST_P(MarcStore, HitListFindsEveryRowAndMissesMissingOnes) {
   EXPECT_EQ(intFindInHitList("0000000001"), HitListNotFound);
 }
 
+// Each summary column lands in its own field, for both kinds of list; the
+// pool has no use flag.
+TEST_P(MarcStore, HitListRowsHoldEachColumnInItsField) {
+  exec(
+      "INSERT INTO marc(marc_rec_no,doc_type_code,marc_type,lang_code,country_code,m_call_no,"
+      "m_title,m_author,m_publisher,m_pub_year,m_isbn,marc_use_flag) VALUES ('0000000001','d',"
+      "'m','l','c','n','t','a','p','y','i','u'),('0000000002','D','M','L','C','N','T','A','P','Y',"
+      "'I','U')");
+  exec(
+      "INSERT INTO asord_marc(asord_marc_rec_no,doc_type_code,marc_type,lang_code,country_code,"
+      "m_call_no,m_title,m_author,m_publisher,m_pub_year,m_isbn) VALUES ('0000000003','d3','m3',"
+      "'l3','c3','n3','t3','a3','p3','y3','i3')");
+  const auto fields = [](const typMarcListRow &r) {
+    return QStringList{r.strMarcNo,   r.strDocType,     r.strUseFlag, r.strMarcType,
+                       r.strLangCode, r.strCountryCode, r.strCallNo,  r.strTitle,
+                       r.strAuthor,   r.strPublisher,   r.strPubYear, r.strIsbn};
+  };
+  subLoadHitList("'0000000002','0000000001'", 0);
+  ASSERT_EQ(g_arrHitList.size(), 3);
+  const int first = intFindInHitList("0000000001"), second = intFindInHitList("0000000002");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(fields(g_arrHitList[first]),
+            QStringList({"0000000001", "d", "u", "m", "l", "c", "n", "t", "a", "p", "y", "i"}));
+  EXPECT_EQ(fields(g_arrHitList[second]),
+            QStringList({"0000000002", "D", "U", "M", "L", "C", "N", "T", "A", "P", "Y", "I"}));
+  EXPECT_EQ(fields(g_arrHitList[2]), QStringList(12));  // the spare row
+  subLoadHitList("'0000000003'", 1);
+  ASSERT_EQ(g_arrHitList.size(), 2);
+  EXPECT_EQ(fields(g_arrHitList[0]), QStringList({"0000000003", "d3", "", "m3", "l3", "c3", "n3",
+                                                  "t3", "a3", "p3", "y3", "i3"}));
+  EXPECT_TRUE(g_arrHitList[0].strUseFlag.isEmpty());
+}
+
 // The index follows the list it is asked about: a list put in place of the
 // loaded one is found in, never the rows of the one before.
 TEST_P(MarcStore, HitListIsFoundInAsItIsNow) {
