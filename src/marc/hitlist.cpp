@@ -85,11 +85,11 @@ void subLoadHitList(const QString &listText, int kind) {
   QString *c[12];
   for (int f = 0; f < 12; ++f) c[f] = texts[f].data();
   for (int i = 0; i < n; ++i)
-    rows.emplace_back(std::move(c[0][i]), std::move(c[1][i]),
-                      pool ? QString() : std::move(c[11][i]), std::move(c[2][i]),
-                      std::move(c[3][i]), std::move(c[4][i]), std::move(c[5][i]),
-                      std::move(c[6][i]), std::move(c[7][i]), std::move(c[8][i]),
-                      std::move(c[9][i]), std::move(c[10][i]));
+    rows.push_back(typMarcListRow{std::move(c[0][i]), std::move(c[1][i]),
+                                  pool ? QString() : std::move(c[11][i]), std::move(c[2][i]),
+                                  std::move(c[3][i]), std::move(c[4][i]), std::move(c[5][i]),
+                                  std::move(c[6][i]), std::move(c[7][i]), std::move(c[8][i]),
+                                  std::move(c[9][i]), std::move(c[10][i])});
   rows.emplace_back();
   // The list before is no longer reachable once the new one is in place.
   std::swap(g_arrHitList, rows);
