@@ -417,18 +417,15 @@ void frmMarcBrowse::Form_Load() {
   if (active) Form_Activate();
 }
 
-void frmMarcBrowse::subSizeOuterWindow() {
-  QWidget *outer = outerWindow();
-  if (outer->isMaximized()) return;
-  const int w =
-      rw::windowSizeSetting(listSetting("MarcWindowWidth", "13000"), 13000, kLoadMinWidth);
-  const int h =
-      rw::windowSizeSetting(listSetting("MarcWindowHeight", "8000"), 8000, kLoadMinHeight);
-  outer->resize(orvelt::ui::twipsToPixels(w), orvelt::ui::twipsToPixels(h));
-}
-
 void frmMarcBrowse::subInitWindowControls() {
-  subSizeOuterWindow();
+  QWidget *outer = outerWindow();
+  if (!outer->isMaximized()) {
+    const int w =
+        rw::windowSizeSetting(listSetting("MarcWindowWidth", "13000"), 13000, kLoadMinWidth);
+    const int h =
+        rw::windowSizeSetting(listSetting("MarcWindowHeight", "8000"), 8000, kLoadMinHeight);
+    outer->resize(orvelt::ui::twipsToPixels(w), orvelt::ui::twipsToPixels(h));
+  }
   for (const rw::ToolTipDef &t : rw::browseSecondTexts())
     if (auto *b = tbBrowseWindow->button(QString::fromLatin1(t.key)))
       b->setToolTip(QString::fromUtf8(t.text));

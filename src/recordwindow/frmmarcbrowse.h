@@ -167,10 +167,6 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   // Runs once, when the window is first shown (the opener shows it).
   void Form_Load();
   void subInitWindowControls();
-  // Gives the window around it the size the settings keep (not when it is
-  // maximised). The opener calls it before the window is shown, so that the
-  // window is not drawn at one size and again at another.
-  void subSizeOuterWindow();
   // Sets the window up for m_iLoadMode and runs that mode's loader; runs
   // again on a shown window for a new search in it.
   Q_INVOKABLE void InitForm();

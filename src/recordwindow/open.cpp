@@ -52,11 +52,9 @@ QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &request) {
   if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) {
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setWindowIcon(area->window()->windowIcon());
-    w->subSizeOuterWindow();
     sub->show();
   } else {
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->subSizeOuterWindow();
     w->show();
   }
   if (window && !window->blnLoaded()) window->Form_Load();

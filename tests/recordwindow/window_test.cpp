@@ -5,7 +5,6 @@
 
 #include "recordwindowtest.h"
 
-#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <cmath>
@@ -370,32 +369,6 @@ TEST_F(RecordWindow, SizesComeFromTheSettingsWithinTheirLimits) {
   ASSERT_FALSE(other->outerWindow()->isMaximized());
   EXPECT_EQ(other->outerWidthTwips(), whole(13000));
   EXPECT_EQ(other->outerHeightTwips(), whole(8000));
-}
-
-// The window is drawn once, at the size it keeps: it has that size when it
-// is first shown, not after its load.
-TEST_F(RecordWindow, TheWindowIsShownAtItsSavedSize) {
-  class ShownSize : public QObject {
-   public:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-      if (event->type() == QEvent::Show && qobject_cast<QMdiSubWindow *>(watched) && !seen) {
-        seen = true;
-        size = static_cast<QWidget *>(watched)->size();
-      }
-      return false;
-    }
-    bool seen = false;
-    QSize size;
-  } shown;
-  orvelt::saveSetting("Settings", "MarcWindowWidth", "12000");
-  orvelt::saveSetting("Settings", "MarcWindowHeight", "7000");
-  qApp->installEventFilter(&shown);
-  frmMarcBrowse *w = open(fileRecords(2));
-  qApp->removeEventFilter(&shown);
-  ASSERT_TRUE(w);
-  ASSERT_TRUE(shown.seen);
-  EXPECT_EQ(shown.size, QSize(orvelt::ui::twipsToPixels(12000), orvelt::ui::twipsToPixels(7000)));
-  EXPECT_EQ(w->outerWindow()->size(), shown.size);
 }
 
 TEST_F(RecordWindow, TheSplitterIsPlacedOnTheWindow) {

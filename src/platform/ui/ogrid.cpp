@@ -69,6 +69,57 @@ int compareSortCells(const SortCell &a, const SortCell &b) {
   return lift(px[i].unicode()) < lift(py[i].unicode()) ? -1 : 1;
 }
 
+// The widths of the distinct texts of one column: an open-addressed table
+// (at most half full) of indices into the texts met, found by a hash of
+// their characters. Cheap per cell whether most texts are new (record
+// numbers) or few are (a status).
+class TextWidths {
+ public:
+  static size_t hashOf(const QString &text) {
+    size_t h = 14695981039346656037ull;  // FNV-1a over the UTF-16 units
+    const QChar *p = text.constData();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+      h ^= p[i].unicode();
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
+  // The width kept for the text, or -1.
+  int find(const QString &text, size_t h) const {
+    if (m_slots.empty()) return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const int s = m_slots[i];
+      if (s == 0) return -1;
+      const Entry &e = m_entries[size_t(s - 1)];
+      if (e.hash == h && e.text == text) return e.width;
+    }
+  }
+  void add(const QString &text, size_t h, int width) {
+    if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+      m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+      for (size_t k = 0; k < m_entries.size(); ++k) place(k);
+    }
+    m_entries.push_back({text, h, width});
+    place(m_entries.size() - 1);
+  }
+
+ private:
+  struct Entry {
+    QString text;
+    size_t hash;
+    int width;
+  };
+  void place(size_t k) {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = m_entries[k].hash & mask;
+    while (m_slots[i] != 0) i = (i + 1) & mask;
+    m_slots[i] = int(k) + 1;
+  }
+  std::vector<Entry> m_entries;
+  std::vector<int> m_slots;  // entry index + 1; 0 for a free slot
+};
+
 }  // namespace
 
 int compareCellTexts(const QString &a, const QString &b) {
@@ -103,6 +154,8 @@ void OGridModel::setRows(int n) {
   const int old = rows();
   for (int r = n; r < old && m_deferredCount > 0; ++r)
     if (m_rows[size_t(r)].deferKey >= 0) --m_deferredCount;
+  for (int r = n; r < old && m_laidOutRows > 0; ++r)
+    if (laidOut(m_rows[size_t(r)])) --m_laidOutRows;
   m_rows.resize(size_t(n));
   // A row's cells are made when one is first written.
   for (int r = old; r < n; ++r) m_rows[size_t(r)].seq = m_nextSeq++;
@@ -152,10 +205,14 @@ void OGridModel::setFixedCols(int n) {
 }
 
 QString OGridModel::text(int row, int col) const {
-  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return {};
+  return cellText(row, col);
+}
+
+const QString &OGridModel::cellText(int row, int col) const {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return kNoText;
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
   const std::vector<QString> &cells = m_rows[size_t(row)].cells;
-  return cells.empty() ? QString() : cells[size_t(col)];
+  return cells.empty() ? kNoText : cells[size_t(col)];
 }
 
 int OGridModel::deferredKey(int row) const {
@@ -263,6 +320,8 @@ void OGridModel::removeGridRow(int row) {
   if (row < rows() - 1) writeDeferredRows();
   const bool inView = !m_batch && row >= m_fixedRows;
   if (inView) beginRemoveRows({}, viewRow(row), viewRow(row));
+  if (laidOut(m_rows[size_t(row)])) --m_laidOutRows;
+  if (m_rows[size_t(row)].deferKey >= 0) --m_deferredCount;
   m_rows.erase(m_rows.begin() + row);
   if (inView) {
     endRemoveRows();
@@ -287,6 +346,14 @@ OGridCellStyle OGridModel::cellStyle(int row, int col) const {
   if (!styles) return {};
   auto it = styles->find(col);
   return it == styles->end() ? OGridCellStyle() : it->second;
+}
+
+bool OGridModel::hasCellStyle(int row, int col) const {
+  if (row < 0 || row >= rows()) return false;
+  const auto &styles = m_rows[size_t(row)].styles;
+  if (!styles) return false;
+  auto it = styles->find(col);
+  return it != styles->end() && !it->second.isEmpty();
 }
 
 OGridCellStyle &OGridModel::styleRef(int row, int col) {
@@ -343,7 +410,10 @@ bool OGridModel::rowHidden(int row) const {
 
 void OGridModel::setRowHiddenFlag(int row, bool hidden) {
   if (row < 0 || row >= rows()) return;
-  m_rows[size_t(row)].hidden = hidden;
+  Row &r = m_rows[size_t(row)];
+  const bool was = laidOut(r);
+  r.hidden = hidden;
+  m_laidOutRows += int(laidOut(r)) - int(was);
   if (row < m_fixedRows && !m_batch)
     emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }
@@ -353,7 +423,11 @@ int OGridModel::rowHeightTwips(int row) const {
 }
 
 void OGridModel::setRowHeightTwips(int row, int twips) {
-  if (row >= 0 && row < rows()) m_rows[size_t(row)].heightTwips = twips;
+  if (row < 0 || row >= rows()) return;
+  Row &r = m_rows[size_t(row)];
+  const bool was = laidOut(r);
+  r.heightTwips = twips;
+  m_laidOutRows += int(laidOut(r)) - int(was);
 }
 
 bool OGridModel::rowFitHolds(int row, quint64 round, int px) const {
@@ -522,6 +596,11 @@ class OGridDelegate : public QStyledItemDelegate {
       text.replace(u'\r', u'\n');
     }
     return QStyledItemDelegate::displayText(text, locale);
+  }
+
+  // The width the style gives the cell, measured.
+  int measuredWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    return QStyledItemDelegate::sizeHint(option, index).width();
   }
 
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
@@ -821,14 +900,105 @@ void OGrid::autoSizeCols(int firstCol, int lastCol) {
       continue;
     }
     // The view measures the same cells with the same options for one
-    // column: a text met again measures as it did.
+    // column: a text met again measures as it did (sizeHintForColumn; the
+    // delegate, where the view walks the column itself).
     QHash<QString, QSize> sizes;
     m_textSizes = &sizes;
+    m_sizingCol = true;
     resizeColumnToContents(c - fixedCols());
+    m_sizingCol = false;
     m_textSizes = nullptr;
     colRef(c).widthTwips = colWidth(c);
   }
   updateHeaders();
+}
+
+// The view's own walk of a column (Qt 6): from the first row in sight to the
+// last (to the end when the grid is not shown), then alternately above and
+// below, hidden rows left out, until the horizontal header's precision is
+// reached; the widest cell, one more for the grid lines. The same rows are
+// measured here with the same option, but a cell without a style of its own
+// is measured by its text (its width depends on nothing else of the cell),
+// once per text, and its text is read in place. A cell the view measures in
+// a way of its own (a delegate of its row or column, a persistent editor, a
+// span) leaves the column to the view.
+int OGrid::sizeHintForColumn(int column) const {
+  const auto *delegate = dynamic_cast<const OGridDelegate *>(itemDelegate());
+  if (!m_sizingCol || !delegate || column < 0 || column >= m_model->columnCount() ||
+      itemDelegateForColumn(column))
+    return QTableView::sizeHintForColumn(column);
+  ensurePolished();
+  const QHeaderView *rowHeader = verticalHeader();
+  const int most = horizontalHeader()->resizeContentsPrecision();
+  const int count = m_model->rowCount();
+  const int top = std::max(0, rowHeader->visualIndexAt(0));
+  int bottom = rowHeader->visualIndexAt(viewport()->height());
+  if (!isVisible() || bottom == -1) bottom = count - 1;
+
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int gridCol = column + fixedCols();
+  TextWidths widths;
+  int hint = 0;
+  // False for a cell the view measures in a way of its own.
+  auto measure = [&](int viewRow) {
+    const QModelIndex index = m_model->index(viewRow, column);
+    if (itemDelegateForRow(viewRow) || isPersistentEditorOpen(index) ||
+        rowSpan(viewRow, column) != 1 || columnSpan(viewRow, column) != 1)
+      return false;
+    const int gridRow = viewRow + fixedRows();
+    // Read first: a deferred row is written by the read.
+    const QString &text = m_model->cellText(gridRow, gridCol);
+    int w = -1;
+    if (m_model->hasCellStyle(gridRow, gridCol)) {
+      w = delegate->measuredWidth(option, index);
+    } else {
+      const size_t h = TextWidths::hashOf(text);
+      w = widths.find(text, h);
+      if (w < 0) {
+        const QString kept = text;
+        w = delegate->measuredWidth(option, index);
+        widths.add(kept, h, w);
+      }
+    }
+    hint = std::max(hint, w);
+    return true;
+  };
+
+  int processed = 0;
+  int row = top;
+  for (; row <= bottom; ++row) {
+    const int logical = rowHeader->logicalIndex(row);
+    if (rowHeader->isSectionHidden(logical)) continue;
+    if (!measure(logical)) return QTableView::sizeHintForColumn(column);
+    if (++processed == most) break;
+  }
+  const int last = count - 1;
+  int above = top;
+  int below = row - 1;
+  if (most == 0) processed = 0;
+  while (processed != most && (above > 0 || below < last)) {
+    int logical = -1;
+    if ((processed % 2 && above > 0) || below == last) {
+      while (above > 0) {
+        const int l = rowHeader->logicalIndex(--above);
+        if (rowHeader->isSectionHidden(l)) continue;
+        logical = l;
+        break;
+      }
+    } else {
+      while (below < last) {
+        const int l = rowHeader->logicalIndex(++below);
+        if (rowHeader->isSectionHidden(l)) continue;
+        logical = l;
+        break;
+      }
+    }
+    if (logical < 0) continue;
+    if (!measure(logical)) return QTableView::sizeHintForColumn(column);
+    ++processed;
+  }
+  return showGrid() ? hint + 1 : hint;
 }
 
 // A row keeps its fitted height while its cells, the grid's measuring
@@ -1211,7 +1381,7 @@ void OGrid::reapplyLayout() {
     if (info.widthTwips >= 0) QTableView::setColumnWidth(c - fc, twipsToPixels(info.widthTwips));
   }
   const int minPx = m_rowHeightMin > 0 ? twipsToPixels(m_rowHeightMin) : 0;
-  for (int r = fr; r < rows(); ++r) {
+  for (int r = fr; r < rows() && m_model->laidOutRowCount() > 0; ++r) {
     if (m_model->rowHidden(r)) QTableView::setRowHidden(r - fr, true);
     const int h = m_model->rowHeightTwips(r);
     if (h >= 0) QTableView::setRowHeight(r - fr, std::max(minPx, twipsToPixels(h)));

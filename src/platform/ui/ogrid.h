@@ -62,6 +62,8 @@ class OGridModel : public QAbstractTableModel {
   void setFixedCols(int n);
 
   QString text(int row, int col) const;
+  // The same text, not copied; it holds until the cell is next written.
+  const QString &cellText(int row, int col) const;
   void setText(int row, int col, const QString &text);
   // Inserts a row at index (at the end when index < 0 or past it), filling
   // its cells from tab-separated text.
@@ -72,6 +74,8 @@ class OGridModel : public QAbstractTableModel {
   void setRowData(int row, const QVariant &data);
 
   OGridCellStyle cellStyle(int row, int col) const;
+  // Whether the cell has a colour, font or alignment of its own.
+  bool hasCellStyle(int row, int col) const;
   void setCellBack(int row, int col, const QColor &color);
   void setCellFore(int row, int col, const QColor &color);
   void setCellFont(int row, int col, const QFont &font);
@@ -80,6 +84,9 @@ class OGridModel : public QAbstractTableModel {
   void setColAlignment(int col, Qt::Alignment alignment);
   bool rowHidden(int row) const;
   void setRowHiddenFlag(int row, bool hidden);
+  // Rows hidden or given a height: what the view is told again after a
+  // reset. None, and there is nothing to go through.
+  int laidOutRowCount() const { return m_laidOutRows; }
   // Twips; -1 = the default height.
   int rowHeightTwips(int row) const;
   void setRowHeightTwips(int row, int twips);
@@ -152,6 +159,7 @@ class OGridModel : public QAbstractTableModel {
     int fitPx = -1;
     int deferKey = -1;  // >= 0: the texts are the row writer's, not written yet
   };
+  static bool laidOut(const Row &r) { return r.hidden || r.heightTwips >= 0; }
   // Writes a deferred row (a read of one of its cells may do it).
   void writeRow(int row) const;
   QVariant cellRole(int row, int col, int role) const;
@@ -172,6 +180,7 @@ class OGridModel : public QAbstractTableModel {
   std::function<void(int, int)> m_rowWriter;
   int m_deferredCount = 0;
   int m_writingRow = -1;
+  int m_laidOutRows = 0;
 };
 
 class OGrid : public QTableView {
@@ -307,6 +316,9 @@ class OGrid : public QTableView {
   void editTextChanged(int row, int col);
 
  protected:
+  // While autoSizeCols sizes a column: the rows the view measures, in its
+  // order, each text of a cell without a style of its own measured once.
+  int sizeHintForColumn(int column) const override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -348,6 +360,7 @@ class OGrid : public QTableView {
   // While a column is sized to its contents: the measure of each text of
   // its cells that have no style of their own (they measure alike).
   QHash<QString, QSize> *m_textSizes = nullptr;
+  bool m_sizingCol = false;
   // What a row's fitted height depends on beyond the row itself; a change
   // starts a new measuring round, so every row is measured again.
   struct FitEnv {

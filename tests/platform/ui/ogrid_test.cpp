@@ -125,6 +125,46 @@ TEST(OGrid, LayoutSurvivesRedrawOffAndSort) {
   EXPECT_EQ(g.textMatrix(1, 1), "abc");
 }
 
+// The rows hidden or given a height are counted, so that a reset with none
+// has nothing to go through; rows that go take their part of the count.
+TEST(OGrid, RowsHiddenOrGivenAHeightStaySoThroughAResetWhateverRowsWent) {
+  OGrid g;
+  g.setCols(2);
+  g.setRows(1);
+  g.setFixedRows(1);
+  for (const char *row : {"1\ta", "2\tb", "3\tc", "4\td", "5\te", "6\tf"}) g.addItem(row);
+  OGridModel &m = *g.gridModel();
+  auto reset = [&] {
+    g.setRedraw(false);
+    g.setTextMatrix(1, 1, g.textMatrix(1, 1) + "+");
+    g.setRedraw(true);
+  };
+  g.setRowHidden(2, true);
+  g.setRowHeight(3, 600);
+  g.setRowHidden(6, true);
+  g.setRowHeight(5, 700);
+  g.setRowHeight(5, 750);  // again: still one row
+  EXPECT_EQ(m.laidOutRowCount(), 4);
+  g.removeItem(6);  // the last row, hidden
+  g.setRows(5);     // cuts row 5, given a height
+  EXPECT_EQ(m.laidOutRowCount(), 2);
+  reset();
+  EXPECT_TRUE(g.QTableView::isRowHidden(1));
+  EXPECT_EQ(g.rowHeight(3), 600);
+  g.setRowHidden(2, false);
+  g.setRowHeight(3, -1);
+  EXPECT_EQ(m.laidOutRowCount(), 0);
+  g.setRowHidden(4, true);
+  reset();
+  EXPECT_FALSE(g.QTableView::isRowHidden(1));
+  EXPECT_TRUE(g.QTableView::isRowHidden(3));
+  g.removeItem(1);  // above it: the hidden row moves up
+  reset();
+  EXPECT_EQ(m.laidOutRowCount(), 1);
+  EXPECT_TRUE(g.isRowHidden(3));
+  EXPECT_TRUE(g.QTableView::isRowHidden(2));
+}
+
 TEST(OGrid, InsertRemoveColoursAndSelection) {
   OGrid g;
   g.setCols(4);
@@ -525,6 +565,13 @@ TEST(OGridDeferred, WorkOnTheWholeGridWritesTheRowsWhereTheyWereDeferred) {
        {"eager 1", "2-12-1", "3-13-1", "4-14-1"},
        3},
       {"rows cut off", [](OGrid &g) { g.setRows(4); }, {"eager 1", "2-12-1", "3-13-1"}, 2},
+      {"the last rows removed, a deferred one among them",
+       [](OGrid &g) {
+         g.removeItem(5);
+         g.removeItem(4);
+       },
+       {"eager 1", "2-12-1", "3-13-1"},
+       2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -608,6 +655,86 @@ TEST(OGrid, SizingAColumnGivesTheWidthMeasuringEachCellGives) {
     g.setFixedCols(1);
     g.resize(400, 300);
     g.show();
+    c.fill(g);
+    g.autoSizeCols(1, 1);
+    const int sized = g.colWidth(1);
+    g.setColWidth(1, 100);
+    g.resizeColumnToContents(0);
+    EXPECT_EQ(sized, g.colWidth(1));
+    EXPECT_GT(sized, 100);
+  }
+}
+
+// Column sizing measures the rows the view measures: those in sight and
+// around them up to the header's precision, hidden rows left out, cells with
+// a font of their own or drawn through a mapping as drawn; a row with a
+// delegate of its own is measured by it.
+TEST(OGrid, SizingAColumnMeasuresTheRowsTheViewMeasures) {
+  QFont big;
+  big.setPointSize(big.pointSize() * 3);
+  struct Case {
+    const char *name;
+    bool shown;
+    std::function<void(OGrid &)> fill;
+  };
+  // Texts of many widths, a wider one every so often; rows past the first
+  // thousand hold wider texts still.
+  auto texts = [](OGrid &g) {
+    for (int r = 1; r < g.rows(); ++r)
+      g.setTextMatrix(r, 1, QString(r % 23 + (r > 1000 ? 30 : 0), u'W') + QString::number(r));
+  };
+  const Case cases[] = {
+      {"not shown: the first thousand rows", false, texts},
+      {"shown and scrolled down: the rows around those in sight", true,
+       [&](OGrid &g) {
+         texts(g);
+         // Among the thousand rows around those in sight, and past them.
+         g.setTextMatrix(1100, 1, QString(60, u'W'));
+         g.setTextMatrix(2700, 1, QString(90, u'W'));
+         g.scrollTo(g.gridModel()->index(1500, 0), QAbstractItemView::PositionAtTop);
+       }},
+      {"hidden rows left out", false,
+       [&](OGrid &g) {
+         texts(g);
+         for (int r = 10; r < 20; ++r) {
+           g.setTextMatrix(r, 1, QString(200, u'W'));
+           g.setRowHidden(r, true);
+         }
+       }},
+      {"a larger font on a cell and a mapping of the texts", true,
+       [&](OGrid &g) {
+         texts(g);
+         g.setCellFont(5, 1, 5, 1, big);
+         g.setDisplayText([](const QString &t) { return t.endsWith(u'7') ? t + t : t; });
+       }},
+      {"rows written when first read", false,
+       [](OGrid &g) {
+         g.gridModel()->setRowWriter([&g](int row, int) {
+           g.setTextMatrix(row, 1, QString(row % 31, u'M') + QString::number(row % 7));
+         });
+         for (int r = 1; r < g.rows(); ++r) g.gridModel()->deferRow(r, r);
+       }},
+      {"a row with a delegate of its own", false,
+       [&](OGrid &g) {
+         texts(g);
+         struct Wide : QStyledItemDelegate {
+           using QStyledItemDelegate::QStyledItemDelegate;
+           QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+             return {900, 20};
+           }
+         };
+         g.setItemDelegateForRow(300, new Wide(&g));
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OGrid g;
+    g.setCols(3);
+    g.setRows(3001);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.resize(400, 300);
+    if (c.shown) g.show();
     c.fill(g);
     g.autoSizeCols(1, 1);
     const int sized = g.colWidth(1);
