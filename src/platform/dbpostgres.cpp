@@ -454,12 +454,7 @@ class PgConnection final : public Connection {
         PQclear(r);
       }
     }
-    while (PGresult *r = PQgetResult(m_conn)) {
-      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-      PQclear(r);
-      if (sync) break;
-    }
-    PQexitPipelineMode(m_conn);
+    endPipeline();
     int at = int(pending.size());
     for (const Send &q : sends) {
       if (q.prepare) {
@@ -608,13 +603,7 @@ class PgConnection final : public Connection {
         PQclear(r);
       }
     }
-    // The sync's own result ends the pipeline.
-    while (PGresult *r = PQgetResult(m_conn)) {
-      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-      PQclear(r);
-      if (sync) break;
-    }
-    PQexitPipelineMode(m_conn);
+    endPipeline();
     if (prepared) m_prepared.insert(sql, name);
     if (result) {
       if (error) PQclear(error);
@@ -660,6 +649,17 @@ class PgConnection final : public Connection {
       if (m_inTransaction) loseTransaction();
     }
     return nullptr;
+  }
+
+  // Reads what is left up to the sync's own result, which ends the
+  // pipeline, and leaves pipeline mode.
+  void endPipeline() {
+    while (PGresult *r = PQgetResult(m_conn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    PQexitPipelineMode(m_conn);
   }
 
   void lost() {
