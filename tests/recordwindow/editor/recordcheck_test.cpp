@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "checkfixture.h"
 #include "common/environment.h"
 #include "editorfixture.h"
+#include "marc/iso2709.h"
 #include "recordwindow/editor/callnofields.h"
 #include "support/testenv.h"
 
@@ -308,3 +311,62 @@ TEST(RecordCheckShipped, TheCallNumberFieldsOfTheCopies) {
 }
 
 }  // namespace
+
+// The record templates shipped in home/: each is one ISO 2709 line in GBK,
+// named by its MARC kind, holding every mandatory field of the shipped
+// rules; its empty subfields are all the check finds, and once they are
+// filled in the record passes.
+TEST(RecordCheckShipped, TheTemplatesFilledInPass) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  RulesScope scope;
+  const QString folder = varGetSysValue(17).toString();
+  ASSERT_EQ(intReadFieldInfoFile(0, folder + strFieldInfoFileName(0)), 0);
+  ASSERT_EQ(intReadFieldInfoFile(1, folder + strFieldInfoFileName(1)), 0);
+  g_arrLanguage = codeTable({"chi", "eng"});
+  g_arrCountry = codeTable({"CN", "US"});
+  const QDir templates(varGetSysValue(19).toString());
+  QStringList kinds;
+  for (const QFileInfo &file : templates.entryInfoList(QDir::Files)) {
+    SCOPED_TRACE(file.fileName().toStdString());
+    const QString kind = file.suffix();
+    kinds << kind;
+    QFile f(file.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.endsWith("\x1d\r\n")) << "one record, one line";
+    typMarcRecord rec;
+    ASSERT_EQ(intParseIso2709(gbk::decode(bytes.chopped(2)), rec), 0)
+        << strMarcLastError().toStdString();
+    rec.strMarcType = kind.left(1);
+    const int format = kind.startsWith(u'U') ? 1 : 0;
+    EditorValues host;
+    host.iMarcFormat = format;
+    host.record = &rec;
+    EditorGrid grid(host);
+    grid.subRecordToGrid(rec);
+    const CheckResult empty = checkRecordGrid(grid, rec.strMarcType, format);
+    for (const QString &row : texts(empty.arrRows))
+      EXPECT_TRUE(row.endsWith(u8("子字段为空"))) << row.toStdString();
+    EXPECT_FALSE(empty.arrRows.isEmpty()) << "the cataloguer has something to fill in";
+    // Filled in as a cataloguer would: every empty subfield gets a value,
+    // the ISBN a good one.
+    const QChar d = grid.displayDelimiter();
+    for (int r = FirstFieldRow; r < grid.rows(); ++r) {
+      const QString tag = grid.varGetGridTag(r);
+      QStringList parts = grid.strGetGridData(r).split(d);
+      for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts[i].size() != 1) continue;
+        const bool isbn = parts[i] == u"a" && (tag == u"010" || tag == u"020");
+        parts[i] += isbn ? QStringLiteral("9787111544937") : u8("值");
+      }
+      grid.subSetGridData(r, parts.join(d));
+    }
+    const CheckResult filled = checkRecordGrid(grid, rec.strMarcType, format);
+    EXPECT_EQ(texts(filled.arrRows), QStringList());
+    EXPECT_EQ(filled.intCode, 0);
+  }
+  kinds.sort();
+  EXPECT_TRUE(kinds.contains("C01")) << "a CNMARC book template";
+  EXPECT_TRUE(kinds.contains("U02")) << "a USMARC book template";
+}
