@@ -48,33 +48,41 @@ int intEnsureFirstWorker(const QString &givenPassword) {
   const QString rule = blnNoPwdPolicy()
                            ? QString()
                            : QStringLiteral("（") + strPwdPolicyText() + QStringLiteral("）");
-  for (;;) {
-    if (!unattended) {
-      bool ok = false;
-      password =
-          prompter()
-              .askSecret(
-                  title,
-                  QStringLiteral("请设置系统管理员 ROOT 的口令") + rule + QStringLiteral("："), &ok)
-              .trimmed();
-      QString again;
-      if (ok)
-        again = prompter()
-                    .askSecret(title, QStringLiteral("请再次输入系统管理员 ROOT 的口令："), &ok)
-                    .trimmed();
-      if (!ok) {
-        intShowMsg(QStringLiteral("E没有设置系统管理员口令，程序结束。"));
-        return kFirstWorkerRefused;
-      }
-      if (again != password) {
-        intShowMsg(QStringLiteral("ECM510"));
-        continue;
-      }
-    }
-    const QString trouble = strFirstPasswordTrouble(password);
-    if (trouble.isEmpty()) break;
+  auto refused = [](const QString &trouble) {
     intShowMsg(QStringLiteral("E系统管理员口令不符合要求：") + trouble + QStringLiteral("。"));
-    if (unattended) return kFirstWorkerRefused;
+  };
+  if (unattended) {
+    const QString trouble = strFirstPasswordTrouble(password);
+    if (!trouble.isEmpty()) {
+      refused(trouble);
+      return kFirstWorkerRefused;
+    }
+  }
+  while (!unattended) {
+    bool ok = false;
+    password =
+        prompter()
+            .askSecret(title,
+                       QStringLiteral("请设置系统管理员 ROOT 的口令") + rule + QStringLiteral("："),
+                       &ok)
+            .trimmed();
+    // A password the policy refuses is said at once, before it is typed again.
+    const QString trouble = ok ? strFirstPasswordTrouble(password) : QString();
+    if (ok && !trouble.isEmpty()) {
+      refused(trouble);
+      continue;
+    }
+    QString again;
+    if (ok)
+      again = prompter()
+                  .askSecret(title, QStringLiteral("请再次输入系统管理员 ROOT 的口令："), &ok)
+                  .trimmed();
+    if (!ok) {
+      intShowMsg(QStringLiteral("E没有设置系统管理员口令，程序结束。"));
+      return kFirstWorkerRefused;
+    }
+    if (again == password) break;
+    intShowMsg(QStringLiteral("ECM510"));
   }
 
   auto *conn = LIB_DB_Connection();

@@ -103,8 +103,10 @@ TEST_P(FirstWorker, RulesHoldForEverySource) {
       EXPECT_TRUE(said[0].startsWith(QStringLiteral("系统管理员口令不符合要求：") +
                                      QString::fromUtf8(c.reason)))
           << said[0].toStdString();
-      // Given unattended: that one message and the end. Asked: asked again.
-      EXPECT_EQ(said.size(), from == Source::Prompt ? 2 : 1);
+      // Given unattended: that one message and the end. Asked: refused at
+      // its first entry and asked again, so the second answer is refused
+      // too before the cancel.
+      EXPECT_EQ(said.size(), from == Source::Prompt ? 3 : 1);
     }
   }
 }
@@ -142,6 +144,24 @@ TEST_P(FirstWorker, TheAdministratorCataloguesAtTheHighestLevel) {
   ASSERT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Newcomer1")), 0);
   EXPECT_EQ(g_strCatalogLevel, QStringLiteral("9"));
   g_strCatalogLevel.clear();
+}
+
+// A password the policy refuses is said at its first entry: it is asked
+// for anew, not typed a second time first.
+TEST_P(FirstWorker, ARefusedPasswordIsSaidBeforeItIsTypedAgain) {
+  auto &p = ScriptedPrompter::instance();
+  p.answerText(QStringLiteral("short7c"));
+  p.answerText(QStringLiteral("Passwort1"));
+  p.answerText(QStringLiteral("Passwort1"));
+  EXPECT_EQ(intEnsureFirstWorker({}), 0);
+  ASSERT_EQ(p.secretLabels.size(), 3);
+  EXPECT_EQ(p.secretLabels[1], p.secretLabels[0]) << "the first entry asked again";
+  EXPECT_NE(p.secretLabels[2], p.secretLabels[0]);
+  const QStringList said = askedTexts();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].startsWith(QStringLiteral("系统管理员口令不符合要求：口令须长度不少于8位")))
+      << said[0].toStdString();
+  EXPECT_EQ(intCheckLogin(QStringLiteral("ROOT"), QStringLiteral("Passwort1")), 0);
 }
 
 TEST_P(FirstWorker, CancelEndsWithOneMessage) {
