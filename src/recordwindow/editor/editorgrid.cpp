@@ -48,6 +48,12 @@ bool isServerDateTime(const QString &s) {
   return true;
 }
 
+// What the last build found too long, in the cataloguer's words.
+QString &tooLongText() {
+  static QString text;
+  return text;
+}
+
 int refuse(const QString &routine, const QString &reason, const QString &message) {
   subMarcSetError(routine, reason);
   intShowMsg(QStringLiteral("E") + message);
@@ -705,6 +711,7 @@ bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
                           .arg(r - FirstFieldRow)
                           .arg(tag)
                           .arg(length));
+      tooLongText() = QStringLiteral("字段%1长%2字节，超过了9999字节的上限").arg(tag).arg(length);
       return false;
     }
     typMarcDirEntry &e = out.dir[r - FirstFieldRow];
@@ -730,6 +737,7 @@ bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
   if (total > 99999) {
     subMarcSetError(QStringLiteral("intGridToRecord"),
                     QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
+    tooLongText() = QStringLiteral("记录长%1字节，超过了99999字节的上限").arg(total);
     return false;
   }
   const QString old = strFixedText(rows() > LeaderRow ? strGetGridData(LeaderRow) : QString(), 24);
@@ -746,8 +754,10 @@ bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
 }
 
 namespace {
+// The refusal as the cataloguer reads it; the log keeps the last error's
+// own text.
 QString tooLongMessage() {
-  return QStringLiteral("记录过长，无法生成：%1。记录未改变。").arg(strMarcLastError());
+  return QStringLiteral("记录过长，无法生成：%1。记录未改变。").arg(tooLongText());
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "editorfixture.h"
 #include "marc/iso2709.h"
 #include "support/scriptedprompter.h"
@@ -224,6 +226,9 @@ TEST_F(Rebuild, WhatDoesNotFitIso2709IsRefused) {
       {"a record of 100000 units", 11, 9100, false},
       {"a UTF-16 record of 100000 units", 11, 4600, true},
   };
+  // The refusal is the cataloguer's: Chinese, without the log's English.
+  const QString fieldRefusal = QString::fromUtf8(
+      "记录过长，无法生成：字段300长10000字节，超过了9999字节的上限。记录未改变。");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     for (int flag : {1, 0}) {
@@ -237,6 +242,10 @@ TEST_F(Rebuild, WhatDoesNotFitIso2709IsRefused) {
       const int rows = g.rows();
       EXPECT_EQ(c.utf16 ? g.intGridToRecordUnicode(rec, flag) : g.intGridToRecord(rec, flag), -1);
       EXPECT_EQ(errorBoxes(), 1);
+      ASSERT_FALSE(ScriptedPrompter::instance().asked.isEmpty());
+      const QString said = ScriptedPrompter::instance().asked.last().request.text;
+      if (c.fields == 1) EXPECT_EQ(said, fieldRefusal);
+      EXPECT_FALSE(said.contains(QRegularExpression("[A-Za-z]{3,}"))) << said.toStdString();
       marctest::expectSameFields(rec, before);
       EXPECT_EQ(rec.intUnicode, before.intUnicode);
       EXPECT_EQ(g.rows(), rows);  // nothing stamped either
