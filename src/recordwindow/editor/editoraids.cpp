@@ -7,6 +7,7 @@
 #include "common/windowglobals.h"
 #include "marc/shortwords.h"
 #include "platform/prompter.h"
+#include "printing/core/printqueue.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 
@@ -68,8 +69,13 @@ EditorAids defaultEditorAids() {
     g_strEditBuffer.clear();
   };
   a.phrase = [](int n) { return strShortWordText(n); };
-  a.holdingsToPrintQueue = [](frmMarcBrowse &) { notBuilt("添加选中的财产到打印序列"); };
-  a.addToCardQueue = [](frmMarcBrowse &, const QString &) { notBuilt("添加MARC到打印序列"); };
+  // F5 and F6 queue as the holdings panel and the main window's 添加到序列 do.
+  a.holdingsToPrintQueue = [](frmMarcBrowse &w) {
+    orvelt::recordwindow::recordWindowHooks().holdingsToPrintQueue(w);
+  };
+  a.addToCardQueue = [](frmMarcBrowse &, const QString &strMarcNo) {
+    orvelt::printing::subQueueCard(strMarcNo);
+  };
   a.addOneToWorkSpace = [](frmMarcBrowse &w) {
     if (!blnCallByName(w, "MARC_BROWSE_AddOneToWorkSpace", {0})) notBuilt("添加到工作区");
   };

@@ -3,6 +3,7 @@
 // and clicks through the window system's path.
 
 #include "editwindowfixture.h"
+#include "printing/core/printqueue.h"
 
 #include <QScrollBar>
 
@@ -410,6 +411,36 @@ TEST_F(EditorKeys, F6WithoutARecordNumberAddsNothing) {
   enter(k200, ColData);
   key(Qt::Key_F6);
   EXPECT_TRUE(calls.isEmpty());
+}
+
+// F6 with the program's own aids: the shown record joins the card queue
+// as the main window's 添加到序列 adds it, without a "not built" message;
+// F5 goes to the window's holdings panel.
+TEST_F(EditorKeys, F5AndF6QueueWithTheProgramsOwnAids) {
+  ASSERT_TRUE(editOn(kBook));
+  auto &aids = orvelt::recordwindow::recordWindowHooks().editorAids;
+  const orvelt::recordwindow::EditorAids shipped = orvelt::recordwindow::defaultEditorAids();
+  aids.addToCardQueue = shipped.addToCardQueue;
+  aids.holdingsToPrintQueue = shipped.holdingsToPrintQueue;
+  QStringList panel;
+  orvelt::recordwindow::recordWindowHooks().holdingsToPrintQueue = [&](frmMarcBrowse &) {
+    panel << "F5";
+  };
+  orvelt::printing::printQueues().clear();
+  ScriptedPrompter::instance().clear();
+  enter(k200, ColData);
+  g_intStatusId = 0;
+  g_strStatusText = QStringLiteral("0000000001");
+  key(Qt::Key_F6);
+  key(Qt::Key_F5);
+  const auto &cards = orvelt::printing::printQueues().lvPrintQueue[1];
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(cards[0].strText, "0000000001");
+  EXPECT_TRUE(g_blnQueueDirty[1]);
+  EXPECT_EQ(panel, QStringList{"F5"});
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+  orvelt::printing::printQueues().clear();
+  g_blnQueueDirty = {false, false};
 }
 
 TEST_F(EditorKeys, F8EditsTheTextInTheSpecialCharacterWindow) {
