@@ -546,10 +546,15 @@ int frmCardDesign::intSendPages(const std::vector<CardPage> &pages, bool preview
     orvelt::printing::paintCardPage(p, pages[size_t(i)]);
   };
   using orvelt::ui::PreviewResult;
-  const PreviewResult r =
-      preview
-          ? orvelt::ui::showPrintPreview(job, int(pages.size()), paint, this)
-          : (job.print(int(pages.size()), paint) ? PreviewResult::Printed : PreviewResult::Failed);
+  job.setParentWidget(this);
+  PreviewResult r = PreviewResult::Closed;
+  if (preview)
+    r = orvelt::ui::showPrintPreview(job, int(pages.size()), paint, this);
+  else if (job.print(int(pages.size()), paint))
+    r = PreviewResult::Printed;
+  else if (!job.cancelled())
+    r = PreviewResult::Failed;
+  // No PDF file named: nothing printed, nothing failed.
   if (r == PreviewResult::Closed) return 0;
   if (r == PreviewResult::Printed) return 1;
   const QString why = QString::fromUtf8("卡片打印失败：") + job.error();

@@ -1,13 +1,16 @@
 #include "printing/open.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
 #include "common/messages.h"
+#include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "marc/marcrecord.h"
+#include "platform/ui/printer.h"
 #include "printing/core/cardparams.h"
 #include "printing/core/cardtext.h"
 #include "printing/core/textmeasurer.h"
@@ -95,14 +98,35 @@ QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName
   return w;
 }
 
-int printRecordCards(const typMarcRecord &record) {
-  QPointer<frmCardDesign> w = newCardWindow(record, QString());
+int printRecordCards(const typMarcRecord &record, const QString &docTypeName) {
+  QPointer<frmCardDesign> w = newCardWindow(record, docTypeName);
   if (!w) return -1;
   // Nothing is taken from the screen: the window prints without showing.
   w->Form_Load();
   const int r = w->AutoPrintOut();
   delete w.data();
   return r;
+}
+
+int printShownCards() {
+  QPointer<frmCardDesign> &w = openCardWindow();
+  if (!w) return 0;
+  const int r = w->AutoPrintOut();
+  closeCardWindow();
+  return r;
+}
+
+void installPdfFileAsker() {
+  orvelt::ui::setPdfFileAsker([](QWidget *parent, const QString &suggested) {
+    orvelt::ui::FileDialogRequest r;
+    r.title = QString::fromUtf8("打印到PDF文件");
+    r.filter = QString::fromUtf8("PDF文件(*.pdf)|*.pdf");
+    r.folder = QFileInfo(suggested).absolutePath();
+    r.fileName = QFileInfo(suggested).fileName();
+    r.save = true;
+    r.defaultSuffix = QStringLiteral("pdf");
+    return orvelt::ui::runFileDialog(parent, r).fileName;
+  });
 }
 
 }  // namespace orvelt::printing

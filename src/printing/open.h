@@ -35,6 +35,15 @@ QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName
 // question or a preview; a card window already open is closed first. 0, or
 // -1 after the failure was reported (a record that gives no card text, a
 // printer fault).
-int printRecordCards(const typMarcRecord &record);
+int printRecordCards(const typMarcRecord &record, const QString &docTypeName = QString());
+
+// Prints, unattended as printRecordCards does, the cards of the card window
+// showRecordCards opened, composed and laid out as they are shown, and
+// closes it: what prints is what was previewed. 0 when none is open.
+int printShownCards();
+
+// The file a job on the PDF choice is written to is asked for through the
+// windows' file dialog.
+void installPdfFileAsker();
 
 }  // namespace orvelt::printing

@@ -6,14 +6,17 @@
 #include <QPointer>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
 #include "common/windowglobals.h"
 #include "marc/findsame.h"
+#include "marc/marcload.h"
 #include "marc/searchpath.h"
 #include "platform/prompter.h"
+#include "platform/ui/printer.h"
 #include "printing/core/cardtext.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
@@ -53,13 +56,34 @@ void frmMarcBrowse::MARC_BROWSE_PrintCards(int iMode) {
   if (iMode != 0 && iMode != 1) return;
   const QList<int> rows = listRowsOf(iMode);
   QPointer<frmMarcBrowse> self(this);
-  // The card window's messages come once for the batch, not once a card.
+  // The card window's messages come once for the batch, not once a card;
+  // on the PDF choice the batch's files are named once.
   orvelt::PromptScope messages(QStringLiteral("打印卡片"));
+  orvelt::ui::PdfRun pdfFiles;
   for (int row : rows) {
     // The number box follows, so that the next move starts from the row shown.
     txtPointer->setText(QString::number(row));
-    subShowRecordAt(row);
-    if (!self || m_bClosing) return;
+    // The record with unsaved changes in this editor prints as the editor
+    // holds it, as its preview shows it; any other catalogue record as it
+    // is stored now (another window may have saved a copy's call number
+    // into it since this one read it), or as listed when it cannot be read.
+    const int entry = intRecordOfRow(row);
+    const bool editedHere = m_iEditMode != 0 && entry == m_iCurMarc && m_bModified;
+    if (!editedHere) {
+      if (entry >= 0 && entry < m_arrMarc.size() && m_arrMarc[entry].intKind == MarcKindBiblio &&
+          !m_arrMarc[entry].strMarcNo.isEmpty()) {
+        int result = -1;
+        typMarcRecord stored = GetMarcFromDB(m_arrMarc[entry].strMarcNo, &result);
+        if (result == 0) {
+          stored.intKind = MarcKindBiblio;
+          m_arrMarc[entry] = std::move(stored);
+        } else {
+          LIB_DB_ClearError();
+        }
+      }
+      subShowRecordAt(row);
+      if (!self || m_bClosing) return;
+    }
     // Only a card shown now is printed: the card window would otherwise
     // print the card of an earlier record again.
     const CardShown shown = subShowCardOfShown();

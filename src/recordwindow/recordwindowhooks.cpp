@@ -74,9 +74,7 @@ RecordWindowHooks defaults() {
   h.showCard = [](frmMarcBrowse &, const CardWindowRequest &r) {
     orvelt::printing::showRecordCards(r.record, r.m_strDocTypeName);
   };
-  h.printShownCard = [](frmMarcBrowse &w) {
-    return orvelt::printing::printRecordCards(w.m_typCurMarc);
-  };
+  h.printShownCard = [](frmMarcBrowse &) { return orvelt::printing::printShownCards(); };
   h.printWorkList = [](frmMarcBrowse &, const WorkListRequest &) {
     subServiceNotBuilt(QString::fromUtf8("打印工作单"));
     return QString();

@@ -125,8 +125,8 @@ struct RecordWindowHooks {
 
   // Windows the browse commands hand their work to.
   // The card window: shows the card of the request (not modal); then, for
-  // a batch, prints the card of the shown record (m_typCurMarc) at once
-  // without a preview and closes: 0, or -1 after the failure was said.
+  // a batch, prints the cards of that card window as shown, at once
+  // without a preview, and closes it: 0, or -1 after the failure was said.
   std::function<void(frmMarcBrowse &window, const CardWindowRequest &request)> showCard;
   std::function<int(frmMarcBrowse &window)> printShownCard;
   // The print preview of the work sheet: "" when done, else why it failed.

@@ -328,4 +328,46 @@ TEST_F(CardTextTest, TheSectionHelpersFollowTheSpecialSections) {
   EXPECT_TRUE(blnCardTagOption(b, "CNsection01", 0, 4));
 }
 
+// The card files shipped in home/: ISBD punctuation (a blank before a
+// colon, a semicolon, a slash and an equals sign, none before a comma or a
+// full stop), and the class number traced under "Ⅳ.".
+TEST_F(CardTablesTest, TheShippedCardsFollowIsbdAndTraceTheClassNumber) {
+  const CardParamStore shipped = shippedCardParams();
+  struct Case {
+    const char *type;
+    QStringList fields;
+    int paragraph;
+    const char *expected;
+  } cases[] = {
+      {"C",
+       {u8("2001 $a深入理解计算机系统$f(美) 布莱恩特著$g龚奕利译"), u8("205  $a第3版$b修订本"),
+        u8("210  $a北京$c机械工业出版社$d2016"), u8("690  $aTP303$v5")},
+       0,
+       "深入理解计算机系统 / (美) 布莱恩特著 ; 龚奕利译.― 第3版, 修订本.― 北京 : "
+       "机械工业出版社, 2016"},
+      {"C", {u8("2001 $a通史$h第三卷$i秦汉"), u8("690  $aK20")}, 0, "通史. 第三卷, 秦汉"},
+      {"U",
+       {u8("1001 $aWriter, A.$cDr.$d1950-"), u8("24510$aLibrary studies$nPart 2$pMethods")},
+       0,
+       "Writer, A., Dr., 1950-"},
+      {"U",
+       {u8("24510$aLibrary studies$nPart 2$pMethods"), u8("260  $aNew York$bPress$c2024")},
+       1,
+       "Library studies. Part 2, Methods.― New York : Press, 2024"},
+  };
+  for (const Case &c : cases) {
+    const CardText t = subBuildCardText(marcRecord(u8(c.type), c.fields), shipped);
+    const QString p = t.g_arrCardParagraphs[0][c.paragraph];
+    EXPECT_EQ(p, u8(c.expected)) << para(t, 0, c.paragraph);
+    EXPECT_FALSE(p.contains(u8(" , ")) || p.contains(u8(" . "))) << para(t, 0, c.paragraph);
+  }
+  const CardText t = subBuildCardText(
+      marcRecord(u8("C"), {u8("2001 $a题名$f张三著"), u8("2252 $a计算机科学丛书"),
+                           u8("6060 $a计算机系统"), u8("690  $aTP303$v5"), u8("701 0$a张三")}),
+      shipped);
+  const QString tracing = arrCardTracingTexts(t, shipped.cardBase)[0];
+  EXPECT_TRUE(tracing.contains(u8("Ⅳ.TP303"))) << tracing.toStdString();
+  EXPECT_TRUE(tracing.startsWith(u8("Ⅰ.①题名②计算机科学丛书"))) << tracing.toStdString();
+}
+
 }  // namespace

@@ -93,4 +93,57 @@ TEST_F(RecordCards, TheShownCardOpensInTheAreaAndListedCardsPrintOneJobEach) {
   EXPECT_TRUE(asked().isEmpty()) << asked().join('\n').toStdString();
 }
 
+// The page images of a PDF at a low resolution, for comparing layouts.
+QList<QByteArray> pageImages(const QString &pdf) {
+  QTemporaryDir out;
+  orvelt::test::popplerOutput("pdftoppm", {"-gray", "-r", "40", pdf, out.filePath("p")});
+  QList<QByteArray> pages;
+  QDir dir(out.path());
+  for (const QString &name : dir.entryList({"p*.pgm"}, QDir::Files, QDir::Name)) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) pages << f.readAll();
+  }
+  return pages;
+}
+
+// A batch prints each record's cards as its preview shows them, the
+// document type's heading offset of a Russian book included: the pages
+// printed from the preview and from the batch are the same pages.
+TEST_F(RecordCards, ABatchPrintsTheCardsAsThePreviewShowsThem) {
+  g_arrDocType =
+      orvelt::test::textTable({"doc_type_code", "doc_type_name", "doc_type_prop"},
+                              {{"01", u8("中文图书"), "1"}, {"05", u8("俄文图书"), "1"}});
+  typMarcRecord r = wholeRecord(MarcKindBiblio, {{"001", "0000000007"},
+                                                 {"100", "1 $aTolstoj, Lev"},
+                                                 {"245", "10$aVojna i mir /$cL. Tolstoj."},
+                                                 {"260", "  $aMoskva :$bNauka,$c1980."},
+                                                 {"090", "  $aI512.4$bT1"}});
+  r.strMarcNo = "0000000007";
+  r.strMarcType = "U";
+  r.strDocType = "05";
+  frmMarcBrowse *w = open({r});
+  ASSERT_TRUE(w);
+  w->MARC_BROWSE_ShowCard();
+  QList<frmCardDesign *> shown = cardWindows();
+  ASSERT_EQ(shown.size(), 1);
+  ASSERT_EQ(shown[0]->m_strDocTypeName, u8("俄文图书"));
+  // Printed from the preview.
+  QTimer::singleShot(0, [] {
+    if (auto *d = qobject_cast<orvelt::ui::PrintPreviewDialog *>(QApplication::activeModalWidget()))
+      d->cmdPrint->click();
+  });
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  shown[0]->cmdPrint_Click();
+  ASSERT_EQ(printers.jobs(), 1) << asked().join('|').toStdString();
+  // Printed in a batch.
+  w->MARC_BROWSE_PrintCards(0);
+  ASSERT_EQ(printers.jobs(), 2) << asked().join('|').toStdString();
+  const QList<QByteArray> previewed = pageImages(printers.job(1)),
+                          batch = pageImages(printers.job(2));
+  ASSERT_FALSE(previewed.isEmpty());
+  EXPECT_EQ(batch.size(), previewed.size());
+  for (qsizetype i = 0; i < previewed.size() && i < batch.size(); ++i)
+    EXPECT_TRUE(batch[i] == previewed[i]) << "page " << i + 1 << " differs";
+}
+
 }  // namespace

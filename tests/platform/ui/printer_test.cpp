@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -69,14 +70,80 @@ TEST_F(Printers, AJobGoesToTheNamedPrinterWhenItIsInstalledElseToTheDefault) {
   EXPECT_EQ(strJobPrinter("Cards"), "Cards");
   EXPECT_EQ(strJobPrinter(""), "Office");
 
-  // No printer at all: a job has nowhere to go.
+  // The PDF choice comes after the printers, and is taken when asked for.
+  EXPECT_EQ(printerChoices(), (QStringList{"Office", "Cards", "Cards 2", strPdfPrinterName()}));
+  EXPECT_EQ(strJobPrinter(strPdfPrinterName()), strPdfPrinterName());
+
+  // No printer at all: every job goes to the PDF choice.
   PrinterStandIn empty;
   empty.printers = [] { return PrinterList{}; };
   setPrinterStandIn(empty);
-  EXPECT_EQ(strJobPrinter("Cards"), "");
+  EXPECT_EQ(strJobPrinter("Cards"), strPdfPrinterName());
+  EXPECT_EQ(strJobPrinter(""), strPdfPrinterName());
+  EXPECT_EQ(printerChoices(), QStringList{strPdfPrinterName()});
+  // A job given no device at all still has nowhere to go.
   PrintJob nowhere("", QSize(1440, 720), "nothing");
   EXPECT_FALSE(nowhere.print(1, [](QPainter &, int) {}));
   EXPECT_EQ(nowhere.error(), QString::fromUtf8("没有可用的打印机"));
+  EXPECT_FALSE(nowhere.cancelled());
+}
+
+// A job on the PDF choice asks for its file when its pages are sent, with
+// a name made from the document's; no file given cancels it without a
+// failure. The jobs of one run ask once and go to numbered files beside
+// the first.
+TEST_F(Printers, ThePdfChoiceAsksForItsFileOnceARun) {
+  PrinterStandIn empty;
+  empty.printers = [] { return PrinterList{}; };
+  setPrinterStandIn(empty);
+  QStringList suggested;
+  QStringList answers;
+  setPdfFileAsker([&](QWidget *, const QString &s) {
+    suggested << s;
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+  });
+  const auto blackPage = [](QPainter &p, int) { p.fillRect(QRect(0, 0, 720, 720), Qt::black); };
+
+  answers << dir.filePath("cards");  // ".pdf" is added
+  PrintJob first(strJobPrinter(""), QSize(1440, 1440), QString::fromUtf8("卡片 0000000001/2"));
+  ASSERT_TRUE(first.print(2, blackPage)) << first.error().toStdString();
+  ASSERT_EQ(suggested.size(), 1);
+  EXPECT_TRUE(suggested[0].endsWith(QString::fromUtf8("卡片 0000000001_2.pdf")))
+      << suggested[0].toStdString();
+  EXPECT_EQ(first.pdfFile(), dir.filePath("cards.pdf"));
+  EXPECT_EQ(pdfPageCount(dir.filePath("cards.pdf")), 2);
+
+  // Cancelled: nothing written, nothing failed.
+  PrintJob cancelled(strJobPrinter(""), QSize(1440, 1440), "none");
+  EXPECT_FALSE(cancelled.print(1, blackPage));
+  EXPECT_TRUE(cancelled.cancelled());
+  EXPECT_TRUE(cancelled.error().isEmpty());
+  // The next question starts where the last file went.
+  EXPECT_TRUE(suggested.last().startsWith(dir.path())) << suggested.last().toStdString();
+
+  suggested.clear();
+  {
+    PdfRun run;
+    answers << dir.filePath("run.pdf");
+    for (int n = 0; n < 3; ++n) {
+      PrintJob j(strJobPrinter(""), QSize(1440, 1440), QStringLiteral("job %1").arg(n));
+      EXPECT_TRUE(j.print(1, blackPage)) << n;
+    }
+  }
+  EXPECT_EQ(suggested.size(), 1);
+  for (const char *name : {"run.pdf", "run-2.pdf", "run-3.pdf"})
+    EXPECT_EQ(pdfPageCount(dir.filePath(name)), 1) << name;
+  // A run whose question was cancelled cancels every job of it.
+  {
+    PdfRun run;
+    for (int n = 0; n < 2; ++n) {
+      PrintJob j(strJobPrinter(""), QSize(1440, 1440), "cancelled run");
+      EXPECT_FALSE(j.print(1, blackPage));
+      EXPECT_TRUE(j.cancelled());
+    }
+  }
+  EXPECT_EQ(suggested.size(), 2);
+  setPdfFileAsker({});
 }
 
 TEST_F(Printers, PagesArePaintedInTwipsOnThePaperAskedFor) {
@@ -126,11 +193,14 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
     ++n;
     int shownPages = -1, paintedDuringPreview = 0;
     QString title;
+    QStringList choices;
     QTimer::singleShot(0, [&] {
       auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
       ASSERT_TRUE(d);
       shownPages = d->ppvPages->pageCount();
       title = d->windowTitle();
+      for (int i = 0; i < d->cboPrinter->count(); ++i) choices << d->cboPrinter->itemText(i);
+      EXPECT_EQ(d->cboPrinter->currentText(), "Cards");
       (c.print ? d->cmdPrint : d->cmdClose)->click();
     });
     const PreviewResult r = showPrintPreview(
@@ -138,6 +208,7 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(shownPages, 5);
     EXPECT_EQ(title, QString::fromUtf8("打印预览 - Cards"));
+    EXPECT_EQ(choices, (QStringList{"Office", "Cards", "Cards 2", strPdfPrinterName()}));
     EXPECT_GE(paintedDuringPreview, 5);
     EXPECT_EQ(QFile::exists(job(n)), c.print);
     if (c.print) {
@@ -155,6 +226,57 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
                 j, 2, [](QPainter &, int) {}, nullptr),
             PreviewResult::Failed);
   EXPECT_FALSE(j.error().isEmpty());
+}
+
+// Without a printer the preview offers the PDF choice alone; a file not
+// given leaves the preview open, and one given prints there.
+TEST_F(Printers, ThePreviewWithoutAPrinterPrintsToTheFileAsked) {
+  PrinterStandIn empty;
+  empty.printers = [] { return PrinterList{}; };
+  setPrinterStandIn(empty);
+  QStringList answers{QString(), dir.filePath("preview.pdf")};
+  int asked = 0;
+  setPdfFileAsker([&](QWidget *parent, const QString &) {
+    ++asked;
+    EXPECT_TRUE(qobject_cast<PrintPreviewDialog *>(parent)) << "asked over the preview";
+    return answers.takeFirst();
+  });
+  PrintJob j(strJobPrinter("Cards"), QSize(7200, 4320), "cards");
+  bool stayed = false;
+  QStringList choices;
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    for (int i = 0; i < d->cboPrinter->count(); ++i) choices << d->cboPrinter->itemText(i);
+    d->cmdPrint->click();  // no file given
+    stayed = d->isVisible();
+    d->cmdPrint->click();
+  });
+  EXPECT_EQ(showPrintPreview(
+                j, 3, [](QPainter &, int) {}, nullptr),
+            PreviewResult::Printed);
+  EXPECT_EQ(choices, QStringList{strPdfPrinterName()});
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(pdfPageCount(dir.filePath("preview.pdf")), 3);
+  setPdfFileAsker({});
+}
+
+// Changing the printer in the preview sends the job there.
+TEST_F(Printers, ThePreviewSendsTheJobToThePrinterChosenInIt) {
+  PrintJob j(strJobPrinter("Cards"), QSize(7200, 4320), "cards");
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    d->cboPrinter->setCurrentIndex(d->cboPrinter->findText("Cards 2"));
+    d->cboPrinter_Click();
+    EXPECT_EQ(d->windowTitle(), QString::fromUtf8("打印预览 - Cards 2"));
+    d->cmdPrint->click();
+  });
+  EXPECT_EQ(showPrintPreview(
+                j, 1, [](QPainter &, int) {}, nullptr),
+            PreviewResult::Printed);
+  EXPECT_EQ(devices.last(), "Cards 2");
 }
 
 }  // namespace
