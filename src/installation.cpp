@@ -6,6 +6,7 @@
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
+#include "platform/ui/windowrules.h"
 #include "printing/open.h"
 #include "recordwindow/open.h"
 #include "search/open.h"
@@ -36,6 +37,8 @@ void installProgramServices() {
     return g_blnHasOpacFlagCol;
   };
   printing::installCardFontFallback();
+  printing::installPdfFileAsker();
+  ui::installWindowRules();
 }
 
 }  // namespace orvelt

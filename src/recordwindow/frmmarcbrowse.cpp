@@ -20,6 +20,7 @@
 #include "marc/holdings906.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/windowrules.h"
 #include "recordwindow/browserules.h"
 #include "recordwindow/layout.h"
 #include "recordwindow/recordwindowglobals.h"
@@ -425,6 +426,8 @@ void frmMarcBrowse::subInitWindowControls() {
     const int h =
         rw::windowSizeSetting(listSetting("MarcWindowHeight", "8000"), 8000, kLoadMinHeight);
     outer->resize(orvelt::ui::twipsToPixels(w), orvelt::ui::twipsToPixels(h));
+    // A size saved on a larger screen still opens inside this one.
+    orvelt::ui::fitWindowInside(outer);
   }
   for (const rw::ToolTipDef &t : rw::browseSecondTexts())
     if (auto *b = tbBrowseWindow->button(QString::fromLatin1(t.key)))
