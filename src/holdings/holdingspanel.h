@@ -64,6 +64,9 @@ class HoldingsPanel : public QObject {
   // The record's call numbers into its editor grid, then the panel filled
   // again, as after every copy dialog.
   void subAfterCopyDialog();
+  // The panels of the other record windows that show the same catalogue
+  // record are filled again: their copies changed here.
+  void subRefreshOtherWindows(const QString &strMarcNo);
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

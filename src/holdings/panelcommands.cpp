@@ -2,6 +2,7 @@
 // what they are handed, the spine-label queue, and the move of a copy
 // dropped from another record window.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -101,9 +102,27 @@ int HoldingsPanel::positionOfRow(int row) const {
 
 void HoldingsPanel::subAfterCopyDialog() {
   QPointer<frmMarcBrowse> self(&m_window);
+  const QString marcNo = m_window.m_typCurMarc.strMarcNo;
   m_window.intWriteCallNoToMarc();
   if (!self) return;
   m_window.RefreshItemInfo();
+  if (self) subRefreshOtherWindows(marcNo);
+}
+
+void HoldingsPanel::subRefreshOtherWindows(const QString &strMarcNo) {
+  if (strMarcNo.isEmpty()) return;
+  QList<QPointer<frmMarcBrowse>> others;
+  for (QWidget *widget : QApplication::allWidgets()) {
+    auto *w = qobject_cast<frmMarcBrowse *>(widget);
+    if (!w || w == &m_window || w->blnClosing()) continue;
+    const int i = w->m_iCurMarc;
+    if (i < 0 || i >= w->m_arrMarc.size() || i >= w->m_iMarcTotalNum) continue;
+    const typMarcRecord &shown = w->m_arrMarc[i];
+    if (shown.intKind == MarcKindBiblio && shown.strMarcNo == strMarcNo) others << w;
+  }
+  // Each fill may yield to a message: a window closed meanwhile is passed.
+  for (const QPointer<frmMarcBrowse> &w : others)
+    if (w && !w->blnClosing()) w->RefreshItemInfo();
 }
 
 void HoldingsPanel::openCopyDialog(bool editor, int mode, int position) {
@@ -218,9 +237,13 @@ void HoldingsPanel::spdProject_KeyDown(int keyCode, int) {
       return;
     }
     const QString callNo = g_varItemRows.text(FldCallNo, position);
+    const QString marcNo = w.m_typCurMarc.strMarcNo;
     openCopyDialog(false, 3, position);
     if (!self) return;
     w.RefreshItemInfo();
+    if (!self) return;
+    subRefreshOtherWindows(marcNo);
+    if (!self) return;
     subAskDeleteCallNo(callNo);
     if (!self) return;
     w.intWriteCallNoToMarc();

@@ -248,6 +248,38 @@ TEST_P(PanelCommands, DeletingTheLastCopyOfACallNumberAsksAboutIt) {
   EXPECT_EQ(w->spdProject->rows(), 1);
 }
 
+// The copies changed through one window's panel show in every window on
+// the same record at once; a window on another record is left alone.
+TEST_P(PanelCommands, OtherWindowsOnTheRecordShowItsCopiesAgain) {
+  stored("0000000001", "A1");
+  stored("0000000001", "A2");
+  stored("0000000002", "B1");
+  frmMarcBrowse *w = openOn("0000000001");
+  frmMarcBrowse *same = openOn("0000000001");
+  frmMarcBrowse *other = openOn("0000000002");
+  ASSERT_TRUE(w && same && other);
+  ASSERT_EQ(same->spdProject->rows(), 3);
+  ASSERT_EQ(other->spdProject->rows(), 2);
+  g_blnRetroMode = true;
+  // Another writer adds a copy to each record; a copy dialog closed on A1
+  // (nothing changed there) shows the record's new copy everywhere.
+  stored("0000000001", "A3");
+  stored("0000000002", "B2");
+  select(w, "A1");
+  whenModal<frmCreateItem>([](frmCreateItem *d) { d->reject(); });
+  panel(w).spdProject_KeyDown(13, 0);
+  EXPECT_GT(rowOf(w, "A3"), 0);
+  EXPECT_GT(rowOf(same, "A3"), 0);
+  EXPECT_LT(rowOf(other, "B2"), 0) << "the window on the other record is not read again";
+  // A copy deleted in one window goes from the other.
+  select(w, "A2");
+  whenModal<frmCreateItem>([](frmCreateItem *d) { d->cmdOK->click(); });
+  panel(w).spdProject_KeyDown(46, 0);
+  EXPECT_LT(rowOf(w, "A2"), 0);
+  EXPECT_LT(rowOf(same, "A2"), 0);
+  EXPECT_EQ(same->spdProject->rows(), 3);
+}
+
 TEST_P(PanelCommands, F5QueuesSpineLabels) {
   stored("0000000001", "A1", "TP312/1");
   stored("0000000001", "A2", "TP312/2");

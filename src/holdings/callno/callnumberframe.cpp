@@ -205,7 +205,7 @@ QString CallNumberFrameController::captionForGroup(bool isF1) const {
   return isF1 ? QString::fromUtf8("分配索书号      ") + name : QString::fromUtf8("回溯   ") + name;
 }
 
-void CallNumberFrameController::drawSerial(const QString &group, bool isF1) {
+void CallNumberFrameController::drawSerial(const QString &group, bool isF1, bool afterAdding) {
   if (isF1) {
     if (!takeClassNumber(siteVariant() == SiteVariant::ClassToLastSeparator)) return;
     m_strSerialGroup = group;
@@ -261,7 +261,9 @@ void CallNumberFrameController::drawSerial(const QString &group, bool isF1) {
       }
       return;
     }
-    subAskAddClassSerial();
+    // The class just added gives its first serial at once: one key, as the
+    // cataloguer meant it.
+    if (!afterAdding && subAskAddClassSerial()) drawSerial(group, isF1, true);
     return;
   }
   m_varSerialRow = row;
@@ -272,28 +274,32 @@ void CallNumberFrameController::drawSerial(const QString &group, bool isF1) {
   m_blnSerialDrawn = true;
 }
 
-void CallNumberFrameController::subAskAddClassSerial() {
+bool CallNumberFrameController::subAskAddClassSerial() {
   const QString question =
       QStringLiteral("Q") + QString::fromUtf8("未检索到") + strClsGroupName(m_strSerialGroup) +
       QLatin1Char(' ') + m_host->schemeText() + QLatin1Char(' ') + strDocTypeName(m_strDocType) +
       QLatin1Char(' ') + strCls + QString::fromUtf8("类的最大号") + QStringLiteral("\r\n") +
       QString::fromUtf8("是否在分类种次表中新增该分类？");
-  if (intShowMsg(question) != 1) return;
+  if (intShowMsg(question) != 1) return false;
   DbStatement call = DbStatement::call(QStringLiteral("INSERT_max_class_serial"));
   call.text(m_strDocType).text(m_host->schemeId()).text(strCls).text(QString());
   call.text(QStringLiteral("0")).text(QString()).text(m_strSerialGroup);
   if (LIB_DB_BeginTrans() < 0) {
     LIB_ReportError();
-    return;
+    return false;
   }
   g_intDbRet = LIB_DB_Run(call);
   if (g_intDbRet < 0) {
     const Failure f = takeFailure();
     LIB_DB_Rollback();
     report(f, false);
-    return;
+    return false;
   }
-  if (LIB_DB_CommitTrans() < 0) LIB_ReportError();
+  if (LIB_DB_CommitTrans() < 0) {
+    LIB_ReportError();
+    return false;
+  }
+  return true;
 }
 
 void CallNumberFrameController::authorNumber() {

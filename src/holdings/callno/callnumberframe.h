@@ -123,8 +123,10 @@ class CallNumberFrameController {
 
  private:
   bool takeClassNumber(bool lastSeparator);
-  void drawSerial(const QString &group, bool isF1);
-  void subAskAddClassSerial();
+  // afterAdding: the class was just added to the table; it is not offered again.
+  void drawSerial(const QString &group, bool isF1, bool afterAdding = false);
+  // True when the class was added.
+  bool subAskAddClassSerial();
   void authorNumber();
   void cutterNumber();
   void perAuthorSerial();

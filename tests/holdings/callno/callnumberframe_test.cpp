@@ -140,14 +140,36 @@ TEST_P(Frame, MissingClassIsAddedOnRequest) {
   EXPECT_EQ(shown(), QStringList{question});
   EXPECT_EQ(maxSerial("TP3"), "<no row>");
 
+  // Added: the same key draws its first serial, asking once.
   ScriptedPrompter::instance().clear();
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
-  EXPECT_EQ(press("TP3-", F1), "TP3-");
-  EXPECT_EQ(shown(), QStringList{question});
-  EXPECT_EQ(maxSerial("TP3"), "0");
-  EXPECT_FALSE(frame->m_blnSerialDrawn);
   EXPECT_EQ(press("TP3-", F1), "TP3-1");
+  EXPECT_EQ(shown(), QStringList{question});
   EXPECT_TRUE(frame->m_blnSerialDrawn);
+  EXPECT_EQ(frame->m_strMaxSerial, "0");
+  EXPECT_EQ(frame->blnDrawingHeld(), pg());
+  // Confirmed, the serial is the class's maximum.
+  EXPECT_EQ(press("TP3-1", Enter), "TP3-1");
+  EXPECT_EQ(maxSerial("TP3"), "1");
+  EXPECT_EQ(callNos(), (QStringList{"TP3-1"}));
+}
+
+// The class added, yet the drawing's query still finds no row (stored
+// under another key): nothing is asked a second time and the box stays.
+TEST_P(Frame, AnAddedClassThatIsNotFoundIsNotOfferedTwice) {
+  exec(pg() ? "CREATE OR REPLACE FUNCTION test_regroup() RETURNS trigger LANGUAGE plpgsql AS "
+              "'BEGIN NEW.grp_code := ''99''; RETURN NEW; END'"
+            : "CREATE TRIGGER test_regroup AFTER INSERT ON max_class_serial BEGIN UPDATE "
+              "max_class_serial SET grp_code = '99' WHERE rowid = NEW.rowid; END");
+  if (pg())
+    exec(
+        "CREATE TRIGGER test_regroup BEFORE INSERT ON max_class_serial FOR EACH ROW EXECUTE "
+        "FUNCTION test_regroup()");
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  EXPECT_EQ(press("TP3-", F1), "TP3-");
+  EXPECT_EQ(shown().size(), 1);
+  EXPECT_FALSE(frame->m_blnSerialDrawn);
+  EXPECT_EQ(maxSerial("TP3", "99"), "0");
 }
 
 TEST_P(Frame, GroupKeysAndTheirCaptions) {
