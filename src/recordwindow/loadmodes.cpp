@@ -5,6 +5,7 @@
 // one.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
 
@@ -240,6 +241,22 @@ int frmMarcBrowse::intLoadListFromSearch() {
 int frmMarcBrowse::intLoadListFromMarcFile() {
   Hourglass wait;
   m_iMarcTotalNum = 0;
+  const QString shownName = QDir::toNativeSeparators(g_strMarcFileName);
+  // A UTF-8 file read as GBK would list mojibake: it is said, and the
+  // conversion offered, before anything is listed.
+  if (!g_blnMarcFileUnicode && rw::blnFileLooksUtf8(g_strMarcFileName)) {
+    wait.off();
+    QPointer<QWidget> main;
+    if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) main = area->window();
+    const short answer =
+        intShowMsg(QString::fromUtf8("Q文件“%1”是UTF-8编码的MARC文件，按GBK编码打开会显示乱码。\r\n"
+                                     "是否用“UTF8编码MARC文件转换为UTF16编码”转换后再打开？")
+                       .arg(shownName));
+    closeWindow(*this);
+    if (answer == 1 && main && main->metaObject()->indexOfMethod("mnuUTF8MarcTrans_Click()") >= 0)
+      QMetaObject::invokeMethod(main, "mnuUTF8MarcTrans_Click", Qt::QueuedConnection);
+    return 0;
+  }
   rw::MarcStreamFile file(g_strMarcFileName, g_blnMarcFileUnicode, g_strMarcFileKind,
                           settingText(QStringLiteral("Z3950FilterField")));
   const int layout = rw::intListLayoutForKind(file.kind());
@@ -266,6 +283,7 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   QElapsedTimer sinceYield;
   sinceYield.start();
   bool estimated = false;
+  bool said = false;  // a message was shown about the file's records
   for (;;) {
     typMarcRecord record;
     const rw::MarcStreamFile::Step step = file.next(record);
@@ -282,11 +300,13 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
     } else if (step == rw::MarcStreamFile::Step::BadRecord) {
       LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
                        QString::fromUtf8("MARC错误|") + file.badText());
+      said = true;
       const short answer = askWithoutHourglass(wait, QStringLiteral("QBM003"));
       if (!self || m_bClosing) return 0;
       if (answer != 1) break;
     } else {
       // What was read so far stays listed.
+      said = true;
       askWithoutHourglass(
           wait, QString::fromUtf8("E读取MARC文件时出错，已读入的记录保留：") + file.errorString());
       if (!self || m_bClosing) return 0;
@@ -303,7 +323,13 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   m_arrMarcDeleted = QVector<bool>(m_arrMarc.size(), false);
   if (m_iMarcTotalNum == 0) {
     wait.off();
-    closeWindow(*this);
+    // A file with no record in it is said to be one, not left unanswered.
+    if (!said)
+      intShowMsg(QString::fromUtf8("E文件“%1”中没有MARC记录%2。")
+                     .arg(shownName, g_blnMarcFileUnicode
+                                         ? QString::fromUtf8("（按Unicode编码读取）")
+                                         : QString::fromUtf8("（按GBK编码读取）")));
+    if (self) closeWindow(*this);
     return 0;
   }
   if (!subSetUpList()) return 0;

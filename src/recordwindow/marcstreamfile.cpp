@@ -108,6 +108,47 @@ bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &tex
   return true;
 }
 
+bool blnLooksUtf8(const QByteArray &head) {
+  bool wide = false;
+  qsizetype i = 0;
+  const qsizetype n = head.size();
+  while (i < n) {
+    const uchar c = uchar(head[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int more = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+      more = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      more = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      more = 3;
+    else
+      return false;
+    for (int k = 1; k <= more; ++k) {
+      // A character the reading cut off counts for nothing either way.
+      if (i + k >= n) return wide;
+      if ((uchar(head[i + k]) & 0xC0) != 0x80) return false;
+    }
+    // Overlong forms and surrogates are no UTF-8.
+    const uchar d = uchar(head[i + 1]);
+    if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+        (c == 0xF4 && d > 0x8F))
+      return false;
+    wide = true;
+    i += more + 1;
+  }
+  return wide;
+}
+
+bool blnFileLooksUtf8(const QString &fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return blnLooksUtf8(f.read(64 * 1024));
+}
+
 MarcStreamFile::MarcStreamFile(const QString &fileName, bool unicode, const QString &kind,
                                const QString &filterFields)
     : m_file(fileName),

@@ -45,6 +45,13 @@ QStringList filterTagsOf(const QString &filterFields);
 bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &text,
                           const QString &kind, const QStringList &filterTags);
 
+// Whether the bytes at a file's start are UTF-8 text beyond ASCII: valid
+// UTF-8 with at least one character of several bytes, a sequence cut at
+// the end of the bytes allowed. Read as GBK such a file shows mojibake.
+bool blnLooksUtf8(const QByteArray &head);
+// The same for the first 64 KB of a file; false when it cannot be read.
+bool blnFileLooksUtf8(const QString &fileName);
+
 class MarcStreamFile {
  public:
   // kind: the file's kind code ("C01", "U02", "c00", or a chooser's one

@@ -14,6 +14,7 @@
 #include "common/ui/marckindchooser.h"
 #include "common/ui/progress.h"
 #include "marc/recordbuffer.h"
+#include "recordwindow/marcstreamfile.h"
 
 using namespace rwtest;
 namespace rw = orvelt::recordwindow;
@@ -107,11 +108,17 @@ TEST_F(LoadModes, AFileListsItsRecordsAndAFileWithoutAnyClosesTheWindow) {
     ScriptedPrompter::instance().clear();
     const QString path = write(c.bytes);
     frmMarcBrowse *w = openFile(path);
-    EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
     if (c.count == 0) {
+      // No window, and a message that says the file holds no record.
       EXPECT_EQ(w, nullptr);
+      ASSERT_EQ(asked().size(), 1);
+      EXPECT_EQ(
+          asked()[0],
+          u8("文件“%1”中没有MARC记录（按GBK编码读取）。").arg(QDir::toNativeSeparators(path)));
+      EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Error);
       continue;
     }
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->m_iMarcTotalNum, c.count);
     EXPECT_EQ(w->windowTitle(), u8("【MARC】文件-") + path + u8("(记录数 - %1)").arg(c.count));
@@ -125,6 +132,54 @@ TEST_F(LoadModes, AFileListsItsRecordsAndAFileWithoutAnyClosesTheWindow) {
   }
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(main->area->subWindowList().size(), 2);
+}
+
+// A UTF-8 file opened as GBK: said before anything is listed, the
+// conversion offered, and no window either way; a UTF-8 file without
+// characters beyond ASCII reads the same in both and opens.
+TEST_F(LoadModes, AUtf8FileIsSaidToBeOneAndOpensNothing) {
+  const QString path = write((book(1) + "\r\n" + book(2) + "\r\n").toUtf8(), "utf8.mrc");
+  for (auto answer : {orvelt::AnswerCancel, orvelt::AnswerOk}) {
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(answer);
+    EXPECT_EQ(openFile(path), nullptr);
+    ASSERT_EQ(asked().size(), 1);
+    EXPECT_TRUE(asked()[0].contains(u8("UTF-8编码的MARC文件"))) << asked()[0].toStdString();
+    EXPECT_TRUE(asked()[0].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.buttons,
+              orvelt::PromptButtons::OkCancel);
+  }
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main->area->subWindowList().isEmpty());
+
+  ScriptedPrompter::instance().clear();
+  const QString ascii =
+      write(marctest::isoText({{"001", "B1"}, {"200", "1 $aTitle"}}, false).toUtf8(), "ascii.mrc");
+  frmMarcBrowse *w = openFile(ascii);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+  EXPECT_EQ(w->m_iMarcTotalNum, 1);
+}
+
+TEST(LooksUtf8, ValidMultiByteTextOnly) {
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    bool utf8;
+  } cases[] = {
+      {"Chinese in UTF-8", QString::fromUtf8("中文图书").toUtf8(), true},
+      {"the same in GBK", gbk::encode(QString::fromUtf8("中文图书")), false},
+      {"ASCII only", "00026nam", false},
+      {"a character cut at the end", QString::fromUtf8("书名").toUtf8().chopped(1), true},
+      {"a lone continuation byte",
+       "ab\x80"
+       "cd",
+       false},
+      {"an overlong form", "\xc0\xaf", false},
+      {"a surrogate", "\xed\xa0\x80", false},
+      {"empty", QByteArray(), false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(rw::blnLooksUtf8(c.bytes), c.utf8) << c.name;
 }
 
 TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {
