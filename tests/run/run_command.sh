@@ -82,3 +82,23 @@ start_and_see "new database" "--admin-password=$password" "ROOT/$password"
 [ -f "$work/home/DAT/orvelt.db" ] || fail "the first run made no database in the home"
 start_and_see "existing database" "ROOT/$password"
 echo "the run command starts the program, twice"
+
+# A shared catalogue as the README sets one up: an empty UTF-8 database with
+# the C collation on the PostgreSQL test cluster, named in orvelt.ini; the
+# first start makes its tables and first administrator.
+[ -n "${ORVELT_TEST_PG:-}" ] ||
+  fail "ORVELT_TEST_PG is not set: run the tests through scripts/test, which starts the PostgreSQL test cluster"
+pgdb="orvelt_run_$$"
+psql "$ORVELT_TEST_PG" -v ON_ERROR_STOP=1 -q \
+  -c "CREATE DATABASE $pgdb ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" \
+  >"$work/createdb.log" 2>&1 || fail "no database made: $(cat "$work/createdb.log")"
+dropdb() { psql "$ORVELT_TEST_PG" -q -c "DROP DATABASE IF EXISTS $pgdb" >/dev/null 2>&1; }
+trap 'dropdb; cleanup' EXIT
+dsn=$(sed -E "s/dbname=[^ ]*/dbname=$pgdb/" <<<"$ORVELT_TEST_PG")
+grep -q "dbname=$pgdb" <<<"$dsn" || dsn="$dsn dbname=$pgdb"
+printf '[LIB-DATA]\r\nLIB_SERVER=LOCAL\r\n\r\n[LOCAL]\r\nDSN=%s\r\nUID=\r\nPWD=\r\n' "$dsn" \
+  >"$work/home/orvelt.ini"
+start_and_see "new PostgreSQL database" "--admin-password=$password" "ROOT/$password"
+workers=$(psql "$dsn" -At -c "SELECT count(*) FROM lib_worker WHERE wkr_no = 'ROOT'" 2>&1)
+[ "$workers" = "1" ] || fail "the PostgreSQL database has no first administrator: $workers"
+echo "and once on a shared PostgreSQL database"
