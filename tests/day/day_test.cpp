@@ -24,18 +24,6 @@ using orvelt::editor::FirstFieldRow;
 
 namespace {
 
-// The grid row of the first field with this tag, 0 when there is none.
-int rowOf(frmMarcBrowse *w, const char *tag) {
-  for (int r = FirstFieldRow; r < w->vsfBM->rows(); ++r)
-    if (w->varGetGridTag(r) == QLatin1String(tag)) return r;
-  return 0;
-}
-
-QString sf(QString s) {
-  s.replace(u'$', QChar(MarcSubfieldDelim));
-  return s;
-}
-
 // What the database holds of one record: its head, its stored text and its
 // index rows.
 QString stored(const QString &no) {
@@ -73,44 +61,6 @@ void allowInserts(const char *table) {
   const QString t = QString::fromLatin1(table);
   run("DROP TRIGGER day_refuse_" + t +
       (LIB_DB_Connection()->backend() == orvelt::db::Backend::SQLite ? QString() : " ON " + t));
-}
-
-// Replaces a data cell's text as a cataloguer types it: a click on the
-// cell, its text selected with Shift+Home from the end, the delimiter typed
-// as a backslash and the Chinese text committed by the input method, then
-// Enter.
-void typeIntoCell(frmMarcBrowse *w, int row, const QString &dollarText, int col = ColData) {
-  orvelt::ui::OGrid *g = w->vsfBM;
-  const QModelIndex at = g->gridModel()->index(row - 1, col - 1);
-  g->scrollTo(at);
-  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(g->cellEdit()) << "no cell editor opened";
-  QWidget *editor = g->cellEdit()->widget();
-  QTest::keyClick(editor, Qt::Key_End);
-  QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
-  QString run;
-  auto commit = [&] {
-    if (run.isEmpty()) return;
-    QInputMethodEvent e;
-    e.setCommitString(run);
-    QCoreApplication::sendEvent(editor, &e);
-    run.clear();
-  };
-  for (QChar c : dollarText) {
-    if (c == u'$') {
-      commit();
-      QTest::keyClick(editor, Qt::Key_Backslash);
-    } else if (c.unicode() < 128) {
-      commit();
-      QTest::keyClick(editor, char(c.unicode()));
-    } else {
-      run += c;
-    }
-  }
-  commit();
-  QTest::keyClick(editor, Qt::Key_Return);
-  QCoreApplication::processEvents();
 }
 
 class CataloguersDay : public DayTest {

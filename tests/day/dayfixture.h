@@ -42,6 +42,7 @@
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "platform/ui/keyedbars.h"
+#include "recordwindow/editor/editorgrid.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 #include "shell/frmbmlogo.h"
@@ -330,6 +331,57 @@ class ModalWatch : public QObject {
   QList<QPointer<QWidget>> m_handled;
   QHash<QString, std::function<void(QWidget *)>> m_actions;
 };
+
+// The grid row of the first field with this tag, 0 when there is none.
+inline int rowOf(frmMarcBrowse *w, const char *tag) {
+  for (int r = orvelt::editor::FirstFieldRow; r < w->vsfBM->rows(); ++r)
+    if (w->varGetGridTag(r) == QLatin1String(tag)) return r;
+  return 0;
+}
+
+inline QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+// Replaces a data cell's text as a cataloguer types it: a click on the
+// cell, its text selected with Shift+Home from the end, the delimiter typed
+// as a backslash and the Chinese text committed by the input method, then
+// Enter.
+inline void typeIntoCell(frmMarcBrowse *w, int row, const QString &dollarText,
+                         int col = orvelt::editor::ColData) {
+  orvelt::ui::OGrid *g = w->vsfBM;
+  const QModelIndex at = g->gridModel()->index(row - 1, col - 1);
+  g->scrollTo(at);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(g->cellEdit()) << "no cell editor opened";
+  QWidget *editor = g->cellEdit()->widget();
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+  QString run;
+  auto commit = [&] {
+    if (run.isEmpty()) return;
+    QInputMethodEvent e;
+    e.setCommitString(run);
+    QCoreApplication::sendEvent(editor, &e);
+    run.clear();
+  };
+  for (QChar c : dollarText) {
+    if (c == u'$') {
+      commit();
+      QTest::keyClick(editor, Qt::Key_Backslash);
+    } else if (c.unicode() < 128) {
+      commit();
+      QTest::keyClick(editor, char(c.unicode()));
+    } else {
+      run += c;
+    }
+  }
+  commit();
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
 
 class DayTest : public testing::TestWithParam<Backend> {
  protected:

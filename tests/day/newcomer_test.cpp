@@ -1,0 +1,522 @@
+// A newcomer's first day through the real program, on SQLite and on
+// PostgreSQL, with only the shipped files and no printer: a new CNMARC
+// record from a shipped template, filled in, checked with Ctrl+M and saved
+// with Ctrl+W; a copy whose call number one F1 draws for a class the
+// serial table does not have yet; its cards printed from the preview to a
+// PDF file, and printed again in a batch from another window on the same
+// record, the two PDFs' texts equal with the call number and the class
+// tracing in them. Then no key is shared by two actions in any window of
+// the path, and every window of it opens inside a small screen.
+
+#include "dayfixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShortcutEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "common/settingsregistry.h"
+#include "common/ui/filedialog.h"
+#include "holdings/callno/callnumberframe.h"
+#include "holdings/frmcreateitem.h"
+#include "platform/ui/printer.h"
+
+using namespace daytest;
+using orvelt::editor::ColData;
+
+namespace {
+
+const char kScreenVar[] = "ORVELT_DAY_SMALL_SCREEN";
+
+// The PDF's text as poppler reads it, compared without blanks, and with
+// the forms of a character its text layer may give in its place made one.
+QString pdfText(const QString &pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(30000)) {
+    ADD_FAILURE() << "pdftotext did not run (Debian package poppler-utils)";
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+QString plain(QString t) {
+  t = t.normalized(QString::NormalizationForm_KC);
+  t.remove(QRegularExpression(QStringLiteral("\\s")));
+  return t;
+}
+// The PDF's text layer leaves digits among Latin letters unnamed.
+QString noDigits(QString t) {
+  t.remove(QRegularExpression(QStringLiteral("[0-9]")));
+  return t;
+}
+
+// The frame of a window of its own lies inside its screen's available
+// area; a child window's inside the main window's work area.
+::testing::AssertionResult inside(QWidget *w) {
+  if (!w) return ::testing::AssertionFailure() << "no window";
+  QCoreApplication::processEvents();
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  if (sub && sub->mdiArea()) {
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    if (area.contains(sub->geometry())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << w->objectName().toStdString() << " at " << sub->geometry().x() << ","
+           << sub->geometry().y() << " " << sub->width() << "x" << sub->height()
+           << " outside the work area " << area.width() << "x" << area.height();
+  }
+  QWidget *top = w->window();
+  const QRect screen = top->screen()->availableGeometry();
+  const QRect frame = top->frameGeometry();
+  if (screen.contains(frame)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << top->objectName().toStdString() << " at " << frame.x() << "," << frame.y() << " "
+         << frame.width() << "x" << frame.height() << " outside the screen " << screen.width()
+         << "x" << screen.height();
+}
+
+// Every key an action of the program has, pressed in one place; what Qt
+// found for each: a key that reaches more than one enabled action at once
+// is ambiguous, and Qt runs none of them. Nothing is run meanwhile: the
+// shortcut events are taken before they arrive.
+class KeyProbe : public QObject {
+ public:
+  // The keys pressed with the focus on a widget in `where` that takes no
+  // key itself; "key" for each ambiguous one.
+  QStringList ambiguousIn(QWidget *where) {
+    QSet<QKeySequence> keys;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      for (QAction *a : top->findChildren<QAction *>())
+        for (const QKeySequence &k : a->shortcuts()) keys.insert(k);
+    class Sink : public QWidget {
+     public:
+      using QWidget::QWidget;
+
+     protected:
+      void keyPressEvent(QKeyEvent *e) override { e->accept(); }
+      void keyReleaseEvent(QKeyEvent *e) override { e->accept(); }
+    };
+    auto *sink = new Sink(where);
+    sink->setFocusPolicy(Qt::StrongFocus);
+    sink->resize(1, 1);
+    sink->show();
+    where->window()->activateWindow();
+    sink->setFocus();
+    QCoreApplication::processEvents();
+    ambiguous.clear();
+    reached.clear();
+    qApp->installEventFilter(this);
+    for (const QKeySequence &k : keys) QTest::keyClick(sink, k[0].key(), k[0].keyboardModifiers());
+    qApp->removeEventFilter(this);
+    delete sink;
+    QStringList out;
+    for (const QKeySequence &k : ambiguous) out << k.toString();
+    out.removeDuplicates();
+    return out;
+  }
+  QList<QKeySequence> ambiguous;
+  QHash<QKeySequence, QObject *> reached;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Shortcut) return false;
+    auto *e = static_cast<QShortcutEvent *>(event);
+    if (e->isAmbiguous())
+      ambiguous << e->key();
+    else
+      reached[e->key()] = watched;
+    return true;
+  }
+};
+
+class Newcomer : public DayTest {
+ protected:
+  void SetUp() override {
+    DayTest::SetUp();
+    // No printer on this machine.
+    orvelt::ui::PrinterStandIn none;
+    none.printers = [] { return orvelt::ui::PrinterList{}; };
+    orvelt::ui::setPrinterStandIn(none);
+    orvelt::ui::setFileDialogRunner(
+        [this](QWidget *, const orvelt::ui::FileDialogRequest &r) -> orvelt::ui::FileDialogAnswer {
+          dialogs << r.title;
+          if (r.title == u8("选择模板文件")) {
+            EXPECT_TRUE(QDir(r.folder).exists(u8("中文图书.C01"))) << r.folder.toStdString();
+            return {QDir(r.folder).filePath(u8("中文图书.C01")), 1};
+          }
+          if (r.title == u8("打印到PDF文件") && !pdfAnswers.isEmpty()) {
+            EXPECT_TRUE(r.save);
+            suggested << r.fileName;
+            return {pdfAnswers.takeFirst(), 1};
+          }
+          return {};
+        });
+  }
+  void TearDown() override {
+    orvelt::ui::setPrinterStandIn({});
+    orvelt::ui::setFileDialogRunner({});
+    DayTest::TearDown();
+  }
+
+  // The key pressed where the cataloguer's focus is, as typed.
+  static void keys(int key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+    QWidget *to = QApplication::focusWidget();
+    if (!to) to = g_frmMainRef.data();
+    QTest::keyClick(to, Qt::Key(key), mods);
+    QCoreApplication::processEvents();
+  }
+  void activate(frmMarcBrowse *w) {
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    g_frmMainRef->mdiArea()->setActiveSubWindow(sub);
+    w->vsfBM->setFocus();
+    QCoreApplication::processEvents();
+  }
+
+  // A new record from the shipped CNMARC template (Ctrl+N), filled in.
+  frmMarcBrowse *newRecordFromTemplate(const QString &title) {
+    g_frmMainRef->activateWindow();
+    QCoreApplication::processEvents();
+    const qsizetype before = childWindows().size();
+    keys(Qt::Key_N);
+    if (childWindows().size() != before + 1) {
+      ADD_FAILURE() << "Ctrl+N opened no window: " << dialogs.join(u'|').toStdString() << " "
+                    << asked().join(u'|').toStdString();
+      return nullptr;
+    }
+    frmMarcBrowse *w = activeRecordWindow();
+    if (!w) return nullptr;
+    EXPECT_EQ(w->windowTitle().left(QString(u8("【MARC】新编记录-中文图书")).size()),
+              u8("【MARC】新编记录-中文图书"));
+    EXPECT_EQ(w->m_iEditMode, 1);
+    shot("newcomer-1-template", w);
+    const struct {
+      const char *tag;
+      QString data;
+    } fields[] = {
+        {"010", u8("$a978-7-111-54493-7$dCNY39.00")},
+        {"200", u8("$a") + title + u8("$f李四著")},
+        {"210", u8("$a北京$c国家图书馆出版社$d2024")},
+        {"215", u8("$a200页$d26cm")},
+        {"606", u8("$a图书编目")},
+        {"690", u8("$aG254.3$v5")},
+        {"701", u8("$a李四$4著")},
+        {"801", u8("$aCN$b编目中心$c20240101")},
+    };
+    for (const auto &f : fields) {
+      const int row = rowOf(w, f.tag);
+      if (row == 0) {
+        ADD_FAILURE() << "the template has no " << f.tag;
+        continue;
+      }
+      typeIntoCell(w, row, f.data);
+      if (::testing::Test::HasFatalFailure()) return nullptr;
+      EXPECT_EQ(w->vsfBM->textMatrix(row, ColData), sf(f.data)) << f.tag;
+    }
+    return w;
+  }
+
+  // The copy dialog from the record window's toolbar, its holdings panel
+  // shown first as the cataloguer shows it.
+  bool pressAddItem(frmMarcBrowse *w) {
+    orvelt::ui::KeyedToolBar *bar = w->m_iEditMode == 1 ? w->tbEditWindow : w->tbBrowseWindow;
+    const orvelt::ui::KeyedToolButton *project = bar->button(QStringLiteral("Project"));
+    if (project && project->value() != 1 && !press(bar, "Project")) return false;
+    return press(bar, "AddItem");
+  }
+
+  QStringList dialogs, suggested, pdfAnswers;
+  QTemporaryDir pdfs;
+};
+
+TEST_P(Newcomer, ATemplateRecordACopyWithOneF1AndItsCardsAsPdfWithoutAPrinter) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  const int before = count("SELECT count(*) FROM marc");
+  const QString title = u8("编目新手上路");
+  frmMarcBrowse *w = newRecordFromTemplate(title);
+  ASSERT_TRUE(w);
+
+  // Checked with Ctrl+M: nothing to say. Saved with Ctrl+W.
+  w->vsfBM->setFocus();
+  ScriptedPrompter::instance().clear();
+  keys(Qt::Key_M);
+  for (int i = 0; w->lsvCheckInfo && i < w->lsvCheckInfo->topLevelItemCount(); ++i)
+    ADD_FAILURE() << "the check found " << w->lsvCheckInfo->topLevelItem(i)->text(0).toStdString()
+                  << " " << w->lsvCheckInfo->topLevelItem(i)->text(1).toStdString();
+  EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0);
+  ScriptedPrompter::instance().clear();
+  w->vsfBM->setFocus();
+  keys(Qt::Key_W);
+  ASSERT_FALSE(w->m_bModified) << "Ctrl+W saved nothing: " << asked().join(u'|').toStdString();
+  const QString no = w->m_typCurMarc.strMarcNo;
+  ASSERT_FALSE(no.isEmpty());
+  EXPECT_EQ(count("SELECT count(*) FROM marc"), before + 1);
+  EXPECT_TRUE(
+      value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no)).startsWith(title));
+  shot("newcomer-2-saved", main);
+
+  // Another window on the same record, opened before its copy is added.
+  frmMarcBrowse *other = quickSearch(title);
+  ASSERT_TRUE(other && other != w);
+  ASSERT_EQ(other->m_typCurMarc.strMarcNo, no);
+  activate(w);
+  if (HasFatalFailure()) return;
+
+  // A copy: the class is new to the serial table; one F1 adds it and
+  // draws its first serial.
+  orvelt::ui::KeyedMenuItem *retro = main->menuBarControl()->item("mnuFileCreateItem");
+  ASSERT_TRUE(retro);
+  retro->action()->trigger();
+  ASSERT_TRUE(g_blnRetroMode);
+  const QString cls = QStringLiteral("G254.3");
+  const QString callNo = cls + orvelt::callno::strCallNoSeparator() + QStringLiteral("1");
+  bool shown = false;
+  QString drawn;
+  int questions = -1;
+  modals.on("frmCreateItem", [&](QWidget *dialog) {
+    shown = true;
+    auto *d = static_cast<frmCreateItem *>(dialog);
+    EXPECT_TRUE(inside(d));
+    QLineEdit *box = d->frames->txtCallNoEdit;
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, cls + orvelt::callno::strCallNoSeparator());
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // the class added to the table
+    QTest::keyClick(box, Qt::Key_F1);
+    drawn = box->text();
+    questions = int(ScriptedPrompter::instance().asked.size());
+    shot("newcomer-3-copy-dialog", d);
+    QTest::keyClick(box, Qt::Key_Return);
+    d->txtPropNo->setFocus();
+    QTest::keyClicks(d->txtPropNo, QStringLiteral("A0000201"));
+    d->txtBarCode->setFocus();
+    QTest::keyClicks(d->txtBarCode, QStringLiteral("B0000201"));
+    d->cmdOK->click();
+  });
+  ASSERT_TRUE(press(w->tbEditWindow, "AddItem"));
+  modals.clear("frmCreateItem");
+  ASSERT_TRUE(shown) << modals.seen.join(u'|').toStdString();
+  EXPECT_EQ(drawn, callNo) << asked().join(u'|').toStdString();
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(column("SELECT call_no FROM indi_acct WHERE marc_rec_no = " + strSqlQuote(no)),
+            QStringList{callNo});
+  // The other window on the record shows the copy too.
+  bool listed = false;
+  for (int r = 1; r < other->spdProject->rows(); ++r)
+    for (int c = 0; c < other->spdProject->cols(); ++c)
+      listed = listed || other->spdProject->textMatrix(r, c) == QLatin1String("A0000201");
+  EXPECT_TRUE(listed) << "the other window's holdings panel was not filled again";
+  // The call number went into the record: saved again with Ctrl+W.
+  ASSERT_TRUE(w->m_bModified);
+  // The dialog closed: the system gives the main window back its focus.
+  main->activateWindow();
+  activate(w);
+  if (HasFatalFailure()) return;
+  ScriptedPrompter::instance().clear();
+  keys(Qt::Key_W);
+  ASSERT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+
+  // The cards, shown and printed through the preview: no printer, so the
+  // PDF choice, and its file asked for.
+  const QString previewPdf = pdfs.filePath(QStringLiteral("preview.pdf"));
+  pdfAnswers << previewPdf;
+  ScriptedPrompter::instance().clear();
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+  QWidget *cards = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+    if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign"))
+      cards = s->widget();
+  ASSERT_TRUE(cards) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(inside(cards));
+  auto *print = cards->findChild<QToolButton *>(QStringLiteral("cmdPrint"));
+  ASSERT_TRUE(print);
+  QString choice;
+  QStringList choices;
+  modals.on("frmPrintPreview", [&](QWidget *d) {
+    EXPECT_TRUE(inside(d));
+    auto *printers = d->findChild<QComboBox *>(QStringLiteral("cboPrinter"));
+    if (!printers) {
+      ADD_FAILURE() << "the preview has no printer list";
+      return;
+    }
+    choice = printers->currentText();
+    for (int i = 0; i < printers->count(); ++i) choices << printers->itemText(i);
+    shot("newcomer-4-pdf-choice", d);
+    d->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+  });
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 确实要打印吗？
+  print->click();
+  QCoreApplication::processEvents();
+  modals.clear("frmPrintPreview");
+  EXPECT_EQ(choice, u8("PDF文件"));
+  EXPECT_EQ(choices, QStringList{u8("PDF文件")});
+  ASSERT_TRUE(QFile::exists(previewPdf))
+      << asked().join(u'|').toStdString() << " " << dialogs.join(u'|').toStdString();
+  ASSERT_EQ(suggested.size(), 1);
+  EXPECT_TRUE(suggested[0].endsWith(QStringLiteral(".pdf"))) << suggested[0].toStdString();
+  EXPECT_FALSE(asked().join(u'|').contains(u8("打印失败"))) << asked().join(u'|').toStdString();
+
+  // The same record's cards printed in a batch from the other window, which
+  // read the record before its call number was saved.
+  const QString batchPdf = pdfs.filePath(QStringLiteral("batch.pdf"));
+  pdfAnswers << batchPdf;
+  activate(other);
+  if (HasFatalFailure()) return;
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 确实要打印吗？
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowsePrintCardsAll"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QFile::exists(batchPdf)) << asked().join(u'|').toStdString();
+  const QString previewed = plain(pdfText(previewPdf)), batch = plain(pdfText(batchPdf));
+  EXPECT_EQ(batch, previewed);
+  EXPECT_TRUE(noDigits(previewed).contains(noDigits(plain(cls))))
+      << "no call number: " << previewed.toStdString();
+  EXPECT_TRUE(noDigits(previewed).contains(noDigits(plain(u8("Ⅳ.") + cls))))
+      << "no class tracing: " << previewed.toStdString();
+  EXPECT_TRUE(previewed.contains(plain(title))) << previewed.toStdString();
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
+// Walks every window of the path with every key the program's actions
+// have: no key reaches two enabled actions at once, and the save key
+// reaches the save command while a record is edited.
+TEST_P(Newcomer, NoKeyIsSharedInAnyWindowOfThePath) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  KeyProbe probe;
+  EXPECT_EQ(probe.ambiguousIn(main->centralWidget() ? main->centralWidget() : main), QStringList())
+      << "the main window alone";
+  frmMarcBrowse *w = newRecordFromTemplate(u8("快捷键"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(probe.ambiguousIn(w), QStringList()) << "a record window editing";
+  QAction *save = main->menuBarControl()->item("mnuMarcEditSave")->action();
+  EXPECT_EQ(probe.reached.value(QKeySequence(Qt::CTRL | Qt::Key_W)), save);
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  ASSERT_TRUE(press(w->tbEditWindow, "Back2Browse"));
+  EXPECT_EQ(probe.ambiguousIn(w), QStringList()) << "a record window browsing";
+  frmMarcBrowse *second = quickSearch(u8("快捷键"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(probe.ambiguousIn(second), QStringList()) << "a second record window";
+  main->menuBarControl()->item("mnuFileCreateItem")->action()->trigger();
+  QStringList inDialog;
+  modals.on("frmCreateItem", [&](QWidget *d) {
+    inDialog = probe.ambiguousIn(d);
+    static_cast<QDialog *>(d)->reject();
+  });
+  ASSERT_TRUE(pressAddItem(second));
+  modals.clear("frmCreateItem");
+  EXPECT_EQ(inDialog, QStringList()) << "the copy dialog";
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+  for (QMdiSubWindow *s : childWindows()) {
+    if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign")) {
+      EXPECT_EQ(probe.ambiguousIn(s->widget()), QStringList()) << "the card window";
+    }
+  }
+}
+
+// Every window of the path on a screen of 1280x800, whatever size and
+// place was saved for it: run in a process of this binary on an offscreen
+// screen of that size with window frames.
+TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
+  if (qEnvironmentVariableIsEmpty(kScreenVar)) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QJsonObject screen{{"name", "small"},      {"x", 0},        {"y", 0},
+                             {"width", 1280},        {"height", 800}, {"logicalDpi", 96},
+                             {"logicalBaseDpi", 96}, {"dpr", 1}};
+    f.write(
+        QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
+            .toJson());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(info->test_suite_name()),
+                      QString::fromLatin1(info->name()))});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << "the windows on the small screen (its output above)";
+    return;
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(screen.size(), QSize(1280, 800)) << "the screen of the child process";
+  // Saved sizes and places that do not fit: the main window beyond the
+  // screen's right edge, record windows larger than any work area.
+  {
+    auto store = orvelt::userSettings();
+    store->beginGroup(orvelt::settingsSection());
+    for (const auto &[key, value] : {std::pair{"MainLeft", "30000"}, {"MainTop", "9000"},
+                                     {"MainWidth", "19000"}, {"MainHeight", "12000"},
+                                     {"MarcWindowWidth", "30000"}, {"MarcWindowHeight", "20000"}})
+      store->setValue(QString::fromLatin1(key), QString::fromLatin1(value));
+  }
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(inside(main));
+  frmMarcBrowse *w = newRecordFromTemplate(u8("小屏幕"));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(inside(w));
+  ASSERT_TRUE(press(w->tbEditWindow, "Save"));
+  EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
+  frmMarcBrowse *second = quickSearch(u8("小屏幕"));
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(inside(second)) << "the second record window";
+  EXPECT_TRUE(inside(w));
+  main->menuBarControl()->item("mnuFileCreateItem")->action()->trigger();
+  bool dialog = false;
+  modals.on("frmCreateItem", [&](QWidget *d) {
+    dialog = true;
+    EXPECT_TRUE(inside(d)) << "the copy dialog";
+    shot("newcomer-copy-dialog-small-screen", d);
+    static_cast<QDialog *>(d)->reject();
+  });
+  ASSERT_TRUE(pressAddItem(second));
+  modals.clear("frmCreateItem");
+  EXPECT_TRUE(dialog);
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+  QWidget *cards = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+    if (s->widget() && s->widget()->objectName() == QLatin1String("frmCardDesign"))
+      cards = s->widget();
+  ASSERT_TRUE(cards) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(inside(cards)) << "the card window";
+  bool previewed = false;
+  modals.on("frmPrintPreview", [&](QWidget *d) {
+    previewed = true;
+    EXPECT_TRUE(inside(d)) << "the print preview";
+    static_cast<QDialog *>(d)->reject();
+  });
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  cards->findChild<QToolButton *>(QStringLiteral("cmdPrint"))->click();
+  QCoreApplication::processEvents();
+  modals.clear("frmPrintPreview");
+  EXPECT_TRUE(previewed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Newcomer, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
