@@ -444,10 +444,11 @@ QByteArray refusedStretch(qsizetype size, Pools &g) {
     const int n = g.pick(6);
     QByteArray dir;
     for (int i = 0; i < n; ++i)
-      dir += "2" + g.digits(2).toLatin1() + QByteArray::number(1 + g.pick(9999)).rightJustified(4, '0') +
-             g.digits(5).toLatin1();
-    out += g.digits(5).toLatin1() + "nam0 22" + QByteArray::number(25 + 12 * n).rightJustified(5, '0') +
-           "   450 " + dir + char(MarcFieldEnd);
+      dir += "2" + g.digits(2).toLatin1() +
+             QByteArray::number(1 + g.pick(9999)).rightJustified(4, '0') + g.digits(5).toLatin1();
+    out += g.digits(5).toLatin1() + "nam0 22" +
+           QByteArray::number(25 + 12 * n).rightJustified(5, '0') + "   450 " + dir +
+           char(MarcFieldEnd);
     out += gbk::encode(g.chars(kHan, 0, 10)) + g.digits(g.pick(8)).toLatin1() + char(MarcFieldEnd);
   }
   return out + char(MarcRecordEnd);
@@ -488,8 +489,9 @@ void compareStretches(int records) {
     for (int k = 0; k < 3; ++k)
       if (i == records / 4 * (k + 1)) damaged += refusedStretch(sizes[k], g);
   }
-  std::printf("\nrefused stretches, the reader over %d records in memory (%.1f MB GBK), best of 5:\n",
-              records, clean.size() / 1e6);
+  std::printf(
+      "\nrefused stretches, the reader over %d records in memory (%.1f MB GBK), best of 5:\n",
+      records, clean.size() / 1e6);
   const ReadCount a = timeReader(clean, 5), b = timeReader(damaged, 5);
   std::printf("  without stretches %.3f s (%ld records, %ld refused)\n", a.seconds, a.parsed,
               a.refused);

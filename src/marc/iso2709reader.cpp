@@ -186,6 +186,8 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
     }
 
     qint64 at = offset;
+    bool refused = false;  // by the parser already, on the same text
+    QString units;         // "U" and the units, or the GBK text
     if (!wide) {
       // Control characters before the leader are single bytes in GBK.
       qsizetype j = 0;
@@ -197,7 +199,7 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         at += j;
       }
       if (len == 0 && terminated) continue;  // the notes go with the next piece
-      if (len > 0 && intParseIso2709Gbk(b, len, record) == 0) {
+      if (len > 0 && intParseIso2709Gbk(b, len, record, &units) == 0) {
         // The common case: a record by itself, read without a text between.
         piece = Piece();
         piece.parsed = true;
@@ -208,26 +210,29 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         m_started = true;
         return true;
       }
+      refused = len > 0;
     }
-    QString units;
     if (wide) {
       if (len % 2) {
         m_notes << QStringLiteral("the stream ends with half a UTF-16 unit, which was left out");
         --len;
       }
-      units.resize(len / 2);
-      std::memcpy(static_cast<void *>(units.data()), b, size_t(len / 2) * 2);
-      if (!m_started && units.startsWith(QChar(0xFEFF))) {  // the byte-order mark
-        units.remove(0, 1);
+      // The parser's "U" in front from the start, so that the text is made
+      // once however long the piece.
+      units.resize(len / 2 + 1);
+      units[0] = u'U';
+      std::memcpy(static_cast<void *>(units.data() + 1), b, size_t(len / 2) * 2);
+      if (!m_started && units.size() > 1 && units[1] == QChar(0xFEFF)) {  // the byte-order mark
+        units.remove(1, 1);
         at += 2;
       }
-    } else {
+    } else if (!refused) {
       units = gbk::decode(b, len);
     }
     m_started = true;
 
     bool done = false;
-    split(std::move(units), at, terminated, record, piece, &done);
+    split(std::move(units), at, terminated, refused, record, piece, &done);
     if (done) return true;
   }
 }
@@ -245,22 +250,26 @@ qint64 Iso2709Reader::bytesOf(QStringView s) const {
   return m_encoding == Encoding::Utf16 ? 2 * qint64(s.size()) : gbk::width(s);
 }
 
-void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarcRecord &record,
-                          Piece &piece, bool *done) {
-  QStringView v(units);
+void Iso2709Reader::split(QString units, qint64 offset, bool terminated, bool refused,
+                          typMarcRecord &record, Piece &piece, bool *done) {
+  const qsizetype from = m_encoding == Encoding::Utf16 ? 1 : 0;  // after the "U"
+  QStringView v = QStringView(units).mid(from);
   qsizetype j = 0;
   while (j < v.size() && isJunk(v[j])) ++j;
   if (j > 0) {
     m_notes << junkNote(v.left(j), offset);
     offset += bytesOf(v.left(j));
-    v = v.mid(j);
+    units.remove(from, j);
   }
-  if (v.isEmpty()) return;  // the notes go with the next piece
+  if (units.size() == from) return;  // the notes go with the next piece
 
   piece = Piece();
   piece.offset = offset;
-  piece.m_text = prefixText(v);
-  if (intParseIso2709(piece.m_text, record) == 0) {
+  piece.m_text = std::move(units);
+  v = QStringView(piece.m_text).mid(from);
+  // A refused text is not parsed twice: a long damaged stretch costs each
+  // pass over it.
+  if (!(refused && j == 0) && intParseIso2709(piece.m_text, record) == 0) {
     piece.parsed = true;
     if (!terminated) m_notes << kNoTerminator;
     piece.notes = std::exchange(m_notes, {});
@@ -309,8 +318,16 @@ qsizetype Iso2709Reader::recordStartInside(QStringView s, Encoding encoding) {
   if (n < 26) return -1;
   const qsizetype window = std::min<qsizetype>(qsizetype(1) << 16, std::bit_ceil(size_t(n) + 1));
   const qsizetype mask = window - 1;
-  std::vector<qint64> units(window), entrySum(window);
-  std::vector<qint32> digitRun(window), entries(window);
+  // Every position is written before it is read, so the buffers are kept
+  // from call to call as they stand: a fresh window costs its pages.
+  static thread_local std::vector<qint64> units, entrySum;
+  static thread_local std::vector<qint32> digitRun, entries;
+  if (qsizetype(units.size()) < window) {
+    units.resize(window);
+    entrySum.resize(window);
+    digitRun.resize(window);
+    entries.resize(window);
+  }
   const char16_t *c = s.utf16();
   auto isDigit = [&](qsizetype i) { return c[i] >= u'0' && c[i] <= u'9'; };
   auto digitsAt = [&](qsizetype i, int k) {

@@ -84,8 +84,10 @@ class Iso2709Reader {
   qsizetype findTerminator();
   bool isLineEnd(qsizetype at) const;
   void dropLine(const char *b, qsizetype len, qint64 offset);
-  void split(QString units, qint64 offset, bool terminated, typMarcRecord &record, Piece &piece,
-             bool *done);
+  // units: the piece as the parser takes it ("U" in front for UTF-16);
+  // refused: the parser refused it already (strMarcLastError() says why).
+  void split(QString units, qint64 offset, bool terminated, bool refused, typMarcRecord &record,
+             Piece &piece, bool *done);
   bool resync(QStringView s, qint64 offset, bool terminated);
   QString prefixText(QStringView s) const;
   qint64 bytesOf(QStringView s) const;

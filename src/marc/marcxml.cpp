@@ -18,7 +18,8 @@ bool sameText(QStringView a, QStringView b) {
 
 QString codesText(const QVarLengthArray<char16_t, 8> &codes) {
   QStringList out;
-  for (char16_t c : codes) out << QStringLiteral("0x%1").arg(uint(c), 2, 16, QChar(u'0')).toUpper().replace(u'X', u'x');
+  for (char16_t c : codes)
+    out << QStringLiteral("0x") + QStringLiteral("%1").arg(uint(c), 2, 16, QChar(u'0')).toUpper();
   return out.join(u'、');
 }
 

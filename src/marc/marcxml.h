@@ -30,10 +30,10 @@ enum class MarcXmlForbidden {
 
 // A field that a builder could not write as it stands.
 struct MarcXmlFault {
-  QString tag;     // the field's tag as the directory holds it, or "leader"
-  int entry = -1;  // its directory entry; -1 for the leader
+  QString tag;           // the field's tag as the directory holds it, or "leader"
+  int entry = -1;        // its directory entry; -1 for the leader
   bool written = false;  // written with marks; otherwise left out
-  QString reason;  // short Chinese text: "含有XML不允许的字符0x1B", ...
+  QString reason;        // short Chinese text: "含有XML不允许的字符0x1B", ...
 };
 using MarcXmlFaults = QList<MarcXmlFault>;
 

@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
 #include <random>
 
 #include "marc/iso2709.h"
 #include "marcfixture.h"
+#include "recoveryreference.h"
 #include "support/testenv.h"
 
 using namespace marctest;
@@ -147,16 +149,26 @@ QByteArray leaderLikeStretch(qsizetype size, Encoding e, unsigned seed) {
                  .arg(1 + pick(9999), 4, 10, QChar(u'0'))
                  .arg(pick(99999), 5, 10, QChar(u'0'));
     t += QStringLiteral("%1nam0 22%2   450 ")
-               .arg(pick(99999), 5, 10, QChar(u'0'))
-               .arg(per * (25 + 12 * n), 5, 10, QChar(u'0')) +
-           dir + QChar(MarcFieldEnd);
+             .arg(pick(99999), 5, 10, QChar(u'0'))
+             .arg(per * (25 + 12 * n), 5, 10, QChar(u'0')) +
+         dir + QChar(MarcFieldEnd);
     for (int k = pick(40); k > 0; --k) {
       switch (pick(5)) {
-        case 0: t += han[pick(int(han.size()))]; break;
-        case 1: t += QChar(u'0' + pick(10)); break;
-        case 2: t += QChar(MarcFieldEnd); break;
-        case 3: t += QChar(MarcSubfieldDelim); break;
-        default: t += QChar(u' ' + pick(95)); break;
+        case 0:
+          t += han[pick(int(han.size()))];
+          break;
+        case 1:
+          t += QChar(u'0' + pick(10));
+          break;
+        case 2:
+          t += QChar(MarcFieldEnd);
+          break;
+        case 3:
+          t += QChar(MarcSubfieldDelim);
+          break;
+        default:
+          t += QChar(u' ' + pick(95));
+          break;
       }
     }
     out += bytesOf(t, e);
@@ -164,11 +176,20 @@ QByteArray leaderLikeStretch(qsizetype size, Encoding e, unsigned seed) {
   return out;
 }
 
+// Text of about n characters with nothing in it that looks like a leader.
+QByteArray plainText(qsizetype n, Encoding e) {
+  const QString line = QString::fromUtf8("书名与作者 title and author, ");
+  QString t;
+  while (t.size() < n) t += line;
+  return bytesOf(t, e);
+}
+
 // Records that lost their terminators, one after another, then junk.
 QByteArray recordsWithoutTerminators(int first, int count, Encoding e) {
   const bool wide = e == Encoding::Utf16;
   QByteArray out;
-  for (int i = first; i < first + count; ++i) out += bytesOf(bookText(i, wide), e).chopped(wide ? 2 : 1);
+  for (int i = first; i < first + count; ++i)
+    out += bytesOf(bookText(i, wide), e).chopped(wide ? 2 : 1);
   return out + bytesOf(QStringLiteral("#### 尾部的残片 0000 ####"), e);
 }
 
@@ -215,6 +236,75 @@ TEST(Iso2709Reader, ALongRefusedStretchCostsOnlyItself) {
       EXPECT_EQ(reads[1].piece.offset, r1.size());
       EXPECT_EQ(reads.back().piece.notes.join(u'|').contains("found at byte"), c.found)
           << reads.back().piece.notes.join(u'|').toStdString();
+    }
+  }
+}
+
+// The reader's search inside a refused piece against parsing every start
+// that looks like a leader with the rest of the piece, on pieces longer than
+// the search's window and records whose directories reach far: records of
+// thousands of fields without terminators, a leader whose directory adds up
+// to the rest but whose field does not end with 0x1E, leader-like text.
+TEST(Iso2709Reader, TheSearchInsideAPieceFindsWhatParsingEveryStartFinds) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    auto text = [&](const QByteArray &bytes) {
+      if (!wide) return gbk::decode(bytes);
+      QString s(bytes.size() / 2, Qt::Uninitialized);
+      std::memcpy(static_cast<void *>(s.data()), bytes.constData(), size_t(s.size()) * 2);
+      return s;
+    };
+    const int per = wide ? 2 : 1;  // a UTF-16 directory holds half as many fields
+    auto big = [&](int no, int fields) {
+      Fields f = {{"001", QString::number(no)}};
+      for (int i = 0; i < fields; ++i) f.push_back({"300", "  $a页" + QString::number(i)});
+      return bytesOf(isoText(f, wide), e).chopped(wide ? 2 : 1);
+    };
+    auto lengthOf = [&](QByteArray rec, const char *length) {
+      return rec.replace(0, 5 * (wide ? 2 : 1), bytesOf(QString::fromLatin1(length), e));
+    };
+    // A leader whose record length is that of the rest of the piece and
+    // whose two directory entries add up to it, but the first field ends
+    // in no 0x1E; the whole record after it has the right length too.
+    const QByteArray tail = bytesOf(bookText(9, wide), e).chopped(per);
+    const qint64 base = per * (25 + 24), length = base + 3 * per + tail.size() + per;
+    const QByteArray almost = bytesOf(QStringLiteral("%1nam0 22%2   450 300%3%4300%5%6")
+                                              .arg(length, 5, 10, QChar(u'0'))
+                                              .arg(base, 5, 10, QChar(u'0'))
+                                              .arg(3 * per, 4, 10, QChar(u'0'))
+                                              .arg(0, 5, 10, QChar(u'0'))
+                                              .arg(tail.size(), 4, 10, QChar(u'0'))
+                                              .arg(3 * per, 5, 10, QChar(u'0')) +
+                                          QChar(MarcFieldEnd) + "abc",
+                                      e) +
+                              tail;
+    const struct Case {
+      const char *name;
+      QByteArray piece;
+      bool found;
+    } cases[] = {
+        {"text, then a record of many fields of a wrong length",
+         plainText(70000, e) + lengthOf(big(1, 2600 / per), "00001"), true},
+        {"leader-like text, text past the window, the same record",
+         leaderLikeStretch(10000, e, 7) + plainText(70000, e) +
+             lengthOf(big(1, 2600 / per), "00001"),
+         true},
+        {"records of many fields without terminators",
+         big(1, 2000 / per) + big(2, 2700 / per) + big(3, 2300 / per), true},
+        {"the same, then junk", big(1, 2000 / per) + big(2, 2700 / per) + bytesOf("0123456789", e),
+         false},
+        {"a directory that adds up, a field without 0x1E", leaderLikeStretch(20000, e, 8) + almost,
+         true},
+        {"leader-like text, then text past the window",
+         leaderLikeStretch(10000, e, 9) + plainText(70000, e), false},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const QString s = text(c.piece);
+      const qsizetype found = Iso2709Reader::recordStartInside(s, e);
+      EXPECT_EQ(found, marcreference::recordStartInside(s, wide));
+      EXPECT_EQ(found >= 0, c.found);
     }
   }
 }

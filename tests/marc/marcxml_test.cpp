@@ -84,10 +84,10 @@ const QChar kEsc(0x1B);
 typMarcRecord marc8CjkRecord() {
   typMarcRecord r = record({{"001", "ocm880"}, {"245", "10$6880-01$aTitle."}}, 0, "U");
   for (int i = 1; i <= 8; ++i)  // "ESC $ 1" holds a "$" of its own
-    intAppendField(r, NewFieldEntry("880", QString(),
-                                    sf(QStringLiteral("10$6245-0%1/$1$a").arg(i)) + kEsc +
-                                        "$1!0N!Q" + kEsc + "(B :" + sf("$bpart ") +
-                                        QString::number(i)));
+    intAppendField(
+        r, NewFieldEntry("880", QString(),
+                         sf(QStringLiteral("10$6245-0%1/$1$a").arg(i)) + kEsc + "$1!0N!Q" + kEsc +
+                             "(B :" + sf("$bpart ") + QString::number(i)));
   return r;
 }
 
@@ -105,19 +105,29 @@ std::vector<BadRecord> badRecords() {
               0, "U"),
        {"500"},
        QString::fromUtf8("Note ␛(B end")},
-      {"0x1F in a 001", record({{"001", "12\x1f" "34"}, {"200", "1 $aT"}}), {"001"},
+      {"0x1F in a 001",
+       record({{"001", "12" + QString(QChar(0x1F)) + "34"}, {"200", "1 $aT"}}),
+       {"001"},
        QString::fromUtf8("12␟34")},
-      {"0x1F in an 008", record({{"008", "261215s2026\x1f"}, {"245", "10$aT"}}, 0, "U"), {"008"},
+      {"0x1F in an 008",
+       record({{"008", "261215s2026\x1f"}, {"245", "10$aT"}}, 0, "U"),
+       {"008"},
        QString::fromUtf8("261215s2026␟")},
-      {"a C0 control in a subfield", record({{"200", "1 $aT"}, {"215", "  $a10 p.\x07"}}),
+      {"a C0 control in a subfield",
+       record({{"200", "1 $aT"}, {"215", "  $a10 p.\x07"}}),
        {"215"},
        QString::fromUtf8("10 p.␇")},
-      {"a control as a subfield code", record({{"200", "1 $\x01T"}}), {"200"},
+      {"a control as a subfield code",
+       record({{"200", "1 $\x01T"}}),
+       {"200"},
        QString::fromUtf8("code=\"␁\"")},
-      {"an 880 with MARC-8 escapes", marc8CjkRecord(),
+      {"an 880 with MARC-8 escapes",
+       marc8CjkRecord(),
        {"880", "880", "880", "880", "880", "880", "880", "880"},
        QString::fromUtf8("␛$1!0N!Q␛(B :")},
-      {"a lone surrogate", record({{"200", "1 $aT" + QString(QChar(0xD800)) + "x"}}), {"200"},
+      {"a lone surrogate",
+       record({{"200", "1 $aT" + QString(QChar(0xD800)) + "x"}}),
+       {"200"},
        QString::fromUtf8("T\xef\xbf\xbdx")},
   };
 }
@@ -501,7 +511,11 @@ TEST(MarcXml, BuildersLeaveTheCursorWhereTheirScanEnds) {
   } cases[] = {
       {"whole record", [&] { return wholeXml(r); }, 3},  // the 905 is not read
       {"local fields", [&] { return localXml(r); }, 2},
-      {"no local fields", [&] { return localXml(record({{"200", "1 $aT"}})); }, 0},
+      {"no local fields",
+       [&] {
+         return localXml(record({{"200", "1 $aT"}}));
+       },
+       0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

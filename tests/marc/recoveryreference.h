@@ -51,7 +51,7 @@ inline qsizetype recordStartInside(QStringView s, bool wide) {
   typMarcRecord scratch;
   for (const std::vector<qsizetype> *list : {&exact, &other})
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-      const QString text = (wide ? QStringLiteral("U") : QString()) + s.mid(*it);
+      const QString text = (wide ? QStringLiteral("U") : QString()) + s.mid(*it).toString();
       if (intParseIso2709(text, scratch) == 0) return *it;
     }
   return -1;
