@@ -179,11 +179,10 @@ bool checkBoundsAndOverlaps(const QVector<typMarcDirEntry> &dir, const std::vect
 }
 
 // Each entry's characters in the data (the fields, without the 0x1D that
-// ends them). The entries may
-// come in any order, as ISO 2709 allows, but must cover the data exactly:
-// no entry outside it, no two sharing a unit, none splitting a character,
-// each ending with 0x1E, nothing left over. *reorder tells whether they
-// were out of data order.
+// ends them). The entries may come in any order, as ISO 2709 allows, but
+// must cover the data exactly: no entry outside it, no two sharing a unit,
+// none splitting a character, each ending with 0x1E, nothing left over.
+// *reorder tells whether they were out of data order.
 bool layOut(const QVector<typMarcDirEntry> &dir, int n, QStringView data, Counting counting,
             std::vector<qint32> &charStart, std::vector<qint32> &charLength,
             std::vector<int> &order, bool *reorder, QString *why) {

@@ -5,9 +5,9 @@
 // a record that starts inside it, so that a record cut short in the middle
 // of a file costs only itself, not the good record after it; the search
 // takes time in proportion to the piece, however long the damaged stretch
-// and however much of it looks like a leader. Control
-// characters before a leader (a line break, NUL, 0x1A) are skipped with a
-// note instead of being read as part of the leader.
+// and however much of it looks like a leader. Control characters before a
+// leader (a line break, NUL, 0x1A) are skipped with a note instead of being
+// read as part of the leader.
 //
 // Plain code over a QIODevice: no windows, no messages, no log. The caller
 // decides what to show, to log or to ask for each piece.
