@@ -103,7 +103,6 @@ void searchPieces(const char *p, qsizetype size, bool gbkBytes) {
     }
   search(from, size);
 }
-}
 
 void stream(const char *p, qsizetype size, bool gbkBytes) {
   QBuffer buf;
