@@ -13,12 +13,12 @@
 // --marcxml" (the same, writing a MARCXML collection to standard output).
 // "bench_marc --write FILE N" writes that file for timing by hand.
 //
-// Bad input: the reader over a file of N (--stretches N, default 100,000)
-// real-looking records with three refused stretches of 100 KB, 400 KB and
-// 800 KB inside it (records that lost their terminators, then text that
-// looks like leaders, up to a 0x1D), beside the same file without them;
-// and each stretch alone before one record, which shows the recovery
-// growing with the stretch and not with its square.
+// Bad input: the reader over a file of N (--stretches N, default 100,000; 0
+// leaves it out) real-looking records with three refused stretches of
+// 100 KB, 400 KB and 800 KB inside it (records that lost their terminators,
+// then text that looks like leaders, up to a 0x1D), beside the same file
+// without them; and each stretch alone before one record, which shows the
+// recovery growing with the stretch and not with its square.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
