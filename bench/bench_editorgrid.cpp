@@ -3,7 +3,7 @@
 // and a record shown in the record window's grid with its row heights.
 // Prints records per second (headless) and milliseconds per record shown.
 // In the record window's editor: one character typed into a data cell of
-// 2,000 characters in a record of 200 fields, through the editor's key
+// 2,000 and of 9,999 characters in a record of 200 fields, through the editor's key
 // handlers to the row fitted to the new text; and 50 fields pasted from the
 // field clipboard into a record of 200 fields; moving between data cells.
 #include <benchmark/benchmark.h>
@@ -191,9 +191,11 @@ void sendKey(QWidget *to, int key, const QString &text) {
 void BM_TypeIntoLongCell(benchmark::State &state) {
   loadFieldRules();
   typMarcRecord r = bookRecord(199, 0);
+  // The cell's characters: the data after the two indicators.
+  const int cellLength = int(state.range(0));
   QString longText = QStringLiteral("  $a");
-  while (longText.size() < 2004) longText += QString::fromUtf8("数据结构与算法分析 ");
-  longText.truncate(2004);
+  while (longText.size() < cellLength + 2) longText += QString::fromUtf8("数据结构与算法分析 ");
+  longText.truncate(cellLength + 2);
   intAppendField(r, {"330", QString(), sf(longText)});
   intSortFields(r);
   auto w = editingWindow(r);
@@ -204,23 +206,24 @@ void BM_TypeIntoLongCell(benchmark::State &state) {
   w->vsfBM->setCurrentCell(row, ColData);
   QApplication::processEvents();
   orvelt::ui::OGridCellEdit *e = w->vsfBM->cellEdit();
-  if (!e || e->text().size() != 2002) {
+  if (!e || e->text().size() != cellLength) {
     state.SkipWithError("no editor on the long cell");
     return;
   }
-  e->setCursorPosition(1000);
+  e->setCursorPosition(cellLength / 2);
   QWidget *target = e->widget();
   for (auto _ : state) {
     sendKey(target, Qt::Key_X, QStringLiteral("x"));
     sendKey(target, Qt::Key_Backspace, QStringLiteral("\b"));
   }
-  if (g.strGetGridData(row).size() != 2002)
+  if (g.strGetGridData(row).size() != cellLength)
     state.SkipWithError("the typing did not reach the cell");
   state.SetItemsProcessed(2 * state.iterations());
   state.counters["fields"] = g.rows() - FirstFieldRow;
   w->m_bModified = false;
 }
-BENCHMARK(BM_TypeIntoLongCell)->Unit(benchmark::kMillisecond);
+// Today's 2,000-character cell and the longest a field may be.
+BENCHMARK(BM_TypeIntoLongCell)->Arg(2000)->Arg(9999)->Unit(benchmark::kMillisecond);
 
 // The caret moved from one data cell to the next and back: the cell left,
 // the cell entered, its editor opened and its row fitted.

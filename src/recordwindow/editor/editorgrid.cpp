@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -521,13 +523,196 @@ void EditorGrid::subAutoSizeDataCol() {
   if (m_view && rows() > 1) m_view->autoSizeRows(1, rows() - 1);
 }
 
+namespace {
+
+// Below this length a text is measured whole each time: that is cheap.
+constexpr qsizetype kLinesFromLength = 400;
+// How far past a key its lines are laid out again at most. Where the key
+// moves every later line (full lines of Chinese characters), the lines
+// beyond are taken as they were until the typing pauses.
+constexpr qsizetype kMostRelaid = 256;
+constexpr int kExactAfterMs = 300;
+
+// The lines the last long text measured in a grid wrapped into, so that the
+// next one (the same text after a key) is laid out only from the line the
+// key changed until its lines meet the old ones again. Lives as a child of
+// the measuring grid.
+class MeasuredLines : public QObject {
+ public:
+  explicit MeasuredLines(QObject *grid) : QObject(grid), exact(new QTimer(this)) {
+    setObjectName(QLatin1String(kName));
+    exact->setSingleShot(true);
+    exact->setInterval(kExactAfterMs);
+  }
+  static constexpr const char *kName = "measuredLines";
+
+  QString text;
+  QFont font;
+  int width = -1;
+  int margin = 0;  // the grid's height of a text beyond its lines' heights, in pixels
+  QVector<int> starts;
+  QVector<qreal> heights;
+  // Runs the whole measure once the lines below a key were taken as before.
+  QTimer *exact;
+};
+
+// The width the measuring grid's wrapped cell (1, 1) gives its text lines.
+int lineWidthOf(const OGrid &grid) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return grid.columnWidth(1 - grid.fixedCols()) - (grid.showGrid() ? 1 : 0) - 2 * margin;
+}
+
+// Lays out text[from, to) as the grid's cell wraps it: the starts (in the
+// whole text) and heights of its lines. Unless the piece reaches the
+// text's end its last line may be cut short and is left out; where it
+// began is returned (else `to`).
+qsizetype layLines(const QString &text, qsizetype from, qsizetype to, const QFont &font, int width,
+                   QVector<int> &starts, QVector<qreal> &heights) {
+  QTextLayout layout(text.mid(from, to - from), font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  qreal y = 0;
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    starts << int(from + line.textStart());
+    heights << line.height();
+  }
+  layout.endLayout();
+  if (to < text.size() && !starts.isEmpty()) {
+    const qsizetype cut = starts.takeLast();
+    heights.removeLast();
+    return cut;
+  }
+  return to;
+}
+
+int roundedHeight(const QVector<qreal> &heights) {
+  qreal sum = 0;
+  for (qreal h : heights) sum += h;
+  return qRound(sum);
+}
+
+enum class Relaid { Exact, Estimated, Whole };
+
+// The new text's lines from the old ones and those laid out again from the
+// line before the change.
+Relaid relayLines(MeasuredLines &m, const QString &text) {
+  const QString &old = m.text;
+  if (m.starts.isEmpty()) return Relaid::Whole;
+  const qsizetype shorter = std::min(old.size(), text.size());
+  qsizetype prefix = 0;
+  while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shorter - prefix &&
+         old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    ++suffix;
+  const qsizetype delta = text.size() - old.size();
+  const qsizetype changedEnd = text.size() - suffix;
+  const qsizetype oldChangedEnd = old.size() - suffix;
+  // A character taken away may let a word go back to the line before.
+  qsizetype first = std::upper_bound(m.starts.begin(), m.starts.end(), int(prefix)) -
+                    m.starts.begin() - 1;
+  first = std::max<qsizetype>(0, first - 1);
+  const qsizetype from = m.starts[first];
+  // The old lines from index j on, moved so that the first begins at `at`.
+  auto splice = [&](const QVector<int> &starts, const QVector<qreal> &heights, qsizetype count,
+                    qsizetype j, qsizetype at) {
+    QVector<int> allStarts = m.starts.mid(0, first) + starts.mid(0, count);
+    QVector<qreal> allHeights = m.heights.mid(0, first) + heights.mid(0, count);
+    const qsizetype shift = j < m.starts.size() ? at - m.starts[j] : 0;
+    for (qsizetype r = j; r < m.starts.size(); ++r) {
+      allStarts << int(m.starts[r] + shift);
+      allHeights << m.heights[r];
+    }
+    m.starts = std::move(allStarts);
+    m.heights = std::move(allHeights);
+    m.text = text;
+  };
+  for (qsizetype span = changedEnd - from + 2 * kMostRelaid;; span *= 2) {
+    const qsizetype to = std::min(text.size(), from + span);
+    QVector<int> starts;
+    QVector<qreal> heights;
+    const qsizetype cut = layLines(text, from, to, m.font, m.width, starts, heights);
+    for (qsizetype k = 0; k < starts.size(); ++k) {
+      if (starts[k] < changedEnd || starts[k] == from) continue;
+      const qsizetype was = starts[k] - delta;
+      if (was < oldChangedEnd) continue;
+      const auto at = std::lower_bound(m.starts.begin(), m.starts.end(), int(was));
+      if (at == m.starts.end() || *at != was) continue;
+      // The lines meet the old ones again: the rest is the old lines moved.
+      splice(starts, heights, k, at - m.starts.begin(), starts[k]);
+      return Relaid::Exact;
+    }
+    if (to == text.size()) {
+      splice(starts, heights, starts.size(), m.starts.size(), 0);
+      return m.starts.isEmpty() ? Relaid::Whole : Relaid::Exact;
+    }
+    if (to - changedEnd >= kMostRelaid && !starts.isEmpty()) {
+      const qsizetype was = std::max(cut - delta, oldChangedEnd);
+      const qsizetype j =
+          std::lower_bound(m.starts.begin(), m.starts.end(), int(was)) - m.starts.begin();
+      splice(starts, heights, starts.size(), j, cut);
+      return Relaid::Estimated;
+    }
+  }
+}
+
+}  // namespace
+
 int EditorGrid::intMeasureDataHeight(const QString &text) {
   if (!m_height) return 0;
   OGrid &h = *m_height;
   if (h.rows() < 2 || h.cols() < 2) return 0;
+  auto *m = static_cast<MeasuredLines *>(
+      h.findChild<QObject *>(QLatin1String(MeasuredLines::kName), Qt::FindDirectChildrenOnly));
+  const bool own = text.size() >= kLinesFromLength && !text.contains(u'\n') &&
+                   !text.contains(u'\r');
+  const int width = lineWidthOf(h);
+  if (own && m && m->width == width && m->font == h.font()) {
+    const Relaid r = relayLines(*m, text);
+    if (r == Relaid::Estimated) m->exact->start();
+    if (r != Relaid::Whole) return ui::pixelsToTwips(roundedHeight(m->heights) + m->margin);
+  }
+  if (m) m->exact->stop();
   h.setTextMatrix(1, 1, text);
   h.autoSizeRows(1, 1);
-  return h.rowHeight(1);
+  const int measured = h.rowHeight(1);
+  if (!own) return measured;
+  if (!m) {
+    m = new MeasuredLines(&h);
+    // The edited row gets its exact height when the typing pauses.
+    QObject::connect(m->exact, &QTimer::timeout, m, [this, m] {
+      if (!m_view) return;
+      ui::OGridCellEdit *e = m_view->cellEdit();
+      if (!e || e->col() != ColData || e->row() < FirstFieldRow) return;
+      const int row = e->row();
+      if (cell(row, ColData) != m->text) return;
+      m->starts.clear();
+      const int exact = intMeasureDataHeight(m->text);
+      if (exact > 0 && exact != m_view->rowHeight(row)) m_view->setRowHeight(row, exact);
+    });
+  }
+  // The own layout is taken only where it agrees with the grid's: what the
+  // grid adds to the lines' heights is less than one line.
+  m->text = text;
+  m->font = h.font();
+  m->width = width;
+  m->starts.clear();
+  m->heights.clear();
+  layLines(text, 0, text.size(), m->font, width, m->starts, m->heights);
+  const int lines = roundedHeight(m->heights);
+  m->margin = ui::twipsToPixels(measured) - lines;
+  qreal least = 0;
+  for (qreal lh : m->heights) least = least == 0 ? lh : std::min(least, lh);
+  if (m->margin < 0 || m->margin >= least || ui::pixelsToTwips(lines + m->margin) != measured)
+    m->starts.clear();
+  return measured;
 }
 
 // ---------------------------------------------------------------------------
