@@ -570,7 +570,7 @@ qsizetype layLines(const QString &text, qsizetype from, qsizetype to, const QFon
                    QVector<int> &starts, QVector<qreal> &heights) {
   QTextLayout layout(text.mid(from, to - from), font);
   QTextOption option;
-  option.setWrapMode(QTextOption::WordWrap);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.beginLayout();
   qreal y = 0;
@@ -601,8 +601,9 @@ int roundedHeight(const QVector<qreal> &heights) {
 enum class Relaid { Exact, Estimated, Whole };
 
 // The new text's lines from the old ones and those laid out again from the
-// line before the change.
-Relaid relayLines(MeasuredLines &m, const QString &text) {
+// line before the change; `heights` are the new lines'. Only exact lines
+// become the next text's old ones, so no estimate builds on another.
+Relaid relayLines(MeasuredLines &m, const QString &text, QVector<qreal> &newHeights) {
   const QString &old = m.text;
   if (m.starts.isEmpty()) return Relaid::Whole;
   const qsizetype shorter = std::min(old.size(), text.size());
@@ -620,19 +621,22 @@ Relaid relayLines(MeasuredLines &m, const QString &text) {
                     m.starts.begin() - 1;
   first = std::max<qsizetype>(0, first - 1);
   const qsizetype from = m.starts[first];
+  // Much typed since the last exact lines: measured whole again.
+  if (changedEnd - from > 8 * kMostRelaid) return Relaid::Whole;
   // The old lines from index j on, moved so that the first begins at `at`.
   auto splice = [&](const QVector<int> &starts, const QVector<qreal> &heights, qsizetype count,
-                    qsizetype j, qsizetype at) {
-    QVector<int> allStarts = m.starts.mid(0, first) + starts.mid(0, count);
+                    qsizetype j, qsizetype at, bool keep) {
     QVector<qreal> allHeights = m.heights.mid(0, first) + heights.mid(0, count);
-    const qsizetype shift = j < m.starts.size() ? at - m.starts[j] : 0;
-    for (qsizetype r = j; r < m.starts.size(); ++r) {
-      allStarts << int(m.starts[r] + shift);
-      allHeights << m.heights[r];
+    for (qsizetype r = j; r < m.heights.size(); ++r) allHeights << m.heights[r];
+    if (keep) {
+      QVector<int> allStarts = m.starts.mid(0, first) + starts.mid(0, count);
+      const qsizetype shift = j < m.starts.size() ? at - m.starts[j] : 0;
+      for (qsizetype r = j; r < m.starts.size(); ++r) allStarts << int(m.starts[r] + shift);
+      m.starts = std::move(allStarts);
+      m.heights = allHeights;
+      m.text = text;
     }
-    m.starts = std::move(allStarts);
-    m.heights = std::move(allHeights);
-    m.text = text;
+    newHeights = std::move(allHeights);
   };
   for (qsizetype span = changedEnd - from + 2 * kMostRelaid;; span *= 2) {
     const qsizetype to = std::min(text.size(), from + span);
@@ -646,18 +650,18 @@ Relaid relayLines(MeasuredLines &m, const QString &text) {
       const auto at = std::lower_bound(m.starts.begin(), m.starts.end(), int(was));
       if (at == m.starts.end() || *at != was) continue;
       // The lines meet the old ones again: the rest is the old lines moved.
-      splice(starts, heights, k, at - m.starts.begin(), starts[k]);
+      splice(starts, heights, k, at - m.starts.begin(), starts[k], true);
       return Relaid::Exact;
     }
     if (to == text.size()) {
-      splice(starts, heights, starts.size(), m.starts.size(), 0);
+      splice(starts, heights, starts.size(), m.starts.size(), 0, true);
       return m.starts.isEmpty() ? Relaid::Whole : Relaid::Exact;
     }
     if (to - changedEnd >= kMostRelaid && !starts.isEmpty()) {
       const qsizetype was = std::max(cut - delta, oldChangedEnd);
       const qsizetype j =
           std::lower_bound(m.starts.begin(), m.starts.end(), int(was)) - m.starts.begin();
-      splice(starts, heights, starts.size(), j, cut);
+      splice(starts, heights, starts.size(), j, cut, false);
       return Relaid::Estimated;
     }
   }
@@ -675,9 +679,10 @@ int EditorGrid::intMeasureDataHeight(const QString &text) {
                    !text.contains(u'\r');
   const int width = lineWidthOf(h);
   if (own && m && m->width == width && m->font == h.font()) {
-    const Relaid r = relayLines(*m, text);
+    QVector<qreal> heights;
+    const Relaid r = relayLines(*m, text, heights);
     if (r == Relaid::Estimated) m->exact->start();
-    if (r != Relaid::Whole) return ui::pixelsToTwips(roundedHeight(m->heights) + m->margin);
+    if (r != Relaid::Whole) return ui::pixelsToTwips(roundedHeight(heights) + m->margin);
   }
   if (m) m->exact->stop();
   h.setTextMatrix(1, 1, text);
@@ -692,9 +697,9 @@ int EditorGrid::intMeasureDataHeight(const QString &text) {
       ui::OGridCellEdit *e = m_view->cellEdit();
       if (!e || e->col() != ColData || e->row() < FirstFieldRow) return;
       const int row = e->row();
-      if (cell(row, ColData) != m->text) return;
+      const QString text = cell(row, ColData);
       m->starts.clear();
-      const int exact = intMeasureDataHeight(m->text);
+      const int exact = intMeasureDataHeight(text);
       if (exact > 0 && exact != m_view->rowHeight(row)) m_view->setRowHeight(row, exact);
     });
   }

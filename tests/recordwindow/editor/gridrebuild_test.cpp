@@ -244,7 +244,9 @@ TEST_F(Rebuild, WhatDoesNotFitIso2709IsRefused) {
       EXPECT_EQ(errorBoxes(), 1);
       ASSERT_FALSE(ScriptedPrompter::instance().asked.isEmpty());
       const QString said = ScriptedPrompter::instance().asked.last().request.text;
-      if (c.fields == 1) EXPECT_EQ(said, fieldRefusal);
+      if (c.fields == 1) {
+        EXPECT_EQ(said, fieldRefusal);
+      }
       EXPECT_FALSE(said.contains(QRegularExpression("[A-Za-z]{3,}"))) << said.toStdString();
       marctest::expectSameFields(rec, before);
       EXPECT_EQ(rec.intUnicode, before.intUnicode);

@@ -267,3 +267,65 @@ TEST_F(GridView, BookRecordAsShown) {
   g_arrFieldInfo[0] = saved;
   g_intFieldInfoCount[0] = savedCount;
 }
+
+// A long data text measured key by key, as the editor measures it while
+// the cataloguer types, against a whole measure of the same text: keys at
+// the start, in the middle and at the end, characters added and taken
+// away, lines added and taken away. A key lays out only the lines near it;
+// where it moves the later lines too far on (Chinese characters filling
+// each line) those are taken as before until the typing pauses: off by at
+// most one line, and never more however long the typing goes on.
+TEST_F(GridView, ALongDataTextKeyByKeyMeasuresAsAWholeMeasure) {
+  show(kBook);
+  const auto whole = [&](const QString &t) {
+    vsfHeight->setTextMatrix(1, 1, t);
+    vsfHeight->autoSizeRows(1, 1);
+    return vsfHeight->rowHeight(1);
+  };
+  QString latin, chinese;
+  for (int i = 0; latin.size() < 3000; ++i)
+    latin += QStringLiteral("word%1 catalogue of the library ").arg(i);
+  while (chinese.size() < 3000) chinese += QString::fromUtf8("数据结构与算法分析 ");
+  const int line = whole(QStringLiteral("x") + QChar(QChar::LineSeparator) + QStringLiteral("x")) - whole(QStringLiteral("x"));
+  ASSERT_GT(line, 0);
+  for (const auto &[name, base] : {std::pair{"latin", latin}, std::pair{"chinese", chinese}}) {
+    SCOPED_TRACE(name);
+    QString t = base;
+    EXPECT_EQ(g->intMeasureDataHeight(t), whole(t));
+    const int before = whole(t);
+    int keys = 0, exact = 0;
+    const auto measure = [&](const char *what, int at) {
+      const int got = g->intMeasureDataHeight(t);
+      const int want = whole(t);
+      ++keys;
+      if (got == want) ++exact;
+      // One line at most; a line in another font may be taller.
+      ASSERT_LT(std::abs(got - want), 2 * line) << what << " at " << at << ", " << t.size() << " long";
+    };
+    struct Edit {
+      int at;         // position, -1 the end
+      QString typed;  // typed one by one; empty: `erase` characters taken away
+      int erase;
+    };
+    const Edit edits[] = {{1500, QString(120, u'x'), 0},
+                          {0, QStringLiteral("Ab "), 0},
+                          {-1, QStringLiteral(" the end"), 0},
+                          {1490, QString(), 200},
+                          {700, QStringLiteral(" longwordwithoutanybreakinit "), 0},
+                          {5, QString(), 40}};
+    for (const Edit &e : edits) {
+      for (QChar c : e.typed) {
+        t.insert(e.at < 0 ? t.size() : e.at, c);
+        measure("typed", e.at);
+        if (HasFatalFailure()) return;
+      }
+      for (int k = 0; k < e.erase; ++k) {
+        t.remove(e.at, 1);
+        measure("erased", e.at);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_NE(before, whole(t)) << "the edits changed no line count";
+    EXPECT_GT(exact, 0) << "no key was measured exactly";
+  }
+}
