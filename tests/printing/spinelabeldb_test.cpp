@@ -207,6 +207,23 @@ TEST_P(SpineLabelDb, QueueFromItemFiveOfTenBooksAllTenOnce) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM log_detl WHERE log_type = '20010'"), 2);
 }
 
+TEST_P(SpineLabelDb, TheLabelTableBooksItsLabelsAndATableOfNoneBooksNothing) {
+  SpineLabelRequest r = spineLabelRequest(SpineLabelTable);
+  r.param = everyItem();
+  r.sizPaperTwips = QSizeF(11906, 16838);
+  r.arrLabelText = {QStringList(9)};  // no label, only the spare row
+  EXPECT_TRUE(layOut(r).blnDone());
+  EXPECT_EQ(booked(), "");
+  for (int i = 0; i < 3; ++i)
+    r.arrLabelText.insert(0, QStringList{u8("图书"), "I1/1", "", "", "P1", "B1", "2001", "", ""});
+  r.param.intNumPerItem = 2;
+  const SpineLabelLayout l = layOut(r);
+  EXPECT_EQ(l.intLabels, 6);
+  EXPECT_TRUE(l.blnBooked);
+  EXPECT_EQ(booked(), "job 3 6 0|log 3 PC-1");
+  EXPECT_EQ(l.intCopyReads + l.intRecordLoads, 0);
+}
+
 TEST_P(SpineLabelDb, AMissingCopyStopsTheLayoutNamingItKeepsThePagesAndBooksNothing) {
   storeRecords();
   copy(cn, "P1", "I1/1");

@@ -195,7 +195,7 @@ class Layout {
 
  private:
   // The item texts of the entry; false when the layout stops there.
-  bool tableEntry(int row, EntryTexts &e);
+  void tableEntry(int row, EntryTexts &e);
   bool copyEntry(CopyRow copy, EntryTexts &e);
   bool recordOf(const QString &marcNo, const RecordTexts **texts);
   bool readCopy(const QString &propNo, CopyRow *row, bool *found);
@@ -213,7 +213,7 @@ class Layout {
   QString m_strMetaDocMark, m_strMetaPeriod;
 };
 
-bool Layout::tableEntry(int row, EntryTexts &e) {
+void Layout::tableEntry(int row, EntryTexts &e) {
   const QStringList &label = m_req.arrLabelText[row];
   for (int i = 0; i < 7; ++i) e.arrItem[size_t(i)] = label.value(i);
   e.arrItem[1] = strBreakCallNo(label.value(1), m_p.intCallNoReturn, m_req.separators);
@@ -223,7 +223,6 @@ bool Layout::tableEntry(int row, EntryTexts &e) {
   m_strMetaPeriod = label.value(6);
   e.strMetaCallNo = label.value(1);
   e.strMetaBarcode = label.value(5);
-  return true;
 }
 
 bool Layout::recordOf(const QString &marcNo, const RecordTexts **texts) {

@@ -164,7 +164,8 @@ struct SpineLabelLayout {
   // number,barcode;".
   QString m_MetaBookMark;
   // Entry 0 is 0; entry k (from 1) the last page (from 1) of class group k.
-  // Only a layout with class breaks has entries beyond 0.
+  // Only a layout with class breaks has entries beyond 0; a stopped one
+  // ends with the last group that was closed by a break.
   QVector<int> m_arrGroupEnd{0};
   int intLabels = 0;       // labels drawn, copies and attachment labels included
   int intEntries = 0;      // the count booked: table labels, queue entries or result rows
