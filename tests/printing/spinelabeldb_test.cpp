@@ -18,6 +18,7 @@
 #include "marc/marcsave.h"
 #include "platform/settings.h"
 #include "printing/core/spinelabellayout.h"
+#include "printing/spinelabelstock.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
@@ -115,17 +116,8 @@ class SpineLabelDb : public testing::TestWithParam<Backend> {
 
   // Every item printed; one label per copy.
   static typBookMarkParam everyItem() {
-    typBookMarkParam t;
-    t.dblWidth = 30;
-    t.dblHeight = 20;
-    t.dblTop = t.dblBottom = 10;
-    t.dblLeft = t.dblRight = 5;
-    t.intNumPerItem = 1;
-    for (typBookMarkPrintItem &i : t.arrPrintItem) {
-      i.intPrint = 1;
-      i.strFontName = u8("宋体");
-      i.intFontSize = 9;
-    }
+    typBookMarkParam t = a4LabelStock();
+    for (typBookMarkPrintItem &i : t.arrPrintItem) i.intPrint = 1;
     t.strCustomText = u8("中心馆");
     return t;
   }
@@ -133,7 +125,7 @@ class SpineLabelDb : public testing::TestWithParam<Backend> {
     SpineLabelRequest r = spineLabelRequest(SpineLabelQueue);
     for (qsizetype i = 0; i < props.size(); ++i) r.arrQueue.push_back({props[i], callNos.value(i)});
     r.param = everyItem();
-    r.sizPaperTwips = QSizeF(11906, 16838);
+    r.sizPaperTwips = kA4Twips;
     return r;
   }
   SpineLabelRequest copiesRequest(const QString &eighth = QStringLiteral("shelf_no")) {
@@ -145,7 +137,7 @@ class SpineLabelDb : public testing::TestWithParam<Backend> {
               0)
         << g_strErrText.toStdString();
     r.param = everyItem();
-    r.sizPaperTwips = QSizeF(11906, 16838);
+    r.sizPaperTwips = kA4Twips;
     return r;
   }
   static SpineLabelLayout layOut(const SpineLabelRequest &r) {
@@ -210,7 +202,7 @@ TEST_P(SpineLabelDb, QueueFromItemFiveOfTenBooksAllTenOnce) {
 TEST_P(SpineLabelDb, TheLabelTableBooksItsLabelsAndATableOfNoneBooksNothing) {
   SpineLabelRequest r = spineLabelRequest(SpineLabelTable);
   r.param = everyItem();
-  r.sizPaperTwips = QSizeF(11906, 16838);
+  r.sizPaperTwips = kA4Twips;
   r.arrLabelText = {QStringList(9)};  // no label, only the spare row
   EXPECT_TRUE(layOut(r).blnDone());
   EXPECT_EQ(booked(), "");

@@ -12,9 +12,12 @@
 
 #include "printing/cardrecords.h"
 #include "printing/core/spinelabellayout.h"
+#include "printing/spinelabelstock.h"
 #include "support/scriptedprompter.h"
 
 using namespace orvelt::printing;
+using orvelt::test::a4LabelStock;
+using orvelt::test::kA4Twips;
 using orvelt::test::ScriptedPrompter;
 using orvelt::test::textTable;
 
@@ -24,21 +27,9 @@ QString u8(const char *s) {
   return QString::fromUtf8(s);
 }
 
-const QSizeF kA4(11906, 16838);
-
-// 30 x 20 mm labels on A4 with margins 10/10/5/5 mm, as many as fit; one
-// label per copy; only the call number printed, 宋体 9 points, centred.
+// The A4 stock with only the call number printed, centred.
 typBookMarkParam a4Template() {
-  typBookMarkParam t;
-  t.dblWidth = 30;
-  t.dblHeight = 20;
-  t.dblTop = t.dblBottom = 10;
-  t.dblLeft = t.dblRight = 5;
-  t.intNumPerItem = 1;
-  for (typBookMarkPrintItem &i : t.arrPrintItem) {
-    i.strFontName = u8("宋体");
-    i.intFontSize = 9;
-  }
+  typBookMarkParam t = a4LabelStock();
   t.arrPrintItem[1].intPrint = 1;
   return t;
 }
@@ -57,7 +48,7 @@ SpineLabelRequest tableRequest(QVector<QStringList> rows,
   rows << QStringList(9);  // the spare row
   r.arrLabelText = std::move(rows);
   r.param = t;
-  r.sizPaperTwips = kA4;
+  r.sizPaperTwips = kA4Twips;
   r.blnBook = false;
   return r;
 }
@@ -78,7 +69,7 @@ SpineLabelRequest copyRequest(const QStringList &callNos,
                                 "bar_code", "marc_rec_no", "shelf_no"},
                                rows);
   r.param = t;
-  r.sizPaperTwips = kA4;
+  r.sizPaperTwips = kA4Twips;
   r.blnBook = false;
   return r;
 }
@@ -114,7 +105,7 @@ TEST(SpineLabelGeometry, A4WithMarginsGivesThirteenRowsOfSixCentredBetweenTheMar
             QSize(16838, 11906));
 
   SpineLabelGeometry g;
-  ASSERT_EQ(spineLabelGeometry(a4Template(), kA4, &g), SpineLabelStatus::LaidOut);
+  ASSERT_EQ(spineLabelGeometry(a4Template(), kA4Twips, &g), SpineLabelStatus::LaidOut);
   EXPECT_EQ(g.intRows, 13);
   EXPECT_EQ(g.intCols, 6);
   EXPECT_NEAR(g.dblOffsetX, 850.6, 0.05);
@@ -144,7 +135,8 @@ TEST(SpineLabelGeometry, TemplateCountsAreTakenEvenBeyondThePaper) {
   ASSERT_EQ(l.arrPages.size(), 1);
   EXPECT_EQ(l.geometry.intRows, 20);
   EXPECT_EQ(places(l).last(), "1:20,6");
-  EXPECT_GT(l.arrPages[0].arrLabels.last().ptCorner.y() + l.geometry.dblLabelHeight, kA4.height());
+  EXPECT_GT(l.arrPages[0].arrLabels.last().ptCorner.y() + l.geometry.dblLabelHeight,
+            kA4Twips.height());
 }
 
 TEST(SpineLabelGeometry, PaperOrTemplatesThatHoldNoLabelLayOutNothingButTheirMessage) {
@@ -167,14 +159,14 @@ TEST(SpineLabelGeometry, PaperOrTemplatesThatHoldNoLabelLayOutNothingButTheirMes
   const Case cases[] = {
       {"custom 10 x 10 mm paper", a4Template(), custom10mm, SpineLabelStatus::PaperTooSmall,
        "E打印机自定义纸张过小，请重新设置。"},
-      {"rows below 1", negativeRows, kA4, SpineLabelStatus::PaperTooSmall,
+      {"rows below 1", negativeRows, kA4Twips, SpineLabelStatus::PaperTooSmall,
        "E打印机自定义纸张过小，请重新设置。"},
-      {"no labels per copy", noCopies, kA4, SpineLabelStatus::NoLabelsPerCopy,
+      {"no labels per copy", noCopies, kA4Twips, SpineLabelStatus::NoLabelsPerCopy,
        "E书标个数不能为零。"},
-      {"labels per copy below 0", negativeCopies, kA4, SpineLabelStatus::NoLabelsPerCopy,
+      {"labels per copy below 0", negativeCopies, kA4Twips, SpineLabelStatus::NoLabelsPerCopy,
        "E书标个数不能为零。"},
       // A template of zeros (an empty third line of BM_ComposeParam loads one).
-      {"a template of zeros", typBookMarkParam{}, kA4, SpineLabelStatus::LabelSizeZero,
+      {"a template of zeros", typBookMarkParam{}, kA4Twips, SpineLabelStatus::LabelSizeZero,
        "E书标的宽度和高度不能为零。"},
   };
   EXPECT_EQ(custom10mm, QSizeF(567, 567));

@@ -10,6 +10,7 @@
 #include "printing/cardwindow.h"
 #include "printing/core/spinelabellayout.h"
 #include "printing/spinelabelface.h"
+#include "printing/spinelabelstock.h"
 
 using namespace orvelt::test;
 using namespace orvelt::printing;
@@ -40,21 +41,12 @@ QVector<std::pair<QString, Word>> pdfWords(const QString &pdf, int page) {
 // 30 x 20 mm labels on A4 (margins 10/10/5/5 mm): the call number
 // left-aligned in 宋体 at its own place, the custom text centred in 黑体.
 typBookMarkParam a4Template() {
-  typBookMarkParam t;
-  t.dblWidth = 30;
-  t.dblHeight = 20;
-  t.dblTop = t.dblBottom = 10;
-  t.dblLeft = t.dblRight = 5;
-  t.intNumPerItem = 1;
+  typBookMarkParam t = a4LabelStock(10);
   t.intCenter = 1;
   t.intCenterV = 1;
   t.intCallNoAlign = 1;
   t.intCallNoReturn = 1;
   t.strCustomText = u8("书库");
-  for (typBookMarkPrintItem &i : t.arrPrintItem) {
-    i.strFontName = u8("宋体");
-    i.intFontSize = 10;
-  }
   t.arrPrintItem[1] = {1, 120, 100, 0, 0, u8("宋体"), 10};
   t.arrPrintItem[7] = {1, 120, 760, -1, 0, u8("黑体"), 9};
   return t;
@@ -77,7 +69,7 @@ class SpineLabelPdf : public testing::Test {
 TEST_F(SpineLabelPdf, TwoA4PagesWithTheCallNumberWhereTheLayoutPutIt) {
   SpineLabelRequest r;
   r.param = a4Template();
-  r.sizPaperTwips = QSizeF(11906, 16838);
+  r.sizPaperTwips = kA4Twips;
   r.separators = {"/", "-"};
   r.blnBook = false;
   for (int i = 0; i < 79; ++i)
