@@ -114,8 +114,8 @@ FetchResult fetch(const FetchRequest &request) {
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    QNetworkRequest::NoLessSafeRedirectPolicy);
   // A custom verb: Qt's own POST adds a content type the caller did not ask for.
-  QNetworkReply *reply = request.post ? nam.sendCustomRequest(req, "POST", request.body)
-                                      : nam.get(req);
+  QNetworkReply *reply =
+      request.post ? nam.sendCustomRequest(req, "POST", request.body) : nam.get(req);
   QByteArray body;
   bool tooLarge = false;
   bool timedOut = false;

@@ -33,8 +33,8 @@ struct FetchRequest {
   QString address;
   bool post = false;  // POST with body as it stands, no headers of its own
   QByteArray body;
-  int timeoutMs = -1;      // the whole exchange; below 0: fetchTimeoutMs()
-  qint64 maxBytes = -1;    // the reply body; below 0: fetchMaxBytes()
+  int timeoutMs = -1;    // the whole exchange; below 0: fetchTimeoutMs()
+  qint64 maxBytes = -1;  // the reply body; below 0: fetchMaxBytes()
 };
 
 // The defaults of every fetch: 30 seconds and 8 MB.

@@ -53,10 +53,12 @@ class HttpFixture::Server : public QObject {
   Server() : m_home(QThread::currentThread()) {
     moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(this, [this] { start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { start(); }, Qt::BlockingQueuedConnection);
   }
   ~Server() override {
-    QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { stop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
   }
@@ -75,7 +77,8 @@ class HttpFixture::Server : public QObject {
       m_script.clear();
       m_requests.clear();
     }
-    QMetaObject::invokeMethod(this, [this] { dropConnections(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { dropConnections(); }, Qt::BlockingQueuedConnection);
   }
   QList<Request> requests() const {
     QMutexLocker lock(&m_mutex);

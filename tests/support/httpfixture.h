@@ -30,10 +30,10 @@ class HttpFixture {
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;  // added after the standard ones
-    int delayMs = 0;        // waits this long before answering at all
-    int trickleMs = 0;      // above 0: the body goes in pieces of `trickleBytes`, this far apart
+    int delayMs = 0;                               // waits this long before answering at all
+    int trickleMs = 0;  // above 0: the body goes in pieces of `trickleBytes`, this far apart
     int trickleBytes = 1;
-    qint64 sendBytes = 0;   // Truncated, Oversized
+    qint64 sendBytes = 0;        // Truncated, Oversized
     bool announceLength = true;  // Oversized: with a Content-Length header
 
     // The usual scripted answers.

@@ -71,8 +71,8 @@ constexpr qint64 kMaxPlainExponent = 4096;
 // counted from the left of the digits; false when they are no number.
 struct Decimal {
   bool negative = false;
-  QString digits;   // no leading or trailing zeros; "" for zero
-  qint64 point = 0; // the value is 0.digits x 10^point
+  QString digits;    // no leading or trailing zeros; "" for zero
+  qint64 point = 0;  // the value is 0.digits x 10^point
 };
 
 bool readDecimal(const QString &text, Decimal &d) {
@@ -94,7 +94,8 @@ bool readDecimal(const QString &text, Decimal &d) {
     if (text[i] == u'+' || text[i] == u'-') minus = text[i++] == u'-';
     for (; i < text.size(); ++i) {
       // Anything this large is beyond writing out anyway.
-      if (exponent < std::numeric_limits<qint64>::max() / 20) exponent = exponent * 10 + text[i].digitValue();
+      if (exponent < std::numeric_limits<qint64>::max() / 20)
+        exponent = exponent * 10 + text[i].digitValue();
     }
     if (minus) exponent = -exponent;
   }
@@ -162,8 +163,8 @@ std::optional<qint64> JsonValue::toInt64() const {
   // A fraction, or more digits than any 64-bit number has.
   if (d.point < d.digits.size() || d.point > 19) return std::nullopt;
   bool ok = false;
-  const QString whole =
-      (d.negative ? u"-"_s : QString()) + d.digits + QString(qsizetype(d.point - d.digits.size()), u'0');
+  const QString whole = (d.negative ? u"-"_s : QString()) + d.digits +
+                        QString(qsizetype(d.point - d.digits.size()), u'0');
   const qint64 v = whole.toLongLong(&ok);
   if (!ok) return std::nullopt;
   return v;

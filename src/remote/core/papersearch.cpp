@@ -146,9 +146,9 @@ bool blnPaperItemFields(const JsonValue &thesis, const QVector<typPaperFieldMap>
     reason = u"不是对象"_s;
     return false;
   }
-  static const QStringList markers = {
-      u"lt;\\/pgt;"_s,  u"lt;/pgt;"_s,  u"lt;pgt;"_s,  u"lt;\\/emgt;"_s,      u"lt;/emgt;"_s,
-      u"lt;emgt;"_s,    u"lt;\\/stronggt;"_s, u"lt;/stronggt;"_s, u"lt;stronggt;"_s};
+  static const QStringList markers = {u"lt;\\/pgt;"_s,      u"lt;/pgt;"_s,      u"lt;pgt;"_s,
+                                      u"lt;\\/emgt;"_s,     u"lt;/emgt;"_s,     u"lt;emgt;"_s,
+                                      u"lt;\\/stronggt;"_s, u"lt;/stronggt;"_s, u"lt;stronggt;"_s};
   for (const typPaperFieldMap &row : map) {
     const QString spec = row.strSpec.left(4).leftJustified(4, u' ');
     auto text = [&](const QString &key, QString &out) {

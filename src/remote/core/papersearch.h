@@ -29,13 +29,22 @@ inline constexpr int kPaperPageSize = 20;
 // say), no JSON, JSON read with problems, no paperinfo object, a bad count,
 // no hits, too many, the service's own failure, or hits.
 struct PaperReplyCheck {
-  enum Outcome { Empty, NotJson, ReadWithProblems, NoPaperInfo, BadCount, NoHits, TooMany,
-                 ServiceError, Hits };
+  enum Outcome {
+    Empty,
+    NotJson,
+    ReadWithProblems,
+    NoPaperInfo,
+    BadCount,
+    NoHits,
+    TooMany,
+    ServiceError,
+    Hits
+  };
   Outcome outcome = Empty;
-  int hits = 0;     // Hits: 1..20
-  QString message;  // the message box text ("" for Empty and Hits)
-  bool log = false; // the reply goes to the daily log
-  JsonValue root;   // the reply's root as read (empty when none)
+  int hits = 0;      // Hits: 1..20
+  QString message;   // the message box text ("" for Empty and Hits)
+  bool log = false;  // the reply goes to the daily log
+  JsonValue root;    // the reply's root as read (empty when none)
 };
 PaperReplyCheck checkPaperReply(const QString &reply);
 

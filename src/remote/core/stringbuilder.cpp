@@ -71,8 +71,7 @@ bool cStringBuilder::Insert(int index, QStringView text) {
 }
 
 bool cStringBuilder::Remove(int index, int count) {
-  if (index < 0 || count < 0 || index > Length() || qint64(index) + count > Length())
-    return false;
+  if (index < 0 || count < 0 || index > Length() || qint64(index) + count > Length()) return false;
   char *base = reinterpret_cast<char *>(m_buffer.data());
   const qint64 at = qint64(index) * 2;
   const qint64 bytes = qint64(count) * 2;
@@ -85,8 +84,8 @@ int cStringBuilder::Find(QStringView text, int start, int comparison) const {
   const int from = start <= 0 ? 0 : start - 1;
   if (from > Length()) return 0;
   const QStringView used(m_buffer.constData(), Length());
-  const qsizetype at = used.indexOf(text, from, comparison == 1 ? Qt::CaseInsensitive
-                                                                 : Qt::CaseSensitive);
+  const qsizetype at =
+      used.indexOf(text, from, comparison == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive);
   return at < 0 ? 0 : int(at) + 1;
 }
 

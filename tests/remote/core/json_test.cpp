@@ -62,7 +62,7 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
   struct Case {
     const char *what;
     QString text;
-    QString tree;   // "" for no root
+    QString tree;  // "" for no root
     QString error;
   };
   const QString nested513 = QString(100000, u'[');
@@ -75,8 +75,8 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
       {"empty list", "[]", "[]", ""},
       {"blanks and a line comment", " \t\r\n// {\"x\":0}\n{\"a\":1}", "{\"a\":1}", ""},
       {"a block comment", "/* [9] */{\"a\":1}", "{\"a\":1}", ""},
-      {"a block comment ends at a slash after a star with none between", "/* a * b */ {}",
-       "", "Invalid JSON"},
+      {"a block comment ends at a slash after a star with none between", "/* a * b */ {}", "",
+       "Invalid JSON"},
       {"the root in parentheses", "({\"a\":[1]})", "{\"a\":[1]}", ""},
       {"lone slashes and stars between tokens", "[1 / 2 * 3]", "[1,2,3]", ""},
       {"a slash ends a line comment", "[1 // c / 2\n]", "[1,2]", ""},
@@ -103,7 +103,8 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
       {"a number ending the text", "{\"a\":12", "{\"a\":<empty>}", "Missing '}': {\"a\":12" + kEnd},
       {"an unclosed list", "[1,2", "[1,<empty>]", "Missing ']': [1,2" + kEnd},
       {"text after the root", "{\"a\":1} trailing [ garbage", "{\"a\":1}", ""},
-      {"a quoted key without its colon", "{\"a\" 1}", "{\"a\":1}", "Invalid Key at position 6 : a" + kEnd},
+      {"a quoted key without its colon", "{\"a\" 1}", "{\"a\":1}",
+       "Invalid Key at position 6 : a" + kEnd},
       {"a number strict JSON refuses, in a list", "[1.2.3]", "[]",
        "Invalid number 1.2.3: ]" + kEnd},
       {"a number strict JSON refuses, in an object", "{\"n\":--1}", "{}",
@@ -111,8 +112,8 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
       {"an unexpected character", "[1,}]", "[1]", "Invalid value: }]" + kEnd},
       // The parent goes on from where the child stopped: at the same word.
       {"a nested list stops, then its parent", "[[tru] 2]", "[[]]",
-       "Invalid Boolean at position 3 : tru] 2]" + kEnd + "Invalid Boolean at position 3 : tru] 2]" +
-           kEnd},
+       "Invalid Boolean at position 3 : tru] 2]" + kEnd +
+           "Invalid Boolean at position 3 : tru] 2]" + kEnd},
       {"nesting past the limit", nested513, QString(512, u'[') + QString(512, u']'),
        "Nesting deeper than 512 at position 513" + kEnd},
       {"Chinese texts and keys", u8("{题名:\"论文\"}"), u8("{\"题名\":\"论文\"}"), ""},
@@ -223,24 +224,27 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
 
 // Whether the tree holds what Qt's strict reader makes of the same text.
 ::testing::AssertionResult sameAsQt(const JsonValue &v, const QJsonValue &q, const QString &at) {
-  auto fail = [&](const char *why) { return ::testing::AssertionFailure() << at.toStdString() << ": " << why; };
+  auto fail = [&](const char *why) {
+    return ::testing::AssertionFailure() << at.toStdString() << ": " << why;
+  };
   switch (q.type()) {
     case QJsonValue::Null:
       return v.isNull() ? ::testing::AssertionSuccess() : fail("not null");
     case QJsonValue::Bool:
       return v.isBoolean() && v.toBool() == q.toBool() ? ::testing::AssertionSuccess()
-                                                        : fail("boolean differs");
+                                                       : fail("boolean differs");
     case QJsonValue::Double: {
       if (!v.isNumber()) return fail("not a number");
       const std::optional<double> d = v.toDouble();
       if (!d) return fail("number does not convert");
       if (q.isDouble() && q.toInteger(0) == q.toDouble() && v.toInt64())
-        return *v.toInt64() == q.toInteger() ? ::testing::AssertionSuccess() : fail("integer differs");
+        return *v.toInt64() == q.toInteger() ? ::testing::AssertionSuccess()
+                                             : fail("integer differs");
       return *d == q.toDouble() ? ::testing::AssertionSuccess() : fail("number differs");
     }
     case QJsonValue::String:
       return v.isText() && v.string() == q.toString() ? ::testing::AssertionSuccess()
-                                                       : fail("text differs");
+                                                      : fail("text differs");
     case QJsonValue::Array: {
       const QJsonArray a = q.toArray();
       if (!v.isList() || v.asList()->count() != a.size()) return fail("list differs");
@@ -304,17 +308,19 @@ QJsonValue randomValue(QRandomGenerator &g, int depth) {
 
 TEST(JsonReader, ValidDocumentsGiveQtsTree) {
   QStringList texts = {
-      QStringLiteral("{\"paperinfo\":{\"totalnum\":2,\"message\":\"ok\",\"paperlist\":[{\"a\":1.5e2},"
-                     "{\"b\":-0.25,\"c\":[true,false,null,\"\\u4e2d\\ud83d\\ude00\"]}]}}"),
+      QStringLiteral(
+          "{\"paperinfo\":{\"totalnum\":2,\"message\":\"ok\",\"paperlist\":[{\"a\":1.5e2},"
+          "{\"b\":-0.25,\"c\":[true,false,null,\"\\u4e2d\\ud83d\\ude00\"]}]}}"),
       QStringLiteral("[1e-7, 12345678901234, -9007199254740993, 0.1, \"\"]"),
       QStringLiteral(" [ { } , [ ] , { \"\" : \"\" } ] "),
   };
   QRandomGenerator g(20240506);
   for (int i = 0; i < 300; ++i) {
     const QJsonValue v = randomValue(g, 0);
-    const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray())
-                                          : QJsonDocument(QJsonObject{{"root", v}});
-    texts << QString::fromUtf8(doc.toJson(i % 2 ? QJsonDocument::Compact : QJsonDocument::Indented));
+    const QJsonDocument doc =
+        v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(QJsonObject{{"root", v}});
+    texts << QString::fromUtf8(
+        doc.toJson(i % 2 ? QJsonDocument::Compact : QJsonDocument::Indented));
   }
   for (const QString &text : texts) {
     QJsonParseError err;
@@ -338,8 +344,7 @@ TEST(JsonReader, EndsOnEveryInput) {
     EXPECT_EQ(p.errorText.count(kEnd), 1);
   }
   // Braces alone are one long unquoted key.
-  EXPECT_EQ(jsonParse(QString(100000, u'{')).errorText,
-            "Missing '}': " + QString(20, u'{') + kEnd);
+  EXPECT_EQ(jsonParse(QString(100000, u'{')).errorText, "Missing '}': " + QString(20, u'{') + kEnd);
   // A problem in every member: the error text stops growing.
   QString many = QStringLiteral("{");
   for (int i = 0; i < 20000; ++i) many += QStringLiteral("k%1:t ").arg(i);

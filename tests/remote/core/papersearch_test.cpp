@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "marc/marcrecord.h"
+#include "marc/minoritykeys.h"
 #include "remote/core/papersearch.h"
+#include "search/core/valueboxkeys.h"
 
 using namespace orvelt::remote;
 
@@ -78,8 +80,8 @@ TEST(PaperSearch, RepliesAreCheckedInTheWindowsOrder) {
        u8("E检索返回错误 \n+"), false, 0},
       {"no message", reply("{\"totalnum\":3}"), PaperReplyCheck::ServiceError,
        u8("E检索返回错误 \n+"), false, 0},
-      {"20 hits", reply(u8("{'totalnum':20 message:'检索成功'}")), PaperReplyCheck::Hits, "",
-       false, 20},
+      {"20 hits", reply(u8("{'totalnum':20 message:'检索成功'}")), PaperReplyCheck::Hits, "", false,
+       20},
       {"1 hit", reply(u8("{\"totalnum\":1,\"message\":\"检索成功\",\"paperlist\":[]}")),
        PaperReplyCheck::Hits, "", false, 1},
   };
@@ -92,8 +94,8 @@ TEST(PaperSearch, RepliesAreCheckedInTheWindowsOrder) {
     EXPECT_EQ(r.message, message);
     EXPECT_EQ(r.log, c.log);
     EXPECT_EQ(r.hits, c.hits);
-    EXPECT_EQ(r.root.isEmpty(), c.outcome == PaperReplyCheck::Empty ||
-                                    c.outcome == PaperReplyCheck::NotJson);
+    EXPECT_EQ(r.root.isEmpty(),
+              c.outcome == PaperReplyCheck::Empty || c.outcome == PaperReplyCheck::NotJson);
   }
   // A reply too long for a message box is cut in the message.
   const QString longPage = QStringLiteral("<html>") + QString(100000, u'x');
@@ -123,7 +125,7 @@ TEST(PaperSearch, TheMapTurnsAThesisIntoSubfields) {
   struct Case {
     const char *what;
     const char *row;
-    const char *spec;   // "" no entry
+    const char *spec;  // "" no entry
     QString value;
   };
   const Case cases[] = {
@@ -177,6 +179,37 @@ TEST(PaperSearch, TheMapTurnsAThesisIntoSubfields) {
   EXPECT_EQ(reason, u8("成员“obj”不是文本或数字"));
   EXPECT_FALSE(blnPaperItemFields(JsonValue::text("x"), map({"200a|a|"}), fields, reason));
   EXPECT_EQ(reason, u8("不是对象"));
+}
+
+TEST(PaperSearch, TheKeywordBoxKeepsEnterTheMinorityKeysAndTheirQuestionMarkRule) {
+  using orvelt::search::ValueBoxContext;
+  using orvelt::search::ValueBoxDialog;
+  using orvelt::search::ValueBoxKey;
+  using orvelt::search::valueBoxKey;
+  const ValueBoxContext paper{ValueBoxDialog::PaperSearch, {"P0", "P1"}, "00000850"};
+  const ValueBoxContext plain{ValueBoxDialog::PaperSearch, {"P0", "P1"}, QString()};
+  struct Case {
+    const char *what;
+    int key, shift;
+    QChar typed;
+    ValueBoxKey::Action action;
+  };
+  const Case cases[] = {
+      {"Enter searches", 13, 0, QChar(u'\r'), ValueBoxKey::Search},
+      {"no phrases", 49, 2, QChar(), ValueBoxKey::Pass},
+      {"no special characters", 119, 0, QChar(), ValueBoxKey::Pass},
+      {"a letter types", 65, 0, QChar(u'a'), ValueBoxKey::Pass},
+      {"Alt with a key is the menus'", 70, 4, QChar(u'f'), ValueBoxKey::Drop},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(valueBoxKey({"x", 1, 0}, c.key, c.shift, c.typed, plain).action, c.action) << c.what;
+  // A minority-script key types its character; the "?" echo after it is
+  // dropped until the layout is asked again.
+  EXPECT_EQ(valueBoxKey({"", 0, 0}, 65, 0, u'a', paper).action, ValueBoxKey::Replace);
+  EXPECT_EQ(valueBoxKey({"x", 1, 0}, 191, 1, u'?', plain).action, ValueBoxKey::Drop);
+  EXPECT_EQ(valueBoxKey({"x", 1, 0}, 49, 0, u'1', paper).action, ValueBoxKey::Pass);
+  EXPECT_EQ(valueBoxKey({"x", 1, 0}, 191, 1, u'?', plain).action, ValueBoxKey::Pass);
+  strMinorityKeyChar(QString(), 0, 0);
 }
 
 }  // namespace

@@ -15,8 +15,11 @@ TEST(StringBuilder, GrowsInWholeChunksFromEmpty) {
     int capacity;
   };
   const Case cases[] = {
-      {"nothing", 0, 0},          {"one character", 1, 8192},  {"a chunk", 8192, 8192},
-      {"a chunk and one", 8193, 16384}, {"20000 characters", 20000, 24576},
+      {"nothing", 0, 0},
+      {"one character", 1, 8192},
+      {"a chunk", 8192, 8192},
+      {"a chunk and one", 8193, 16384},
+      {"20000 characters", 20000, 24576},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,9 +112,16 @@ TEST(StringBuilder, FindLooksAtTheUsedTextOnly) {
     int found;
   };
   const Case cases[] = {
-      {u"b", 0, 0, 2},  {u"B", 1, 1, 2}, {u"B", 1, 0, 0},  {u"c", 4, 0, 0},
-      {u"c", 3, 0, 3},  {u"a", 2, 0, 0}, {u"a", -5, 0, 1}, {u"bc", 1, 0, 2},
-      {u"cd", 1, 0, 0}, {u"ABC", 0, 1, 1},
+      {u"b", 0, 0, 2},
+      {u"B", 1, 1, 2},
+      {u"B", 1, 0, 0},
+      {u"c", 4, 0, 0},
+      {u"c", 3, 0, 3},
+      {u"a", 2, 0, 0},
+      {u"a", -5, 0, 1},
+      {u"bc", 1, 0, 2},
+      {u"cd", 1, 0, 0},
+      {u"ABC", 0, 1, 1},
       // The spare capacity is blank, but it is not text.
       {u" ", 0, 0, 0},
   };
