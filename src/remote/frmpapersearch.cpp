@@ -83,6 +83,7 @@ frmPaperSearch::frmPaperSearch(QWidget *parent) : QWidget(parent) {
   resize(440, 170);
 
   txtValue->search = [this] { cmdSearch_Click(); };
+  txtValue->installEventFilter(this);
   // The line edit's own Enter would press the default button as well.
   connect(txtUrl, &QLineEdit::returnPressed, this, [this] { cmdSearch_Click(); });
   connect(cmdSearch, &QPushButton::clicked, this, &frmPaperSearch::cmdSearch_Click);
@@ -95,6 +96,16 @@ QString frmPaperSearch::URLEncodeUTF8(const QString &text) {
 
 void frmPaperSearch::StringToUTF8Bytes(const QString &text, QByteArray &bytes) {
   subStrToUtf8Bytes(text, bytes);
+}
+
+// A click into the keyword puts the caret after its last character, as
+// entering it does.
+bool frmPaperSearch::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == txtValue && event->type() == QEvent::MouseButtonRelease) {
+    txtValue->deselect();
+    txtValue->setCursorPosition(int(txtValue->text().size()));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmPaperSearch::showEvent(QShowEvent *event) {

@@ -35,6 +35,7 @@ class frmPaperSearch : public QWidget {
  protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void Form_Unload();

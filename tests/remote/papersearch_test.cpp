@@ -193,6 +193,10 @@ TEST_P(PaperSearch, TheWindowOpensWithItsControlsAndKeepsItsChoices) {
   w->cboDocType->setCurrentIndex(1);
   typeText(w->txtUrl, "http://thesis.example/x");
   typeText(w->txtValue, "abc");
+  // Clicked or entered, the keyword has its caret after the last character.
+  QTest::mouseClick(w->txtValue, Qt::LeftButton, {}, QPoint(4, w->txtValue->height() / 2));
+  EXPECT_EQ(w->txtValue->cursorPosition(), 3);
+  EXPECT_FALSE(w->txtValue->hasSelectedText());
   QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(searchWindows().isEmpty());

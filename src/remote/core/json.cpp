@@ -2,10 +2,12 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include "remote/core/stringbuilder.h"
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -186,13 +188,23 @@ std::optional<double> JsonValue::toDouble() const {
 }
 
 namespace {
-constexpr int kIndexFrom = 8;
+// Past this many members an object keeps an index by key.
+constexpr qsizetype kIndexFrom = 16;
 }  // namespace
 
+JsonObject::JsonObject(QVector<Member> members) : m_members(std::move(members)) {
+  if (m_members.size() > kIndexFrom) index();
+}
+
+void JsonObject::index() {
+  m_index.reserve(m_members.size());
+  for (qsizetype i = 0; i < m_members.size(); ++i) m_index.insert(m_members[i].key, int(i));
+}
+
 int JsonObject::find(const QString &key) const {
-  if (m_keys.size() <= kIndexFrom) {
-    for (qsizetype i = 0; i < m_keys.size(); ++i)
-      if (m_keys[i] == key) return int(i);
+  if (m_members.size() <= kIndexFrom) {
+    for (qsizetype i = 0; i < m_members.size(); ++i)
+      if (m_members[i].key == key) return int(i);
     return -1;
   }
   return m_index.value(key, -1);
@@ -200,18 +212,16 @@ int JsonObject::find(const QString &key) const {
 
 JsonValue JsonObject::value(const QString &key) const {
   const int i = find(key);
-  return i < 0 ? JsonValue() : m_values[i];
+  return i < 0 ? JsonValue() : m_members[i].value;
 }
 
 bool JsonObject::add(const QString &key, const JsonValue &value) {
   if (find(key) >= 0) return false;
-  m_keys.append(key);
-  m_values.append(value);
-  if (m_keys.size() == kIndexFrom + 1) {
-    for (qsizetype i = 0; i < m_keys.size(); ++i) m_index.insert(m_keys[i], int(i));
-  } else if (m_keys.size() > kIndexFrom + 1) {
-    m_index.insert(key, int(m_keys.size() - 1));
-  }
+  m_members.append({key, value});
+  if (m_members.size() == kIndexFrom + 1)
+    index();
+  else if (m_members.size() > kIndexFrom + 1)
+    m_index.insert(key, int(m_members.size() - 1));
   return true;
 }
 
@@ -290,6 +300,29 @@ class Reader {
     return false;
   }
 
+  // Members and elements are gathered in buffers of their depth, kept for
+  // the parse, and each object or list is then made in one allocation: a
+  // reply of many small objects would otherwise cost a few reallocations
+  // apiece. A deque keeps the buffers in place as deeper ones are added.
+  struct Level {
+    QVector<JsonObject::Member> members;
+    QSet<QString> keys;  // the members' keys, once there are many
+    QVector<JsonValue> items;
+  };
+  Level &level() {
+    while (m_levels.size() < size_t(m_depth)) m_levels.emplace_back();
+    return m_levels[size_t(m_depth - 1)];
+  }
+  // The same key text read again is the same text: the keys of a list of
+  // like objects are held once.
+  QString intern(const QString &key) {
+    const auto it = m_interned.constFind(key);
+    if (it != m_interned.constEnd()) return *it;
+    const QString own(key.constData(), key.size());
+    m_interned.insert(own);
+    return own;
+  }
+
   const QString &m_t;
   const qsizetype m_n;
   int m_depth = 0;
@@ -297,9 +330,9 @@ class Reader {
   bool m_full = false;
   // One buffer for every text of the parse: emptied, never given back.
   cStringBuilder m_builder;
-
- public:
-  bool stopped() const { return m_stopped; }
+  QString m_key;
+  QSet<QString> m_interned;
+  std::deque<Level> m_levels;
 };
 
 void Reader::subJsonSkipSpace(qsizetype &pos) const {
@@ -370,8 +403,27 @@ JsonValue Reader::varJsonReadValue(qsizetype &pos, QString &failure) {
 JsonValue Reader::objJsonReadObject(qsizetype &pos) {
   subJsonSkipSpace(pos);
   if (!enter(pos)) return JsonValue();
-  auto object = std::make_shared<JsonObject>();
-  const JsonValue result = JsonValue::object(object);
+  Level &here = level();
+  QVector<JsonObject::Member> &members = here.members;
+  members.resize(0);
+  here.keys.clear();
+  // Few members are compared in turn, many through a set.
+  constexpr qsizetype kSetFrom = 32;
+  auto present = [&](const QString &key) {
+    if (members.size() <= kSetFrom) {
+      for (const JsonObject::Member &m : members)
+        if (m.key == key) return true;
+      return false;
+    }
+    return here.keys.contains(key);
+  };
+  auto add = [&](const QString &key, const JsonValue &value) {
+    members.append({key, value});
+    if (members.size() == kSetFrom + 1)
+      for (const JsonObject::Member &m : members) here.keys.insert(m.key);
+    else if (members.size() > kSetFrom + 1)
+      here.keys.insert(key);
+  };
   ++pos;
   for (;;) {
     subJsonSkipSpace(pos);
@@ -391,15 +443,20 @@ JsonValue Reader::objJsonReadObject(qsizetype &pos) {
     const JsonValue value = varJsonReadValue(pos, failure);
     // Past the depth limit every reader ends, keeping what it has read.
     if (m_stopped) {
-      if (!value.isEmpty()) object->add(key, value);
+      if (!value.isEmpty() && !present(key)) add(key, value);
       break;
     }
-    if (failure.isEmpty() && !object->add(key, value)) failure = u"Duplicate key"_s;
+    if (failure.isEmpty() && present(key)) failure = u"Duplicate key"_s;
     if (!failure.isEmpty()) {
       line([&] { return failure + u": "_s + key; });
       break;
     }
+    add(key, value);
   }
+  // A copy of its own, of its size: the buffer stays for the next object.
+  JsonValue result = JsonValue::object(
+      std::make_shared<JsonObject>(QVector<JsonObject::Member>(members.cbegin(), members.cend())));
+  members.resize(0);
   --m_depth;
   return result;
 }
@@ -407,8 +464,8 @@ JsonValue Reader::objJsonReadObject(qsizetype &pos) {
 JsonValue Reader::colJsonReadArray(qsizetype &pos) {
   subJsonSkipSpace(pos);
   if (!enter(pos)) return JsonValue();
-  auto list = std::make_shared<JsonList>();
-  const JsonValue result = JsonValue::list(list);
+  QVector<JsonValue> &items = level().items;
+  items.resize(0);
   ++pos;
   for (;;) {
     subJsonSkipSpace(pos);
@@ -428,7 +485,7 @@ JsonValue Reader::colJsonReadArray(qsizetype &pos) {
     const qsizetype before = pos;
     const JsonValue value = varJsonReadValue(pos, failure);
     if (m_stopped) {
-      if (!value.isEmpty()) list->append(value);
+      if (!value.isEmpty()) items.append(value);
       break;
     }
     if (!failure.isEmpty()) {
@@ -439,8 +496,11 @@ JsonValue Reader::colJsonReadArray(qsizetype &pos) {
     // was, and reading it again would never end: the list stops with the
     // word's own line.
     if (pos == before && within(pos)) break;
-    list->append(value);
+    items.append(value);
   }
+  JsonValue result =
+      JsonValue::list(std::make_shared<JsonList>(QVector<JsonValue>(items.cbegin(), items.cend())));
+  items.resize(0);
   --m_depth;
   return result;
 }
@@ -564,7 +624,8 @@ JsonValue Reader::varJsonReadNull(qsizetype &pos) {
 
 QString Reader::strJsonReadKey(qsizetype &pos) {
   subJsonSkipSpace(pos);
-  QString key;
+  QString &key = m_key;
+  key.resize(0);
   bool inDouble = false;
   bool inSingle = false;
   while (within(pos)) {
@@ -577,12 +638,12 @@ QString Reader::strJsonReadKey(qsizetype &pos) {
         subJsonSkipSpace(pos);
         if (!within(pos) || at(pos) != u':') {
           line([&] { return u"Invalid Key at position %1 : "_s.arg(pos) + key; });
-          return key;
+          return intern(key);
         }
       }
     } else if (c == u':') {
       ++pos;
-      if (!inDouble && !inSingle) return key;
+      if (!inDouble && !inSingle) return intern(key);
       key += c;
     } else if (c == u'\r' || c == u'\n' || c == u'\t' || c == u' ') {
       ++pos;
@@ -600,7 +661,7 @@ QString Reader::strJsonReadKey(qsizetype &pos) {
       pos = end;
     }
   }
-  return key;
+  return intern(key);
 }
 
 QMutex g_lastErrorMutex;

@@ -75,27 +75,37 @@ class JsonValue {
 // Members in the order they were added; keys unique and compared exactly.
 class JsonObject {
  public:
-  int count() const { return int(m_keys.size()); }
+  struct Member {
+    QString key;
+    JsonValue value;
+  };
+  JsonObject() = default;
+  // The members as they stand; the caller has made their keys unique.
+  explicit JsonObject(QVector<Member> members);
+
+  int count() const { return int(m_members.size()); }
   bool contains(const QString &key) const { return find(key) >= 0; }
   // The empty value for a key that is not there.
   JsonValue value(const QString &key) const;
   // false, and nothing added, when the key is already there.
   bool add(const QString &key, const JsonValue &value);
   // Member i from 0, in insertion order.
-  const QString &keyAt(int i) const { return m_keys[i]; }
-  const JsonValue &valueAt(int i) const { return m_values[i]; }
+  const QString &keyAt(int i) const { return m_members[i].key; }
+  const JsonValue &valueAt(int i) const { return m_members[i].value; }
 
  private:
   // The member's index, -1 when none. Small objects are searched in turn;
   // the index by key is made once an object grows past a few members.
   int find(const QString &key) const;
-  QVector<QString> m_keys;
-  QVector<JsonValue> m_values;
+  void index();
+  QVector<Member> m_members;
   QHash<QString, int> m_index;
 };
 
 class JsonList {
  public:
+  JsonList() = default;
+  explicit JsonList(QVector<JsonValue> items) : m_items(std::move(items)) {}
   int count() const { return int(m_items.size()); }
   // Element index from 1; the empty value outside 1..count().
   JsonValue item(int index) const;
