@@ -8,6 +8,7 @@
 #include "marc/holdings906.h"
 #include "printing/open.h"
 #include "recordwindow/open.h"
+#include "remote/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -36,6 +37,8 @@ void installProgramServices() {
     return g_blnHasOpacFlagCol;
   };
   printing::installCardFontFallback();
+  remote::installRemoteSources();
+  shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
 }
 
 }  // namespace orvelt

@@ -386,7 +386,7 @@ void frmMain::mnuPaper_Click() {
                QString::fromUtf8("Paper_CN.ini 文件"));
     return;
   }
-  subOpenChild(QString::fromUtf8("vu学位论文检索"), QStringLiteral("frmPaperSearch"));
+  sh::neighbours().showPaperSearch();
 }
 
 // One state each: the bar's visibility, which the menu item's mark follows.

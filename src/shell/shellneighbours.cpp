@@ -111,6 +111,9 @@ ShellNeighbours defaults() {
     return p.startDetached() ? QString() : p.errorString();
   };
   n.menuRelogin = [] { return frmBMLogo::runMenuRelogin(); };
+  n.showPaperSearch = [] {
+    subWindowNotBuilt(QString::fromUtf8("vu学位论文检索"), QStringLiteral("frmPaperSearch"));
+  };
   n.showCardBaseParam = [](QWidget *) {
     subCommandNotBuilt(QStringLiteral("卡片基本参数设置..."));
   };

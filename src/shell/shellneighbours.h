@@ -86,6 +86,9 @@ struct ShellNeighbours {
   // The re-login of the menu command: the login window in its login face,
   // any worker; true after a successful login.
   std::function<bool()> menuRelogin;
+  // The thesis search window (frmPaperSearch) in the main window's area,
+  // or the open one brought forward.
+  std::function<void()> showPaperSearch;
 };
 
 // What a command shows while the window it opens is not built: the
