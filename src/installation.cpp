@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/messages.h"
+#include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
@@ -36,6 +37,7 @@ void installProgramServices() {
     return g_blnHasOpacFlagCol;
   };
   printing::installCardFontFallback();
+  shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
 }
 
 }  // namespace orvelt
