@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
-#include "common/ui/formhelpers.h"
 #include "extensions/core/utility.h"
 #include "extensions/open.h"
 #include "extensions/utilityui.h"
@@ -55,8 +54,8 @@ frmCommonView::frmCommonView(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(rtxtLicense, 1);
   layout->addLayout(buttons);
+  // Shown, a dialog is centred on its owner.
   setFixedSize(orvelt::ui::twipsToPixels(4695), orvelt::ui::twipsToPixels(5280));
-  subCenterForm(this);
 }
 
 void frmCommonView::subLoadViewFile(const QString &path) {
@@ -91,7 +90,6 @@ namespace orvelt::extensions {
 void showLicenceViewer(QWidget *owner) {
   frmCommonView viewer(owner);
   viewer.subLoadViewFile(QString());
-  subCenterForm(&viewer);
   viewer.exec();
 }
 

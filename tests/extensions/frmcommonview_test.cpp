@@ -178,4 +178,28 @@ TEST_F(Viewer, TheLoginLinkShowsItModallyOverItsOwner) {
   EXPECT_TRUE(owner.isVisible());
 }
 
+// The viewer with a licence text in it, inside a small screen; saved to
+// ORVELT_SCREENSHOT_DIR when set (under Xvfb, QT_QPA_PLATFORM=xcb).
+TEST_F(Viewer, PictureWithALicenceText) {
+  writeFile(m_home.file("DOC/licence.html"),
+            u8("<html><body><h3>最终用户许可协议</h3><p>请在使用本软件前仔细阅读本协议。"
+               "安装、复制或使用本软件，即表示您同意本协议的各项条款。</p><p>1. "
+               "许可范围：本软件仅供图书馆编目工作使用。</p></body></html>")
+                .toUtf8());
+  QWidget owner;
+  owner.setGeometry(200, 150, 480, 300);
+  owner.show();
+  frmCommonView v(&owner);
+  v.subLoadViewFile("DOC/licence.html");
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  EXPECT_TRUE(v.screen()->availableGeometry().contains(v.frameGeometry()));
+  const QPoint off = v.frameGeometry().center() - owner.frameGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 40) << "centred on its owner: " << off.x() << "," << off.y();
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(v.grab().save(dir + "/licence-viewer.png"));
+  }
+}
+
 }  // namespace

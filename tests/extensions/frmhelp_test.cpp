@@ -365,4 +365,40 @@ TEST_F(Help, PrintingGoesToTheJobPrinter) {
   EXPECT_TRUE(shown()[0].contains(u8("打印失败"))) << shown()[0].toStdString();
 }
 
+// The window with two books, and with its contents hidden: inside a small
+// screen. With ORVELT_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb)
+// the pictures are saved there.
+TEST_F(Help, PicturesWithTwoBooksAndWithTheContentsHidden) {
+  book("QZHELP.Orvelt.BM/1-guide", u8(kGuide));
+  book("QZHELP.Orvelt.BM/2-rules",
+       u8("<toc title='著录规则'><level1 name='题名与责任说明' href='200.htm'/>"
+          "<level1 name='出版发行'/><level2 name='出版地' href='210a.htm'/></toc>"));
+  writeFile(help("QZHELP.Orvelt.BM/2-rules/200.htm"),
+            u8("<html><head><title>题名与责任说明</title></head><body><h2>200 "
+               "题名与责任说明</h2><p>正题名著录于$a子字段，并列题名著录于$d子字段。</p>"
+               "</body></html>")
+                .toUtf8());
+  frmHelp w;
+  w.m_strModuleID = "bm";
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.tvHelp->expandAll();
+  QTreeWidgetItem *rules = w.node(u8("K著录规则"));
+  ASSERT_TRUE(rules);
+  w.tvHelp->setCurrentItem(rules->child(0));
+  w.tvHelp_NodeClick(rules->child(0));
+  QApplication::processEvents();
+  const QRect screen = w.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(w.frameGeometry())) << "the window leaves an 800 by 600 screen";
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(w.grab().save(dir + "/help-two-books.png"));
+  }
+  w.button("Cata")->trigger();
+  QApplication::processEvents();
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(w.grab().save(dir + "/help-contents-hidden.png"));
+  }
+}
+
 }  // namespace

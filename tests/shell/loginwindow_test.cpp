@@ -190,8 +190,8 @@ TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
     QDialog viewer(o);
     QTimer::singleShot(0, &viewer, [&] {
       modal = QApplication::activeModalWidget() == &viewer;
-      QTest::qWaitForWindowActive(&viewer);
-      lostFocus = w && !w->isActiveWindow();
+      const bool active = QTest::qWaitForWindowActive(&viewer);
+      lostFocus = active && w && !w->isActiveWindow();
       stayed = w && w->isVisible();
       viewer.accept();
     });

@@ -140,15 +140,18 @@ int intShellAndWait(const QString &program, const QStringList &arguments, int sh
   (void)showStyle;
   QString file = program;
   if (program.contains(u'/')) file = strResolvePath(program);
+  if (file.isEmpty()) {
+    if (errorText) *errorText = QString::fromUtf8("没有指定程序");
+    return -1;
+  }
   QProcess process;
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.setInputChannelMode(QProcess::ForwardedInputChannel);
   process.setProgram(file);
   process.setArguments(arguments);
   process.start();
-  if (file.isEmpty() || !process.waitForStarted(-1)) {
-    if (errorText)
-      *errorText = file.isEmpty() ? QString::fromUtf8("没有指定程序") : process.errorString();
+  if (!process.waitForStarted(-1)) {
+    if (errorText) *errorText = process.errorString();
     return -1;
   }
   process.waitForFinished(-1);
