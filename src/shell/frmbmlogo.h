@@ -41,6 +41,9 @@ class frmBMLogo : public QWidget {
   void subShowStatus(const QString &text);
   QString mode() const { return m_mode; }
   bool busy() const { return m_busy; }
+  // Whether losing the focus closes the window (the about face, unless the
+  // licence viewer is open over it).
+  bool closesOnFocusLoss() const { return m_closeOnFocusLoss; }
 
   Q_INVOKABLE void cmdLogin_Click();
   void lblUpdate_Click();

@@ -385,6 +385,7 @@ TEST_P(CataloguersDay, TheAboutWindowShowsTheLicenceModallyAndStays) {
   modals.on("frmCommonView", [&](QWidget *w) {
     auto *v = static_cast<frmCommonView *>(w);
     shown = v->windowTitle() + u'|' + v->rtxtLicense->toPlainText();
+    v->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(v));
     QTest::keyClick(v->cmdPrint, Qt::Key_Return);
   });

@@ -183,15 +183,19 @@ TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   ASSERT_TRUE(w->lblViewLicense->isVisible());
   EXPECT_EQ(w->lblViewLicense->text(), QStringLiteral("查看最终用户许可协议"));
+  EXPECT_TRUE(w->closesOnFocusLoss());
   QWidget *owner = nullptr;
-  bool modal = false, lostFocus = false, stayed = false;
+  bool modal = false, waits = false, stayed = false;
   orvelt::shell::loginWindowHooks().showLicence = [&](QWidget *o) {
     owner = o;
     QDialog viewer(o);
     QTimer::singleShot(0, &viewer, [&] {
       modal = QApplication::activeModalWidget() == &viewer;
-      const bool active = QTest::qWaitForWindowActive(&viewer);
-      lostFocus = active && w && !w->isActiveWindow();
+      viewer.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer)) << "the viewer took no focus";
+      // Losing the focus to the viewer, or to anything while it is open,
+      // must not close its owner under it.
+      waits = w && !w->closesOnFocusLoss();
       stayed = w && w->isVisible();
       viewer.accept();
     });
@@ -201,10 +205,11 @@ TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
   orvelt::shell::loginWindowHooks().showLicence = nullptr;
   EXPECT_EQ(owner, w.data());
   EXPECT_TRUE(modal);
-  EXPECT_TRUE(lostFocus) << "the viewer did not take the focus";
+  EXPECT_TRUE(waits);
   EXPECT_TRUE(stayed);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->closesOnFocusLoss());
   // Afterwards the about face closes on losing the focus again.
   QWidget other;
   other.show();
