@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -54,7 +55,6 @@ frmCommonView::frmCommonView(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(rtxtLicense, 1);
   layout->addLayout(buttons);
-  // Shown, a dialog is centred on its owner.
   setFixedSize(orvelt::ui::twipsToPixels(4695), orvelt::ui::twipsToPixels(5280));
 }
 
@@ -79,6 +79,26 @@ void frmCommonView::cmdPrint_Click() {
   QString error;
   if (subPrintRichText(rtxtLicense, kMargin, kMargin, kMargin, kMargin, windowTitle(), &error) < 0)
     intShowMsg(QStringLiteral("E") + QString::fromUtf8("打印失败：") + error);
+}
+
+// Centred on the owner's frame by our own reckoning: Qt's placement guesses
+// a title bar, which a screen without a window manager does not draw.
+void frmCommonView::showEvent(QShowEvent *event) {
+  if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+      owner && owner->isVisible()) {
+    // move() places the frame of a window.
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (const QScreen *screen = owner->screen()) {
+      const QRect room = screen->availableGeometry();
+      placed.moveLeft(
+          qBound(room.left(), placed.left(), qMax(room.left(), room.right() - placed.width() + 1)));
+      placed.moveTop(
+          qBound(room.top(), placed.top(), qMax(room.top(), room.bottom() - placed.height() + 1)));
+    }
+    move(placed.topLeft());
+  }
+  QDialog::showEvent(event);
 }
 
 void frmCommonView::cmdOK_Click() {

@@ -24,4 +24,7 @@ class frmCommonView : public QDialog {
   // printer failure is shown and the window stays.
   void cmdPrint_Click();
   void cmdOK_Click();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
 };

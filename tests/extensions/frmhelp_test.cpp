@@ -211,6 +211,13 @@ TEST_F(Help, TheWindowShowsTheBooksAndOpensPagesOnClick) {
   EXPECT_EQ(top->icon(0).cacheKey(), w.ilsMain.icon("ListOpen").cacheKey());
   w.tvHelp->collapseItem(top);
   EXPECT_EQ(top->icon(0).cacheKey(), w.ilsMain.icon("List").cacheKey());
+  EXPECT_EQ(login->icon(0).cacheKey(), w.ilsMain.icon("Index").cacheKey());
+  // A page looks unlike a book, shut or open.
+  const auto look = [&](const char *key) { return w.ilsMain.icon(key).pixmap(16).toImage(); };
+  EXPECT_FALSE(look("Index").isNull());
+  EXPECT_NE(look("Index"), look("List"));
+  EXPECT_NE(look("Index"), look("ListOpen"));
+  EXPECT_NE(look("List"), look("ListOpen"));
 
   // A chapter opens nothing; two pages, then back and forward.
   w.tvHelp_NodeClick(start);
@@ -227,6 +234,8 @@ TEST_F(Help, TheWindowShowsTheBooksAndOpensPagesOnClick) {
   EXPECT_FALSE(w.button("Prev")->isEnabled());
   EXPECT_TRUE(w.button("Next")->isEnabled());
   // Forward by the browser's key, from the tree.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.tvHelp->setFocus();
   QTest::keyClick(w.tvHelp, Qt::Key_Right, Qt::AltModifier);
   EXPECT_TRUE(w.wbHelp->toPlainText().contains(u8("附录页")));

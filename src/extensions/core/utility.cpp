@@ -125,7 +125,7 @@ bool blnDeleteFolder(const QString &folder, bool force, const QString &root) {
   if (real.isEmpty() || realRoot.isEmpty() || real == QLatin1String("/")) return false;
   if (!program.isEmpty() && (real == program || isInside(program, real))) return false;
   if (!isInside(real, realRoot)) return false;
-  // A link named inside the root is removed itself, never what it points at.
+  // A link is refused: what it points at is not the caller's folder.
   if (info.isSymLink()) return false;
   if (force)
     clearReadOnly(real);
