@@ -5,7 +5,9 @@
 //
 // The 50 libraries are copies of one test library at 50 paths, registered
 // in turn: the check reads the same keys whichever copy it asks about, so
-// its cost is that of 50 libraries; only the last copy answers 1.
+// its cost is that of 50 libraries; only the last copy answers 1. The keys
+// of 49 other libraries of two classes each are written beside them, so
+// that the registry file is as large as 50 libraries leave it.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,25 @@ void BM_RegistrationCheckOf50Libraries(benchmark::State &state) {
     QFile::copy(QStringLiteral(ORVELT_BENCH_ADDIN), file);
     blnRegisterComLibrary(file, true);
     files << file;
+  }
+  for (int i = 0; i < 49; ++i) {
+    cRegistry reg;
+    reg.setClassKey(HKEY_CLASSES_ROOT);
+    const QString lib = QStringLiteral("Library%1").arg(i);
+    const auto write = [&](const QString &key, const QString &text) {
+      reg.setSectionKey(key);
+      reg.setValueKey(QString());
+      reg.setValueType(REG_SZ);
+      reg.setValue(text);
+    };
+    for (const char *cls : {"Reader", "Writer"}) {
+      const QString p = lib + u'.' + QLatin1String(cls);
+      write(p, p);
+      write(p + QStringLiteral("\\InprocServer32"),
+            g_home->filePath(QStringLiteral("addins/%1/lib%1.so").arg(lib)));
+      write(p + QStringLiteral("\\VERSION"), QStringLiteral("1.0"));
+    }
+    write(QStringLiteral("TypeLib\\%1\\1.a").arg(lib), QStringLiteral("第%1个工具库").arg(i));
   }
   int registered = 0;
   for (auto _ : state) {

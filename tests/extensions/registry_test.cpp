@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTest>
 
 #include "extensions/core/registry.h"
 #include "extensionstest.h"
@@ -212,6 +213,38 @@ TEST_F(Registry, AnyNameAndTextSurvivesTheFile) {
     EXPECT_EQ(at(u8("键[一]=%;@ 空格"), name).Value(), name + u8("的值\r\n=%00"))
         << name.toStdString();
   EXPECT_TRUE(QString::fromUtf8(fileText()).contains(u8("的值"))) << "texts stay readable";
+}
+
+// Reads are served from the last parse while the file stays as it was; a
+// change by another program, however soon and however alike in size, is
+// read, and so is a file that went away.
+TEST_F(Registry, ReadsFollowTheFileWhoeverChangesIt) {
+  cRegistry w = at("Shared", "v");
+  w.setValueType(REG_SZ);
+  ASSERT_TRUE(w.setValue(QStringLiteral("aaaa")));
+  QTest::qWait(120);  // past the file times' grain: the parse is trusted
+  EXPECT_EQ(at("Shared", "v").Value(), "aaaa");
+  EXPECT_EQ(at("Shared", "v").Value(), "aaaa");
+  struct Step {
+    const char *what;
+    QByteArray from, to;
+  } steps[] = {{"in place, same size", "aaaa", "bbbb"}, {"in place again at once", "bbbb", "cccc"}};
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.what);
+    QByteArray text = fileText();
+    ASSERT_TRUE(text.contains(s.from));
+    text.replace(s.from, s.to);
+    QFile f(strRegistryFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(text);
+    f.close();
+    EXPECT_EQ(at("Shared", "v").Value(), QString::fromLatin1(s.to));
+  }
+  QFile::remove(strRegistryFile());
+  cRegistry gone = at("Shared", "v");
+  gone.setDefault(QStringLiteral("none"));
+  EXPECT_EQ(gone.Value(), "none");
+  EXPECT_FALSE(at("Shared").KeyExists());
 }
 
 TEST_F(Registry, AFileThatCannotBeReadRefusesChangesAndIsKept) {

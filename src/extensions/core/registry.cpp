@@ -7,10 +7,14 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/db.h"
@@ -222,6 +226,52 @@ Store loadStore() {
   return parseStore(f.readAll(), file);
 }
 
+// What tells one state of the file from another: a save replaces the file
+// (a new inode), and a change in place or of its rights moves its times.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  int64_t modifiedNs = -1;
+  int64_t changedNs = -1;
+  bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString &file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                   int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The file as the reads see it, parsed again only when it has changed: the
+// add-ins ask for many values in a row at each start. File times are
+// coarse, so a parse is trusted only when the file was last changed well
+// before it was made: a change after the parse then always moves a time.
+std::shared_ptr<const Store> readStore() {
+  constexpr int64_t kTimeGrainNs = 50'000'000;
+  static QString cachedFile;
+  static FileStamp cachedStamp;
+  static bool trusted = false;
+  static std::shared_ptr<const Store> cached;
+  const QString file = strRegistryFile();
+  const std::optional<FileStamp> stamp = stampOf(file);
+  if (!stamp) {
+    cached.reset();
+    return std::make_shared<const Store>(loadStore());
+  }
+  if (cached && trusted && file == cachedFile && *stamp == cachedStamp) return cached;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  cached = std::make_shared<const Store>(loadStore());
+  cachedFile = file;
+  cachedStamp = *stamp;
+  trusted = std::max(stamp->modifiedNs, stamp->changedNs) + kTimeGrainNs < nowNs;
+  return cached;
+}
+
 void logTrouble(const QString &text) {
   const DbSharedState saved = saveDbSharedState();
   LIB_WriteLogFile(QStringLiteral("cRegistry"), text);
@@ -263,6 +313,20 @@ RegKey *findKey(Store &store, int32_t root, const QString &section) {
     return section.isEmpty() || pathParts(section).isEmpty() ? &store.roots[root] : nullptr;
   RegKey *k = &it->second;
   for (const QString &part : pathParts(section)) {
+    k = k->child(part);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+const RegKey *findKey(const Store &store, int32_t root, const QString &section) {
+  static const RegKey kEmpty;
+  if (!isRoot(root)) return nullptr;
+  const QStringList parts = pathParts(section);
+  auto it = store.roots.find(root);
+  if (it == store.roots.end()) return parts.isEmpty() ? &kEmpty : nullptr;
+  const RegKey *k = &it->second;
+  for (const QString &part : parts) {
     k = k->child(part);
     if (!k) return nullptr;
   }
@@ -321,8 +385,8 @@ QString cRegistry::setValueText(const QVariant &value) const {
 
 bool cRegistry::KeyExists() const {
   if (!isRoot(m_classKey)) return false;
-  Store store = loadStore();
-  return findKey(store, m_classKey, m_sectionKey) != nullptr;
+  const auto store = readStore();
+  return findKey(*store, m_classKey, m_sectionKey) != nullptr;
 }
 
 bool cRegistry::CreateKey() {
@@ -396,8 +460,8 @@ bool cRegistry::DeleteValue() {
 
 QVariant cRegistry::Value() {
   if (!isRoot(m_classKey)) return m_default;
-  Store store = loadStore();
-  const RegKey *k = findKey(store, m_classKey, m_sectionKey);
+  const auto store = readStore();
+  const RegKey *k = findKey(*store, m_classKey, m_sectionKey);
   const qsizetype at = k ? k->valueIndex(m_valueKey) : -1;
   if (at < 0) return m_default;
   const RegValue &v = k->values[at];
@@ -481,8 +545,8 @@ bool cRegistry::EnumerateValues(QStringList &names, int &count) const {
   names.clear();
   count = 0;
   if (!isRoot(m_classKey)) return true;
-  Store store = loadStore();
-  if (const RegKey *k = findKey(store, m_classKey, m_sectionKey))
+  const auto store = readStore();
+  if (const RegKey *k = findKey(*store, m_classKey, m_sectionKey))
     for (const RegValue &v : k->values) names << v.name;
   count = int(names.size());
   return true;
@@ -492,9 +556,9 @@ bool cRegistry::EnumerateSections(QStringList &names, int &count) {
   names.clear();
   count = 0;
   if (!isRoot(m_classKey)) return true;
-  Store store = loadStore();
-  if (!store.trouble.isEmpty()) return fail(kRegistryEnumerateError, store.trouble);
-  if (const RegKey *k = findKey(store, m_classKey, m_sectionKey))
+  const auto store = readStore();
+  if (!store->trouble.isEmpty()) return fail(kRegistryEnumerateError, store->trouble);
+  if (const RegKey *k = findKey(*store, m_classKey, m_sectionKey))
     for (const auto &c : k->children) names << c->name;
   count = int(names.size());
   return true;
