@@ -13,7 +13,8 @@
 // bytes, where "%", "=", "[", "]", "\", "@" and every byte that is not a
 // printable character are written as %XX, so any name and any data survive.
 // Each change reads the file afresh and replaces it whole (QSaveFile) under
-// a lock file, so two programs writing at once lose nothing of each other.
+// a lock file, so two programs writing at once lose nothing of each other;
+// reads reuse the last parse while the file is unchanged.
 //
 // Failures are reported as the registry reports them: an operation that
 // fails answers false and leaves the error (number, source, text) in
