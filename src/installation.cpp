@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/messages.h"
+#include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
@@ -39,6 +40,7 @@ void installProgramServices() {
   printing::installCardFontFallback();
   remote::installRemoteSources();
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
+  shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
 }
 
 }  // namespace orvelt
