@@ -2,12 +2,16 @@
 
 #include <QApplication>
 
+#include "aids/open.h"
 #include "common/messages.h"
+#include "common/ui/unichar.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "printing/open.h"
+#include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recordwindowhooks.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -36,6 +40,13 @@ void installProgramServices() {
     return g_blnHasOpacFlagCol;
   };
   printing::installCardFontFallback();
+  ui::setUniCharDialog(aids::showUniChar);
+  shell::neighbours().showShortWord = aids::showShortWord;
+  shell::neighbours().inputBox = aids::inputBox;
+  recordwindow::recordWindowHooks().choosePinyin =
+      [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
+        return aids::choosePinyin(&window, sentence, offers);
+      };
 }
 
 }  // namespace orvelt

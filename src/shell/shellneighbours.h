@@ -86,6 +86,13 @@ struct ShellNeighbours {
   // The re-login of the menu command: the login window in its login face,
   // any worker; true after a successful login.
   std::function<bool()> menuRelogin;
+  // The phrase dialog frmShortWord, modal; it inserts into g_frmCurMarc.
+  std::function<void(QWidget *parent)> showShortWord;
+  // The input box frmInputBox, modal: the caption ("" keeps "输入框"), the
+  // prompt and a length limit (0 none); the text typed, "" when cancelled.
+  std::function<QString(QWidget *parent, const QString &caption, const QString &prompt,
+                        int maxLength)>
+      inputBox;
 };
 
 // What a command shows while the window it opens is not built: the

@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "aids/core/phrasestore.h"
 #include "aids/frmgotofield.h"
 #include "common/windowglobals.h"
-#include "marc/shortwords.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 
@@ -67,7 +67,7 @@ EditorAids defaultEditorAids() {
     notBuilt("定长字段编辑");
     g_strEditBuffer.clear();
   };
-  a.phrase = [](int n) { return strShortWordText(n); };
+  a.phrase = [](int n) { return orvelt::aids::strPhraseText(n); };
   a.holdingsToPrintQueue = [](frmMarcBrowse &) { notBuilt("添加选中的财产到打印序列"); };
   a.addToCardQueue = [](frmMarcBrowse &, const QString &) { notBuilt("添加MARC到打印序列"); };
   a.addOneToWorkSpace = [](frmMarcBrowse &w) {
