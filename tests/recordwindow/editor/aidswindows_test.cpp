@@ -16,6 +16,7 @@
 #include "common/ui/unichar.h"
 #include "editwindowfixture.h"
 #include "marc/baseparam.h"
+#include "marc/cataparam.h"
 #include "platform/gbk.h"
 #include "support/testenv.h"
 #include "support/whenmodal.h"
@@ -33,6 +34,8 @@ class AidsInTheEditor : public EditWindowTest {
   void SetUp() override {
     EditWindowTest::SetUp();
     ASSERT_EQ(intReadEnvironment(), 0);
+    // The picker's letters come from the fold table.
+    ASSERT_EQ(intInitCataParam(0), 0);
     orvelt::aids::subForgetPhrases();
     orvelt::ui::setUniCharDialog(orvelt::aids::showUniChar);
   }
@@ -44,8 +47,10 @@ class AidsInTheEditor : public EditWindowTest {
   }
   static void clickCell(orvelt::ui::OGrid *grid, int row, int col) {
     const QModelIndex i = grid->model()->index(row - grid->fixedRows(), col - grid->fixedCols());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->visualRect(i).center());
+    grid->scrollTo(i);
+    const QRect r = grid->visualRect(i);
+    ASSERT_TRUE(r.isValid()) << "cell " << row << "," << col << " is not drawn";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
   }
   orvelt::test::TempHome home;
 };
@@ -94,6 +99,7 @@ TEST_F(AidsInTheEditor, CtrlDigitInsertsThePhraseOfTheStore) {
     s->cmdOK->click();
   });
   orvelt::aids::showShortWord(w);
+  enter(FirstFieldRow, ColData);
   ASSERT_TRUE(enter(k200, ColData));
   editor()->setCursorPosition(2);
   key(Qt::Key_3, Qt::ControlModifier);

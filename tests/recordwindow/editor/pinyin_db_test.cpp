@@ -206,8 +206,8 @@ TEST_P(Pinyin, TheReadingDialogAnswersAndEachChosenReadingCountsOnce) {
   int frames = -1;
   orvelt::test::whenModalShown<frmPinyin>([&](frmPinyin *d) {
     frames = d->m_iMultiPY + 1;
-    d->optPinyin[1]->click();  // 行: hang
-    d->cmdOK->click();         // 长: chang, preselected
+    d->optPinyin[kPinyinMaxReadings + 1]->click();  // 行: hang
+    d->cmdOK->click();                               // 长: chang, preselected
   });
   const auto before = [&] {
     orvelt::db::Rows r;
@@ -219,15 +219,18 @@ TEST_P(Pinyin, TheReadingDialogAnswersAndEachChosenReadingCountsOnce) {
     return out;
   };
   const QStringList was = before();
-  EXPECT_EQ(strPinyin(u8("行长"), PinyinSettings(), dialog), "Hang Chang");
+  // Not the word "行长" of the word list: each character on its own.
+  EXPECT_EQ(strPinyin(u8("长行"), PinyinSettings(), dialog), "Chang Hang");
   EXPECT_EQ(frames, 2);
-  EXPECT_EQ(g_strPinyinChoice, "hang|chang|");
+  EXPECT_EQ(g_strPinyinChoice, "chang|hang|");
   const QStringList now = before();
   ASSERT_EQ(now.size(), was.size());
   QStringList changed;
   for (int i = 0; i < now.size(); ++i)
     if (now[i] != was[i]) changed << now[i];
-  EXPECT_EQ(changed, (QStringList{u8("行hang:4"), u8("长chang:4")}));
+  EXPECT_EQ(changed.size(), 2);
+  EXPECT_TRUE(changed.contains(u8("行hang:4"))) << changed.join(u' ').toStdString();
+  EXPECT_TRUE(changed.contains(u8("长chang:4"))) << changed.join(u' ').toStdString();
 
   // Closed untouched: the first readings, counted.
   orvelt::test::whenModalShown<frmPinyin>([&](frmPinyin *d) { d->close(); });
