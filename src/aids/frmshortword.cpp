@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,10 @@ QWidget *frmShortWord::buildSheetTab() {
   spdCharSheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   spdCharSheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   spdCharSheet->setFont(fontForChoice({QStringLiteral("宋体"), 12, false}));
+  // The style's least section for this font is wider than a cell: all
+  // eighteen columns must show.
+  spdCharSheet->horizontalHeader()->setMinimumSectionSize(1);
+  spdCharSheet->verticalHeader()->setMinimumSectionSize(1);
   for (int c = 1; c <= orvelt::aids::kCharSheetCols; ++c) {
     spdCharSheet->setColWidth(c, kSheetCellWidth);
     spdCharSheet->setColAlignment(c, Qt::AlignCenter);

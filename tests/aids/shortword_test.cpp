@@ -214,6 +214,11 @@ TEST_F(ShortWord, EverySheetIsItsRangeOfCodesOneCellEach) {
                         {6, "标点符号", 30, 2}, {7, "数字序号", 76, 5},   {8, "数学符号", 45, 3},
                         {9, "单位符号", 0, 0},  {10, "特殊符号", 18, 1}};
   whenModalShown<frmShortWord>([&](frmShortWord *d) {
+    // The whole sheet shows: its last cell lies inside the view.
+    const QModelIndex last = d->spdCharSheet->model()->index(4, 17);
+    EXPECT_TRUE(d->spdCharSheet->viewport()->rect().contains(
+        d->spdCharSheet->visualRect(last)))
+        << d->spdCharSheet->visualRect(last).right();
     ASSERT_EQ(d->cboType->count(), 11);
     EXPECT_EQ(d->cboType->currentIndex(), 6);
     EXPECT_EQ(cells(d).value(0), u8("、"));
