@@ -17,6 +17,7 @@
 #include "aids/open.h"
 #include "aidstest.h"
 #include "common/ui/currentwindow.h"
+#include "common/ui/valuebox.h"
 #include "marc/shortwords.h"
 #include "platform/gbk.h"
 #include "support/readonlypath.h"
@@ -180,6 +181,12 @@ TEST_F(ShortWord, AFileThatCannotBeWrittenIsReportedAndTheEditsStay) {
   EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Error);
   EXPECT_EQ(readFile(), before);
   EXPECT_EQ(orvelt::aids::strPhrase(3), "stored3");
+  // The quick search's box, as the cataloguer types Ctrl+3 there.
+  orvelt::search::ValueBox box(orvelt::search::ValueBoxDialog::BookSearch);
+  box.setText("ab");
+  box.setCursorPosition(1);
+  QTest::keyClick(&box, Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(box.text(), "astored3b");
 }
 
 TEST_F(ShortWord, APhraseOutsideGbkIsRefusedNamingItsBox) {
