@@ -34,8 +34,14 @@ class AidsInTheEditor : public EditWindowTest {
   void SetUp() override {
     EditWindowTest::SetUp();
     ASSERT_EQ(intReadEnvironment(), 0);
-    // The picker's letters come from the fold table.
-    ASSERT_EQ(intInitCataParam(0), 0);
+    // The picker's letters come from the fold table; only the entries its
+    // clicks need, so the other parameters stay as the other tests expect.
+    savedFold = g_arrFoldChar;
+    g_arrFoldChar = {};
+    g_arrFoldChar[1] = {QStringLiteral("A"), u8("ÀÁÂÃÄÅ")};
+    g_arrFoldChar[2] = {QStringLiteral("E"), u8("ÈÉÊË")};
+    g_arrFoldChar[3] = {QStringLiteral("AE"), u8("Æ")};
+    g_arrFoldChar[4] = {QStringLiteral("OE"), u8("Œ")};
     orvelt::aids::subForgetPhrases();
     orvelt::ui::setUniCharDialog(orvelt::aids::showUniChar);
   }
@@ -43,6 +49,7 @@ class AidsInTheEditor : public EditWindowTest {
     orvelt::ui::setUniCharDialog(nullptr);
     orvelt::aids::subForgetPhrases();
     g_frmCurMarc = nullptr;
+    g_arrFoldChar = savedFold;
     EditWindowTest::TearDown();
   }
   static void clickCell(orvelt::ui::OGrid *grid, int row, int col) {
@@ -53,6 +60,7 @@ class AidsInTheEditor : public EditWindowTest {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
   }
   orvelt::test::TempHome home;
+  std::array<typFoldChar, 15> savedFold;
 };
 
 TEST_F(AidsInTheEditor, F8BringsTheCellAndTheCaretBack) {
