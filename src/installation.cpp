@@ -2,13 +2,17 @@
 
 #include <QApplication>
 
+#include "aids/open.h"
 #include "common/messages.h"
+#include "common/ui/unichar.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "printing/open.h"
+#include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recordwindowhooks.h"
 #include "remote/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
@@ -41,6 +45,13 @@ void installProgramServices() {
   remote::installRemoteSources();
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  ui::setUniCharDialog(aids::showUniChar);
+  shell::neighbours().showShortWord = aids::showShortWord;
+  shell::neighbours().inputBox = aids::inputBox;
+  recordwindow::recordWindowHooks().choosePinyin =
+      [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
+        return aids::choosePinyin(&window, sentence, offers);
+      };
 }
 
 }  // namespace orvelt

@@ -260,7 +260,7 @@ void frmMain::mnuDeselectAll_Click() {
 void frmMain::mnuEditShortWord_Click() {
   // The phrase editor inserts into the window active now, or into none.
   g_frmCurMarc = sh::activeChildWindow(m_mdi);
-  subWindowNotBuilt(QString::fromUtf8("编辑片语"), QStringLiteral("frmShortWord"));
+  sh::neighbours().showShortWord(this);
 }
 
 // ---------------------------------------------------------------------------

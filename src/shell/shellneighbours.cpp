@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/ui/filedialog.h"
 #include "common/windowglobals.h"
+#include "platform/prompter.h"
 #include "platform/settings.h"
 #include "printing/core/printqueue.h"
 #include "shell/frmbmlogo.h"
@@ -119,6 +120,15 @@ ShellNeighbours defaults() {
   };
   n.showCardFieldParam = [](QWidget *) {
     subCommandNotBuilt(QStringLiteral("卡片字段参数设置..."));
+  };
+  n.showShortWord = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("编辑片语"), QStringLiteral("frmShortWord"));
+  };
+  // The prompter's own question until the input box is installed.
+  n.inputBox = [](QWidget *, const QString &caption, const QString &prompt, int) {
+    bool ok = false;
+    const QString typed = orvelt::prompter().askText(caption, prompt, QString(), &ok);
+    return ok && !typed.trimmed().isEmpty() ? typed : QString();
   };
   return n;
 }

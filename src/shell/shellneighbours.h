@@ -89,6 +89,13 @@ struct ShellNeighbours {
   // The thesis search window (frmPaperSearch) in the main window's area,
   // or the open one brought forward.
   std::function<void()> showPaperSearch;
+  // The phrase dialog frmShortWord, modal; it inserts into g_frmCurMarc.
+  std::function<void(QWidget *parent)> showShortWord;
+  // The input box frmInputBox, modal: the caption ("" keeps "输入框"), the
+  // prompt and a length limit (0 none); the text typed, "" when cancelled.
+  std::function<QString(QWidget *parent, const QString &caption, const QString &prompt,
+                        int maxLength)>
+      inputBox;
 };
 
 // What a command shows while the window it opens is not built: the
