@@ -161,7 +161,9 @@ TEST(UpgradeSteps, NamedAndNumberedInOrder) {
     SCOPED_TRACE(c.scripts.back().name);
     const bool ok = sdb::upgradeSteps(c.scripts, &steps, &error);
     EXPECT_EQ(ok, c.ok) << error.toStdString();
-    if (ok) EXPECT_EQ(steps.empty() ? 1 : steps.back().version, c.last);
+    if (ok) {
+      EXPECT_EQ(steps.empty() ? 1 : steps.back().version, c.last);
+    }
   }
 }
 
