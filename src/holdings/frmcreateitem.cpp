@@ -573,10 +573,7 @@ void frmCreateItem::cmdDelBatch_Click() {
   }
   DbStatement del = DbStatement::sql(u"delete from move_batch_lst where move_batch=");
   del.text(batch);
-  if (LIB_DB_Run(del) < 0) {
-    LIB_DB_Rollback();
-    LIB_ReportError();
-  }
+  if (LIB_DB_Run(del) < 0) LIB_ReportError();
 }
 
 void frmCreateItem::cmdinherit_Click() {
