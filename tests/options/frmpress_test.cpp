@@ -15,13 +15,38 @@ using namespace presstest;
 
 namespace {
 
+// Questions are answered OK unless answers are queued for them; the rest
+// goes to the scripted prompter, which records every box. onAsk runs
+// before a box is answered (another workstation acting meanwhile).
+class AnsweringPrompter final : public orvelt::Prompter {
+ public:
+  orvelt::PromptAnswer ask(const orvelt::PromptRequest &request) override {
+    if (onAsk) onAsk(request);
+    if (request.type == u'Q')
+      ScriptedPrompter::instance().answer(questions.isEmpty() ? orvelt::AnswerOk
+                                                              : questions.takeFirst());
+    return ScriptedPrompter::instance().ask(request);
+  }
+  QString askText(const QString &title, const QString &label, const QString &initial,
+                  bool *ok) override {
+    return ScriptedPrompter::instance().askText(title, label, initial, ok);
+  }
+  QString askSecret(const QString &title, const QString &label, bool *ok) override {
+    return ScriptedPrompter::instance().askSecret(title, label, ok);
+  }
+  QList<orvelt::PromptAnswer> questions;
+  std::function<void(const orvelt::PromptRequest &)> onAsk;
+};
+
 class PressWindow : public PressDb {
  protected:
   void SetUp() override {
     PressDb::SetUp();
     if (HasFatalFailure()) return;
+    orvelt::setPrompter(&prompter);
   }
   void TearDown() override {
+    orvelt::setPrompter(&ScriptedPrompter::instance());
     frmPress::setEditDialogHook(nullptr);
     w.reset();
     PressDb::TearDown();
@@ -87,6 +112,7 @@ class PressWindow : public PressDb {
     widget->grab().save(QString::fromLocal8Bit(dir) + u'/' + QLatin1String(name));
   }
 
+  AnsweringPrompter prompter;
   std::unique_ptr<frmPress> w;
   bool leftOpen = false;
   QStringList typed;
@@ -145,7 +171,7 @@ TEST_P(PressWindow, OneCodeTwoNamesAreListedAndDeletedOneAtATime) {
   onEdit([&focused](frmPressEdit &d) {
     fill(d, "7-302", "清华大学出版社");
     d.cmdOK->click();
-    focused = QApplication::focusWidget() == d.txtPress[0] ? d.txtPress[0] : nullptr;
+    focused = d.focusWidget() == d.txtPress[0] ? d.txtPress[0] : nullptr;
   });
   w->cmdNew->click();
   EXPECT_TRUE(leftOpen);
@@ -213,9 +239,9 @@ TEST_P(PressWindow, SearchGoesOnFromTheSelectedRowUntilTheTextChanges) {
 }
 
 TEST_P(PressWindow, AHeaderSortKeepsEachRowWithItsRecord) {
-  press("7-1", "C", "x", "CN", "1");
-  press("7-2", "A", "y", "US", "2");
-  press("7-3", "B", "z", "GB", "3");
+  press("7-1", "C", "y", "CN", "1");
+  press("7-2", "A", "z", "US", "2");
+  press("7-3", "B", "x", "GB", "3");
   openList();
   clickHeader(2);
   EXPECT_EQ(column(2), (QStringList{"A", "B", "C"}));
@@ -237,15 +263,21 @@ TEST_P(PressWindow, AHeaderSortKeepsEachRowWithItsRecord) {
   ASSERT_EQ(opened.size(), 14);
   EXPECT_EQ(opened[0], "7-3");
   EXPECT_EQ(opened[1], "B");
-  EXPECT_EQ(opened[2], "z");
+  EXPECT_EQ(opened[2], "x");
   EXPECT_EQ(opened[11], "GB");
   EXPECT_EQ(opened[12], "3");
+  // The dialog closed, the list is loaded again, by code.
+  EXPECT_EQ(column(1), (QStringList{"7-1", "7-2", "7-3"}));
+  clickHeader(3);
+  EXPECT_EQ(column(1), (QStringList{"7-3", "7-1", "7-2"}));
+  EXPECT_EQ(column(3), (QStringList{"x", "y", "z"}));
   // A header of another column leaves the order and no row current.
   clickRow(1);
+  EXPECT_EQ(w->currentRow(), 1);
   clickHeader(5);
-  EXPECT_EQ(column(1), (QStringList{"7-2", "7-3", "7-1"}));
+  EXPECT_EQ(column(1), (QStringList{"7-3", "7-1", "7-2"}));
   EXPECT_EQ(w->currentRow(), 0);
-  // Sorted by code again.
+  EXPECT_FALSE(w->cmdDelete->isEnabled());
   clickHeader(1);
   EXPECT_EQ(column(1), (QStringList{"7-1", "7-2", "7-3"}));
 }
@@ -272,7 +304,7 @@ TEST_P(PressWindow, CancelledQuestionsWriteNothingAndTheListIsReloaded) {
   openList();
   // Another workstation's row shows after each reload.
   press("7-2", "B");
-  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  prompter.questions << orvelt::AnswerCancel;
   onEdit([](frmPressEdit &d) {
     fill(d, "7-3", "C");
     d.cmdOK->click();
@@ -284,7 +316,7 @@ TEST_P(PressWindow, CancelledQuestionsWriteNothingAndTheListIsReloaded) {
 
   press("7-4", "D");
   ScriptedPrompter::instance().clear();
-  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  prompter.questions << orvelt::AnswerCancel;
   onEdit([](frmPressEdit &d) {
     d.txtPress[1]->setText("Z");
     d.cmdOK->click();
@@ -294,7 +326,7 @@ TEST_P(PressWindow, CancelledQuestionsWriteNothingAndTheListIsReloaded) {
   EXPECT_EQ(column(1), (QStringList{"7-1", "7-2", "7-4"}));
 
   ScriptedPrompter::instance().clear();
-  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  prompter.questions << orvelt::AnswerCancel;
   w->cmdDelete->click();
   EXPECT_EQ(shown(), QStringList{msg("QSC114")});
   EXPECT_EQ(pairs(), (QStringList{"7-1|A", "7-2|B", "7-4|D"}));
@@ -399,47 +431,28 @@ TEST_P(PressWindow, TheDateBoxTakesOnlyKeysThatFitTheMask) {
   EXPECT_EQ(limits, (std::vector<int>{10, 50, 50, 10, 20, 20, 50, 50, 50, 50, 10, 10, 255}));
 }
 
-// A prompter that lets the other workstation add the same pair while this
-// one asks whether to add.
-class RacingPrompter final : public orvelt::Prompter {
- public:
-  orvelt::PromptAnswer ask(const orvelt::PromptRequest &request) override {
-    if (request.text == msg("QSC113") && race) {
-      race();
-      race = nullptr;
-    }
-    return ScriptedPrompter::instance().ask(request);
-  }
-  QString askText(const QString &title, const QString &label, const QString &initial,
-                  bool *ok) override {
-    return ScriptedPrompter::instance().askText(title, label, initial, ok);
-  }
-  QString askSecret(const QString &title, const QString &label, bool *ok) override {
-    return ScriptedPrompter::instance().askSecret(title, label, ok);
-  }
-  std::function<void()> race;
-};
-
 TEST_P(PressWindow, TwoWorkstationsAddingOnePairLeaveOneRow) {
   openList();
   orvelt::db::Error error;
   std::unique_ptr<orvelt::db::Connection> other =
       orvelt::db::Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &error);
   ASSERT_TRUE(other) << error.text.toStdString();
-  RacingPrompter racing;
-  racing.race = [&other] {
+  // The other workstation adds the pair after this one's test found it
+  // free, while this one asks whether to add.
+  prompter.onAsk = [&other, raced = false](const orvelt::PromptRequest &r) mutable {
+    if (raced || r.text != msg("QSC113")) return;
+    raced = true;
     ASSERT_TRUE(other->begin());
     ASSERT_TRUE(other->execute(
         "INSERT INTO press (press_code, press_name, country_code) VALUES ('7-1', 'A', 'CN')"));
     ASSERT_TRUE(other->commit());
   };
-  orvelt::setPrompter(&racing);
   onEdit([](frmPressEdit &d) {
     fill(d, "7-1", "A", "mine");
     d.cmdOK->click();
   });
   w->cmdNew->click();
-  orvelt::setPrompter(&ScriptedPrompter::instance());
+  prompter.onAsk = nullptr;
   EXPECT_TRUE(leftOpen);
   EXPECT_EQ(typed.value(13), "mine");
   EXPECT_EQ(shown(), (QStringList{msg("QSC113"), msg("ESC110")}));
