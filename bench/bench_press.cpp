@@ -107,7 +107,9 @@ void runSearch(benchmark::State &state, const QString &dsn) {
   w.Form_Load();
   w.cmbSearch->setCurrentIndex(1);
   for (auto _ : state) {
-    // A name near the end of the list by code: the step reads most rows.
+    // A name near the end of the list by code, typed anew so that the step
+    // starts at row 1 and reads most rows.
+    w.txtInputCode->clear();
     w.txtInputCode->setText(QStringLiteral("出版社%1").arg((kRows - 2) * 7919 % kRows, 5, 10,
                                                           QLatin1Char('0')));
     w.cmdSearch_Click();

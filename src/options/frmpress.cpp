@@ -141,13 +141,13 @@ bool frmPress::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool frmPress::Form_Load() {
-  subCenterForm(this, false);
-  cmbSearch->setCurrentIndex(0);
   return subLoadList();
 }
 
 bool frmPress::subLoadList() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  subCenterForm(this, false);
+  cmbSearch->setCurrentIndex(0);
   typSelectTexts rows;
   const int ret = intLoadPressList(rows);
   QApplication::restoreOverrideCursor();
@@ -207,7 +207,11 @@ void frmPress::spdPress_Click(int row, int) {
 void frmPress::spdPress_HeaderClick(int col) {
   if (col >= 1 && col <= 3) {
     subSortPressRows(m_varPress, col - 1);
-    subShowRows();
+    // The same rows in another order: each is written again from its
+    // record when next shown or read, without a reset of the whole list.
+    orvelt::ui::OGridModel *m = spdPress->gridModel();
+    for (int r = 0; r < m_varPress.lngRecordCount; ++r) m->deferRow(r + 1, r);
+    spdPress->viewport()->update();
   }
   subMakeCurrent(0);
 }
