@@ -55,9 +55,10 @@ bool connectTo(const QString &dsn) {
   QStringList batch;
   for (int i = 0; i < kRows; ++i) {
     // Codes of a few hundred groups, several publishers to a code.
-    batch << QStringLiteral("('7-%1', '出版社%2', '北京', '100000', '010-1', '010-2', "
-                            "'ftp://p', 'http://p', 'p@x', '地址', '2024-01-01', 'CN', '110000', "
-                            "'说明')")
+    batch << QStringLiteral(
+                 "('7-%1', '出版社%2', '北京', '100000', '010-1', '010-2', "
+                 "'ftp://p', 'http://p', 'p@x', '地址', '2024-01-01', 'CN', '110000', "
+                 "'说明')")
                  .arg(i / 3, 5, 10, QLatin1Char('0'))
                  .arg((i * 7919) % kRows, 5, 10, QLatin1Char('0'));
     if (batch.size() == 500 || i + 1 == kRows) {
@@ -110,8 +111,8 @@ void runSearch(benchmark::State &state, const QString &dsn) {
     // A name near the end of the list by code, typed anew so that the step
     // starts at row 1 and reads most rows.
     w.txtInputCode->clear();
-    w.txtInputCode->setText(QStringLiteral("出版社%1").arg((kRows - 2) * 7919 % kRows, 5, 10,
-                                                          QLatin1Char('0')));
+    w.txtInputCode->setText(
+        QStringLiteral("出版社%1").arg((kRows - 2) * 7919 % kRows, 5, 10, QLatin1Char('0')));
     w.cmdSearch_Click();
     QApplication::processEvents();
   }
@@ -120,9 +121,10 @@ void runSearch(benchmark::State &state, const QString &dsn) {
 
 void registerAll(const char *backend, const QString *dsn) {
   const auto name = [backend](const char *what) { return std::string(what) + "/" + backend; };
-  benchmark::RegisterBenchmark(name("load_and_fill_20000_rows").c_str(),
-                               [dsn](benchmark::State &s) { runLoad(s, *dsn); })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name("load_and_fill_20000_rows").c_str(), [dsn](
+                                                                             benchmark::State &s) {
+    runLoad(s, *dsn);
+  })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(name("header_sort_by_name_20000_rows").c_str(),
                                [dsn](benchmark::State &s) { runSort(s, *dsn); })
       ->Unit(benchmark::kMillisecond);

@@ -21,9 +21,9 @@ using namespace orvelt::options;
 
 namespace {
 
-const char *const kHeads[kPressColumnCount] = {"代码", "名称",     "出版地",   "邮编",   "电话",
-                                               "传真", "FTP",      "URL",      "E-MAIL", "联系地址",
-                                               "注册日期", "国别代码", "地区代码", "说明"};
+const char *const kHeads[kPressColumnCount] = {
+    "代码", "名称",   "出版地",   "邮编",     "电话",     "传真",     "FTP",
+    "URL",  "E-MAIL", "联系地址", "注册日期", "国别代码", "地区代码", "说明"};
 const int kWidths[kPressColumnCount] = {1000, 2800, 1200, 800,  1200, 1200, 1500,
                                         1500, 1500, 2000, 1100, 900,  900,  2000};
 
@@ -80,7 +80,8 @@ frmPress::frmPress(QWidget *parent) : QWidget(parent) {
     if (record < 0 || record >= m_varPress.lngRecordCount) return;
     orvelt::ui::OGridModel *m = spdPress->gridModel();
     m->setText(row, 0, QString::number(row));
-    for (int c = 0; c < kPressColumnCount; ++c) m->setText(row, c + 1, m_varPress.arrText[c][record]);
+    for (int c = 0; c < kPressColumnCount; ++c)
+      m->setText(row, c + 1, m_varPress.arrText[c][record]);
   });
   spdPress->installEventFilter(this);
   spdPress->viewport()->installEventFilter(this);

@@ -22,9 +22,9 @@ struct Field {
   int maxChars;
 };
 const Field kFields[kPressColumnCount] = {
-    {"代码", 10},     {"名称", 50},     {"出版地", 50},   {"邮编", 10},   {"电话", 20},
-    {"传真", 20},     {"FTP", 50},      {"URL", 50},      {"E-MAIL", 50}, {"联系地址", 50},
-    {"注册日期", 10}, {"国别代码", 0},  {"地区代码", 10}, {"说明", 255}};
+    {"代码", 10},     {"名称", 50},    {"出版地", 50},   {"邮编", 10},   {"电话", 20},
+    {"传真", 20},     {"FTP", 50},     {"URL", 50},      {"E-MAIL", 50}, {"联系地址", 50},
+    {"注册日期", 10}, {"国别代码", 0}, {"地区代码", 10}, {"说明", 255}};
 constexpr int kDateBox = 10;
 const char *const kDateMask = "####-##-##";
 
@@ -176,8 +176,8 @@ void frmPressEdit::cmdOK_Click() {
   if (!blnCheckInput()) return;
   const bool change = s_Code_DealType == 2;
   if (intShowMsg(change ? QStringLiteral("QSC115") : QStringLiteral("QSC113")) != 1) return;
-  const int ret = change ? intChangePress(values(), m_strOldCode, m_strOldName)
-                         : intAddPress(values());
+  const int ret =
+      change ? intChangePress(values(), m_strOldCode, m_strOldName) : intAddPress(values());
   if (ret < 0) return;
   intShowMsg(change ? QStringLiteral("ISC103") : QStringLiteral("ISC101"));
   accept();

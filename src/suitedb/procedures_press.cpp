@@ -16,9 +16,9 @@ using detail::text;
 // The columns in the order of the arguments of insert_press and of the
 // first 14 of update01_press.
 const char *const kPressColumns[] = {
-    "press_code",  "press_name",   "press_address", "press_postcode", "press_tele",
-    "press_fax",   "press_ftp",    "url",           "press_email",    "cont_address",
-    "reg_date",    "country_code", "area_code",     "remark"};
+    "press_code", "press_name",   "press_address", "press_postcode", "press_tele",
+    "press_fax",  "press_ftp",    "url",           "press_email",    "cont_address",
+    "reg_date",   "country_code", "area_code",     "remark"};
 constexpr int kPressColumnCount = 14;
 
 bool insertPress(Connection &c, QVector<QVariant> &a) {

@@ -131,8 +131,8 @@ TEST_P(PressWindow, AnEmptyTableListsNothingAndFindsNothing) {
   EXPECT_TRUE(w->cmdNew->isEnabled());
   EXPECT_EQ(w->cmbSearch->currentText(), u8("出版商代码"));
   EXPECT_EQ(w->txtInputCode->maxLength(), 30);
-  const QStringList heads{"代码", "名称", "出版地", "邮编", "电话", "传真", "FTP",
-                          "URL", "E-MAIL", "联系地址", "注册日期", "国别代码", "地区代码", "说明"};
+  const QStringList heads{"代码", "名称",   "出版地",   "邮编",     "电话",     "传真",     "FTP",
+                          "URL",  "E-MAIL", "联系地址", "注册日期", "国别代码", "地区代码", "说明"};
   for (int c = 1; c <= 14; ++c) EXPECT_EQ(w->spdPress->textMatrix(0, c), heads[c - 1]);
   search("7-");
   EXPECT_EQ(shown(), QStringList{msg("ESC108")});

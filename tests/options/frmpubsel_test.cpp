@@ -48,8 +48,8 @@ void actOnDialog(int row, Act act, QString *caption = nullptr) {
   });
 }
 
-const QVector<QStringList> kThree = {{"A", "a", "CN", "1"}, {"B", "b", "US", "2"},
-                                     {"C", "c", "GB", "3"}};
+const QVector<QStringList> kThree = {
+    {"A", "a", "CN", "1"}, {"B", "b", "US", "2"}, {"C", "c", "GB", "3"}};
 
 TEST(PubSel, TheDialogAnswersTheRowChosenAndZeroOtherwise) {
   QString caption;
@@ -63,10 +63,8 @@ TEST(PubSel, TheDialogAnswersTheRowChosenAndZeroOtherwise) {
     Act act;
     int want;
   } cases[] = {
-      {"a row by 确定", 3, Act::Ok, 3},
-      {"取消 after an earlier choice", 1, Act::Cancel, 0},
-      {"Esc is 取消", 2, Act::Esc, 0},
-      {"确定 with no row", 0, Act::Ok, 0},
+      {"a row by 确定", 3, Act::Ok, 3},        {"取消 after an earlier choice", 1, Act::Cancel, 0},
+      {"Esc is 取消", 2, Act::Esc, 0},         {"确定 with no row", 0, Act::Ok, 0},
       {"Enter with no row", 0, Act::Enter, 0},
   };
   for (const Case &c : cases) {

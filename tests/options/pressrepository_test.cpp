@@ -44,8 +44,7 @@ TEST_P(PressRepository, TheListHasEveryColumnOrderedByCodeTrimmedAndWithoutNull)
   EXPECT_EQ(t.arrText[PressRemark][1], "");  // a blank shows as empty
   EXPECT_EQ(t.arrText[10][1], "2024-01-02");
   EXPECT_EQ(t.arrText[PressRemark][0], "");  // NULL too
-  for (int c = 0; c < kPressColumnCount; ++c)
-    EXPECT_FALSE(strPressColumn(c).isEmpty()) << c;
+  for (int c = 0; c < kPressColumnCount; ++c) EXPECT_FALSE(strPressColumn(c).isEmpty()) << c;
 }
 
 TEST_P(PressRepository, TheCountriesInUseOnly) {
@@ -131,8 +130,8 @@ TEST_P(PressRepository, SortAndFindOverTheHeldRows) {
     const char *text;
     int from, want;
   } cases[] = {
-      {PressCode, "7-", 0, 0}, {PressCode, "7-", 1, 1}, {PressCode, "7-", 3, -1},
-      {PressCode, "8", 0, 3},  {PressName, "a", 0, 0},  {PressName, "A", 0, -1},
+      {PressCode, "7-", 0, 0}, {PressCode, "7-", 1, 1},  {PressCode, "7-", 3, -1},
+      {PressCode, "8", 0, 3},  {PressName, "a", 0, 0},   {PressName, "A", 0, -1},
       {PressName, "B", 0, 1},  {PressName, " a", 0, -1}, {PressCode, "9", 0, -1},
   };
   for (const Case &c : cases) {

@@ -81,8 +81,9 @@ class PressDb : public testing::TestWithParam<Backend> {
   }
   // Every row as code|name, by code and name.
   static QStringList pairs() {
-    return rows(QStringLiteral("SELECT press_code, press_name FROM press ORDER BY press_code, "
-                               "press_name"));
+    return rows(
+        QStringLiteral("SELECT press_code, press_name FROM press ORDER BY press_code, "
+                       "press_name"));
   }
   static QStringList shown() {
     QStringList texts;

@@ -33,8 +33,19 @@ class PressProcedures : public testing::TestWithParam<Backend> {
     return LIB_DB_CallProc(QString::fromLatin1(procedure) + u' ' + quoted.join(u','), 1);
   }
   static QStringList row(const char *code, const char *name, const char *remark = "") {
-    return {QString::fromUtf8(code), QString::fromUtf8(name), "北京", "100000", "010-1", "010-2",
-            "ftp://x", "http://x", "a@x", "地址", "2024-01-31", "CN", "110000",
+    return {QString::fromUtf8(code),
+            QString::fromUtf8(name),
+            "北京",
+            "100000",
+            "010-1",
+            "010-2",
+            "ftp://x",
+            "http://x",
+            "a@x",
+            "地址",
+            "2024-01-31",
+            "CN",
+            "110000",
             QString::fromUtf8(remark)};
   }
   // Every stored row, its cells joined by "|", NULL as "~", by code and name.
@@ -82,7 +93,9 @@ TEST_P(PressProcedures, TheChangeFindsTheRowByItsOldCodeAndName) {
   ASSERT_EQ(call("insert_press", row("7-302", "A'")), 0);
   ASSERT_EQ(call("insert_press", row("7-302", "B")), 0);
   // The second row of the code changes, the first stays.
-  ASSERT_EQ(call("update01_press", row("7-303", "B'", "new") << "7-302" << "B"), 0)
+  ASSERT_EQ(call("update01_press", row("7-303", "B'", "new") << "7-302"
+                                                             << "B"),
+            0)
       << g_strErrText.toStdString();
   QStringList s = stored();
   ASSERT_EQ(s.size(), 2);
@@ -91,10 +104,14 @@ TEST_P(PressProcedures, TheChangeFindsTheRowByItsOldCodeAndName) {
   EXPECT_TRUE(s[1].endsWith("|new")) << s[1].toStdString();
 
   // No row of the old pair: no data found, nothing written.
-  EXPECT_EQ(call("update01_press", row("7-9", "C") << "7-302" << "B"), -1);
+  EXPECT_EQ(call("update01_press", row("7-9", "C") << "7-302"
+                                                   << "B"),
+            -1);
   EXPECT_TRUE(g_strErrText.startsWith("ORA-01403")) << g_strErrText.toStdString();
   // A change onto a pair another row has: the key refuses it.
-  EXPECT_EQ(call("update01_press", row("7-302", "A'") << "7-303" << "B'"), -1);
+  EXPECT_EQ(call("update01_press", row("7-302", "A'") << "7-303"
+                                                      << "B'"),
+            -1);
   EXPECT_TRUE(g_strErrText.startsWith("ORA-00001")) << g_strErrText.toStdString();
   EXPECT_TRUE(g_strErrText.toUpper().contains("PK_PRESS")) << g_strErrText.toStdString();
   // And an add of the same pair again.

@@ -11,9 +11,9 @@ namespace orvelt::options {
 namespace {
 
 const char *const kColumns[kPressColumnCount] = {
-    "press_code",  "press_name",   "press_address", "press_postcode", "press_tele",
-    "press_fax",   "press_ftp",    "url",           "press_email",    "cont_address",
-    "reg_date",    "country_code", "area_code",     "remark"};
+    "press_code", "press_name",   "press_address", "press_postcode", "press_tele",
+    "press_fax",  "press_ftp",    "url",           "press_email",    "cont_address",
+    "reg_date",   "country_code", "area_code",     "remark"};
 
 QString argumentList(const QStringList &values) {
   QStringList quoted;

@@ -36,8 +36,8 @@ int intLoadUsedCountries(typSelectResult &result);
 // 1 when a row has this code and name (the text as typed), 0 when none,
 // -1 when the query failed (reported). With excludeCode/excludeName set,
 // the row being changed, which has them, is not counted.
-int intPressPairTaken(const QString &code, const QString &name, const QString *excludeCode = nullptr,
-                      const QString *excludeName = nullptr);
+int intPressPairTaken(const QString &code, const QString &name,
+                      const QString *excludeCode = nullptr, const QString *excludeName = nullptr);
 
 // Deletes the row of the pair in a transaction: 0, or -1 after the
 // failure was undone and reported.
