@@ -9,6 +9,7 @@
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
+#include "options/open.h"
 #include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
@@ -28,6 +29,8 @@ void installProgramServices() {
   });
   shell::neighbours().relogin = [](const QString &status) { frmBMLogo::runTimerRelogin(status); };
   shell::neighbours().openClassManager = callno::openClassManager;
+  shell::neighbours().openPressList = options::openPressList;
+  options::installOptionsWindows();
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;

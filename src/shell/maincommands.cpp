@@ -99,7 +99,7 @@ void frmMain::mnuFileClassIO_Click() {
 }
 void frmMain::mnuFilePress_Click() {
   if (!right("2025")) return;
-  subOpenChild(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
+  sh::neighbours().openPressList();
 }
 void frmMain::mnuSubjectMan_Click() {
   subOpenChild(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));

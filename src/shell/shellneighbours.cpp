@@ -59,6 +59,9 @@ ShellNeighbours defaults() {
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
+  n.openPressList = [] {
+    subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -57,6 +57,8 @@ struct ShellNeighbours {
   std::function<void(QObject *control)> restoreControlState;
   // Opens the class-serial manager (or brings the open one forward).
   std::function<void()> openClassManager;
+  // Opens the publisher list (or brings the open one forward).
+  std::function<void()> openPressList;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;

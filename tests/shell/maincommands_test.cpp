@@ -297,7 +297,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuViewArray", missing("frmPrintQueue")},
       {"mnuFileClassMan", "openClassManager"},
       {"mnuFileClassIO", missing("frmClsMaxIO")},
-      {"mnuFilePress", missing("frmPress")},
+      {"mnuFilePress", "openPressList"},
       {"mnuSubjectMan", missing("frmSubjectMan")},
       {"mnuCheckAuto", missing("frmCheckAuto")},
       {"mnuMissingProp", missing("frmMissingProp")},
