@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "common/messages.h"
+#include "exchange/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
@@ -22,6 +23,7 @@ void installProgramServices() {
   });
   shell::neighbours().relogin = [](const QString &status) { frmBMLogo::runTimerRelogin(status); };
   shell::neighbours().openClassManager = callno::openClassManager;
+  shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;

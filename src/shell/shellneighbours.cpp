@@ -58,6 +58,10 @@ ShellNeighbours defaults() {
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
+  n.openUtf8MarcTrans = [] {
+    subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
+                      QStringLiteral("frmUTF8MarcTrans"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -57,6 +57,9 @@ struct ShellNeighbours {
   std::function<void(QObject *control)> restoreControlState;
   // Opens the class-serial manager (or brings the open one forward).
   std::function<void()> openClassManager;
+  // Opens the UTF-8 MARC file conversion window (or brings the open one
+  // forward).
+  std::function<void()> openUtf8MarcTrans;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;
