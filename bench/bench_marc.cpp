@@ -12,6 +12,13 @@
 // record), and "yaz-marcdump -o marcxml" against "bench_marc --read FILE
 // --marcxml" (the same, writing a MARCXML collection to standard output).
 // "bench_marc --write FILE N" writes that file for timing by hand.
+//
+// Bad input: the reader over a file of N (--stretches N, default 100,000; 0
+// leaves it out) real-looking records with three refused stretches of
+// 100 KB, 400 KB and 800 KB inside it (records that lost their terminators,
+// then text that looks like leaders, up to a 0x1D), beside the same file
+// without them; and each stretch alone before one record, which shows the
+// recovery growing with the stretch and not with its square.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -165,8 +172,9 @@ void BM_Build(benchmark::State &state) {
 void BM_MarcXml(benchmark::State &state) {
   const Corpus &c = corpus(int(state.range(0)));
   size_t i = 0;
+  MarcXmlFaults faults;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(strBuildMarcXml(c.records[i]));
+    benchmark::DoNotOptimize(strBuildMarcXml(c.records[i], faults));
     i = (i + 1) % c.records.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -318,9 +326,10 @@ int readFile(const char *path, bool xml) {
   Iso2709Reader reader(&f, Iso2709Reader::Encoding::Gbk);
   typMarcRecord r;
   Iso2709Reader::Piece p;
-  long parsed = 0, refused = 0;
+  long parsed = 0, refused = 0, marked = 0;
   QByteArray out;
   QStringEncoder utf8(QStringConverter::Utf8);
+  MarcXmlFaults faults;
   if (xml) out = "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n";
   while (reader.next(r, p)) {
     if (!p.parsed) {
@@ -329,8 +338,15 @@ int readFile(const char *path, bool xml) {
     }
     ++parsed;
     if (xml) {
-      // Straight into the output buffer, as a file writer would.
-      const QString x = strBuildMarcXml(r);
+      // Straight into the output buffer, as a file writer would. A field
+      // XML cannot carry as it stands is written with marks, and the record
+      // listed.
+      const QString x = strBuildMarcXml(r, faults, MarcXmlForbidden::Mark);
+      if (!faults.isEmpty()) {
+        ++marked;
+        std::fprintf(stderr, "record %ld (byte %lld): %s\n", parsed, qint64(p.offset),
+                     qPrintable(strMarcXmlFaultText(faults)));
+      }
       const qsizetype at = out.size();
       out.resize(at + 3 * x.size() + 1);
       char *end = utf8.appendToBuffer(out.data() + at, x);
@@ -346,7 +362,9 @@ int readFile(const char *path, bool xml) {
     out += "</collection>\n";
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
   }
-  std::fprintf(stderr, "%ld records read, %ld refused\n", parsed, refused);
+  std::fprintf(stderr, "%ld records read, %ld refused", parsed, refused);
+  if (xml) std::fprintf(stderr, ", %ld written with marks", marked);
+  std::fprintf(stderr, "\n");
   return refused ? 2 : 0;
 }
 
@@ -415,6 +433,79 @@ void compareWithYaz(const char *self, int records) {
   }
 }
 
+// A stretch of about size bytes that the reader refuses whole: records that
+// lost their terminators, then text that looks like leaders (a record
+// length and base address of digits, a directory of digits ended by 0x1E,
+// field lengths that fit nothing), up to a 0x1D.
+QByteArray refusedStretch(qsizetype size, Pools &g) {
+  QByteArray out;
+  for (int i = 0; out.size() < size / 2; ++i) out += realLookingRecord(900000 + i, g).chopped(1);
+  while (out.size() < size) {
+    const int n = g.pick(6);
+    QByteArray dir;
+    for (int i = 0; i < n; ++i)
+      dir += "2" + g.digits(2).toLatin1() +
+             QByteArray::number(1 + g.pick(9999)).rightJustified(4, '0') + g.digits(5).toLatin1();
+    out += g.digits(5).toLatin1() + "nam0 22" +
+           QByteArray::number(25 + 12 * n).rightJustified(5, '0') + "   450 " + dir +
+           char(MarcFieldEnd);
+    out += gbk::encode(g.chars(kHan, 0, 10)) + g.digits(g.pick(8)).toLatin1() + char(MarcFieldEnd);
+  }
+  return out + char(MarcRecordEnd);
+}
+
+struct ReadCount {
+  long parsed = 0, refused = 0;
+  double seconds = 0;  // best of the runs
+};
+
+ReadCount timeReader(const QByteArray &file, int runs) {
+  ReadCount c;
+  c.seconds = 1e9;
+  typMarcRecord r;
+  Iso2709Reader::Piece p;
+  for (int run = 0; run < runs; ++run) {
+    QBuffer buf;
+    buf.setData(file);
+    buf.open(QIODevice::ReadOnly);
+    Iso2709Reader reader(&buf, Iso2709Reader::Encoding::Gbk);
+    c.parsed = c.refused = 0;
+    QElapsedTimer t;
+    t.start();
+    while (reader.next(r, p)) ++(p.parsed ? c.parsed : c.refused);
+    c.seconds = std::min(c.seconds, t.nsecsElapsed() / 1e9);
+  }
+  return c;
+}
+
+void compareStretches(int records) {
+  Pools g;
+  const qsizetype sizes[] = {100000, 400000, 800000};
+  QByteArray clean, damaged;
+  for (int i = 1; i <= records; ++i) {
+    const QByteArray rec = realLookingRecord(i, g);
+    clean += rec;
+    damaged += rec;
+    for (int k = 0; k < 3; ++k)
+      if (i == records / 4 * (k + 1)) damaged += refusedStretch(sizes[k], g);
+  }
+  std::printf(
+      "\nrefused stretches, the reader over %d records in memory (%.1f MB GBK), best of 5:\n",
+      records, clean.size() / 1e6);
+  const ReadCount a = timeReader(clean, 5), b = timeReader(damaged, 5);
+  std::printf("  without stretches %.3f s (%ld records, %ld refused)\n", a.seconds, a.parsed,
+              a.refused);
+  std::printf(
+      "  with stretches of 100, 400 and 800 KB %.3f s (%ld records, %ld refused): %.2f times\n",
+      b.seconds, b.parsed, b.refused, b.seconds / a.seconds);
+  for (qsizetype size : sizes) {
+    const QByteArray one = refusedStretch(size, g) + realLookingRecord(1, g);
+    const ReadCount c = timeReader(one, 5);
+    std::printf("  a stretch of %lld KB alone, before one record: %.4f s (%ld refused, %ld read)\n",
+                qint64(size / 1000), c.seconds, c.refused, c.parsed);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -422,12 +513,14 @@ int main(int argc, char **argv) {
     return readFile(argv[2], argc >= 4 && std::strcmp(argv[3], "--marcxml") == 0);
   if (argc >= 4 && std::strcmp(argv[1], "--write") == 0)  // the comparison's file, to time by hand
     return writeRealLookingFile(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])) ? 0 : 1;
-  int yazRecords = 0;
+  int yazRecords = 0, stretchRecords = 100000;
   std::vector<char *> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--yaz") == 0) {
       yazRecords = 100000;
       if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) yazRecords = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--stretches") == 0 && i + 1 < argc) {
+      stretchRecords = std::atoi(argv[++i]);
     } else {
       args.push_back(argv[i]);
     }
@@ -438,6 +531,7 @@ int main(int argc, char **argv) {
               double(corpus(0).file.size()) / kRecords);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (stretchRecords > 0) compareStretches(stretchRecords);
   if (yazRecords) compareWithYaz(argv[0], yazRecords);
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

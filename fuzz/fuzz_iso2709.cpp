@@ -4,7 +4,9 @@
 // Mode bits: 0 the rest is GBK bytes, else UTF-8; 1 put a "U" marker in
 // front; 2 a USMARC record; 3 the rest is UTF-16 units as they stand, lone
 // surrogates included (bit 0 then unused); 4 the rest is a stream of records
-// for the stream reader (GBK with bit 0, else UTF-16).
+// for the stream reader (GBK with bit 0, else UTF-16), and each of its
+// pieces also goes to the reader's search for a record inside a piece and
+// to the plain quadratic search it must agree with.
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -19,6 +21,7 @@
 #include "marc/marcrecord.h"
 #include "marc/marcxml.h"
 #include "platform/gbk.h"
+#include "recoveryreference.h"
 
 namespace {
 
@@ -46,10 +49,59 @@ void walk(const typMarcRecord &r) {
   }
 }
 
-void wellFormed(const QString &xml) {
+// Well-formed, and the field elements in it number n.
+void wellFormed(const QString &xml, qsizetype n = -1) {
   QXmlStreamReader reader(xml);
-  while (!reader.atEnd()) reader.readNext();
+  qsizetype fields = 0;
+  while (!reader.atEnd())
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() != u"record" &&
+        reader.name() != u"subfield")
+      ++fields;
   check(!reader.hasError());
+  check(n < 0 || fields == n);
+}
+
+// Every field the builders were to write is written or named: left out
+// when named, written with marks in the other mode.
+void marcXml(const typMarcRecord &r) {
+  qsizetype whole = 1, local = 0;  // the leader
+  for (int i = 0; i < r.intFieldCount; ++i) {
+    const QString &tag = r.arrDir[i].strTag;
+    whole += tag != u"905" && tag != u"090";
+    local += tag == u"049" || tag == u"910";
+  }
+  MarcXmlFaults faults, marks;
+  wellFormed(strBuildMarcXml(r, faults), whole - faults.size());
+  wellFormed(strBuildMarcXml(r, marks, MarcXmlForbidden::Mark), whole);
+  check(marks.size() == faults.size());
+  for (const MarcXmlFault &f : marks) check(f.written);
+  check(strMarcXmlUploadRefusal(faults).isEmpty() == faults.isEmpty());
+  wellFormed(strMarcXmlLocalFields(r, faults), local - faults.size());
+  wellFormed(strMarcXmlLocalFields(r, marks, MarcXmlForbidden::Mark), local);
+}
+
+// The pieces the reader cuts the stream into, each searched both ways.
+void searchPieces(const char *p, qsizetype size, bool gbkBytes) {
+  const Iso2709Reader::Encoding e =
+      gbkBytes ? Iso2709Reader::Encoding::Gbk : Iso2709Reader::Encoding::Utf16;
+  const qsizetype step = gbkBytes ? 1 : 2;
+  auto search = [&](qsizetype from, qsizetype to) {
+    QString s;
+    if (gbkBytes) {
+      s = gbk::decode(p + from, to - from);
+    } else {
+      s.resize((to - from) / 2);
+      std::memcpy(static_cast<void *>(s.data()), p + from, size_t(s.size()) * 2);
+    }
+    check(Iso2709Reader::recordStartInside(s, e) == marcreference::recordStartInside(s, !gbkBytes));
+  };
+  qsizetype from = 0;
+  for (qsizetype i = 0; i + step <= size; i += step)
+    if (p[i] == 0x1D && (gbkBytes || p[i + 1] == 0)) {
+      search(from, i);
+      from = i + step;
+    }
+  search(from, size);
 }
 
 void stream(const char *p, qsizetype size, bool gbkBytes) {
@@ -67,10 +119,11 @@ void stream(const char *p, qsizetype size, bool gbkBytes) {
     check(piece.parsed == piece.reason.isEmpty());
     if (piece.parsed) {
       check(blnMarcDirMatchesData(r));
-      wellFormed(strBuildMarcXml(r));
+      marcXml(r);
     }
   }
   check(reader.position() == size && reader.errorString().isEmpty());
+  searchPieces(p, size, gbkBytes);
 }
 
 }  // namespace
@@ -108,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (status != 0) return 0;
   check(blnMarcDirMatchesData(r));
   walk(r);
-  wellFormed(strBuildMarcXml(r));
-  wellFormed(strMarcXmlLocalFields(r));
+  marcXml(r);
 
   const QString built = strBuildIso2709(r);
   if (!built.isEmpty()) {

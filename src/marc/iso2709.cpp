@@ -178,11 +178,11 @@ bool checkBoundsAndOverlaps(const QVector<typMarcDirEntry> &dir, const std::vect
   return true;
 }
 
-// Each entry's characters in the data (ended by the 0x1D). The entries may
-// come in any order, as ISO 2709 allows, but must cover the data exactly:
-// no entry outside it, no two sharing a unit, none splitting a character,
-// each ending with 0x1E, nothing left over. *reorder tells whether they
-// were out of data order.
+// Each entry's characters in the data (the fields, without the 0x1D that
+// ends them). The entries may come in any order, as ISO 2709 allows, but
+// must cover the data exactly: no entry outside it, no two sharing a unit,
+// none splitting a character, each ending with 0x1E, nothing left over.
+// *reorder tells whether they were out of data order.
 bool layOut(const QVector<typMarcDirEntry> &dir, int n, QStringView data, Counting counting,
             std::vector<qint32> &charStart, std::vector<qint32> &charLength,
             std::vector<int> &order, bool *reorder, QString *why) {
@@ -191,7 +191,7 @@ bool layOut(const QVector<typMarcDirEntry> &dir, int n, QStringView data, Counti
     return false;
   };
   const char16_t *d = data.utf16();
-  const qsizetype last = data.size() - 1;  // the 0x1D
+  const qsizetype last = data.size();  // where the 0x1D stands
 
   *reorder = sortedOrder(dir, n, &order);
   if (*reorder && !checkBoundsAndOverlaps(dir, order, unitsOf(data.left(last), counting), why))
@@ -244,8 +244,8 @@ QString unitsHint(QStringView t, bool utf16) {
   QVector<typMarcDirEntry> dir;
   QString why;
   if (!readDirectory(t, n, &dir, &why)) return {};
-  QString data = t.mid(b).toString();
-  if (data.isEmpty() || data.back() != MarcRecordEnd) data += QChar(MarcRecordEnd);
+  QStringView data = t.mid(b);
+  if (!data.isEmpty() && data.back() == MarcRecordEnd) data.chop(1);
   std::vector<qint32> starts, lengths;
   std::vector<int> order;
   bool reorder = false;
@@ -361,27 +361,34 @@ int intParseIso2709(const QString &text, typMarcRecord &record) {
   QString why;
   if (!readDirectory(t, n, &p.dir, &why)) return refuse(why);
 
-  const QStringView rest = t.mid(base);
-  const bool ended = !rest.isEmpty() && rest.back() == MarcRecordEnd;
-  p.data.resize(rest.size() + (ended ? 0 : 1));
-  std::memcpy(static_cast<void *>(p.data.data()), rest.utf16(), size_t(rest.size()) * 2);
-  if (!ended) p.data.back() = QChar(MarcRecordEnd);
+  // Laid out where it stands, copied only when it holds together: a long
+  // refused text costs no copy.
+  QStringView fields = t.mid(base);
+  if (!fields.isEmpty() && fields.back() == MarcRecordEnd) fields.chop(1);
   bool reorder = false;
-  if (!layOut(p.dir, n, p.data, unicode ? Counting::Utf16 : Counting::Gbk, p.charStart,
+  if (!layOut(p.dir, n, fields, unicode ? Counting::Utf16 : Counting::Gbk, p.charStart,
               p.charLength, p.order, &reorder, &why))
     return refuseUnits(t, unicode, why);
+  p.data.resize(fields.size() + 1);
+  std::memcpy(static_cast<void *>(p.data.data()), fields.utf16(), size_t(fields.size()) * 2);
+  p.data.back() = QChar(MarcRecordEnd);
   if (reorder) putInDirectoryOrder(p, n);
   commit(record, unicode, leaderView, n, p);
   return 0;
 }
 
-int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record) {
+int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record, QString *text) {
   // Characters and bytes agree up to the base address when all of it is
   // ASCII, and every field starts after a 0x1E, which no GBK character
   // holds: each field's bytes decode on their own, and its byte offsets are
   // its width offsets as long as every character decodes from as many
   // bytes as it is wide. Anything else goes through the text.
-  const auto viaText = [&] { return intParseIso2709(gbk::decode(bytes, size), record); };
+  const auto viaText = [&] {
+    QString decoded = gbk::decode(bytes, size);
+    const int ret = intParseIso2709(decoded, record);
+    if (text) *text = std::move(decoded);
+    return ret;
+  };
   const auto *u = reinterpret_cast<const uint8_t *>(bytes);
   if (size < 25 || u[0] == 'U') return viaText();
   qint64 b = 0;

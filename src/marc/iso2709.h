@@ -20,8 +20,10 @@ int intParseIso2709(const QString &text, typMarcRecord &record);
 
 // The same as intParseIso2709(gbk::decode(bytes, size), record), for the
 // readers of GBK files: the bytes are decoded once, field by field, straight
-// into the record.
-int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record);
+// into the record. When they went through the whole decoded text instead
+// (always so when refused), *text gets that text if text is given.
+int intParseIso2709Gbk(const char *bytes, qsizetype size, typMarcRecord &record,
+                       QString *text = nullptr);
 
 // text without any character 0x00-0x1F, trimmed of blanks at both ends.
 QString strStripControlChars(const QString &text);

@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -185,6 +186,8 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
     }
 
     qint64 at = offset;
+    bool refused = false;  // by the parser already, on the same text
+    QString units;         // "U" and the units, or the GBK text
     if (!wide) {
       // Control characters before the leader are single bytes in GBK.
       qsizetype j = 0;
@@ -196,7 +199,7 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         at += j;
       }
       if (len == 0 && terminated) continue;  // the notes go with the next piece
-      if (len > 0 && intParseIso2709Gbk(b, len, record) == 0) {
+      if (len > 0 && intParseIso2709Gbk(b, len, record, &units) == 0) {
         // The common case: a record by itself, read without a text between.
         piece = Piece();
         piece.parsed = true;
@@ -207,26 +210,29 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         m_started = true;
         return true;
       }
+      refused = len > 0;
     }
-    QString units;
     if (wide) {
       if (len % 2) {
         m_notes << QStringLiteral("the stream ends with half a UTF-16 unit, which was left out");
         --len;
       }
-      units.resize(len / 2);
-      std::memcpy(static_cast<void *>(units.data()), b, size_t(len / 2) * 2);
-      if (!m_started && units.startsWith(QChar(0xFEFF))) {  // the byte-order mark
-        units.remove(0, 1);
+      // The parser's "U" in front from the start, so that the text is made
+      // once however long the piece.
+      units.resize(len / 2 + 1);
+      units[0] = u'U';
+      std::memcpy(static_cast<void *>(units.data() + 1), b, size_t(len / 2) * 2);
+      if (!m_started && units.size() > 1 && units[1] == QChar(0xFEFF)) {  // the byte-order mark
+        units.remove(1, 1);
         at += 2;
       }
-    } else {
+    } else if (!refused) {
       units = gbk::decode(b, len);
     }
     m_started = true;
 
     bool done = false;
-    split(std::move(units), at, terminated, record, piece, &done);
+    split(std::move(units), at, terminated, refused, record, piece, &done);
     if (done) return true;
   }
 }
@@ -244,22 +250,26 @@ qint64 Iso2709Reader::bytesOf(QStringView s) const {
   return m_encoding == Encoding::Utf16 ? 2 * qint64(s.size()) : gbk::width(s);
 }
 
-void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarcRecord &record,
-                          Piece &piece, bool *done) {
-  QStringView v(units);
+void Iso2709Reader::split(QString units, qint64 offset, bool terminated, bool refused,
+                          typMarcRecord &record, Piece &piece, bool *done) {
+  const qsizetype from = m_encoding == Encoding::Utf16 ? 1 : 0;  // after the "U"
+  QStringView v = QStringView(units).mid(from);
   qsizetype j = 0;
   while (j < v.size() && isJunk(v[j])) ++j;
   if (j > 0) {
     m_notes << junkNote(v.left(j), offset);
     offset += bytesOf(v.left(j));
-    v = v.mid(j);
+    units.remove(from, j);
   }
-  if (v.isEmpty()) return;  // the notes go with the next piece
+  if (units.size() == from) return;  // the notes go with the next piece
 
   piece = Piece();
   piece.offset = offset;
-  piece.m_text = prefixText(v);
-  if (intParseIso2709(piece.m_text, record) == 0) {
+  piece.m_text = std::move(units);
+  v = QStringView(piece.m_text).mid(from);
+  // A refused text is not parsed twice: a long damaged stretch costs each
+  // pass over it.
+  if (!(refused && j == 0) && intParseIso2709(piece.m_text, record) == 0) {
     piece.parsed = true;
     if (!terminated) m_notes << kNoTerminator;
     piece.notes = std::exchange(m_notes, {});
@@ -291,33 +301,85 @@ void Iso2709Reader::split(QString units, qint64 offset, bool terminated, typMarc
   *done = true;
 }
 
-// Looks for a record that starts inside the refused piece s and runs to its
-// end: a leader whose base address fits a directory ended by 0x1E, its
-// length that of the rest of the piece (tried first) or any length, and the
-// whole parsing. Queues what stands before it and the record itself.
-bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
-  const bool wide = m_encoding == Encoding::Utf16;
+// A start is looked at only when the rest of the piece is what its own
+// leader and directory make a record of: the parser reads the fields from
+// the base address on, so the directory's lengths must add up to the units
+// of the rest. Those sums come from one pass from the end of the piece,
+// which keeps, for each position, the units from there to the end, the run
+// of digits there, and the number and total length of the directory
+// entries of digits that follow one another from there (an entry's sum is
+// the next entry's plus its own length). A directory ends at most 32,767
+// units after its start, so a window of 2^16 positions holds what a start
+// needs. Only starts that pass are parsed.
+qsizetype Iso2709Reader::recordStartInside(QStringView s, Encoding encoding) {
+  const bool wide = encoding == Encoding::Utf16;
   const int per = wide ? 2 : 1;
-  std::vector<qsizetype> exact, other;
-  qint64 suffix = 0;  // units of s from p on
-  for (qsizetype p = s.size() - 1; p >= 1; --p) {
-    suffix += wide ? 2 : gbk::charWidth(s[p].unicode());
-    if (s.size() - p < 25 || !allDigits(s.mid(p, 5)) || !allDigits(s.mid(p + 12, 5))) continue;
-    qint64 base = number(s.mid(p + 12, 5));
-    if (wide) {
-      if (base % 2) continue;
-      base /= 2;
+  const qsizetype n = s.size();
+  if (n < 26) return -1;
+  const qsizetype window = std::min<qsizetype>(qsizetype(1) << 16, std::bit_ceil(size_t(n) + 1));
+  const qsizetype mask = window - 1;
+  // Every position is written before it is read, so the buffers are kept
+  // from call to call as they stand: a fresh window costs its pages.
+  static thread_local std::vector<qint64> units, entrySum;
+  static thread_local std::vector<qint32> digitRun, entries;
+  if (qsizetype(units.size()) < window) {
+    units.resize(window);
+    entrySum.resize(window);
+    digitRun.resize(window);
+    entries.resize(window);
+  }
+  const char16_t *c = s.utf16();
+  auto isDigit = [&](qsizetype i) { return c[i] >= u'0' && c[i] <= u'9'; };
+  auto digitsAt = [&](qsizetype i, int k) {
+    qint64 v = 0;
+    for (int j = 0; j < k; ++j) v = v * 10 + (c[i + j] - u'0');
+    return v;
+  };
+  // Positions at or past the end hold nothing.
+  auto run = [&](qsizetype i) { return i < n ? digitRun[i & mask] : 0; };
+  auto count = [&](qsizetype i) { return i < n ? entries[i & mask] : 0; };
+  auto sum = [&](qsizetype i) { return i < n ? entrySum[i & mask] : qint64(0); };
+  auto rest = [&](qsizetype i) { return i < n ? units[i & mask] : qint64(0); };
+
+  std::vector<qsizetype> exact, other;  // from the back of the piece
+  for (qsizetype q = n - 1; q >= 1; --q) {
+    const qsizetype k = q & mask;
+    units[k] = rest(q + 1) + (wide ? 2 : gbk::charWidth(c[q]));
+    digitRun[k] = isDigit(q) ? std::min(run(q + 1), qint32(1 << 30)) + 1 : 0;
+    // An entry of the directory: a tag, four digits of length, five of start.
+    const bool entry = q + 12 <= n && run(q + 3) >= 9;
+    entries[k] = entry ? count(q + 12) + 1 : 0;
+    entrySum[k] = entry ? sum(q + 12) + digitsAt(q + 3, 4) : 0;
+
+    if (n - q < 25 || run(q) < 5 || run(q + 12) < 5) continue;
+    qint64 b = digitsAt(q + 12, 5);
+    if (b > 32767 || (wide && b % 2)) continue;  // the parser refuses these
+    const qint64 base = b / per;
+    if (base < 25 || (base - 25) % 12 || q + base > n || c[q + base - 1] != MarcFieldEnd) continue;
+    const qint64 fields = (base - 25) / 12;
+    const qsizetype dir = q + 24, dirEnd = q + 24 + 12 * fields;  // dirEnd: the 0x1E
+    if (fields > 0 && count(dir) < fields) continue;
+    const qint64 lengths = fields > 0 ? sum(dir) - sum(dirEnd) : 0;
+    if (lengths != rest(q + base)) continue;
+    (digitsAt(q, 5) == rest(q) + per ? exact : other).push_back(q);
+  }
+  typMarcRecord scratch;
+  for (const std::vector<qsizetype> *list : {&exact, &other})
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+      QString text;
+      text.reserve(s.size() - *it + 1);
+      if (wide) text += u'U';
+      text += s.mid(*it);
+      if (intParseIso2709(text, scratch) == 0) return *it;
     }
-    if (base < 25 || (base - 25) % 12 || p + base > s.size() || s[p + base - 1] != MarcFieldEnd)
-      continue;
-    (number(s.mid(p, 5)) == suffix + per ? exact : other).push_back(p);
-  }
-  qsizetype found = -1;
-  for (const std::vector<qsizetype> *list : {&exact, &other}) {
-    for (auto it = list->rbegin(); it != list->rend() && found < 0; ++it)
-      if (intParseIso2709(prefixText(s.mid(*it)), m_scratch) == 0) found = *it;
-    if (found >= 0) break;
-  }
+  return -1;
+}
+
+// Looks for a record that starts inside the refused piece s and runs to its
+// end, and queues what stands before it and the record itself.
+bool Iso2709Reader::resync(QStringView s, qint64 offset, bool terminated) {
+  const int per = m_encoding == Encoding::Utf16 ? 2 : 1;
+  const qsizetype found = recordStartInside(s, m_encoding);
   if (found < 0) return false;
 
   QStringView before = s.left(found);

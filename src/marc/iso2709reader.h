@@ -3,9 +3,11 @@
 // after another. The stream is cut at every record terminator 0x1D and each
 // piece goes to intParseIso2709. A piece that does not parse is searched for
 // a record that starts inside it, so that a record cut short in the middle
-// of a file costs only itself, not the good record after it. Control
-// characters before a leader (a line break, NUL, 0x1A) are skipped with a
-// note instead of being read as part of the leader.
+// of a file costs only itself, not the good record after it; the search
+// takes time in proportion to the piece, however long the damaged stretch
+// and however much of it looks like a leader. Control characters before a
+// leader (a line break, NUL, 0x1A) are skipped with a note instead of being
+// read as part of the leader.
 //
 // Plain code over a QIODevice: no windows, no messages, no log. The caller
 // decides what to show, to log or to ask for each piece.
@@ -65,6 +67,13 @@ class Iso2709Reader {
   qint64 position() const { return m_base + m_pos; }
   QString errorString() const { return m_error; }
 
+  // Where, in a piece that did not parse as one record, a record starts
+  // that runs to the piece's end and parses; -1 when none does. s holds the
+  // piece as the reader does (GBK text decoded, or UTF-16 units read as a
+  // "U" text). Of the starts that parse, the first whose leader gives the
+  // length of the rest, else the first of any length.
+  static qsizetype recordStartInside(QStringView s, Encoding encoding);
+
  private:
   struct Pending {
     Piece piece;
@@ -75,8 +84,10 @@ class Iso2709Reader {
   qsizetype findTerminator();
   bool isLineEnd(qsizetype at) const;
   void dropLine(const char *b, qsizetype len, qint64 offset);
-  void split(QString units, qint64 offset, bool terminated, typMarcRecord &record, Piece &piece,
-             bool *done);
+  // units: the piece as the parser takes it ("U" in front for UTF-16);
+  // refused: the parser refused it already (strMarcLastError() says why).
+  void split(QString units, qint64 offset, bool terminated, bool refused, typMarcRecord &record,
+             Piece &piece, bool *done);
   bool resync(QStringView s, qint64 offset, bool terminated);
   QString prefixText(QStringView s) const;
   qint64 bytesOf(QStringView s) const;

@@ -2,6 +2,8 @@
 
 #include "marc/xmlwriter.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 MarcXmlWriter *g_objXmlRecord = nullptr;
@@ -14,7 +16,18 @@ bool sameText(QStringView a, QStringView b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-int addField(MarcXmlWriter *w, QStringView tag, QStringView text) {
+QString codesText(const QVarLengthArray<char16_t, 8> &codes) {
+  QStringList out;
+  for (char16_t c : codes)
+    out << QStringLiteral("0x") + QStringLiteral("%1").arg(uint(c), 2, 16, QChar(u'0')).toUpper();
+  return out.join(u'、');
+}
+
+// The element of one field; 0 written, -1 not written. With marking on, a
+// character XML does not allow is written as its mark. *forbidden gets the
+// distinct characters XML does not allow that the field held.
+int addField(MarcXmlWriter *w, QStringView tag, QStringView text, bool marking = false,
+             QString *forbidden = nullptr) {
   if (!w) return -1;
   const bool leader = sameText(tag, u"leader");
   QString marked;  // only the fields that show blanks as "^" pay for a copy
@@ -33,8 +46,12 @@ int addField(MarcXmlWriter *w, QStringView tag, QStringView text) {
   // An element with a character that XML 1.0 does not allow is taken back
   // whole, as a DOM refuses such text.
   const MarcXmlWriter::Checkpoint before = w->checkpoint();
+  w->setMarking(marking);
   auto done = [&] {
-    if (w->ok()) return 0;
+    const bool ok = w->ok();
+    w->setMarking(false);
+    if (forbidden) *forbidden = codesText(w->forbidden());
+    if (ok) return 0;
     w->rewind(before);
     return -1;
   };
@@ -83,7 +100,13 @@ int addField(MarcXmlWriter *w, QStringView tag, QStringView text) {
   return done();
 }
 
-QString build(const typMarcRecord &record, bool whole) {
+const QString kLeftOut = QStringLiteral("含有XML不允许的字符%1");
+const QString kMarked = QStringLiteral("含有XML不允许的字符%1，已换成可见标记");
+
+QString build(const typMarcRecord &record, bool whole, MarcXmlFaults &faults,
+              MarcXmlForbidden how) {
+  faults.clear();
+  const bool mark = how == MarcXmlForbidden::Mark;
   QString out;  // sized once, when the writer hands over the finished element
   MarcXmlWriter w(&out);
   // About what the elements add to the data, so that the text is made once.
@@ -96,7 +119,13 @@ QString build(const typMarcRecord &record, bool whole) {
                    u"http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd");
   MarcXmlWriter *const outer = g_objXmlRecord;
   g_objXmlRecord = &w;
-  if (whole) addField(&w, u"leader", record.strLeader);
+  QString forbidden;
+  auto add = [&](const QString &tag, int entry, QStringView data) {
+    const int ret = addField(&w, tag, data, mark, &forbidden);
+    if (!forbidden.isEmpty())
+      faults.append({tag, entry, ret == 0, (ret == 0 ? kMarked : kLeftOut).arg(forbidden)});
+  };
+  if (whole) add(QStringLiteral("leader"), -1, record.strLeader);
   // The fields are read in directory order, as a scan with the field cursor
   // reads them, and the cursor is left where that scan leaves it.
   subResetFieldCursor();
@@ -105,28 +134,70 @@ QString build(const typMarcRecord &record, bool whole) {
     const QString &tag = record.arrDir[i].strTag;
     const bool wanted = whole ? (tag != u"905" && tag != u"090") : (tag == u"049" || tag == u"910");
     if (!wanted) continue;
-    qsizetype s = 0, len = 0;
-    QStringView data;
-    if (blnMarcFieldSpan(record, i, &s, &len))
-      data = QStringView(record.strData).mid(s, len - 1);
-    else
-      subMarcSetError(QStringLiteral("strGetNextField"), strMarcLastError());
     g_intFieldCursor = i + 1;
-    addField(&w, tag, data);
+    qsizetype s = 0, len = 0;
+    if (!blnMarcFieldSpan(record, i, &s, &len)) {
+      // Nothing of the field can be read: written empty it would pass for
+      // a field without data.
+      subMarcSetError(QStringLiteral("strGetNextField"), strMarcLastError());
+      faults.append({tag, i, false, QStringLiteral("目次项与数据不符，无法读出")});
+      continue;
+    }
+    add(tag, i, QStringView(record.strData).mid(s, len - 1));
   }
   g_objXmlRecord = outer;
   w.writeEndElement();
   return out;
 }
 
-}  // namespace
-
-QString strBuildMarcXml(const typMarcRecord &record) {
-  return build(record, true);
+// A tag as a message can show it.
+QString shownTag(const QString &tag) {
+  if (tag == u"leader") return QStringLiteral("头标");
+  QString t = tag;
+  for (QChar &c : t)
+    if (c.unicode() < 0x20) c = QChar(MarcXmlWriter::markFor(c.unicode()));
+  return QStringLiteral("字段") + t;
 }
 
-QString strMarcXmlLocalFields(const typMarcRecord &record) {
-  return build(record, false);
+}  // namespace
+
+QString strBuildMarcXml(const typMarcRecord &record, MarcXmlFaults &faults,
+                        MarcXmlForbidden forbidden) {
+  return build(record, true, faults, forbidden);
+}
+
+QString strMarcXmlLocalFields(const typMarcRecord &record, MarcXmlFaults &faults,
+                              MarcXmlForbidden forbidden) {
+  return build(record, false, faults, forbidden);
+}
+
+QString strMarcXmlFaultText(const MarcXmlFaults &faults) {
+  // One entry per field tag and reason, in the order met: the eight 880s of
+  // a record with MARC-8 escapes are one entry.
+  QStringList keys;
+  QList<int> counts;
+  for (const MarcXmlFault &f : faults) {
+    const QString key = shownTag(f.tag) + u'\n' + f.reason;
+    const qsizetype at = keys.indexOf(key);
+    if (at < 0) {
+      keys << key;
+      counts << 1;
+    } else {
+      ++counts[at];
+    }
+  }
+  QStringList parts;
+  for (qsizetype i = 0; i < keys.size(); ++i) {
+    const QStringList two = keys[i].split(u'\n');
+    parts << two[0] + (counts[i] > 1 ? QStringLiteral("（%1处）").arg(counts[i]) : QString()) +
+                 two[1];
+  }
+  return parts.join(u'；');
+}
+
+QString strMarcXmlUploadRefusal(const MarcXmlFaults &faults) {
+  if (faults.isEmpty()) return {};
+  return QStringLiteral("E记录不能上传：") + strMarcXmlFaultText(faults) + u'。';
 }
 
 int intAddMarcXmlField(const QString &tag, const QString &text) {

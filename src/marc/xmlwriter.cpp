@@ -46,7 +46,8 @@ void MarcXmlWriter::flush() {
   m_len = m_cap = 0;
 }
 
-MarcXmlWriter::Checkpoint MarcXmlWriter::checkpoint() const {
+MarcXmlWriter::Checkpoint MarcXmlWriter::checkpoint() {
+  m_forbidden.clear();
   return {m_len, m_names.size(), m_starts.size(), m_inStartTag};
 }
 
@@ -55,7 +56,13 @@ void MarcXmlWriter::rewind(const Checkpoint &c) {
   m_names.truncate(c.names);
   m_starts.resize(c.open);
   m_inStartTag = c.inStartTag;
-  m_bad = false;
+  m_forbidden.clear();
+}
+
+void MarcXmlWriter::noteForbidden(char16_t c) {
+  if (m_forbidden.size() < m_forbidden.capacity() &&
+      std::find(m_forbidden.begin(), m_forbidden.end(), c) == m_forbidden.end())
+    m_forbidden.append(c);
 }
 
 void MarcXmlWriter::finishStartTag() {
@@ -118,20 +125,30 @@ void MarcXmlWriter::writeEscaped(QStringView text, bool attribute) {
   const char16_t *const p = text.utf16();
   const qsizetype n = text.size();
   qsizetype run = 0;
+  auto forbidden = [&](qsizetype i) {
+    noteForbidden(p[i]);
+    if (!m_mark) return;
+    copy(p + run, i - run);
+    put(markFor(p[i]));
+    run = i + 1;
+  };
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
     if (c > u'>' && c < 0xD800) continue;
     if (c >= 0xD800) {
       if (c >= 0xE000) {
-        if (c >= 0xFFFE) m_bad = true;
+        if (c >= 0xFFFE) forbidden(i);
       } else if (c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
         ++i;  // a whole pair
       } else {
-        m_bad = true;
+        forbidden(i);
       }
       continue;
     }
-    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') m_bad = true;
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
+      forbidden(i);
+      continue;
+    }
     const QStringView r = replacement(c, attribute);
     if (r.isNull()) continue;
     copy(p + run, i - run);

@@ -8,7 +8,8 @@
 // It also notes any character that XML 1.0 does not allow in what it
 // escapes (controls other than tab and line breaks, a surrogate out of its
 // pair, U+FFFE, U+FFFF), so that a caller can take back an element holding
-// one (checkpoint(), ok(), rewind()).
+// one (checkpoint(), ok(), rewind()), or, with marking on, writes a visible
+// mark in its place (markFor()) and still notes it.
 
 #include <QString>
 #include <QStringView>
@@ -41,14 +42,26 @@ class MarcXmlWriter {
     qsizetype length, names, open;
     bool inStartTag;
   };
-  Checkpoint checkpoint() const;
+  Checkpoint checkpoint();
   void rewind(const Checkpoint &c);
-  // False once escaped text held a character that XML does not allow.
-  bool ok() const { return !m_bad; }
+  // False once escaped text held a character that XML does not allow and
+  // that was written as it stands (marking off).
+  bool ok() const { return m_forbidden.isEmpty() || m_mark; }
+
+  // With marking on, a character that XML does not allow is written as its
+  // mark; the text stays well-formed.
+  void setMarking(bool on) { m_mark = on; }
+  // The distinct characters XML does not allow that escaped text held since
+  // the last checkpoint() or rewind() (at most eight are kept).
+  const QVarLengthArray<char16_t, 8> &forbidden() const { return m_forbidden; }
+  // The visible mark of such a character: the control picture of a control
+  // (U+241B for ESC, U+241F for 0x1F), U+FFFD for the others.
+  static char16_t markFor(char16_t c) { return c < 0x20 ? char16_t(0x2400 + c) : char16_t(0xFFFD); }
 
  private:
   void finishStartTag();
   void writeEscaped(QStringView text, bool attribute);
+  void noteForbidden(char16_t c);
   // Room for n more units, written by the caller.
   char16_t *room(qsizetype n) {
     if (m_cap - m_len < n) [[unlikely]]
@@ -77,5 +90,6 @@ class MarcXmlWriter {
   QString m_names;                         // the open elements' names, one after another
   QVarLengthArray<qsizetype, 8> m_starts;  // where each name begins in m_names
   bool m_inStartTag = false;
-  bool m_bad = false;
+  bool m_mark = false;
+  QVarLengthArray<char16_t, 8> m_forbidden;
 };

@@ -9,8 +9,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
+#include <random>
+
 #include "marc/iso2709.h"
 #include "marcfixture.h"
+#include "recoveryreference.h"
 #include "support/testenv.h"
 
 using namespace marctest;
@@ -116,6 +120,191 @@ TEST(Iso2709Reader, NoGoodRecordIsLostBesideABadOne) {
       }
       EXPECT_TRUE(reasons.contains(QString::fromUtf8(c.reason))) << reasons.toStdString();
       EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.toStdString();
+    }
+  }
+}
+
+namespace {
+
+// A stretch of a stream that holds no record, as a damaged vendor file or
+// download has them, of about size bytes and without any 0x1D: texts that
+// look like leaders (digits where the record length and base address stand,
+// a 0x1E where the base address says the directory ends, a directory of
+// digits) with fields whose lengths do not fit, between them text, control
+// characters, digits and stray 0x1E.
+QByteArray leaderLikeStretch(qsizetype size, Encoding e, unsigned seed) {
+  const bool wide = e == Encoding::Utf16;
+  const int per = wide ? 2 : 1;
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const QString han = QString::fromUtf8("书名作者出版社数据结构研究丛书");
+  QByteArray out;
+  while (out.size() < size) {
+    QString t;
+    const int n = pick(6);
+    QString dir;
+    for (int i = 0; i < n; ++i)
+      dir += QStringLiteral("2%1%2%3")
+                 .arg(pick(100), 2, 10, QChar(u'0'))
+                 .arg(1 + pick(9999), 4, 10, QChar(u'0'))
+                 .arg(pick(99999), 5, 10, QChar(u'0'));
+    t += QStringLiteral("%1nam0 22%2   450 ")
+             .arg(pick(99999), 5, 10, QChar(u'0'))
+             .arg(per * (25 + 12 * n), 5, 10, QChar(u'0')) +
+         dir + QChar(MarcFieldEnd);
+    for (int k = pick(40); k > 0; --k) {
+      switch (pick(5)) {
+        case 0:
+          t += han[pick(int(han.size()))];
+          break;
+        case 1:
+          t += QChar(u'0' + pick(10));
+          break;
+        case 2:
+          t += QChar(MarcFieldEnd);
+          break;
+        case 3:
+          t += QChar(MarcSubfieldDelim);
+          break;
+        default:
+          t += QChar(u' ' + pick(95));
+          break;
+      }
+    }
+    out += bytesOf(t, e);
+  }
+  return out;
+}
+
+// Text of about n characters with nothing in it that looks like a leader.
+QByteArray plainText(qsizetype n, Encoding e) {
+  const QString line = QString::fromUtf8("书名与作者 title and author, ");
+  QString t;
+  while (t.size() < n) t += line;
+  return bytesOf(t, e);
+}
+
+// Records that lost their terminators, one after another, then junk.
+QByteArray recordsWithoutTerminators(int first, int count, Encoding e) {
+  const bool wide = e == Encoding::Utf16;
+  QByteArray out;
+  for (int i = first; i < first + count; ++i)
+    out += bytesOf(bookText(i, wide), e).chopped(wide ? 2 : 1);
+  return out + bytesOf(QStringLiteral("#### 尾部的残片 0000 ####"), e);
+}
+
+}  // namespace
+
+// A long stretch that holds no record costs the reader one refused piece and
+// the records beside it nothing, whether a 0x1D ends the stretch or the next
+// record follows it directly.
+TEST(Iso2709Reader, ALongRefusedStretchCostsOnlyItself) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    const QByteArray end = bytesOf(QString(QChar(MarcRecordEnd)), e);
+    const QByteArray r1 = bytesOf(bookText(1, wide), e), r2 = bytesOf(bookText(2, wide), e);
+    QByteArray wrongLength = r2;  // a record whose leader gives a wrong length
+    wrongLength.replace(0, 5 * (wide ? 2 : 1), bytesOf("00999", e));
+    const QByteArray lost = recordsWithoutTerminators(100, 2000, e);
+    const struct Case {
+      const char *name;
+      QByteArray bytes;
+      const char *ids;
+      bool found;  // the record after the stretch found inside its piece
+    } cases[] = {
+        {"100 KB of leader-like text", r1 + leaderLikeStretch(100000, e, 1) + end + r2,
+         "1 refused 2", false},
+        {"400 KB of leader-like text", r1 + leaderLikeStretch(400000, e, 2) + end + r2,
+         "1 refused 2", false},
+        {"800 KB of leader-like text", r1 + leaderLikeStretch(800000, e, 3) + end + r2,
+         "1 refused 2", false},
+        {"800 KB of leader-like text, then a record", r1 + leaderLikeStretch(800000, e, 4) + r2,
+         "1 refused 2", true},
+        {"a record of a wrong length after it", r1 + leaderLikeStretch(100000, e, 5) + wrongLength,
+         "1 refused 2", true},
+        {"2,000 records without terminators, then junk", r1 + lost + end + r2, "1 refused 2",
+         false},
+        {"the same, then a record", r1 + lost + r2, "1 refused 2", true},
+        {"the same at the end of the stream", r1 + lost, "1 refused", false},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::vector<Read> reads = readAll(c.bytes, e);
+      EXPECT_EQ(ids(reads), c.ids);
+      if (reads.size() < 2) continue;
+      EXPECT_EQ(reads[1].piece.offset, r1.size());
+      EXPECT_EQ(reads.back().piece.notes.join(u'|').contains("found at byte"), c.found)
+          << reads.back().piece.notes.join(u'|').toStdString();
+    }
+  }
+}
+
+// The reader's search inside a refused piece against parsing every start
+// that looks like a leader with the rest of the piece, on pieces longer than
+// the search's window and records whose directories reach far: records of
+// thousands of fields without terminators, a leader whose directory adds up
+// to the rest but whose field does not end with 0x1E, leader-like text.
+TEST(Iso2709Reader, TheSearchInsideAPieceFindsWhatParsingEveryStartFinds) {
+  for (Encoding e : {Encoding::Gbk, Encoding::Utf16}) {
+    const bool wide = e == Encoding::Utf16;
+    SCOPED_TRACE(wide ? "UTF-16" : "GBK");
+    auto text = [&](const QByteArray &bytes) {
+      if (!wide) return gbk::decode(bytes);
+      QString s(bytes.size() / 2, Qt::Uninitialized);
+      std::memcpy(static_cast<void *>(s.data()), bytes.constData(), size_t(s.size()) * 2);
+      return s;
+    };
+    const int per = wide ? 2 : 1;  // a UTF-16 directory holds half as many fields
+    auto big = [&](int no, int fields) {
+      Fields f = {{"001", QString::number(no)}};
+      for (int i = 0; i < fields; ++i) f.push_back({"300", "  $a页" + QString::number(i)});
+      return bytesOf(isoText(f, wide), e).chopped(wide ? 2 : 1);
+    };
+    auto lengthOf = [&](QByteArray rec, const char *length) {
+      return rec.replace(0, 5 * (wide ? 2 : 1), bytesOf(QString::fromLatin1(length), e));
+    };
+    // A leader whose record length is that of the rest of the piece and
+    // whose two directory entries add up to it, but the first field ends
+    // in no 0x1E; the whole record after it has the right length too.
+    const QByteArray tail = bytesOf(bookText(9, wide), e).chopped(per);
+    const qint64 base = per * (25 + 24), length = base + 3 * per + tail.size() + per;
+    const QByteArray almost = bytesOf(QStringLiteral("%1nam0 22%2   450 300%3%4300%5%6")
+                                              .arg(length, 5, 10, QChar(u'0'))
+                                              .arg(base, 5, 10, QChar(u'0'))
+                                              .arg(3 * per, 4, 10, QChar(u'0'))
+                                              .arg(0, 5, 10, QChar(u'0'))
+                                              .arg(tail.size(), 4, 10, QChar(u'0'))
+                                              .arg(3 * per, 5, 10, QChar(u'0')) +
+                                          QChar(MarcFieldEnd) + "abc",
+                                      e) +
+                              tail;
+    const struct Case {
+      const char *name;
+      QByteArray piece;
+      bool found;
+    } cases[] = {
+        {"text, then a record of many fields of a wrong length",
+         plainText(70000, e) + lengthOf(big(1, 2600 / per), "00001"), true},
+        {"leader-like text, text past the window, the same record",
+         leaderLikeStretch(10000, e, 7) + plainText(70000, e) +
+             lengthOf(big(1, 2600 / per), "00001"),
+         true},
+        {"records of many fields without terminators",
+         big(1, 2000 / per) + big(2, 2700 / per) + big(3, 2300 / per), true},
+        {"the same, then junk", big(1, 2000 / per) + big(2, 2700 / per) + bytesOf("0123456789", e),
+         false},
+        {"a directory that adds up, a field without 0x1E", leaderLikeStretch(20000, e, 8) + almost,
+         true},
+        {"leader-like text, then text past the window",
+         leaderLikeStretch(10000, e, 9) + plainText(70000, e), false},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const QString s = text(c.piece);
+      const qsizetype found = Iso2709Reader::recordStartInside(s, e);
+      EXPECT_EQ(found, marcreference::recordStartInside(s, wide));
+      EXPECT_EQ(found >= 0, c.found);
     }
   }
 }

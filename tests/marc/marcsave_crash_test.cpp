@@ -16,6 +16,7 @@
 
 #include <QCryptographicHash>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,13 +136,23 @@ TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
       saveUntilKilled(next, fds[1]);
     }
     close(fds[1]);
+    // The kill waits for the first reported save: on a loaded machine the
+    // child's connecting alone can outlast any fixed delay, and a run killed
+    // before it saved anything tests nothing.
+    QByteArray lines;
+    char buffer[4096];
+    pollfd first{fds[0], POLLIN, 0};
+    while (!lines.contains('\n') && poll(&first, 1, 120000) > 0) {
+      const ssize_t got = read(fds[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      lines.append(buffer, got);
+    }
     usleep(useconds_t(delay(random)) * 1000);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself";
-    QByteArray lines;
-    char buffer[4096];
+    ASSERT_TRUE(lines.contains('\n')) << "the saving process reported no save";
     for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, got);
     close(fds[0]);
     std::map<QString, QByteArray> run;
@@ -156,7 +167,7 @@ TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
   check(reported, true);
   RecordProperty("kills", n);
   RecordProperty("records", int(reported.size()));
-  EXPECT_GT(reported.size(), size_t(n));  // the runs did save
+  EXPECT_GE(reported.size(), size_t(n));  // every run saved
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveKilled,

@@ -54,19 +54,117 @@ typMarcRecord usmarcBook() {
   return r;
 }
 
+// A record's MARCXML when every field is written as it stands.
+QString wholeXml(const typMarcRecord &r) {
+  MarcXmlFaults faults;
+  const QString xml = strBuildMarcXml(r, faults);
+  EXPECT_TRUE(faults.isEmpty()) << strMarcXmlFaultText(faults).toStdString();
+  return xml;
+}
+
+QString localXml(const typMarcRecord &r) {
+  MarcXmlFaults faults;
+  const QString xml = strMarcXmlLocalFields(r, faults);
+  EXPECT_TRUE(faults.isEmpty()) << strMarcXmlFaultText(faults).toStdString();
+  return xml;
+}
+
 QString golden(const QString &name) {
   QFile f(orvelt::test::fixture("marc/" + name));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
   return QString::fromUtf8(f.readAll()).trimmed();
 }
 
+// Fields that hold characters XML 1.0 cannot carry, as records from other
+// systems bring them.
+const QChar kEsc(0x1B);
+
+// A CJK record with MARC-8 escapes: eight 880s that switch to the East Asian
+// set and back.
+typMarcRecord marc8CjkRecord() {
+  typMarcRecord r = record({{"001", "ocm880"}, {"245", "10$6880-01$aTitle."}}, 0, "U");
+  for (int i = 1; i <= 8; ++i)  // "ESC $ 1" holds a "$" of its own
+    intAppendField(
+        r, NewFieldEntry("880", QString(),
+                         sf(QStringLiteral("10$6245-0%1/$1$a").arg(i)) + kEsc + "$1!0N!Q" + kEsc +
+                             "(B :" + sf("$bpart ") + QString::number(i)));
+  return r;
+}
+
+struct BadRecord {
+  const char *name;
+  typMarcRecord record;
+  QStringList tags;  // the fields named, in order
+  QString marked;    // a text the marked element holds
+};
+
+std::vector<BadRecord> badRecords() {
+  return {
+      {"ESC in a 500",
+       record({{"001", "1"}, {"245", "10$aTitle"}, {"500", "  $aNote " + QString(kEsc) + "(B end"}},
+              0, "U"),
+       {"500"},
+       QString::fromUtf8("Note ␛(B end")},
+      {"0x1F in a 001",
+       record({{"001", "12" + QString(QChar(0x1F)) + "34"}, {"200", "1 $aT"}}),
+       {"001"},
+       QString::fromUtf8("12␟34")},
+      {"0x1F in an 008",
+       record({{"008", "261215s2026\x1f"}, {"245", "10$aT"}}, 0, "U"),
+       {"008"},
+       QString::fromUtf8("261215s2026␟")},
+      {"a C0 control in a subfield",
+       record({{"200", "1 $aT"}, {"215", "  $a10 p.\x07"}}),
+       {"215"},
+       QString::fromUtf8("10 p.␇")},
+      {"a control as a subfield code",
+       record({{"200", "1 $\x01T"}}),
+       {"200"},
+       QString::fromUtf8("code=\"␁\"")},
+      {"an 880 with MARC-8 escapes",
+       marc8CjkRecord(),
+       {"880", "880", "880", "880", "880", "880", "880", "880"},
+       QString::fromUtf8("␛$1!0N!Q␛(B :")},
+      {"a lone surrogate",
+       record({{"200", "1 $aT" + QString(QChar(0xD800)) + "x"}}),
+       {"200"},
+       QString::fromUtf8("T\xef\xbf\xbdx")},
+  };
+}
+
+int fieldElements(const QString &xml, bool *wellFormed) {
+  QXmlStreamReader reader(xml);
+  int fields = 0;
+  while (!reader.atEnd())
+    if (reader.readNext() == QXmlStreamReader::StartElement &&
+        (reader.name() == u"controlfield" || reader.name() == u"datafield"))
+      ++fields;
+  *wellFormed = !reader.hasError();
+  return fields;
+}
+
+// A character XML 1.0 does not allow, anywhere in the text.
+bool forbiddenIn(const QString &xml) {
+  for (qsizetype i = 0; i < xml.size(); ++i) {
+    const char16_t c = xml[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < xml.size() && xml[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) ||
+        c >= 0xFFFE)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(MarcXml, FixtureRecordsMatchTheirGoldenFiles) {
   const std::pair<QString, QString> cases[] = {
-      {strBuildMarcXml(cnmarcBook()), "cnmarc-book.xml"},
-      {strMarcXmlLocalFields(cnmarcBook()), "cnmarc-book-local.xml"},
-      {strBuildMarcXml(usmarcBook()), "usmarc-book.xml"},
+      {wholeXml(cnmarcBook()), "cnmarc-book.xml"},
+      {localXml(cnmarcBook()), "cnmarc-book-local.xml"},
+      {wholeXml(usmarcBook()), "usmarc-book.xml"},
   };
   for (const auto &[xml, file] : cases) {
     SCOPED_TRACE(file.toStdString());
@@ -85,6 +183,84 @@ TEST(MarcXml, FixtureRecordsMatchTheirGoldenFiles) {
   }
 }
 
+// Each field that holds a character XML cannot carry is named by the
+// builder. Left out, it makes the upload refuse the record with the field's
+// tag; marked, it is written whole with the visible mark in place of the
+// character. Either text is well-formed and holds no such character.
+TEST(MarcXml, FieldsXmlCannotCarryAreNamed) {
+  for (const BadRecord &c : badRecords()) {
+    SCOPED_TRACE(c.name);
+    const int all = c.record.intFieldCount;
+    MarcXmlFaults faults;
+    const QString leftOut = strBuildMarcXml(c.record, faults);
+    QStringList tags;
+    for (const MarcXmlFault &f : faults) {
+      tags << f.tag;
+      EXPECT_FALSE(f.written);
+      EXPECT_EQ(c.record.arrDir[f.entry].strTag, f.tag);
+      EXPECT_TRUE(f.reason.startsWith(QString::fromUtf8("含有XML不允许的字符0x")))
+          << f.reason.toStdString();
+    }
+    EXPECT_EQ(tags, c.tags);
+    bool ok = false;
+    EXPECT_EQ(fieldElements(leftOut, &ok), all - int(c.tags.size()));
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(forbiddenIn(leftOut));
+
+    const QString refusal = strMarcXmlUploadRefusal(faults);
+    EXPECT_TRUE(refusal.startsWith(QString::fromUtf8("E记录不能上传：字段") + c.tags[0]))
+        << refusal.toStdString();
+    EXPECT_EQ(refusal.count(QString::fromUtf8("字段")), 1);  // one entry per tag and reason
+
+    MarcXmlFaults marks;
+    const QString marked = strBuildMarcXml(c.record, marks, MarcXmlForbidden::Mark);
+    ASSERT_EQ(marks.size(), faults.size());
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+      EXPECT_TRUE(marks[i].written);
+      EXPECT_EQ(marks[i].tag, faults[i].tag);
+      EXPECT_TRUE(marks[i].reason.endsWith(QString::fromUtf8("已换成可见标记")));
+    }
+    EXPECT_EQ(fieldElements(marked, &ok), all);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(forbiddenIn(marked));
+    EXPECT_TRUE(marked.contains(c.marked)) << marked.toStdString();
+    const QString listed = strMarcXmlFaultText(marks);
+    EXPECT_TRUE(listed.contains(QString::fromUtf8("字段") + c.tags[0])) << listed.toStdString();
+  }
+
+  // The eight 880s are one entry of the message, with their number.
+  MarcXmlFaults faults;
+  strBuildMarcXml(marc8CjkRecord(), faults);
+  EXPECT_EQ(strMarcXmlUploadRefusal(faults).toStdString(),
+            "E记录不能上传：字段880（8处）含有XML不允许的字符0x1B。");
+
+  // The local fields are named the same way; a good record has nothing to say.
+  strMarcXmlLocalFields(record({{"049", "  $aA1"}, {"910", "  $a0001" + QString(kEsc)}}), faults);
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_EQ(faults[0].tag, "910");
+  strBuildMarcXml(cnmarcBook(), faults);
+  EXPECT_TRUE(faults.isEmpty());
+  EXPECT_TRUE(strMarcXmlUploadRefusal(faults).isEmpty());
+
+  // A leader that holds one, and a directory entry that does not match the
+  // data: named too, neither written as if it were empty.
+  typMarcRecord r = record({{"001", "1"}, {"200", "1 $aT"}});
+  r.strLeader[7] = QChar(0x1B);
+  strBuildMarcXml(r, faults);
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_EQ(faults[0].tag, "leader");
+  EXPECT_TRUE(strMarcXmlUploadRefusal(faults).contains(QString::fromUtf8("头标")));
+  r = record({{"001", "1"}, {"200", "1 $aT"}});
+  r.arrDir[1].lngLength += 40;
+  const QString xml = strBuildMarcXml(r, faults, MarcXmlForbidden::Mark);
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_EQ(faults[0].tag, "200");
+  EXPECT_FALSE(faults[0].written);
+  EXPECT_FALSE(xml.contains("tag=\"200\""));
+}
+
+// A MARCXML file as an export writes it, with the marked records in it, is
+// read by another toolkit.
 TEST(MarcXml, AMarcXmlReaderAcceptsTheRecord) {
   const QString yaz = QStandardPaths::findExecutable("yaz-marcdump");
   ASSERT_FALSE(yaz.isEmpty()) << "yaz-marcdump (package yaz) is needed to read the MARCXML back";
@@ -92,9 +268,14 @@ TEST(MarcXml, AMarcXmlReaderAcceptsTheRecord) {
   const QString path = dir.filePath("rec.xml");
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(("<collection xmlns=\"http://www.loc.gov/MARC21/slim\">" + strBuildMarcXml(usmarcBook()) +
-           strBuildMarcXml(cnmarcBook()) + "</collection>")
-              .toUtf8());
+  QString collection = "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">" +
+                       wholeXml(usmarcBook()) + wholeXml(cnmarcBook());
+  MarcXmlFaults faults;
+  for (const BadRecord &c : badRecords()) {
+    collection += strBuildMarcXml(c.record, faults, MarcXmlForbidden::Mark);
+    EXPECT_FALSE(faults.isEmpty());
+  }
+  f.write((collection + "</collection>").toUtf8());
   f.close();
   QProcess p;
   p.start(yaz, {"-i", "marcxml", "-o", "line", path});
@@ -104,6 +285,8 @@ TEST(MarcXml, AMarcXmlReaderAcceptsTheRecord) {
   EXPECT_TRUE(out.contains("245 10 $a Title :")) << out.toStdString();
   EXPECT_TRUE(out.contains("数据 & 结构")) << out.toStdString();
   EXPECT_TRUE(out.contains("910    $a 0001 $b LOC")) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromUtf8("$a Note ␛(B end"))) << out.toStdString();
+  EXPECT_EQ(out.count(QString::fromUtf8("␛$1!0N!Q␛(B")), 8) << out.toStdString();
 }
 
 TEST(MarcXml, FieldElements) {
@@ -174,12 +357,15 @@ TEST(MarcXml, FieldElements) {
   }
   EXPECT_EQ(intAddMarcXmlField("300", "  "), -1);  // no record element under way
 
-  // A bad field is left out; the rest of the record is written.
+  // A bad field is left out, and named; the rest of the record is written.
   typMarcRecord r = record({{"200", "1 $aOK"}, {"300", QString("  $a") + QChar(0x01)}});
-  const QString xml = strBuildMarcXml(r);
+  MarcXmlFaults faults;
+  const QString xml = strBuildMarcXml(r, faults);
   EXPECT_TRUE(xml.contains("tag=\"200\""));
   EXPECT_FALSE(xml.contains("tag=\"300\""));
-  EXPECT_EQ(strMarcXmlLocalFields(record({{"200", "1 $aT"}})).toStdString(),
+  ASSERT_EQ(faults.size(), 1);
+  EXPECT_EQ(faults[0].tag, "300");
+  EXPECT_EQ(localXml(record({{"200", "1 $aT"}})).toStdString(),
             (kOpen.chopped(1) + "/>").toStdString());
 }
 
@@ -296,7 +482,7 @@ TEST(MarcXml, EveryAcceptedRecordGivesWellFormedXml) {
       const QString text = isoText(f, utf16);
       ASSERT_EQ(intParseIso2709(utf16 ? "U" + text : text, r), 0)
           << strMarcLastError().toStdString();
-      for (const QString &xml : {strBuildMarcXml(r), strMarcXmlLocalFields(r)}) {
+      for (const QString &xml : {wholeXml(r), localXml(r)}) {
         SCOPED_TRACE(xml.toStdString());
         QXmlStreamReader reader(xml);
         int fields = 0;
@@ -323,11 +509,11 @@ TEST(MarcXml, BuildersLeaveTheCursorWhereTheirScanEnds) {
     std::function<QString()> build;
     int cursor;
   } cases[] = {
-      {"whole record", [&] { return strBuildMarcXml(r); }, 3},  // the 905 is not read
-      {"local fields", [&] { return strMarcXmlLocalFields(r); }, 2},
+      {"whole record", [&] { return wholeXml(r); }, 3},  // the 905 is not read
+      {"local fields", [&] { return localXml(r); }, 2},
       {"no local fields",
        [&] {
-         return strMarcXmlLocalFields(record({{"200", "1 $aT"}}));
+         return localXml(record({{"200", "1 $aT"}}));
        },
        0},
   };
