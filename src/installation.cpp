@@ -5,6 +5,7 @@
 #include "aids/open.h"
 #include "common/messages.h"
 #include "common/ui/unichar.h"
+#include "exchange/open.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
@@ -31,6 +32,7 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   options::installOptionsWindows();
+  shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;

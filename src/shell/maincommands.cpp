@@ -73,8 +73,7 @@ void frmMain::mnuMarcEditPasteMarc_Click() {
   forward("MARC_EDIT_PasteMarc");
 }
 void frmMain::mnuUTF8MarcTrans_Click() {
-  subOpenChild(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
-               QStringLiteral("frmUTF8MarcTrans"));
+  sh::neighbours().openUtf8MarcTrans();
 }
 void frmMain::mnuFileTransferDoc_Click() {
   if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmTransferDoc")))

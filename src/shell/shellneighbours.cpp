@@ -62,6 +62,10 @@ ShellNeighbours defaults() {
   n.openPressList = [] {
     subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
   };
+  n.openUtf8MarcTrans = [] {
+    subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
+                      QStringLiteral("frmUTF8MarcTrans"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -59,6 +59,9 @@ struct ShellNeighbours {
   std::function<void()> openClassManager;
   // Opens the publisher list (or brings the open one forward).
   std::function<void()> openPressList;
+  // Opens the UTF-8 MARC file conversion window (or brings the open one
+  // forward).
+  std::function<void()> openUtf8MarcTrans;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;

@@ -289,7 +289,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuFileMarcAUSearch", "showBookSearch(2)"},
       {"mnuOpenMarcFile", "chooseOpenFile:"},
       {"mnuPaper", "Paper_CN.ini"},
-      {"mnuUTF8MarcTrans", missing("frmUTF8MarcTrans")},
+      {"mnuUTF8MarcTrans", "openUtf8MarcTrans"},
       {"mnuFileTransferDoc", missing("frmTransferDoc")},
       {"mnuFileMoveBatch", missing("frmMoveBatch")},
       {"mnuFileCleanTransferDoc", missing("frmExportTransfer")},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/dbtransaction.h"
 #include "common/errorreport.h"
 
 namespace orvelt::options {
@@ -22,25 +23,30 @@ QString argumentList(const QStringList &values) {
   return quoted.join(QLatin1Char(','));
 }
 
-// One procedure call in a transaction of its own.
-int intCallInTransaction(const QString &call) {
-  g_strSQL = call;
-  if (LIB_DB_BeginTrans() < 0) {
+// One statement in a transaction of its own; a failure is undone and
+// reported.
+int intRunInTransaction(bool procedure) {
+  DbTransaction tx;
+  if (!tx.begun()) {
     LIB_ReportError();
     return -1;
   }
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 1);
+  g_intDbRet = procedure ? LIB_DB_CallProc(g_strSQL, 1) : LIB_DB_Execute(g_strSQL, 0);
   if (g_intDbRet < 0) {
-    LIB_DB_Rollback();
+    tx.rollback();
     LIB_ReportError();
     return -1;
   }
-  if (LIB_DB_CommitTrans() < 0) {
+  if (tx.commit() < 0) {
     LIB_ReportError();
-    LIB_DB_Rollback();
     return -1;
   }
   return 0;
+}
+
+int intCallInTransaction(const QString &call) {
+  g_strSQL = call;
+  return intRunInTransaction(true);
 }
 
 }  // namespace
@@ -87,22 +93,7 @@ int intPressPairTaken(const QString &code, const QString &name, const QString *e
 int intDeletePress(const QString &code, const QString &name) {
   g_strSQL = QStringLiteral("DELETE FROM press WHERE press_code=") + strSqlQuote(code) +
              QStringLiteral(" AND press_name=") + strSqlQuote(name);
-  if (LIB_DB_BeginTrans() < 0) {
-    LIB_ReportError();
-    return -1;
-  }
-  g_intDbRet = LIB_DB_Execute(g_strSQL, 0);
-  if (g_intDbRet < 0) {
-    LIB_DB_Rollback();
-    LIB_ReportError();
-    return -1;
-  }
-  if (LIB_DB_CommitTrans() < 0) {
-    LIB_ReportError();
-    LIB_DB_Rollback();
-    return -1;
-  }
-  return 0;
+  return intRunInTransaction(false);
 }
 
 QString strInsertPressCall(const QStringList &values) {
