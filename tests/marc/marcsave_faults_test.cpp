@@ -213,7 +213,9 @@ TEST_P(SaveInsideAnOuterTransaction, AFaultAfterTheSaveStoresNothing) {
     if (fault == ConnectionLost && GetParam() != Backend::PostgreSQL) continue;
     for (const bool rewrite : {false, true}) {
       SCOPED_TRACE(testing::Message() << "fault " << int(fault) << (rewrite ? ", rewrite" : ""));
-      if (fault == ConnectionLost && !LIB_DB_Connection()) ASSERT_EQ(LIB_DB_Connect(), 0);
+      if (fault == ConnectionLost && !LIB_DB_Connection()) {
+        ASSERT_EQ(LIB_DB_Connect(), 0);
+      }
       const QString before = contents(db.dsn());
       typMarcRecord r = rewrite ? kept : sample(u8("新书"));
       if (rewrite) intAppendField(r, NewFieldEntry("690", "  ", sf("$aTP311")));
@@ -243,7 +245,9 @@ TEST_P(SaveInsideAnOuterTransaction, AFaultAfterTheSaveStoresNothing) {
     }
   }
   // Kept once the caller commits.
-  if (!LIB_DB_Connection()) ASSERT_EQ(LIB_DB_Connect(), 0);
+  if (!LIB_DB_Connection()) {
+    ASSERT_EQ(LIB_DB_Connect(), 0);
+  }
   typMarcRecord r = sample(u8("新书"));
   DbTransaction outer;
   ASSERT_EQ(intSaveMarc(r, 0), 0);
