@@ -7,7 +7,10 @@
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "printing/open.h"
+#include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recordwindowglobals.h"
+#include "recordwindow/recordwindowhooks.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -36,6 +39,11 @@ void installProgramServices() {
     return g_blnHasOpacFlagCol;
   };
   printing::installCardFontFallback();
+  recordwindow::recordWindowHooks().showBookMark = [](frmMarcBrowse &window, int mode) {
+    printing::SpineLabelSource source;
+    source.arrLabelText = g_arrLabelText;
+    printing::showBookMark(short(mode), std::move(source), &window);
+  };
 }
 
 }  // namespace orvelt
