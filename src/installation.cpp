@@ -14,6 +14,7 @@
 #include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/open.h"
 #include "search/open.h"
@@ -57,6 +58,11 @@ void installProgramServices() {
       [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
         return aids::choosePinyin(&window, sentence, offers);
       };
+  recordwindow::recordWindowHooks().showBookMark = [](frmMarcBrowse &window, int mode) {
+    printing::SpineLabelSource source;
+    source.arrLabelText = g_arrLabelText;
+    printing::showBookMark(short(mode), std::move(source), &window);
+  };
 }
 
 }  // namespace orvelt

@@ -94,6 +94,9 @@ const std::vector<SettingDef> kTable = {
     {"BookMarkCallNoCut", T::Int16, "0", false, true},
     {"BookMarkMaskItems", T::Int16, "0", false, true},
     {"BookMarkPeriodItem", T::Int16, "0", false, true},
+    {"BookMarkPrinter", T::Text, "", false, false},
+    {"BookMarkWebPrint", T::Int16, "0", false, true},
+    {"BookMarkWebPrintUrl", T::Text, "", false, true},
     {"StyleID", T::Text, "DefaultTheme", false, true},
 };
 

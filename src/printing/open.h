@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "printing/frmbookmark.h"
+
 struct typMarcRecord;
 class QWidget;
 
@@ -36,5 +38,11 @@ QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName
 // -1 after the failure was reported (a record that gives no card text, a
 // printer fault).
 int printRecordCards(const typMarcRecord &record);
+
+// The spine-label window over a source of the mode (0 the record window's
+// label table, 1 the label queue, 2 the chosen copies), shown modally and
+// maximised. Modes 1 and 2 read the other public variables of
+// bookMarkShared(), which their openers set first.
+void showBookMark(short mode, SpineLabelSource source, QWidget *parent = nullptr);
 
 }  // namespace orvelt::printing
