@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
 #include "exchange/frmutf8marctrans.h"
 
@@ -12,12 +13,7 @@ namespace orvelt::exchange {
 frmUTF8MarcTrans *openUtf8MarcTrans() {
   static QPointer<frmUTF8MarcTrans> open;
   if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-      if (QMdiArea *area = sub->mdiArea()) area->setActiveSubWindow(sub);
-    } else {
-      open->activateWindow();
-    }
-    open->raise();
+    ui::subBringForward(open);
     return open;
   }
   auto *w = new frmUTF8MarcTrans;

@@ -12,6 +12,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
 #include "options/core/pressrepository.h"
 #include "options/frmpressedit.h"
@@ -293,12 +294,7 @@ namespace orvelt::options {
 void openPressList() {
   static QPointer<frmPress> open;
   if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-      if (QMdiArea *area = sub->mdiArea()) area->setActiveSubWindow(sub);
-    } else {
-      open->activateWindow();
-    }
-    open->raise();
+    ui::subBringForward(open);
     return;
   }
   auto *w = new frmPress;

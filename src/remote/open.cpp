@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/frmpapersearch.h"
@@ -17,13 +18,9 @@ void installRemoteSources() {
 QWidget *showPaperSearch() {
   static QPointer<frmPaperSearch> open;
   if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
       if (sub->isMinimized()) sub->showNormal();
-      if (QMdiArea *area = sub->mdiArea()) area->setActiveSubWindow(sub);
-    } else {
-      open->activateWindow();
-    }
-    open->raise();
+    ui::subBringForward(open);
     return open;
   }
   auto *w = new frmPaperSearch;

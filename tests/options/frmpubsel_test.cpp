@@ -8,6 +8,7 @@
 #include "options/open.h"
 #include "presstest.h"
 #include "recordwindow/recordwindowtest.h"
+#include "support/whenmodal.h"
 
 using namespace rwtest;
 using orvelt::editor::FirstFieldRow;
@@ -25,7 +26,7 @@ QString dollars(QString s) {
 // none) and confirm by Enter, click 确定, click 取消 or press Esc.
 enum class Act { Enter, Ok, Cancel, Esc };
 void actOnDialog(int row, Act act, QString *caption = nullptr) {
-  presstest::whenModal<frmPubSel>([row, act, caption](frmPubSel *d) {
+  orvelt::test::whenModalShown<frmPubSel>([row, act, caption](frmPubSel *d) {
     if (caption) *caption = d->windowTitle();
     if (row > 0) {
       d->spdPubList->setFocus();
