@@ -5,10 +5,15 @@
 // Beside the save, the same rows are written raw over the same connection:
 // the number drawn in a transaction of its own, then head, data and index
 // rows in one transaction, through prepared statements of libsqlite3, or
-// libpq in pipeline mode with one round trip per transaction. The run ends
-// with the save's rate as a share of the raw one.
+// libpq in pipeline mode with one round trip per transaction and the index
+// rows as one multi-row insert, as the save sends them. The run ends with
+// the save's rate and CPU time per record beside the raw ones.
+//
+// BM_Save/N/1 saves inside a caller's transaction, one savepoint per
+// record, committed every hundred records, as a batch job does.
 
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/session.h"
 #include "marc/marcedit.h"
@@ -155,13 +160,26 @@ void BM_Save(benchmark::State &state) {
   const double keysBefore = indexRows();
   std::optional<LogWatch> watch;
   if (state.range(0) == 0) watch.emplace(dir.filePath(QStringLiteral("bench.db-wal")));
+  const bool batch = state.range(1) != 0;
+  std::optional<DbTransaction> outer;
+  int inOuter = 0;
   for (auto _ : state) {
+    if (batch && !outer) outer.emplace();
     typMarcRecord r = base;
     if (intSaveMarc(r, 0) != 0) {
       state.SkipWithError("save failed");
       break;
     }
+    if (batch && ++inOuter == 100) {
+      inOuter = 0;
+      if (outer->commit() != 0) {
+        state.SkipWithError("batch commit failed");
+        break;
+      }
+      outer.reset();
+    }
   }
+  if (outer && outer->commit() != 0) state.SkipWithError("batch commit failed");
   state.counters["records/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   typMarcRecord sized = base;
@@ -234,8 +252,10 @@ void BM_Load(benchmark::State &state) {
   LIB_DB_Disconnect();
 }
 
-// Records per second of the save and of the raw rows, by backend.
-std::map<int, double> g_saveRate, g_rawRate;
+// Records per second and CPU microseconds per record of the save, the
+// save inside a batch and the raw rows, by backend.
+std::map<int, double> g_saveRate, g_batchRate, g_rawRate;
+std::map<int, double> g_saveCpu, g_batchCpu, g_rawCpu;
 
 // The rows one save wrote, read back once: table, columns, then each row's
 // values as UTF-8 (a null as a null array), the record number first.
@@ -267,11 +287,21 @@ bool readRows(const QString &no, QList<Table> *tables) {
   return true;
 }
 
-QByteArray insertText(const Table &t, bool dollar) {
-  QByteArray sql = "INSERT INTO " + t.name + " (" + t.columns.join(',') + ") VALUES (";
-  for (qsizetype i = 0; i < t.columns.size(); ++i)
-    sql += (i ? "," : "") + QByteArray(dollar ? "$" : "?") + QByteArray::number(i + 1);
-  return sql + ')';
+// The table's insert of rowCount rows.
+QByteArray insertText(const Table &t, bool dollar, qsizetype rowCount = 1) {
+  QByteArray sql = "INSERT INTO " + t.name + " (" + t.columns.join(',') + ") VALUES ";
+  int n = 0;
+  for (qsizetype r = 0; r < rowCount; ++r) {
+    sql += r ? ",(" : "(";
+    for (qsizetype i = 0; i < t.columns.size(); ++i)
+      sql += (i ? "," : "") + QByteArray(dollar ? "$" : "?") + QByteArray::number(++n);
+    sql += ')';
+  }
+  return sql;
+}
+
+bool isIndex(const Table &t) {
+  return t.name == "marc_idx";
 }
 
 const char kDraw[] =
@@ -341,7 +371,9 @@ struct RawPostgres {
     run(PQprepare(conn, "raw_draw", kDraw, 0, nullptr));
     for (qsizetype t = 0; t < tables.size(); ++t)
       run(PQprepare(conn, ("raw_" + QByteArray::number(t)).constData(),
-                    insertText(tables[t], true).constData(), 0, nullptr));
+                    insertText(tables[t], true, isIndex(tables[t]) ? tables[t].rows.size() : 1)
+                        .constData(),
+                    0, nullptr));
     return ok && PQenterPipelineMode(conn) == 1;
   }
   ~RawPostgres() { PQexitPipelineMode(conn); }
@@ -378,13 +410,20 @@ struct RawPostgres {
     send("BEGIN");
     for (qsizetype t = 0; t < tables.size(); ++t) {
       const QByteArray name = "raw_" + QByteArray::number(t);
+      // The index rows go as one statement, the others one by one.
+      const bool together = isIndex(tables[t]);
+      QVarLengthArray<const char *, 256> values;
       for (const auto &row : tables[t].rows) {
-        QVarLengthArray<const char *, 32> values;
         for (qsizetype i = 0; i < row.size(); ++i)
           values.append(i == 0 ? no.constData() : row[i].isNull() ? nullptr : row[i].constData());
+        if (together) continue;
         PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.constData(), nullptr,
                             nullptr, 0);
+        values.clear();
       }
+      if (together && !values.isEmpty())
+        PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.constData(), nullptr,
+                            nullptr, 0);
     }
     send("COMMIT");
     PQpipelineSync(conn);
@@ -424,7 +463,15 @@ void BM_RawInsert(benchmark::State &state) {
 }
 
 // Argument: 0 SQLite, 1 PostgreSQL.
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Arguments: 0 SQLite, 1 PostgreSQL; 0 each save its own transaction, 1
+// inside a batch's.
+BENCHMARK(BM_Save)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_SaveTwoWriters)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -436,12 +483,21 @@ class RateReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      const std::string name = run.benchmark_name();
-      const auto slash = name.find('/');
-      const int backend = slash != std::string::npos && name.compare(slash, 2, "/1") == 0;
+      // "BM_Save/backend/batch/real_time"
+      const QStringList parts = QString::fromStdString(run.benchmark_name()).split(u'/');
+      const std::string name = parts.value(0).toStdString() + '/';
+      const int backend = parts.value(1) == u"1";
+      const bool batch = parts.value(2) == u"1";
       const double rate = double(run.iterations) / run.real_accumulated_time;
-      if (name.rfind("BM_Save/", 0) == 0) g_saveRate[backend] = rate;
-      if (name.rfind("BM_RawInsert/", 0) == 0) g_rawRate[backend] = rate;
+      const double cpu = run.cpu_accumulated_time * 1e6 / double(run.iterations);
+      if (name.rfind("BM_Save/", 0) == 0) {
+        (batch ? g_batchRate : g_saveRate)[backend] = rate;
+        (batch ? g_batchCpu : g_saveCpu)[backend] = cpu;
+      }
+      if (name.rfind("BM_RawInsert/", 0) == 0) {
+        g_rawRate[backend] = rate;
+        g_rawCpu[backend] = cpu;
+      }
     }
   }
 };
@@ -453,10 +509,18 @@ int main(int argc, char **argv) {
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int backend : {0, 1}) {
-    if (!g_saveRate.count(backend) || !g_rawRate.count(backend)) continue;
-    std::printf("%s: save %.0f records/s, raw %.0f records/s, save/raw %.2f\n",
-                backend ? "PostgreSQL" : "SQLite", g_saveRate[backend], g_rawRate[backend],
-                g_saveRate[backend] / g_rawRate[backend]);
+    const char *name = backend ? "PostgreSQL" : "SQLite";
+    if (g_saveRate.count(backend) && g_rawRate.count(backend))
+      std::printf(
+          "%s: save %.0f records/s, raw %.0f records/s, save/raw %.2f; CPU per record save %.0f "
+          "us, raw %.0f us, save/raw %.2f\n",
+          name, g_saveRate[backend], g_rawRate[backend], g_saveRate[backend] / g_rawRate[backend],
+          g_saveCpu[backend], g_rawCpu[backend], g_saveCpu[backend] / g_rawCpu[backend]);
+    if (g_saveRate.count(backend) && g_batchRate.count(backend))
+      std::printf("%s: the save in a batch, a savepoint each, %.0f records/s, %.2f of the save "
+                  "alone; CPU per record %.0f us\n",
+                  name, g_batchRate[backend], g_batchRate[backend] / g_saveRate[backend],
+                  g_batchCpu[backend]);
   }
   benchmark::Shutdown();
   return 0;

@@ -2,13 +2,22 @@
 
 #include <QApplication>
 
+#include "aids/open.h"
 #include "common/messages.h"
+#include "common/ui/unichar.h"
+#include "exchange/open.h"
+#include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "platform/ui/windowrules.h"
+#include "options/open.h"
 #include "printing/open.h"
+#include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
+#include "recordwindow/recordwindowglobals.h"
+#include "recordwindow/recordwindowhooks.h"
+#include "remote/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -23,6 +32,9 @@ void installProgramServices() {
   });
   shell::neighbours().relogin = [](const QString &status) { frmBMLogo::runTimerRelogin(status); };
   shell::neighbours().openClassManager = callno::openClassManager;
+  shell::neighbours().openPressList = options::openPressList;
+  options::installOptionsWindows();
+  shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
@@ -39,6 +51,21 @@ void installProgramServices() {
   printing::installCardFontFallback();
   printing::installPdfFileAsker();
   ui::installWindowRules();
+  remote::installRemoteSources();
+  shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
+  shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  ui::setUniCharDialog(aids::showUniChar);
+  shell::neighbours().showShortWord = aids::showShortWord;
+  shell::neighbours().inputBox = aids::inputBox;
+  recordwindow::recordWindowHooks().choosePinyin =
+      [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
+        return aids::choosePinyin(&window, sentence, offers);
+      };
+  recordwindow::recordWindowHooks().showBookMark = [](frmMarcBrowse &window, int mode) {
+    printing::SpineLabelSource source;
+    source.arrLabelText = g_arrLabelText;
+    printing::showBookMark(short(mode), std::move(source), &window);
+  };
 }
 
 }  // namespace orvelt

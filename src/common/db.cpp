@@ -39,6 +39,7 @@ using orvelt::db::Connection;
 
 std::unique_ptr<Connection> s_conn;
 QString s_lastServerErrText;
+int s_lastServerErrNo = 0;
 QHash<QString, QVariant> s_params;  // keys upper-cased
 
 const QVariant &emptyCell() {
@@ -53,23 +54,33 @@ void setError(int kind, int no, const QString &text, const QString &routine) {
   g_strErrRoutine = routine;
 }
 
+// The server's last error: its text and the number the backend gave with
+// it (-1 for none), never read back out of the text.
+void setServerError(const QString &text, int no) {
+  s_lastServerErrText = text;
+  s_lastServerErrNo = no == 0 && !text.isEmpty() ? -1 : no;
+}
+
 // Records a failure of the connection's last call.
 int failWith(int kind, const QString &routine) {
   LIB_Beep();
-  s_lastServerErrText = s_conn ? s_conn->lastError().text : QString();
+  if (s_conn)
+    setServerError(s_conn->lastError().text, s_conn->lastError().oraNo);
+  else
+    setServerError({}, 0);
   setError(kind, LIB_ORA_GetErrorNo(), s_lastServerErrText, routine);
   return -1;
 }
 
-int failText(int kind, const QString &text, const QString &routine) {
+int failText(int kind, int no, const QString &text, const QString &routine) {
   LIB_Beep();
-  s_lastServerErrText = text;
+  setServerError(text, no);
   setError(kind, LIB_ORA_GetErrorNo(), text, routine);
   return -1;
 }
 
 int notConnected(int kind, const QString &routine) {
-  return failText(kind, QStringLiteral("ORA-03114: not connected to ORACLE"), routine);
+  return failText(kind, 3114, QStringLiteral("ORA-03114: not connected to ORACLE"), routine);
 }
 
 int typeCode(orvelt::db::ColumnClass c) {
@@ -308,7 +319,7 @@ int LIB_DB_Connect() {
   }
   if (!conn) {
     LIB_Beep();
-    s_lastServerErrText = error.text;
+    setServerError(error.text, error.oraNo);
     setError(ErrConnect, error.oraNo, error.text, QStringLiteral("LIB_DB_Connect"));
     return -1;
   }
@@ -316,7 +327,7 @@ int LIB_DB_Connect() {
   // still runs must not be stored outside it on this one.
   if (s_conn && s_conn->inTransaction()) {
     conn->takeOverLostTransaction(
-        {3113, QStringLiteral("ORA-03113: end-of-file on communication channel"), true});
+        *s_conn, {3113, QStringLiteral("ORA-03113: end-of-file on communication channel"), true});
     conn->clearError();
   }
   s_conn = std::move(conn);
@@ -372,6 +383,40 @@ int LIB_DB_Rollback() {
   return 0;
 }
 
+DbLevel LIB_DB_BeginLevel() {
+  const QString routine = QStringLiteral("LIB_DB_BeginTrans");
+  LIB_DB_ClearError();
+  if (!s_conn) {
+    notConnected(ErrExecute, routine);
+    return {};
+  }
+  const int depth = s_conn->beginLevel();
+  if (depth == 0) {
+    failWith(ErrExecute, routine);
+    return {};
+  }
+  return {s_conn->transactionSerial(), depth};
+}
+
+int LIB_DB_CommitLevel(const DbLevel &level) {
+  const QString routine = QStringLiteral("LIB_DB_CommitTrans");
+  if (!s_conn) return notConnected(ErrExecute, routine);
+  if (!s_conn->commitLevel(level.serial, level.depth)) return failWith(ErrExecute, routine);
+  return 0;
+}
+
+void LIB_DB_RollbackLevel(const DbLevel &level) {
+  if (s_conn) s_conn->rollbackLevel(level.serial, level.depth);
+}
+
+int LIB_DB_CommitLevelDeferred(const DbLevel &level) {
+  if (!s_conn) return notConnected(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  const int committed = s_conn->commitLevelDeferred(level.serial, level.depth);
+  if (committed < 0) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  if (committed == 0) LIB_DB_ClearError();
+  return committed;
+}
+
 int LIB_DB_CallProc(const QString &statement, int quoteMode) {
   const QString routine = QStringLiteral("LIB_DB_CallProc");
   LIB_DB_ClearError();
@@ -379,7 +424,7 @@ int LIB_DB_CallProc(const QString &statement, int quoteMode) {
   const int blank = s.indexOf(QLatin1Char(' '));
   if (blank < 0)
     return failText(
-        ErrExecute,
+        ErrExecute, 6550,
         QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00103: no argument list in \"%1\"")
             .arg(s),
         routine);
@@ -458,11 +503,33 @@ bool blnDbFailureIsRefusal() {
   }
 }
 
+namespace {
+
+// A value no column holds as it is (NUL, half of a surrogate pair) would be
+// cut or changed on its way: the statement is refused before it runs.
+bool refuseUnstorable(const DbStatement &statement, int kind, const QString &routine) {
+  qsizetype which = -1;
+  const QString cause = statement.unstorableText(&which);
+  if (cause.isEmpty()) return false;
+  failText(kind, 29275,
+           QStringLiteral("ORA-29275: partial multibyte character\n(value %1 holds %2)")
+               .arg(which + 1)
+               .arg(cause),
+           routine);
+  return true;
+}
+
+}  // namespace
+
 int LIB_DB_Run(DbStatement &statement, qint64 *affected) {
   const QString routine =
       statement.isCall() ? QStringLiteral("LIB_DB_CallProc") : QStringLiteral("LIB_DB_Execute");
   LIB_DB_ClearError();
   if (affected) *affected = 0;
+  if (refuseUnstorable(statement, ErrExecute, routine)) {
+    g_strSQL = statement.literalText();
+    return -1;
+  }
   if (s_conn && runStatement(statement, affected)) return 0;
   if (s_conn)
     failWith(ErrExecute, routine);
@@ -472,23 +539,50 @@ int LIB_DB_Run(DbStatement &statement, qint64 *affected) {
   return -1;
 }
 
-int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
+namespace {
+
+// A statement's query read as texts; false with the last-error record
+// filled and g_strSQL set to its literal text.
+bool queryStatement(const DbStatement &statement, orvelt::db::TextColumns &texts) {
   const QString routine = QStringLiteral("LIB_DB_Select");
   LIB_DB_ClearError();
-  orvelt::db::TextColumns texts;
-  if (s_conn && !statement.isCall() &&
-      s_conn->queryTexts(statement.boundText(*s_conn), texts, boundValues(statement))) {
-    toSelectResult(std::move(texts), result);
-    return 0;
+  if (refuseUnstorable(statement, ErrSelect, routine)) {
+    g_strSQL = statement.literalText();
+    return false;
   }
+  if (s_conn && !statement.isCall() &&
+      s_conn->queryTexts(statement.boundText(*s_conn), texts, boundValues(statement)))
+    return true;
   if (!s_conn)
     notConnected(ErrSelect, routine);
   else if (statement.isCall())
-    failText(ErrSelect, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
+    failText(ErrSelect, 900, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
   else
     failWith(ErrSelect, routine);
   g_strSQL = statement.literalText();
-  return -1;
+  return false;
+}
+
+}  // namespace
+
+int LIB_DB_Select(const DbStatement &statement, typSelectResult &result) {
+  return LIB_DB_SelectKeepingBlanks(statement, result, {});
+}
+
+int LIB_DB_SelectKeepingBlanks(const DbStatement &statement, typSelectResult &result,
+                               const QVector<bool> &keepBlanks) {
+  orvelt::db::TextColumns texts;
+  if (!queryStatement(statement, texts)) return -1;
+  toSelectResult(std::move(texts), result, keepBlanks);
+  return 0;
+}
+
+int LIB_DB_SelectTexts(const DbStatement &statement, typSelectTexts &result,
+                       const QVector<bool> &keepBlanks) {
+  orvelt::db::TextColumns texts;
+  if (!queryStatement(statement, texts)) return -1;
+  toSelectTexts(std::move(texts), result, keepBlanks);
+  return 0;
 }
 
 int LIB_DB_Execute(const QString &statement, int quoteMode) {
@@ -532,16 +626,12 @@ int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
 
 void LIB_DB_ClearError() {
   if (s_conn) s_conn->clearError();
-  s_lastServerErrText.clear();
+  setServerError({}, 0);
   setError(ErrNone, 0, QString(), QString());
 }
 
 int LIB_ORA_GetErrorNo() {
-  const int at = s_lastServerErrText.indexOf(QLatin1String("ORA-"));
-  if (at < 0) return -1;
-  bool ok = false;
-  const int no = s_lastServerErrText.mid(at + 4, 5).toInt(&ok);
-  return ok ? no : -1;
+  return s_lastServerErrNo == 0 ? -1 : s_lastServerErrNo;
 }
 
 void LIB_ORA_AddParam(const QString &name, const QVariant &value) {
@@ -559,7 +649,8 @@ void LIB_ORA_RemoveParam(const QString &name) {
 int LIB_ORA_AlterParamValue(const QString &name, const QVariant &value) {
   const QString key = name.toUpper();
   if (!s_params.contains(key))
-    return failText(ErrExecute, QStringLiteral("ORA-01008: not all variables bound (%1)").arg(name),
+    return failText(ErrExecute, 1008,
+                    QStringLiteral("ORA-01008: not all variables bound (%1)").arg(name),
                     QStringLiteral("LIB_ORA_AlterParamValue"));
   s_params[key] = value;
   return 0;
@@ -646,5 +737,5 @@ void restoreDbSharedState(const DbSharedState &s) {
   g_lngErrNo = s.lngErrNo;
   g_strErrText = s.strErrText;
   g_strErrRoutine = s.strErrRoutine;
-  s_lastServerErrText = s.strErrText;
+  setServerError(s.strErrText, s.lngErrNo);
 }

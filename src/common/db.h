@@ -74,7 +74,9 @@ int LIB_DB_Connect();
 int LIB_DB_Close();
 [[noreturn]] void LIB_DB_CloseAndEnd();
 // 0, or -1 when no transaction could be begun (the last-error record says
-// why); a begin inside an open transaction does nothing.
+// why); a begin inside an open transaction does nothing, and a commit or
+// rollback ends the whole transaction. Code outside the layer holds its
+// transactions through DbTransaction (common/dbtransaction.h), which nests.
 int LIB_DB_BeginTrans();
 int LIB_DB_CommitTrans();
 int LIB_DB_Rollback();
@@ -121,6 +123,20 @@ class Connection;
 bool LIB_DB_DeferWrites();
 bool LIB_DB_SendDeferred();
 void LIB_DB_DropDeferred();
+// Levels of the session's transaction, for DbTransaction
+// (common/dbtransaction.h) alone: a transaction, or a savepoint inside
+// one. A level that could not be begun has depth 0 (the last-error record
+// says why).
+struct DbLevel {
+  quint64 serial = 0;
+  int depth = 0;
+};
+DbLevel LIB_DB_BeginLevel();
+int LIB_DB_CommitLevel(const DbLevel &level);
+void LIB_DB_RollbackLevel(const DbLevel &level);
+// The writes that wait and the level's commit in one: 1, 0 or -1 as
+// LIB_DB_CommitDeferred.
+int LIB_DB_CommitLevelDeferred(const DbLevel &level);
 // LIB_DB_SendDeferred and LIB_DB_CommitTrans in one (one round trip on
 // PostgreSQL): 1 committed; 0 a write failed, nothing reported, the
 // transaction still open; -1 the commit failed, as LIB_DB_CommitTrans

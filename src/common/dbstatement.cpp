@@ -133,6 +133,8 @@ QString literalOf(const DbValue &v) {
     case DbValue::Stored:
       return strUnistrLiteral(v.value.toString());
     case DbValue::Number:
+      if (v.value.typeId() == QMetaType::Double)
+        return QString::number(v.value.toDouble(), 'g', 15);
       return QString::number(v.value.toLongLong());
     case DbValue::Null:
       return QStringLiteral("NULL");
@@ -207,6 +209,12 @@ DbStatement &DbStatement::stored(const QString &value) {
 
 DbStatement &DbStatement::number(qint64 value) {
   m_values << DbValue{DbValue::Number, qlonglong(value)};
+  if (!m_call) m_segments << QString();
+  return *this;
+}
+
+DbStatement &DbStatement::decimal(double value) {
+  m_values << DbValue{DbValue::Number, value};
   if (!m_call) m_segments << QString();
   return *this;
 }

@@ -58,6 +58,8 @@ class DbStatement {
   DbStatement &text(const QString &value);
   DbStatement &stored(const QString &value);
   DbStatement &number(qint64 value);
+  // A number with a fraction, written with up to 15 significant digits.
+  DbStatement &decimal(double value);
   DbStatement &null();
 
   bool isCall() const { return m_call; }
@@ -99,3 +101,8 @@ int LIB_DB_Run(DbStatement &statement, qint64 *affected = nullptr);
 // Runs a query into result, as LIB_DB_Select does; on failure g_strSQL is
 // set to the statement's literal text.
 int LIB_DB_Select(const DbStatement &statement, typSelectResult &result);
+// The same as LIB_DB_SelectKeepingBlanks and LIB_DB_SelectTexts of a text.
+int LIB_DB_SelectKeepingBlanks(const DbStatement &statement, typSelectResult &result,
+                               const QVector<bool> &keepBlanks);
+int LIB_DB_SelectTexts(const DbStatement &statement, typSelectTexts &result,
+                       const QVector<bool> &keepBlanks = {});

@@ -47,6 +47,7 @@ const ConstraintMessage kUniqueMessages[] = {
     {"PK_READER_CERT", "E读者条码号重复!"},
     {"PK_READER", "E读者证件号重复!"},
     {"PK_LOCATION_FUND_DETL", "E订户经费重复!"},
+    {"PK_PRESS", "ESC110"},
 };
 
 const ConstraintMessage kReferencedMessages[] = {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/codetables.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
@@ -28,31 +29,31 @@ bool restrictedToUserLocations() {
 // also names the worker.
 int loadUserLocations(int operType, const QString &sortTable, bool perWorker) {
   try {
-    QString sql;
+    DbStatement st;
     if (operType == -1) {
-      sql = QStringLiteral("SELECT %1 FROM location_lst ORDER BY location_lst.location_name")
-                .arg(kLocationColumns);
+      st = DbStatement::sql(
+          QStringLiteral("SELECT %1 FROM location_lst ORDER BY location_lst.location_name")
+              .arg(kLocationColumns));
     } else {
-      const QString worker = strSqlQuote(g_strWorkerNo);
-      QString where = QStringLiteral("%1.oper_type = %2").arg(sortTable, strSqlQuote(operType));
-      if (perWorker) where += QStringLiteral(" AND %1.wkr_no = %2").arg(sortTable, worker);
       if (restrictedToUserLocations()) {
-        sql = QStringLiteral(
-                  "SELECT %1 FROM location_lst, user_location, %2 "
-                  "WHERE location_lst.location = user_location.location "
-                  "AND location_lst.location = %2.location AND user_location.wkr_no = %3 "
-                  "AND %4 ORDER BY %2.sequence")
-                  .arg(kLocationColumns, sortTable, worker, where);
+        st = DbStatement::sql(QStringLiteral("SELECT %1 FROM location_lst, user_location, %2 "
+                                             "WHERE location_lst.location = user_location.location "
+                                             "AND location_lst.location = %2.location AND "
+                                             "user_location.wkr_no = ")
+                                  .arg(kLocationColumns, sortTable));
+        st.text(g_strWorkerNo).append(u" AND ");
       } else {
-        sql = QStringLiteral(
-                  "SELECT %1 FROM location_lst, %2 WHERE location_lst.location = %2.location "
-                  "AND %3 ORDER BY %2.sequence")
-                  .arg(kLocationColumns, sortTable, where);
+        st = DbStatement::sql(QStringLiteral("SELECT %1 FROM location_lst, %2 WHERE "
+                                             "location_lst.location = %2.location AND ")
+                                  .arg(kLocationColumns, sortTable));
       }
+      st.append(sortTable).append(u".oper_type = ").text(QString::number(operType));
+      if (perWorker)
+        st.append(u" AND ").append(sortTable).append(u".wkr_no = ").text(g_strWorkerNo);
+      st.append(u" ORDER BY ").append(sortTable).append(u".sequence");
     }
-    g_strSQL = sql;
     typSelectResult result;
-    if (LIB_DB_Select(g_strSQL, result) < 0) return -1;
+    if (LIB_DB_Select(st, result) < 0) return -1;
     g_arrUserLocation = std::move(result);
     return 0;
   } catch (const std::exception &) {
@@ -108,9 +109,10 @@ int blnFitUserLocation(const QString &location, int quiet) {
 
 int blnFitUserLocation_Marc(const QString &recordNo, int quiet, int kind) {
   if (!restrictedToUserLocations() || kind != 0) return 1;
-  g_strSQL = QStringLiteral("SELECT DISTINCT dis_location FROM indi_acct WHERE marc_rec_no = %1")
-                 .arg(strSqlQuote(recordNo));
-  g_intDbRet = LIB_DB_Select(g_strSQL, g_varResult);
+  DbStatement st =
+      DbStatement::sql(u"SELECT DISTINCT dis_location FROM indi_acct WHERE marc_rec_no = ");
+  st.text(recordNo);
+  g_intDbRet = LIB_DB_Select(st, g_varResult);
   if (g_intDbRet < 0) {
     // The scratch result may hold an earlier query's rows: never decide on
     // them. A quiet caller finds the failure in the last-error record.

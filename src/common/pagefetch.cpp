@@ -16,6 +16,7 @@ namespace orvelt {
 namespace {
 
 int g_fetchTimeoutMs = 30000;
+qint64 g_fetchMaxBytes = 8 * 1024 * 1024;
 
 QString decodeBody(const QByteArray &body, const QByteArray &contentType) {
   const int at = contentType.toLower().indexOf("charset=");
@@ -53,6 +54,12 @@ void applyProxy(QNetworkAccessManager &nam) {
   nam.setProxy(proxy);
 }
 
+// The reply's errors that Qt raises for a status of 400 or more.
+bool isStatusError(QNetworkReply::NetworkError e) {
+  return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+         (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
 }  // namespace
 
 int fetchTimeoutMs() {
@@ -62,39 +69,120 @@ void setFetchTimeoutMs(int ms) {
   g_fetchTimeoutMs = ms;
 }
 
-FetchResult fetchPage(const QString &address) {
+qint64 fetchMaxBytes() {
+  return g_fetchMaxBytes;
+}
+void setFetchMaxBytes(qint64 bytes) {
+  g_fetchMaxBytes = bytes;
+}
+
+QString strFetchFailureText(const FetchResult &r) {
+  switch (r.failure) {
+    case FetchFailure::None:
+      return QString();
+    case FetchFailure::BadAddress:
+      return QString::fromUtf8("地址不是http或https地址");
+    case FetchFailure::NoConnection:
+      return QString::fromUtf8("无法连接服务器");
+    case FetchFailure::TimedOut:
+      return QString::fromUtf8("连接超时");
+    case FetchFailure::HttpError:
+      return QString::fromUtf8("服务器返回错误 HTTP %1").arg(r.status);
+    case FetchFailure::Incomplete:
+      return QString::fromUtf8("返回数据不完整");
+    case FetchFailure::TooLarge:
+      return QString::fromUtf8("返回数据过大");
+  }
+  return QString();
+}
+
+FetchResult fetch(const FetchRequest &request) {
   FetchResult r;
-  const QUrl url = QUrl::fromUserInput(address.trimmed());
+  const QUrl url = QUrl::fromUserInput(request.address.trimmed());
   if (!url.isValid() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-    r.error = QStringLiteral("not an http or https address: ") + address;
+    r.failure = FetchFailure::BadAddress;
+    r.error = QStringLiteral("not an http or https address: ") + request.address;
     return r;
   }
+  const int timeoutMs = request.timeoutMs >= 0 ? request.timeoutMs : g_fetchTimeoutMs;
+  const qint64 maxBytes = request.maxBytes >= 0 ? request.maxBytes : g_fetchMaxBytes;
+
   QNetworkAccessManager nam;
   applyProxy(nam);
   QNetworkRequest req(url);
-  req.setTransferTimeout(g_fetchTimeoutMs);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply *reply = nam.get(req);
+  // A custom verb: Qt's own POST adds a content type the caller did not ask for.
+  QNetworkReply *reply =
+      request.post ? nam.sendCustomRequest(req, "POST", request.body) : nam.get(req);
+  QByteArray body;
+  bool tooLarge = false;
+  bool timedOut = false;
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  // A second guard in case the transfer time-out does not fire (a stalled connect).
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, reply, &QNetworkReply::abort);
-  guard.start(g_fetchTimeoutMs + 1000);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxBytes && !tooLarge) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  // The body is taken as it comes, so a reply past the bound never sits whole in memory.
+  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    if (tooLarge) return;
+    body += reply->readAll();
+    if (body.size() > maxBytes) {
+      tooLarge = true;
+      body.clear();
+      reply->abort();
+    }
+  });
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    reply->abort();
+  });
+  deadline.start(timeoutMs);
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (reply->error() == QNetworkReply::NoError || (status >= 200 && status < 300)) {
-    r.ok = true;
-    r.text = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+  deadline.stop();
+  if (!tooLarge && reply->isOpen()) body += reply->readAll();
+  if (!tooLarge && body.size() > maxBytes) tooLarge = true;
+
+  const QNetworkReply::NetworkError e = reply->error();
+  r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (tooLarge) {
+    r.failure = FetchFailure::TooLarge;
+    r.error = QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes);
+  } else if (timedOut) {
+    r.failure = FetchFailure::TimedOut;
+    r.error = QStringLiteral("no whole reply within %1 ms").arg(timeoutMs);
+  } else if (e == QNetworkReply::NoError) {
+    r.ok = r.status == 0 || (r.status >= 200 && r.status < 300);
+    if (!r.ok) r.failure = FetchFailure::HttpError;
+  } else if (r.status >= 400 && isStatusError(e)) {
+    r.failure = FetchFailure::HttpError;
+  } else if (r.status > 0) {
+    r.failure = FetchFailure::Incomplete;
   } else {
-    r.error = reply->errorString();
+    r.failure = FetchFailure::NoConnection;
   }
+  if (r.ok || r.failure == FetchFailure::HttpError) {
+    r.bytes = body;
+    r.text = decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+  }
+  if (!r.ok && r.error.isEmpty())
+    r.error = r.status > 0 ? QStringLiteral("HTTP %1: %2").arg(r.status).arg(reply->errorString())
+                           : reply->errorString();
   delete reply;
   return r;
+}
+
+FetchResult fetchPage(const QString &address) {
+  FetchRequest request;
+  request.address = address;
+  return fetch(request);
 }
 
 }  // namespace orvelt

@@ -1,24 +1,60 @@
 #pragma once
-// Page fetch over HTTP: the main window's GetHtml and the news-channel check
-// read pages through it.
+// Page fetch over HTTP: the one way the program speaks HTTP. The main
+// window's GetHtml and the news-channel check GET pages through fetchPage;
+// the remote sources GET and POST through fetch. Every fetch is bounded in
+// time and in the size of its reply.
 
+#include <QByteArray>
 #include <QString>
 
 namespace orvelt {
 
-struct FetchResult {
-  bool ok = false;  // a reply came back (any HTTP status with a body counts)
-  QString text;     // the page, decoded by its charset, else UTF-8 when valid, else GBK
-  QString error;    // why nothing came back
+// Why a fetch brought nothing usable back.
+enum class FetchFailure {
+  None,          // a whole reply with a 2xx status
+  BadAddress,    // not an http or https address
+  NoConnection,  // no connection, or it closed before a reply began (also a peer speaking no HTTP)
+  TimedOut,      // the time-out passed before the reply was whole
+  HttpError,     // a whole reply with an error status (4xx, 5xx); its body is kept
+  Incomplete,    // the reply began but did not come whole
+  TooLarge,      // the reply (announced or arriving) passed the size bound; aborted
 };
 
-// Time-out of one fetch; the default is 30 seconds.
+struct FetchResult {
+  bool ok = false;  // a whole reply with a 2xx status
+  FetchFailure failure = FetchFailure::None;
+  int status = 0;    // the HTTP status, 0 when none came
+  QByteArray bytes;  // the body as it came (also of an error status); "" on other failures
+  QString text;      // the body, decoded by its charset, else UTF-8 when valid, else GBK
+  QString error;     // why it failed, for logs; "" when ok
+};
+
+struct FetchRequest {
+  QString address;
+  bool post = false;  // POST with body as it stands, no headers of its own
+  QByteArray body;
+  int timeoutMs = -1;    // the whole exchange; below 0: fetchTimeoutMs()
+  qint64 maxBytes = -1;  // the reply body; below 0: fetchMaxBytes()
+};
+
+// The defaults of every fetch: 30 seconds and 8 MB.
 int fetchTimeoutMs();
 void setFetchTimeoutMs(int ms);
+qint64 fetchMaxBytes();
+void setFetchMaxBytes(qint64 bytes);
 
-// GETs address synchronously: the event loop runs without user input until
-// the reply or the time-out. The proxy settings (UseProxy, ProxyAddress,
-// ProxyPort, ProxyUserName, ProxyUserPwd) apply.
+// A short Chinese description of a failure for messages ("连接超时", ...),
+// with the status for an HTTP error.
+QString strFetchFailureText(const FetchResult &result);
+
+// Sends the request synchronously: the event loop runs without user input
+// until the reply is whole, the time-out passes or the reply outgrows the
+// bound. Redirects are followed unless they lead from https to http. The
+// proxy settings (UseProxy, ProxyAddress, ProxyPort, ProxyUserName,
+// ProxyUserPwd) apply.
+FetchResult fetch(const FetchRequest &request);
+
+// GETs address with the defaults.
 FetchResult fetchPage(const QString &address);
 
 }  // namespace orvelt

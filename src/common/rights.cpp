@@ -2,6 +2,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/session.h"
@@ -34,17 +35,19 @@ int intWriteOperLog(const QString &logType, const QString &marcNo, const QString
   const QString args[] = {logType, g_strWorkerNo, g_strWorkstation, strLocationName(g_strLocation),
                           marcNo,  accessionNo,   certNo,           data1,
                           data2,   data3};
-  QStringList quoted;
-  for (const QString &a : args) quoted << strSqlQuote(a);
-  g_strSQL = QStringLiteral(" xt_log_detl ") + quoted.join(u',');
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+  DbStatement call = DbStatement::call(QStringLiteral("xt_log_detl"));
+  for (const QString &a : args) call.text(a);
+  // The statement as the error reporter logs it.
+  g_strSQL = u' ' + call.literalText();
+  g_intDbRet = LIB_DB_Run(call);
   return g_intDbRet;
 }
 
 int intAddWorkerJobQty(const QString &jobType, int kind, int volume, double amount) {
-  g_strSQL = QStringLiteral("XT_wkr_job_qty ") + strSqlQuote(jobType) + u',' +
-             strSqlQuote(varGetSysValue(4).toString()) + u',' + QString::number(kind) + u',' +
-             QString::number(volume) + u',' + QString::number(amount, 'g', 15);
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
+  DbStatement call = DbStatement::call(QStringLiteral("XT_wkr_job_qty"));
+  call.text(jobType).text(varGetSysValue(4).toString()).number(kind).number(volume);
+  call.decimal(amount);
+  g_strSQL = call.literalText();
+  g_intDbRet = LIB_DB_Run(call);
   return g_intDbRet;
 }

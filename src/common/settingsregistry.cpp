@@ -89,6 +89,14 @@ const std::vector<SettingDef> kTable = {
     {"BM_OffPropLoca", T::Text, "", false, false},
     {"BM_OffPropStat", T::Text, "", false, false},
     {"BM_intOffPropISBN", T::Int16, "0", false, false},
+    {"BookMarkDocMark", T::Int16, "0", false, true},
+    {"BookMarkDocMarkText", T::Text, "", false, true},
+    {"BookMarkCallNoCut", T::Int16, "0", false, true},
+    {"BookMarkMaskItems", T::Int16, "0", false, true},
+    {"BookMarkPeriodItem", T::Int16, "0", false, true},
+    {"BookMarkPrinter", T::Text, "", false, false},
+    {"BookMarkWebPrint", T::Int16, "0", false, true},
+    {"BookMarkWebPrintUrl", T::Text, "", false, true},
     {"StyleID", T::Text, "DefaultTheme", false, true},
 };
 

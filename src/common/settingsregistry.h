@@ -34,7 +34,7 @@ inline QString settingsSection() {
   return QStringLiteral("Settings");
 }
 
-// The 72 keys, in the order start-up reads them.
+// The 77 keys, in the order start-up reads them.
 const std::vector<SettingDef> &settingsTable();
 const SettingDef *findSetting(const QString &key);
 

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "aids/core/phrasestore.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
@@ -29,7 +30,6 @@
 #include "holdings/copysave.h"
 #include "holdings/holdingsrows.h"
 #include "holdings/inheritoptions.h"
-#include "marc/shortwords.h"
 
 namespace orvelt::holdings {
 
@@ -484,7 +484,7 @@ void CopyFrames::cmdAttachment_Click() {
 
 bool CopyFrames::txtAttachment_KeyDown(int keyCode, int shift) {
   if (shift != 2 || keyCode < 48 || keyCode > 57) return false;
-  const QString phrase = arrLoadShortWords().value(keyCode - 48).trimmed();
+  const QString phrase = orvelt::aids::strPhrase(keyCode - 48).trimmed();
   txtAttachment->insert(phrase);
   return true;
 }

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "aids/frminputbox.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
@@ -28,7 +29,6 @@
 #include "holdings/holdingsrows.h"
 #include "holdings/propnochange.h"
 #include "marc/holdings906.h"
-#include "platform/prompter.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -549,10 +549,9 @@ void frmCreateItem::cmdNext_Click() {
 
 void frmCreateItem::cmdModiPropNo_Click() {
   const QString oldNo = txtPropNo->text();
-  bool ok = false;
-  const QString typed = orvelt::prompter().askText(QString::fromUtf8("修改财产号"),
-                                                   QString::fromUtf8("新财产号"), QString(), &ok);
-  const QString newNo = ok ? strNormalisedPropNo(typed) : QString();
+  const QString typed =
+      strInputBox(this, QString::fromUtf8("修改财产号"), QString::fromUtf8("新财产号"));
+  const QString newNo = strNormalisedPropNo(typed);
   if (newNo.isEmpty()) return;
   if (intChangePropNo(oldNo, newNo, m_strMarcNo) == 0) txtPropNo->setText(newNo);
 }
@@ -574,10 +573,7 @@ void frmCreateItem::cmdDelBatch_Click() {
   }
   DbStatement del = DbStatement::sql(u"delete from move_batch_lst where move_batch=");
   del.text(batch);
-  if (LIB_DB_Run(del) < 0) {
-    LIB_DB_Rollback();
-    LIB_ReportError();
-  }
+  if (LIB_DB_Run(del) < 0) LIB_ReportError();
 }
 
 void frmCreateItem::cmdinherit_Click() {

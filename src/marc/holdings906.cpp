@@ -1,6 +1,7 @@
 #include "marc/holdings906.h"
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "marc/marcedit.h"
@@ -16,20 +17,21 @@ bool isDigit(QChar c) {
 }  // namespace
 
 void subAddHoldingFields(typMarcRecord &record, int &intFilter, QString &strLocations) {
-  QString sql = QStringLiteral(
-                    "SELECT prop_no,location,call_no,bar_code,book_stat_code,carrier_code,price,"
-                    "year,vol_peri,in_date,get_mode_code,attachment,remark,dis_location "
-                    "FROM indi_acct WHERE marc_rec_no=") +
-                strSqlQuote(record.strMarcNo);
+  DbStatement st = DbStatement::sql(
+      u"SELECT prop_no,location,call_no,bar_code,book_stat_code,carrier_code,price,"
+      u"year,vol_peri,in_date,get_mode_code,attachment,remark,dis_location "
+      u"FROM indi_acct WHERE marc_rec_no=");
+  st.text(record.strMarcNo);
   if (intFilter == 2)
-    sql += QStringLiteral(" and prop_no in (select text from cont_tmp)");
+    st.append(u" and prop_no in (select text from cont_tmp)");
   else if (intFilter == 3)
-    sql += QStringLiteral(" and bar_code in (select text from cont_tmp)");
+    st.append(u" and bar_code in (select text from cont_tmp)");
+  // The caller's list of quoted location codes, as the location choosers
+  // leave it.
   if (!strLocations.isEmpty())
-    sql += QStringLiteral(" and dis_location in (") + strLocations + u')';
-  sql += QStringLiteral(" ORDER BY prop_no ");
-  g_strSQL = sql;
-  g_intDbRet = LIB_DB_Select(g_strSQL, g_varResult);
+    st.append(QStringLiteral(" and dis_location in (") + strLocations + u')');
+  st.append(u" ORDER BY prop_no ");
+  g_intDbRet = LIB_DB_Select(st, g_varResult);
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return;

@@ -1,6 +1,7 @@
 #include "marc/marcidxparam.h"
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "marc/baseparam.h"
 
@@ -17,8 +18,8 @@ std::array<QString, 4> g_strStopWord;
 
 namespace {
 
-int select(typSelectResult &result) {
-  g_intDbRet = LIB_DB_Select(g_strSQL, result);
+int select(const DbStatement &st, typSelectResult &result) {
+  g_intDbRet = LIB_DB_Select(st, result);
   return g_intDbRet;
 }
 
@@ -42,12 +43,12 @@ int intInitMarcIdxParam() {
   for (int use = 0; use < 2; ++use) {
     auto &table = use == 0 ? g_arrIdxGroup : g_arrDisplayItem;
     for (int format = 0; format < 4; ++format) {
-      g_strSQL =
+      DbStatement st = DbStatement::sql(
           u"SELECT marc_idx_grp, marc_idx_grp_name, stopword_flag, marc_field "
-          u"FROM marc_idx_para WHERE marc_type_id = "_s +
-          strSqlQuote(QString::number(format)) + u" AND use_type = "_s +
-          strSqlQuote(QString::number(use)) + u" ORDER BY marc_idx_grp"_s;
-      if (select(rs) < 0) return -1;
+          u"FROM marc_idx_para WHERE marc_type_id = ");
+      st.text(QString::number(format)).append(u" AND use_type = ").text(QString::number(use));
+      st.append(u" ORDER BY marc_idx_grp");
+      if (select(st, rs) < 0) return -1;
       if (rs.lngRecordCount > g_intIdxGroupMax) {
         g_intIdxGroupMax = static_cast<short>(rs.lngRecordCount);
         resizeTables(g_intIdxGroupMax + 1);
@@ -63,26 +64,30 @@ int intInitMarcIdxParam() {
   }
 
   for (int id = 0; id < 2; ++id) {
-    g_strSQL = u"SELECT marc_field FROM title_field WHERE marc_type_id = "_s +
-               strSqlQuote(QString::number(id)) + u" ORDER BY serial"_s;
-    if (select(rs) < 0) return -1;
+    DbStatement st = DbStatement::sql(u"SELECT marc_field FROM title_field WHERE marc_type_id = ");
+    st.text(QString::number(id)).append(u" ORDER BY serial");
+    if (select(st, rs) < 0) return -1;
     QStringList &list = id == 0 ? g_arrTitleFieldCN : g_arrTitleFieldUS;
     list = QStringList(rs.lngRecordCount + 1);
     for (int i = 0; i < rs.lngRecordCount; ++i) list[i] = rs.text(0, i);
   }
 
   for (int e = 0; e < 2; ++e) {
-    g_strSQL = u"SELECT marc_idx_grp, marc_field FROM marc_idx_para WHERE use_type = "_s +
-               strSqlQuote(QString::number(e + 2));
-    if (select(rs) < 0) return -1;
+    DbStatement st = DbStatement::sql(
+        u"SELECT marc_idx_grp, marc_field FROM marc_idx_para WHERE "
+        u"use_type = ");
+    st.text(QString::number(e + 2));
+    if (select(st, rs) < 0) return -1;
     for (int i = 0; i < rs.lngRecordCount; ++i) {
       g_strAbbrevPattern[e] = rs.text(1, i);
       g_strAbbrevGroups[e] += rs.text(0, i) + u',';
     }
   }
 
-  g_strSQL = u"SELECT stopword_cont, stopword_type FROM stopword ORDER BY stopword_type"_s;
-  if (select(rs) < 0) return -1;
+  if (select(DbStatement::sql(u"SELECT stopword_cont, stopword_type FROM stopword ORDER BY "
+                              u"stopword_type"),
+             rs) < 0)
+    return -1;
   if (rs.lngRecordCount < 4) {
     LIB_WriteLogFile(
         u"intInitMarcIdxParam"_s,

@@ -142,11 +142,11 @@ bool writeRows(DbTransaction *tx, const Rows &w) {
 enum class Sent { No, Stored, Committed, CommitFailed };
 
 // The rows as writes that wait, which PostgreSQL takes in one round trip,
-// with the commit of the save's own transaction when commit is set:
+// with the commit of the save's own guard when there is one:
 // Stored or Committed when all are stored; No, with none of them stored
 // and nothing reported, when any failed or nothing can wait; CommitFailed
 // when the commit failed (set as the error, not yet reported).
-Sent sendRows(const Rows &w, bool commit) {
+Sent sendRows(const Rows &w, DbTransaction *commit) {
   if (!LIB_DB_DeferWrites()) return Sent::No;
   bool ok = true;
   for (DbStatement &st : w.statements()) ok = ok && LIB_DB_Run(st) == 0;
@@ -157,7 +157,7 @@ Sent sendRows(const Rows &w, bool commit) {
   }
   if (ok && !commit && LIB_DB_SendDeferred()) return Sent::Stored;
   if (ok && commit) {
-    const int committed = LIB_DB_CommitDeferred();
+    const int committed = commit->commitDeferred();
     if (committed != 0) return committed > 0 ? Sent::Committed : Sent::CommitFailed;
   }
   LIB_DB_DropDeferred();
@@ -209,8 +209,10 @@ bool toStorageUnits(typMarcRecord &r) {
 
 // NUL and half of a surrogate pair are text no column holds as it is:
 // SQLite ends a text at NUL and PostgreSQL refuses it, and a lone half
-// comes back as "?" or paired anew. Such a record is refused by name
-// before anything is written, never stored changed.
+// comes back as "?" or paired anew. A line break is stored, but the
+// loaders make it a blank, so a record saved, loaded and saved again would
+// change in silence. Such a record is refused by name before anything is
+// written, never stored changed.
 bool storableTexts(const typMarcRecord &r) {
   auto refuse = [](const QString &what, const QString &cause) {
     subMarcSetError(QStringLiteral("intSaveMarc"), what + QStringLiteral(": ") + cause);
@@ -220,7 +222,10 @@ bool storableTexts(const typMarcRecord &r) {
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     qsizetype start = 0, length = 0;
     if (!blnMarcFieldSpan(r, i, &start, &length)) continue;
-    const QString cause = strUnstorableText(QStringView(r.strData).mid(start, length));
+    const QStringView data = QStringView(r.strData).mid(start, length);
+    QString cause = strUnstorableText(data);
+    if (cause.isEmpty() && (data.contains(u'\r') || data.contains(u'\n')))
+      cause = QStringLiteral("换行符（CR或LF）");
     if (!cause.isEmpty()) return refuse(QStringLiteral("字段") + r.arrDir[i].strTag, cause);
   }
   const QString inData = strUnstorableText(r.strData);
@@ -455,14 +460,14 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   // Sent together where they can be, a mode-0 save with its commit; when
   // that fails, run again as they come, so that the failure is met and
   // reported where it belongs.
-  const Sent sent = sendRows(rows, own != nullptr);
+  const Sent sent = sendRows(rows, own);
   if (sent == Sent::No && !writeRows(own, rows)) return -1;
   if (sent == Sent::CommitFailed) {
     g_intDbRet = -1;
     LIB_ReportError();
     return -1;
   }
-  if (own && own->commit() < 0) {
+  if (own && sent != Sent::Committed && own->commit() < 0) {
     g_intDbRet = -1;
     LIB_ReportError();
     return -1;

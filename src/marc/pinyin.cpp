@@ -1,5 +1,6 @@
 #include "marc/pinyin.h"
 
+#include "common/dbstatement.h"
 #include "common/strutil.h"
 
 QVector<typPinyinEntry> g_arrPinyinCache;
@@ -31,10 +32,9 @@ const typPinyinEntry *cachedPrefix(const QString &rest) {
   return nullptr;
 }
 
-std::optional<typSelectResult> select(const QString &sql) {
-  g_strSQL = sql;
+std::optional<typSelectResult> select(const DbStatement &st) {
   typSelectResult result;
-  if (LIB_DB_Select(g_strSQL, result) < 0) return std::nullopt;
+  if (LIB_DB_Select(st, result) < 0) return std::nullopt;
   return result;
 }
 
@@ -45,14 +45,15 @@ bool isConvertible(QChar c) {
 }  // namespace
 
 std::optional<typSelectResult> varQueryWordPinyin(const QString &text) {
-  return select(
-      QStringLiteral("SELECT zw, py FROM word_lst WHERE zw LIKE %1 ORDER BY length(zw) DESC")
-          .arg(strSqlQuote(text + QLatin1Char('%'))));
+  return select(DbStatement::sql(u"SELECT zw, py FROM word_lst WHERE zw LIKE ")
+                    .text(text + QLatin1Char('%'))
+                    .append(u" ORDER BY length(zw) DESC"));
 }
 
 std::optional<typSelectResult> varQueryCharPinyin(const QString &character) {
-  return select(QStringLiteral("SELECT py, hz FROM pytable WHERE hz = %1 ORDER BY counts DESC")
-                    .arg(strSqlQuote(character)));
+  return select(DbStatement::sql(u"SELECT py, hz FROM pytable WHERE hz = ")
+                    .text(character)
+                    .append(u" ORDER BY counts DESC"));
 }
 
 QString strToPinyin(const QString &text) {
@@ -114,9 +115,9 @@ QString subRaisePinyinCounts(const QVector<QPair<QString, QString>> &choices) {
   QString chosen;
   for (const auto &[character, reading] : choices) {
     if (reading.isEmpty()) continue;
-    g_strSQL = QStringLiteral("update pytable set counts=counts+1 where hz=%1 and py=%2")
-                   .arg(strSqlQuote(character), strSqlQuote(reading));
-    LIB_DB_Execute(g_strSQL);
+    DbStatement raise = DbStatement::sql(u"update pytable set counts=counts+1 where hz=");
+    raise.text(character).append(u" and py=").text(reading);
+    LIB_DB_Run(raise);
     chosen += reading + QLatin1Char('|');
   }
   return chosen;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -22,6 +23,18 @@ struct typPinyinEntry {
 // earlier one found (the first matching entry wins).
 extern QVector<typPinyinEntry> g_arrPinyinCache;
 extern int g_lngPinyinCacheCount;
+
+// At most this many polyphonic characters of one text are offered to the
+// cataloguer, each with at most this many readings (the most often chosen
+// first).
+inline constexpr int kPinyinMaxOffers = 20;
+inline constexpr int kPinyinMaxReadings = 5;
+
+// One polyphonic character offered to the cataloguer, with its readings.
+struct PinyinOffer {
+  QString strChar;
+  QStringList arrReadings;  // 1 .. kPinyinMaxReadings; the first is preselected
+};
 
 // The words of word_lst beginning with the text (zw, py), longest first;
 // nullopt when the query fails. Writes g_strSQL, never g_intDbRet.

@@ -2,6 +2,8 @@
 
 #include "platform/dbbackends_p.h"
 
+#include <atomic>
+
 namespace orvelt::db {
 
 bool parseDsn(const QString &dsn, Backend *backend, QString *target) {
@@ -46,6 +48,84 @@ std::unique_ptr<Connection> Connection::open(const QString &dsn, const QString &
   }
   if (backend == Backend::SQLite) return detail::openSqlite(target, user, error);
   return detail::openPostgres(target, user, password, error);
+}
+
+namespace {
+
+std::atomic<quint64> s_serials{0};
+
+QByteArray levelName(int depth) {
+  return "orvelt_lv" + QByteArray::number(depth);
+}
+
+}  // namespace
+
+void Connection::startTransaction() {
+  m_inTransaction = true;
+  m_txSerial = ++s_serials;
+  m_levels = 0;
+}
+
+int Connection::beginLevel() {
+  clearError();
+  if (refuseWhileLost()) return 0;
+  if (!inTransaction()) {
+    if (!begin()) return 0;
+    m_levels = 1;
+    return 1;
+  }
+  // A transaction begun by hand (a drawing's) is the guard's own.
+  if (m_levels == 0) {
+    m_levels = 1;
+    return 1;
+  }
+  if (!savepoint(levelName(m_levels + 1))) return 0;
+  return ++m_levels;
+}
+
+bool Connection::commitLevel(quint64 serial, int depth) {
+  if (!levelOpen(serial, depth)) {
+    m_error = {1086,
+               detail::oraText(1086, QStringLiteral("savepoint '%1' never established in "
+                                                    "this session or is invalid")
+                                         .arg(QString::fromLatin1(levelName(depth)))),
+               false};
+    return false;
+  }
+  if (depth == 1) {
+    m_levels = 0;
+    return commit();
+  }
+  m_levels = depth - 1;
+  if (refuseWhileLost()) return false;
+  if (releaseSavepoint(levelName(depth))) return true;
+  // What was not kept is undone, the rest goes on.
+  const Error e = m_error;
+  if (!m_lost) rollbackToSavepoint(levelName(depth));
+  m_error = e;
+  return false;
+}
+
+bool Connection::rollbackLevel(quint64 serial, int depth) {
+  if (!levelOpen(serial, depth)) return true;
+  if (depth == 1) {
+    m_levels = 0;
+    return rollback();
+  }
+  m_levels = depth - 1;
+  if (m_lost) return true;
+  return rollbackToSavepoint(levelName(depth));
+}
+
+int Connection::commitLevelDeferred(quint64 serial, int depth) {
+  if (!levelOpen(serial, depth)) return commitLevel(serial, depth) ? 1 : -1;
+  if (depth == 1) {
+    const int committed = commitDeferred();
+    if (committed != 0) m_levels = 0;
+    return committed;
+  }
+  if (!sendDeferred()) return 0;
+  return commitLevel(serial, depth) ? 1 : -1;
 }
 
 void Connection::loseTransaction() {

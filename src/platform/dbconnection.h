@@ -73,7 +73,8 @@ class Connection {
   virtual bool execute(const QString &sql, const QVector<QVariant> &params = {},
                        qint64 *affected = nullptr) = 0;
 
-  // Transactions do not nest: begin inside an open one does nothing.
+  // begin() inside an open transaction does nothing, and commit() or
+  // rollback() ends the whole transaction, its levels too.
   //
   // When the database undoes an open transaction by itself (SQLite after
   // an I/O error, a full disk or a lock it could not get; PostgreSQL when
@@ -87,10 +88,38 @@ class Connection {
   bool inTransaction() const { return m_inTransaction || m_lost; }
   bool transactionLost() const { return m_lost; }
   // For a connection that replaces one lost while a caller's transaction
-  // was open: that transaction is lost here too.
+  // was open: that transaction is lost here too, with its levels.
   void takeOverLostTransaction(const Error &cause) {
     m_error = cause;
     loseTransaction();
+  }
+  void takeOverLostTransaction(const Connection &lostOne, const Error &cause) {
+    m_txSerial = lostOne.m_txSerial;
+    m_levels = lostOne.m_levels;
+    takeOverLostTransaction(cause);
+  }
+
+  // Levels of a transaction (the guard of common/dbtransaction.h). A level
+  // is named by the transaction's serial, unique in the process, and its
+  // depth. beginLevel() outside a transaction begins one, at depth 1;
+  // inside one begun by begin() alone it takes that one over as depth 1;
+  // inside a level it opens a savepoint, the next depth. It gives the
+  // depth, or 0 with the error set. Ending a level ends the levels inside
+  // it: depth 1 commits or rolls back the transaction, a deeper one
+  // releases its savepoint or goes back to it, so that only its own work
+  // is undone. A level no longer open (its transaction ended, or an outer
+  // level ended first) fails to commit (ORA-01086) and rolls back as
+  // nothing. While the transaction is lost, no level begins, every commit
+  // fails and only depth 1 ends it.
+  int beginLevel();
+  bool commitLevel(quint64 serial, int depth);
+  bool rollbackLevel(quint64 serial, int depth);
+  // commitDeferred() at a level: 1, 0 or -1 as there.
+  int commitLevelDeferred(quint64 serial, int depth);
+  quint64 transactionSerial() const { return inTransaction() ? m_txSerial : 0; }
+  int levels() const { return inTransaction() ? m_levels : 0; }
+  bool levelOpen(quint64 serial, int depth) const {
+    return depth >= 1 && inTransaction() && serial == m_txSerial && depth <= m_levels;
   }
 
   // Runs body as one statement: when it returns false, everything it did is
@@ -148,6 +177,13 @@ class Connection {
   void setError(int oraNo, const QString &text) { m_error = {oraNo, text, false}; }
 
  protected:
+  // A transaction begins: the backends' begin() calls it.
+  void startTransaction();
+  // The savepoint of a level deeper than 1, made, released, or gone back
+  // to and released; false with the error set.
+  virtual bool savepoint(const QByteArray &name) = 0;
+  virtual bool releaseSavepoint(const QByteArray &name) = 0;
+  virtual bool rollbackToSavepoint(const QByteArray &name) = 0;
   // The database has undone the open transaction after the failure now in
   // m_error.
   void loseTransaction();
@@ -158,6 +194,8 @@ class Connection {
 
   bool m_inTransaction = false;
   bool m_lost = false;
+  quint64 m_txSerial = 0;
+  int m_levels = 0;
   Error m_lostBy;
   QString m_owner;
   Error m_error;

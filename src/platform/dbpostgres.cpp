@@ -160,7 +160,7 @@ class PgConnection final : public Connection {
     if (refuseWhileLost()) return false;
     if (m_inTransaction) return true;
     m_pending << QByteArrayLiteral("BEGIN");
-    m_inTransaction = true;
+    startTransaction();
     m_savepointOpen = false;
     return true;
   }
@@ -194,6 +194,28 @@ class PgConnection final : public Connection {
     }
     m_pending.clear();
     return plain("ROLLBACK");
+  }
+
+  // A level's savepoint commands wait and go with the next statement, as
+  // BEGIN does: a level costs no round trip of its own. A deferral is
+  // ended first, so that its own savepoint stays inside the level.
+  bool savepoint(const QByteArray &name) override {
+    if (m_deferring && !sendDeferred()) return false;
+    releaseStatementSavepoint();
+    m_pending << "SAVEPOINT " + name;
+    return true;
+  }
+  bool releaseSavepoint(const QByteArray &name) override {
+    if (m_deferring && !sendDeferred()) return false;
+    releaseStatementSavepoint();
+    m_pending << "RELEASE SAVEPOINT " + name;
+    return true;
+  }
+  bool rollbackToSavepoint(const QByteArray &name) override {
+    stopDeferring();
+    m_savepointOpen = false;
+    m_pending << "ROLLBACK TO SAVEPOINT " + name << "RELEASE SAVEPOINT " + name;
+    return true;
   }
 
   bool createTransactionTable(const QString &name, const QString &columns) override {
@@ -630,6 +652,11 @@ class PgConnection final : public Connection {
     return text;
   }
 
+  void releaseStatementSavepoint() {
+    if (m_savepointOpen) m_pending << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_stmt");
+    m_savepointOpen = false;
+  }
+
   bool beginStillPending() const { return !m_pending.isEmpty() && m_pending.front() == "BEGIN"; }
 
   PGresult *failed(PGresult *res) {
@@ -720,12 +747,6 @@ Error PgConnection::mapError(const PGresult *res) {
     e.oraNo = no;
     e.text = text + native;
   };
-  // Our procedures raise Oracle's own errors with SQLSTATE P0001.
-  if (message.startsWith(QLatin1String("ORA-"))) {
-    e.oraNo = message.mid(4, 5).toInt();
-    e.text = message;
-    return e;
-  }
   if (state == QLatin1String("23505")) {
     set(1, oraUnique(m_owner, constraint));
   } else if (state == QLatin1String("23503")) {
@@ -764,6 +785,9 @@ Error PgConnection::mapError(const PGresult *res) {
     set(12899, oraText(12899, QStringLiteral("value too large for column")));
   } else if (state == QLatin1String("22P02") || state == QLatin1String("22003")) {
     set(1722, oraText(1722, QStringLiteral("invalid number")));
+  } else if (state == QLatin1String("22025")) {
+    set(30186, oraText(30186, QStringLiteral("'\\' must be followed by four hexadecimal "
+                                             "characters or another '\\'")));
   } else if (state == QLatin1String("57014")) {
     set(1013, oraText(1013, QStringLiteral("user requested cancel of current operation")));
   } else {

@@ -38,6 +38,9 @@ int hexDigit(QChar c) {
   return -1;
 }
 
+constexpr char kUnistrError[] =
+    "ORA-30186: '\\' must be followed by four hexadecimal characters or another '\\'";
+
 // unistr('\4E2D\0041'): backslash and four hex digits per UTF-16 unit, "\\"
 // for a backslash; anything else stands for itself, as in Oracle.
 void fnUnistr(sqlite3_context *ctx, int, sqlite3_value **argv) {
@@ -63,9 +66,7 @@ void fnUnistr(sqlite3_context *ctx, int, sqlite3_value **argv) {
       unit = unit * 16 + d;
     }
     if (!ok) {
-      sqlite3_result_error(
-          ctx, "ORA-30186: '\\' must be followed by four hexadecimal characters or another '\\'",
-          -1);
+      sqlite3_result_error(ctx, kUnistrError, -1);
       return;
     }
     out += QChar(char16_t(unit));
@@ -330,7 +331,7 @@ class SqliteConnection final : public Connection {
     if (m_inTransaction) return true;
     holdBackWhileLogIsFull();
     if (!command("BEGIN IMMEDIATE")) return false;
-    m_inTransaction = true;
+    startTransaction();
     return true;
   }
   bool commit() override {
@@ -371,6 +372,24 @@ class SqliteConnection final : public Connection {
     const bool ok = command("ROLLBACK");
     // Rows written outside any transaction go too.
     clearTransactionTables();
+    return ok;
+  }
+
+  bool savepoint(const QByteArray &name) override {
+    return command(QByteArray("SAVEPOINT " + name).constData());
+  }
+  bool releaseSavepoint(const QByteArray &name) override {
+    const bool ok = command(QByteArray("RELEASE SAVEPOINT " + name).constData());
+    syncTransactionState();
+    return ok;
+  }
+  bool rollbackToSavepoint(const QByteArray &name) override {
+    // SQLite may have undone the whole transaction by itself before.
+    syncTransactionState();
+    if (m_lost) return true;
+    const bool ok = command(QByteArray("ROLLBACK TO SAVEPOINT " + name).constData()) &&
+                    command(QByteArray("RELEASE SAVEPOINT " + name).constData());
+    syncTransactionState();
     return ok;
   }
 
@@ -838,10 +857,9 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
     e.oraNo = no;
     e.text = text + native;
   };
-  // Raised as Oracle's own error by one of our functions or a trigger.
-  if (msg.startsWith(QLatin1String("ORA-")) &&
-      ((ext & 0xff) == SQLITE_ERROR || ext == SQLITE_CONSTRAINT_TRIGGER)) {
-    e.oraNo = msg.mid(4, 5).toInt();
+  // Raised as Oracle's own error by unistr, a function of ours.
+  if ((ext & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String(kUnistrError))) {
+    e.oraNo = 30186;
     e.text = msg;
     return e;
   }

@@ -98,6 +98,15 @@ QWidget *showRecordCards(const typMarcRecord &record, const QString &docTypeName
   return w;
 }
 
+void showBookMark(short mode, SpineLabelSource source, QWidget *parent) {
+  BookMarkShared &s = bookMarkShared();
+  s.m_iMode = mode;
+  s.source = std::move(source);
+  frmBookMark window(parent);
+  window.setWindowState(Qt::WindowMaximized);
+  window.exec();
+}
+
 int printRecordCards(const typMarcRecord &record, const QString &docTypeName) {
   QPointer<frmCardDesign> w = newCardWindow(record, docTypeName);
   if (!w) return -1;

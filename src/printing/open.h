@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "printing/frmbookmark.h"
+
 struct typMarcRecord;
 class QWidget;
 
@@ -45,5 +47,11 @@ int printShownCards();
 // The file a job on the PDF choice is written to is asked for through the
 // windows' file dialog.
 void installPdfFileAsker();
+
+// The spine-label window over a source of the mode (0 the record window's
+// label table, 1 the label queue, 2 the chosen copies), shown modally and
+// maximised. Modes 1 and 2 read the other public variables of
+// bookMarkShared(), which their openers set first.
+void showBookMark(short mode, SpineLabelSource source, QWidget *parent = nullptr);
 
 }  // namespace orvelt::printing

@@ -7,13 +7,14 @@
 #include "common/messages.h"
 #include "common/ui/filedialog.h"
 #include "marc/iso2709.h"
+#include "marc/marctextfile.h"
 #include "platform/prompter.h"
 #include "recordwindow/batchprogress.h"
 #include "recordwindow/frmmarcbrowse.h"
-#include "recordwindow/marctextfile.h"
 #include "recordwindow/recordwindowglobals.h"
 
 namespace rw = orvelt::recordwindow;
+using orvelt::marc::MarcTextFile;
 namespace ui = orvelt::ui;
 using orvelt::editor::GridConversion;
 using orvelt::editor::GridProfile;
@@ -111,7 +112,7 @@ QString frmMarcBrowse::MARC_BROWSE_SaveMarcFile(int iMode) {
     }
   }
 
-  rw::MarcTextFile file(answer.fileName, unicode);
+  MarcTextFile file(answer.fileName, unicode);
   if (!file.open()) {
     showError(file.errorString());
     return {};
@@ -126,9 +127,11 @@ QString frmMarcBrowse::MARC_BROWSE_SaveMarcFile(int iMode) {
     for (int i : chosen) {
       const QString iso =
           i < m_arrMarc.size() ? isoTextFor(conversion, m_arrMarc[i], unicode) : QString();
-      if (iso.isEmpty()) {
+      const MarcTextFile::Line line =
+          iso.isEmpty() ? MarcTextFile::Line::Refused : file.writeRecord(iso);
+      if (line == MarcTextFile::Line::Refused) {
         ++skipped;
-      } else if (!file.writeLine(iso)) {
+      } else if (line == MarcTextFile::Line::Failed) {
         failure = file.errorString();
         break;
       }
@@ -162,7 +165,7 @@ QString frmMarcBrowse::MARC_BROWSE_SaveISBN(int iMode) {
   const ui::FileDialogAnswer answer =
       askFile(this, QStringLiteral("保存ISBN"), QStringLiteral("文本文件(*.txt)|*.txt"));
   if (answer.fileName.isEmpty()) return {};
-  rw::MarcTextFile file(answer.fileName, false);
+  MarcTextFile file(answer.fileName, false);
   bool ok = file.open();
   if (ok) {
     rw::BatchProgress busy(*this, QString(), 0);
@@ -197,8 +200,8 @@ QString frmMarcBrowse::strAppendShownRecord(bool blnAlwaysAsk) {
     showError(QStringLiteral("生成MARC错误：") + strMarcLastError());
     return {};
   }
-  rw::MarcTextFile file(name, unicode);
-  if (!file.open() || !file.writeLine(iso) || !file.close()) {
+  MarcTextFile file(name, unicode);
+  if (!file.open() || file.writeRecord(iso) != MarcTextFile::Line::Written || !file.close()) {
     showError(file.errorString());
     return {};
   }

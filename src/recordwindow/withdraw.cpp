@@ -98,9 +98,10 @@ bool keepIsbn(typMarcRecord &record) {
     isbn = strGetDisplayItem(record, 2);
   }
   typSelectResult copies;
-  g_strSQL = QStringLiteral("SELECT prop_no, remark FROM indi_acct WHERE marc_rec_no = ") +
-             strSqlQuote(record.strMarcNo) + QStringLiteral(" ORDER BY prop_no");
-  if (LIB_DB_SelectKeepingBlanks(g_strSQL, copies, {false, true}) != 0) return false;
+  DbStatement list =
+      DbStatement::sql(u"SELECT prop_no, remark FROM indi_acct WHERE marc_rec_no = ");
+  list.text(record.strMarcNo).append(u" ORDER BY prop_no");
+  if (LIB_DB_SelectKeepingBlanks(list, copies, {false, true}) != 0) return false;
   for (int i = 0; i < copies.lngRecordCount; ++i) {
     if (!run(DbStatement::sql(u"UPDATE indi_acct SET remark = ")
                  .text(rw::strWithdrawRemark(copies.text(1, i), isbn))

@@ -4,6 +4,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
 #include "common/locationlist.h"
@@ -11,6 +12,7 @@
 #include "common/messages.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmmultiselectloca.h"
+#include "common/ui/valuebox.h"
 #include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
@@ -18,7 +20,6 @@
 #include "platform/ui/twips.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
-#include "common/ui/valuebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -537,11 +538,8 @@ short frmMarcNoSeek::intBookSeek() {
 }
 
 void frmMarcNoSeek::cmdSearch_Click() {
-  // The value list lives in this transaction; it ends with the search.
-  const bool file = !txtFile->text().isEmpty();
-  if (file) LIB_DB_BeginTrans();
+  // A value list lives in the search's own transaction and ends with it.
   const short r = intBookSeek();
-  if (file) LIB_DB_CommitTrans();
   if (r < 0) return;
   if (g_varResultList.lngRecordCount == 0) {
     intShowMsg(u"IBM001"_s);
@@ -565,14 +563,17 @@ void frmMarcNoSeek::cmdOutput_Click() {
     LIB_ReportError();
     return;
   }
-  LIB_DB_BeginTrans();
-  const short r = intBookSeek();
-  if (r < 0) {
-    LIB_DB_CommitTrans();
+  // The export may limit copies to the value list: it lives in this
+  // transaction until the export is done.
+  DbTransaction tx;
+  if (!tx.begun()) {
+    LIB_ReportError();
     return;
   }
+  const short r = intBookSeek();
+  if (r < 0) return;
   if (g_varResultList.lngRecordCount == 0) {
-    LIB_DB_CommitTrans();
+    tx.rollback();
     intShowMsg(u"IBM001"_s);
     closeDialog();
     return;
@@ -585,10 +586,8 @@ void frmMarcNoSeek::cmdOutput_Click() {
   else if (loc > 0)
     request.strLocaList = strSqlQuote(cboLocation->itemData(loc).toString());
   request.strSelectSql = g_strSQL;
-  // The export may limit copies to the value list: the transaction stays
-  // open while it runs.
   show(request, this);
-  LIB_DB_CommitTrans();
+  if (tx.commit() < 0) LIB_ReportError();
   g_varResultList.lngRecordCount = 0;
   closeDialog();
 }

@@ -136,6 +136,11 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Framele
   lblViewUpdate = make(new QLabel(QStringLiteral("查看最新更新"), this), "lblViewUpdate",
                        QRect(150, 240, 120, 20));
   lblViewUpdate->setStyleSheet(QLatin1String(kLinkStyle));
+  lblViewLicense = make(new QLabel(QStringLiteral("查看最终用户许可协议"), this), "lblViewLicense",
+                        QRect(280, 240, 180, 20));
+  lblViewLicense->setStyleSheet(QLatin1String(kLinkStyle));
+  lblViewLicense->setCursor(Qt::PointingHandCursor);
+  lblViewLicense->installEventFilter(this);
   const std::pair<QLabel *, int> indexes[] = {{lblAboutVersion, 0},
                                               {lblAboutModule, 1},
                                               {lblAboutWeb, 2},
@@ -184,7 +189,7 @@ void frmBMLogo::subSetMode(const QString &mode) {
     w->setVisible(change);
   for (QWidget *w : std::initializer_list<QWidget *>{
            lblAboutVersion, lblVersion, lblAboutModule, lblModule, lblAboutWeb, lblWebPage,
-           lblAboutNotice, lblNotice, lblAboutIssue, lblIssue, lblViewUpdate})
+           lblAboutNotice, lblNotice, lblAboutIssue, lblIssue, lblViewUpdate, lblViewLicense})
     w->setVisible(about);
   if (!about) {
     txtNewPwd->clear();
@@ -296,6 +301,18 @@ void frmBMLogo::lblExit_Click() {
   if (!relogin && hooks.endProgram) hooks.endProgram();
 }
 
+void frmBMLogo::lblViewLicense_Click() {
+  const auto &show = orvelt::shell::loginWindowHooks().showLicence;
+  if (!show) return;
+  QPointer<frmBMLogo> self(this);
+  const bool closes = m_closeOnFocusLoss;
+  m_closeOnFocusLoss = false;
+  show(this);
+  if (!self) return;
+  m_closeOnFocusLoss = closes && m_mode == QStringLiteral("关于");
+  activateWindow();
+}
+
 void frmBMLogo::cmdSave_Click() {
   if (!blnChangePassword(cboUser->currentText(), txtNewPwd->text(), txtPwdConfirm->text())) return;
   txtPwd->setText(txtNewPwd->text().trimmed());
@@ -348,6 +365,7 @@ bool frmBMLogo::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == lblUpdate) lblUpdate_Click();
     if (watched == lblExit) lblExit_Click();
+    if (watched == lblViewLicense) lblViewLicense_Click();
     if (watched == lblWebPage) {
       const QUrl url(lblWebPage->text());
       if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))

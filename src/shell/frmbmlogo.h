@@ -17,11 +17,13 @@ namespace orvelt::shell {
 // What the login window hands on to start-up, which installs them: the
 // cataloguing set-up after the first successful login (before the main
 // window opens), the whole-run windows (after it has opened) and the end of
-// the program. An entry not installed does nothing.
+// the program. An entry not installed does nothing. The licence viewer of
+// the link "查看最终用户许可协议" (modal over the owner) comes from main.cpp.
 struct LoginWindowHooks {
   std::function<void()> setUpAfterFirstLogin;
   std::function<void()> loadRunWindows;
   std::function<void()> endProgram;
+  std::function<void(QWidget *owner)> showLicence;
 };
 LoginWindowHooks &loginWindowHooks();
 
@@ -39,10 +41,16 @@ class frmBMLogo : public QWidget {
   void subShowStatus(const QString &text);
   QString mode() const { return m_mode; }
   bool busy() const { return m_busy; }
+  // Whether losing the focus closes the window (the about face, unless the
+  // licence viewer is open over it).
+  bool closesOnFocusLoss() const { return m_closeOnFocusLoss; }
 
   Q_INVOKABLE void cmdLogin_Click();
   void lblUpdate_Click();
   void lblExit_Click();
+  // The link "查看最终用户许可协议": the licence viewer, modally; the about
+  // face does not close itself while it is open.
+  void lblViewLicense_Click();
   void cmdSave_Click();
   void cmdCancel_Click();
 
@@ -61,7 +69,7 @@ class frmBMLogo : public QWidget {
   QLineEdit *txtNewPwd, *txtPwdConfirm;
   QPushButton *cmdSave, *cmdCancel;
   QLabel *lblAboutVersion, *lblVersion, *lblAboutModule, *lblModule, *lblAboutWeb, *lblWebPage,
-      *lblAboutNotice, *lblNotice, *lblAboutIssue, *lblIssue, *lblViewUpdate;
+      *lblAboutNotice, *lblNotice, *lblAboutIssue, *lblIssue, *lblViewUpdate, *lblViewLicense;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSysInfo>
 
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/md5.h"
@@ -64,18 +65,23 @@ bool paramInt(short number, int *value) {
   return true;
 }
 
-bool runSelect(const QString &sql, typSelectResult &result) {
-  g_strSQL = sql;
-  g_intDbRet = LIB_DB_Select(g_strSQL, result);
+bool runSelect(const DbStatement &st, typSelectResult &result) {
+  g_intDbRet = LIB_DB_Select(st, result);
   if (g_intDbRet < 0) LIB_ReportError();
   return g_intDbRet >= 0;
 }
 
-bool runExecute(const QString &sql) {
-  g_strSQL = sql;
-  g_intDbRet = LIB_DB_Execute(g_strSQL, 0);
+bool runExecute(DbStatement st) {
+  g_intDbRet = LIB_DB_Run(st);
   if (g_intDbRet < 0) LIB_ReportError();
   return g_intDbRet >= 0;
+}
+
+// A statement of the text, then the value, then the rest.
+DbStatement withValue(QStringView sql, const QString &value, QStringView rest = {}) {
+  DbStatement st = DbStatement::sql(sql);
+  st.text(value).append(rest);
+  return st;
 }
 
 void logWrongPassword(const QString &worker, const QString &workstation) {
@@ -145,7 +151,6 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   int minutes = 0, limit = 0;
   if (!paramInt(70, &minutes) || !paramInt(71, &limit)) return -1;
   a.workerNo = workerNo;
-  const QString quoted = strSqlQuote(workerNo);
 
   const QStringList words = varSplitCommandLine();
   if (words.size() > 1 && words[1] == QLatin1String("-t")) {
@@ -158,9 +163,10 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   bool hasRow = false;
   if (minutes >= 1) {
     typSelectResult r;
-    g_strSQL = QStringLiteral("SELECT error_count, limit_login_time FROM login_log WHERE wkr_no=") +
-               quoted;
-    if (LIB_DB_Select(g_strSQL, r) < 0) {
+    if (LIB_DB_Select(withValue(u"SELECT error_count, limit_login_time FROM login_log WHERE "
+                                u"wkr_no=",
+                                workerNo),
+                      r) < 0) {
       LIB_DB_ClearError();
       minutes = 0;  // the lock-out cannot be read: this attempt goes without it
     } else if (r.lngRecordCount > 0) {
@@ -177,7 +183,7 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
                      QStringLiteral(" 之后重试"));
           return -1;
         }
-        if (!runExecute(QStringLiteral("delete from login_log WHERE wkr_no=") + quoted)) return -1;
+        if (!runExecute(withValue(u"delete from login_log WHERE wkr_no=", workerNo))) return -1;
         hasRow = false;
       }
     }
@@ -185,11 +191,10 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   if (hooks.afterLockoutRead) hooks.afterLockoutRead();
 
   typSelectResult w;
-  if (!runSelect(
-          QStringLiteral("SELECT password, wkr_flag, code2,wkr_email, wkr_tele, catalog_level "
-                         "FROM LIB_WORKER WHERE wkr_no=") +
-              quoted,
-          w))
+  if (!runSelect(withValue(u"SELECT password, wkr_flag, code2,wkr_email, wkr_tele, catalog_level "
+                           u"FROM LIB_WORKER WHERE wkr_no=",
+                           workerNo),
+                 w))
     return -1;
   if (w.lngRecordCount < 1) {
     intShowMsg(QStringLiteral("ECM500"));
@@ -208,19 +213,19 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
     }
     // Count first, then decide on the count the database holds now, so that
     // wrong passwords from several workstations at once still lock.
-    const QString count =
-        hasRow ? QStringLiteral("update login_log set error_count=error_count+1  where wkr_no=") +
-                     quoted
-               : QStringLiteral("insert into login_log(wkr_no,error_count) values(") + quoted +
-                     QStringLiteral(",1)");
+    const DbStatement count =
+        hasRow
+            ? withValue(u"update login_log set error_count=error_count+1  where wkr_no=", workerNo)
+            : withValue(u"insert into login_log(wkr_no,error_count) values(", workerNo, u",1)");
     if (!runExecute(count)) return -1;
     typSelectResult c;
-    if (!runSelect(QStringLiteral("SELECT error_count FROM login_log WHERE wkr_no=") + quoted, c))
+    if (!runSelect(withValue(u"SELECT error_count FROM login_log WHERE wkr_no=", workerNo), c))
       return -1;
     const int now = c.lngRecordCount > 0 ? c.text(0, 0).toInt() : 0;
     if (limit >= 1 && now >= limit) {
-      if (!runExecute(QStringLiteral("update login_log set limit_login_time=") + strSqlServerNow() +
-                      QStringLiteral(" where wkr_no=") + quoted))
+      if (!runExecute(withValue(QStringLiteral("update login_log set limit_login_time=") +
+                                    strSqlServerNow() + QStringLiteral(" where wkr_no="),
+                                workerNo)))
         return -1;
       orvelt::shell::logWrongPassword(a.workerNo, a.workstation);
       intShowMsg(QStringLiteral("E密码输入错误过多，账号被限制登录") + QString::number(minutes) +
@@ -233,7 +238,7 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   }
 
   if (minutes >= 1 && hasRow &&
-      !runExecute(QStringLiteral("delete from login_log where wkr_no=") + quoted))
+      !runExecute(withValue(u"delete from login_log where wkr_no=", workerNo)))
     return -1;
   a.storedPassword = stored;
   a.code2 = w.text(2, 0) == QLatin1String("1");
@@ -242,10 +247,9 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   a.catalogLevel = w.text(5, 0);
 
   typSelectResult l;
-  if (!runSelect(QStringLiteral(" SELECT loca_comp_lst.comp_name, loca_comp_lst.location FROM "
-                                "USER_COMP_LST,LOCA_COMP_LST ") +
-                     QStringLiteral(" WHERE user_comp_lst.wkr_no=") + quoted +
-                     QStringLiteral(" AND user_comp_lst.comp_name=loca_comp_lst.comp_name"),
+  if (!runSelect(withValue(u" SELECT loca_comp_lst.comp_name, loca_comp_lst.location FROM "
+                           u"USER_COMP_LST,LOCA_COMP_LST  WHERE user_comp_lst.wkr_no=",
+                           workerNo, u" AND user_comp_lst.comp_name=loca_comp_lst.comp_name"),
                  l))
     return -1;
   bool found = false;
@@ -265,18 +269,16 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
 
   if (varGetSysPara(47).toString() == QLatin1String("1")) {
     typSelectResult b;
-    if (!runSelect(QStringLiteral("select branch_id from location_lst where location=") +
-                       strSqlQuote(a.location),
-                   b))
+    if (!runSelect(withValue(u"select branch_id from location_lst where location=", a.location), b))
       return -1;
     if (b.lngRecordCount > 0) a.branchId = b.text(0, 0);
   }
-  if (!runSelect(QStringLiteral("SELECT user_auth_lst.modu_code") +
-                     QStringLiteral(" FROM user_auth_lst") +
-                     QStringLiteral(" WHERE user_auth_lst.wkr_no = ") + quoted,
+  if (!runSelect(withValue(u"SELECT user_auth_lst.modu_code FROM user_auth_lst WHERE "
+                           u"user_auth_lst.wkr_no = ",
+                           workerNo),
                  a.rights))
     return -1;
-  if (!runSelect(QStringLiteral("SELECT location FROM user_location WHERE wkr_no = ") + quoted,
+  if (!runSelect(withValue(u"SELECT location FROM user_location WHERE wkr_no = ", workerNo),
                  a.locations))
     return -1;
   if (out) *out = a;

@@ -73,8 +73,7 @@ void frmMain::mnuMarcEditPasteMarc_Click() {
   forward("MARC_EDIT_PasteMarc");
 }
 void frmMain::mnuUTF8MarcTrans_Click() {
-  subOpenChild(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
-               QStringLiteral("frmUTF8MarcTrans"));
+  sh::neighbours().openUtf8MarcTrans();
 }
 void frmMain::mnuFileTransferDoc_Click() {
   if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmTransferDoc")))
@@ -99,7 +98,7 @@ void frmMain::mnuFileClassIO_Click() {
 }
 void frmMain::mnuFilePress_Click() {
   if (!right("2025")) return;
-  subOpenChild(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
+  sh::neighbours().openPressList();
 }
 void frmMain::mnuSubjectMan_Click() {
   subOpenChild(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));
@@ -260,7 +259,7 @@ void frmMain::mnuDeselectAll_Click() {
 void frmMain::mnuEditShortWord_Click() {
   // The phrase editor inserts into the window active now, or into none.
   g_frmCurMarc = sh::activeChildWindow(m_mdi);
-  subWindowNotBuilt(QString::fromUtf8("编辑片语"), QStringLiteral("frmShortWord"));
+  sh::neighbours().showShortWord(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +385,7 @@ void frmMain::mnuPaper_Click() {
                QString::fromUtf8("Paper_CN.ini 文件"));
     return;
   }
-  subOpenChild(QString::fromUtf8("vu学位论文检索"), QStringLiteral("frmPaperSearch"));
+  sh::neighbours().showPaperSearch();
 }
 
 // One state each: the bar's visibility, which the menu item's mark follows.

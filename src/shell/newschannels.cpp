@@ -1,6 +1,5 @@
 #include "shell/newschannels.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -14,8 +13,6 @@ namespace orvelt::shell {
 
 namespace {
 
-std::function<bool(const QUrl &)> g_webOpener;
-
 // The lines of a GBK cache file joined without separators.
 bool readCache(const QString &path, QString *joined) {
   QFile f(path);
@@ -27,19 +24,6 @@ bool readCache(const QString &path, QString *joined) {
 }
 
 }  // namespace
-
-bool openWebAddress(const QString &address) {
-  const QUrl url(address.trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty() ||
-      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-    return false;
-  if (g_webOpener) return g_webOpener(url);
-  return QDesktopServices::openUrl(url);
-}
-
-void setWebOpener(std::function<bool(const QUrl &)> opener) {
-  g_webOpener = std::move(opener);
-}
 
 QString safeChannelFileName(const QString &name) {
   QString out;

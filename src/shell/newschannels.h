@@ -8,15 +8,16 @@
 
 #include <functional>
 
+#include "common/ui/webopener.h"
+
 struct typChannel;
 
 namespace orvelt::shell {
 
-// Opens an address in the default browser: http and https only, never
-// through a shell. False when refused or not opened.
-bool openWebAddress(const QString &address);
-// Tests replace the browser; null restores it.
-void setWebOpener(std::function<bool(const QUrl &)> opener);
+// The browser opener lives with the window foundation; the shell keeps
+// its names.
+using orvelt::ui::openWebAddress;
+using orvelt::ui::setWebOpener;
 
 // A channel name reduced to characters that are safe in a file name.
 QString safeChannelFileName(const QString &name);

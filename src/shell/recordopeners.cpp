@@ -7,6 +7,8 @@
 #include <QSaveFile>
 
 #include "common/db.h"
+#include "common/dbstatement.h"
+#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
@@ -133,20 +135,21 @@ void frmMain::mnuInternetReUpload_Click() {
 
 void frmMain::mnuInternetDelUpload_Click() {
   if (intShowMsg(QStringLiteral("Q确定删除不成功记录？")) == 2) return;
-  if (LIB_DB_BeginTrans() < 0) {
+  DbTransaction tx;
+  if (!tx.begun()) {
     LIB_ReportError();
     return;
   }
-  g_strSQL = QStringLiteral("delete  FROM upload_err_lst WHERE wkr_no=") +
-             strSqlQuote(varGetSysValue(4).toString());
-  g_intDbRet = LIB_DB_Execute(g_strSQL, 0);
+  DbStatement del = DbStatement::sql(u"delete  FROM upload_err_lst WHERE wkr_no=");
+  del.text(varGetSysValue(4).toString());
+  g_intDbRet = LIB_DB_Run(del);
   if (g_intDbRet < 0) {
-    LIB_DB_Rollback();
+    tx.rollback();
     LIB_ReportError();
     return;
   }
   // A commit that fails has deleted nothing: say so.
-  g_intDbRet = LIB_DB_CommitTrans();
+  g_intDbRet = tx.commit();
   if (g_intDbRet < 0) LIB_ReportError();
 }
 
@@ -220,8 +223,9 @@ void frmMain::subOpenMarcFileWindow(const QString &fileName, const QString &choo
   const int selType = orvelt::settings().integer(QStringLiteral("MarcFileSelType"));
   if (selType == 0) {
     // The chooser leaves its answer in g_strMarcFileKind, "" when cancelled.
-    const QString kind = chooserCaption.isEmpty() ? orvelt::ui::strChooseMarcKind(this)
-                                                  : orvelt::ui::strChooseMarcKind(this, chooserCaption);
+    const QString kind = chooserCaption.isEmpty()
+                             ? orvelt::ui::strChooseMarcKind(this)
+                             : orvelt::ui::strChooseMarcKind(this, chooserCaption);
     if (kind.isEmpty()) return;
   } else {
     g_strMarcFileKind = sh::strMarcKindForSelType(selType, authorityUpper, g_strMarcFileKind);

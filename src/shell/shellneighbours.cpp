@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/ui/filedialog.h"
 #include "common/windowglobals.h"
+#include "platform/prompter.h"
 #include "platform/settings.h"
 #include "printing/core/printqueue.h"
 #include "shell/frmbmlogo.h"
@@ -58,6 +59,13 @@ ShellNeighbours defaults() {
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
+  n.openPressList = [] {
+    subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
+  };
+  n.openUtf8MarcTrans = [] {
+    subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
+                      QStringLiteral("frmUTF8MarcTrans"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;
@@ -111,11 +119,23 @@ ShellNeighbours defaults() {
     return p.startDetached() ? QString() : p.errorString();
   };
   n.menuRelogin = [] { return frmBMLogo::runMenuRelogin(); };
+  n.showPaperSearch = [] {
+    subWindowNotBuilt(QString::fromUtf8("vu学位论文检索"), QStringLiteral("frmPaperSearch"));
+  };
   n.showCardBaseParam = [](QWidget *) {
     subCommandNotBuilt(QStringLiteral("卡片基本参数设置..."));
   };
   n.showCardFieldParam = [](QWidget *) {
     subCommandNotBuilt(QStringLiteral("卡片字段参数设置..."));
+  };
+  n.showShortWord = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("编辑片语"), QStringLiteral("frmShortWord"));
+  };
+  // The prompter's own question until the input box is installed.
+  n.inputBox = [](QWidget *, const QString &caption, const QString &prompt, int) {
+    bool ok = false;
+    const QString typed = orvelt::prompter().askText(caption, prompt, QString(), &ok);
+    return ok && !typed.trimmed().isEmpty() ? typed : QString();
   };
   return n;
 }

@@ -57,6 +57,11 @@ struct ShellNeighbours {
   std::function<void(QObject *control)> restoreControlState;
   // Opens the class-serial manager (or brings the open one forward).
   std::function<void()> openClassManager;
+  // Opens the publisher list (or brings the open one forward).
+  std::function<void()> openPressList;
+  // Opens the UTF-8 MARC file conversion window (or brings the open one
+  // forward).
+  std::function<void()> openUtf8MarcTrans;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;
@@ -86,6 +91,16 @@ struct ShellNeighbours {
   // The re-login of the menu command: the login window in its login face,
   // any worker; true after a successful login.
   std::function<bool()> menuRelogin;
+  // The thesis search window (frmPaperSearch) in the main window's area,
+  // or the open one brought forward.
+  std::function<void()> showPaperSearch;
+  // The phrase dialog frmShortWord, modal; it inserts into g_frmCurMarc.
+  std::function<void(QWidget *parent)> showShortWord;
+  // The input box frmInputBox, modal: the caption ("" keeps "输入框"), the
+  // prompt and a length limit (0 none); the text typed, "" when cancelled.
+  std::function<QString(QWidget *parent, const QString &caption, const QString &prompt,
+                        int maxLength)>
+      inputBox;
 };
 
 // What a command shows while the window it opens is not built: the

@@ -24,6 +24,7 @@
 #include "shell/firstworker.h"
 #include "shell/frmbmlogo.h"
 #include "shell/logincheck.h"
+#include "suitedb/upgrades.h"
 #include "version.h"
 
 namespace orvelt::shell {
@@ -199,7 +200,9 @@ frmBMLogo *Main(QStringList arguments) {
   logo->subShowStatus(QStringLiteral("连接数据库..."));
   const QString file = sqliteFile(g_strDbName);
   if (LIB_DB_Connect() < 0) {
-    const QString cause = databaseTrouble(file);
+    // A database upgraded by a newer program says so itself.
+    const QString cause =
+        g_lngErrNo == orvelt::suitedb::kNewerSchemaErrNo ? g_strErrText : databaseTrouble(file);
     if (cause.isEmpty()) {
       LIB_ReportError();
       return fail({});

@@ -1,6 +1,7 @@
 #include "suitedb/creation.h"
 
 #include "suitedb/creationhooks.h"
+#include "suitedb/upgrades.h"
 
 namespace orvelt::suitedb {
 
@@ -80,20 +81,14 @@ bool schemaExists(db::Connection &connection) {
   return connection.tableExists(QStringLiteral("suite_info"));
 }
 
-bool createDatabase(db::Connection &connection, bool unicodeStorage, db::Error *error) {
-  *error = {};
-  const bool ownTransaction = !connection.inTransaction();
-  if (ownTransaction && !connection.begin()) {
-    *error = connection.lastError();
-    return false;
-  }
+bool runCreationScripts(db::Connection &connection, const std::vector<SqlScript> &scripts,
+                        bool unicodeStorage, db::Error *error) {
   auto fail = [&](const QString &where) {
     *error = connection.lastError();
     error->text += QStringLiteral("\n(creating the database: %1)").arg(where);
-    if (ownTransaction) connection.rollback();
     return false;
   };
-  for (const SqlScript &script : creationScripts()) {
+  for (const SqlScript &script : scripts) {
     for (const QString &statement : splitStatements(QString::fromUtf8(script.text))) {
       const QString sql = renderStatement(statement, connection.backend(), unicodeStorage);
       if (sql.isEmpty()) continue;
@@ -102,13 +97,40 @@ bool createDatabase(db::Connection &connection, bool unicodeStorage, db::Error *
     }
   }
   if (!runCreationHooks(connection)) return fail(QStringLiteral("creation hooks"));
-  if (ownTransaction && !connection.commit()) return fail(QStringLiteral("commit"));
+  return true;
+}
+
+bool createDatabase(db::Connection &connection, bool unicodeStorage, db::Error *error) {
+  *error = {};
+  std::vector<UpgradeStep> steps;
+  QString why;
+  if (!upgradeSteps(upgradeScripts(), &steps, &why)) {
+    *error = {20904, QStringLiteral("ORA-20904: the upgrade steps do not hold together: ") + why,
+              false};
+    return false;
+  }
+  const bool ownTransaction = !connection.inTransaction();
+  if (ownTransaction && !connection.begin()) {
+    *error = connection.lastError();
+    return false;
+  }
+  // Version 1 from the scripts, then every step after it.
+  if (!runCreationScripts(connection, creationScripts(), unicodeStorage, error) ||
+      !runUpgradeSteps(connection, steps, kFirstSchemaVersion, unicodeStorage, error)) {
+    if (ownTransaction) connection.rollback();
+    return false;
+  }
+  if (ownTransaction && !connection.commit()) {
+    *error = connection.lastError();
+    error->text += QStringLiteral("\n(creating the database: commit)");
+    return false;
+  }
   return true;
 }
 
 bool ensureDatabase(db::Connection &connection, db::Error *error, bool unicodeStorage) {
   *error = {};
-  if (schemaExists(connection)) return true;
+  if (schemaExists(connection)) return upgradeDatabase(connection, error);
   return createDatabase(connection, unicodeStorage, error);
 }
 

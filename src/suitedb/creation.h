@@ -29,12 +29,21 @@ QString renderStatement(const QString &statement, db::Backend backend, bool unic
 // Whether the schema exists (its information table is there).
 bool schemaExists(db::Connection &connection);
 
-// Creates the whole schema in one transaction; on failure nothing is left
-// and *error says which script and statement failed.
+// Runs the scripts in order and then the creation hooks, inside the open
+// transaction: the schema of version 1 (suitedb/upgrades.h) from the
+// built-in scripts. False, with *error naming the script and statement,
+// at the first failure.
+bool runCreationScripts(db::Connection &connection, const std::vector<SqlScript> &scripts,
+                        bool unicodeStorage, db::Error *error);
+
+// Creates the whole schema in one transaction: version 1, then every
+// upgrade step, stamped with the last one's version; on failure nothing is
+// left and *error says which script or step and statement failed.
 bool createDatabase(db::Connection &connection, bool unicodeStorage, db::Error *error);
 
-// Creates the schema when it is missing. A new database gets Unicode
-// storage unless told otherwise.
+// Creates the schema when it is missing, and brings an existing one up to
+// the program's version (upgradeDatabase), refusing one newer than the
+// program. A new database gets Unicode storage unless told otherwise.
 bool ensureDatabase(db::Connection &connection, db::Error *error, bool unicodeStorage = true);
 
 }  // namespace orvelt::suitedb

@@ -1,8 +1,12 @@
-# Writes the creation scripts of src/suitedb/sql into one C++ source.
-#   cmake -DOUT=file.cpp -DSQL_DIR=dir -P embed_sql.cmake
+# Writes the SQL files of a folder into one C++ source, as the table that
+# FUNCTION (creationScripts unless given) returns.
+#   cmake -DOUT=file.cpp -DSQL_DIR=dir [-DFUNCTION=name] -P embed_sql.cmake
+if(NOT FUNCTION)
+  set(FUNCTION creationScripts)
+endif()
 file(GLOB files ${SQL_DIR}/*.sql)
 list(SORT files)
-set(body "// Generated from src/suitedb/sql/*.sql; do not edit.\n#include \"suitedb/creation.h\"\n\nnamespace orvelt::suitedb {\nconst std::vector<SqlScript> &creationScripts() {\n  static const std::vector<SqlScript> scripts = {\n")
+set(body "// Generated from ${SQL_DIR}/*.sql; do not edit.\n#include \"suitedb/creation.h\"\n\nnamespace orvelt::suitedb {\nconst std::vector<SqlScript> &${FUNCTION}() {\n  static const std::vector<SqlScript> scripts = {\n")
 foreach(f IN LISTS files)
   get_filename_component(name ${f} NAME)
   file(READ ${f} text)

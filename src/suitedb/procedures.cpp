@@ -399,6 +399,7 @@ const QHash<QString, Entry> &registry() {
              detail::marcAuProcedures(),
              detail::copyProcedures(),
              detail::recordProcedures(),
+             detail::pressProcedures(),
          })
       procs.insert(more);
     return true;

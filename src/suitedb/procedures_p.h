@@ -59,4 +59,7 @@ bool deleteRecordLinks(db::Connection &c, const QVariant &recordNo, bool authori
 ProcedureTable recordProcedures();
 bool refuseWhileCopies(db::Connection &c, const QVariant &recordNo);
 
+// The publisher procedures (procedures_press.cpp).
+ProcedureTable pressProcedures();
+
 }  // namespace orvelt::suitedb::detail

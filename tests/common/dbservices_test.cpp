@@ -209,6 +209,52 @@ TEST_P(DbServicesTest, OperationLogAndWorkload) {
   EXPECT_TRUE(shown().isEmpty());
 }
 
+// Texts reach the log and the workload as bound values: an apostrophe and
+// a backslash are stored as they are; a NUL or a lone half of a surrogate
+// pair, which no column holds as it is, is refused with its reason before
+// anything is written.
+TEST_P(DbServicesTest, UnusualTextsAreStoredExactlyOrRefused) {
+  g_strWorkerNo = "W01";
+  const struct {
+    const char *name;
+    QString text;
+    bool stored;
+  } cases[] = {
+      {"apostrophes", "it's ''quoted''", true},
+      {"backslashes", "a\\b\\'\\", true},
+      {"a unistr look-alike", "unistr('\\4E2D')", true},
+      {"NUL", QString("ab") + QChar(0) + "cd", false},
+      {"a lone high half", QString("x") + QChar(0xD840), false},
+      {"a lone low half", QString(QChar(0xDC00)) + "y", false},
+  };
+  int logged = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(LIB_DB_Execute("DELETE FROM log_detl"), 0);
+    const int result = intWriteOperLog("20005", "0000000042", {}, {}, c.text, "d2");
+    const int errNo = g_lngErrNo;
+    const QString errText = g_strErrText;
+    const auto r = select("SELECT data1, data2 FROM log_detl");
+    if (c.stored) {
+      EXPECT_EQ(result, 0) << errText.toStdString();
+      ASSERT_EQ(r.lngRecordCount, 1);
+      EXPECT_EQ(r.text(0, 0), c.text);
+      ++logged;
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(errNo, 29275);
+      EXPECT_TRUE(errText.contains(u"代理") || errText.contains(u"NUL")) << errText.toStdString();
+      EXPECT_EQ(r.lngRecordCount, 0);
+    }
+    // The workload's job type is refused alike.
+    if (!c.stored) {
+      EXPECT_EQ(intAddWorkerJobQty(c.text, 1, 1, 0), -1);
+      EXPECT_EQ(g_lngErrNo, 29275);
+    }
+  }
+  EXPECT_EQ(logged, 3);
+}
+
 TEST_P(DbServicesTest, KeepAliveBetweenAFailureAndItsReport) {
   g_strSQL = "SELECT nothing FROM no_such_table";
   g_intDbRet = LIB_DB_Select(g_strSQL, g_varResult);

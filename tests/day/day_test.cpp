@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "common/ui/currentwindow.h"
+#include "extensions/frmcommonview.h"
 
 #include "recordwindow/editor/editorgrid.h"
 #include "search/core/bookseek.h"
@@ -317,6 +318,31 @@ TEST_P(CataloguersDay, ARefusedRecordSaveKeepsWhatWasTypedAndWhatWasStored) {
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
   EXPECT_TRUE(stored(no).contains(newTitle));
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
+TEST_P(CataloguersDay, TheAboutWindowShowsTheLicenceModallyAndStays) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  main->cmdBar_ItemClick(QStringLiteral("mnuHelpAbout"));
+  auto *about = main->findChild<frmBMLogo *>();
+  ASSERT_TRUE(about);
+  QPointer<frmBMLogo> kept(about);
+  about->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+  QString shown = u8("<not shown>");
+  modals.on("frmCommonView", [&](QWidget *w) {
+    auto *v = static_cast<frmCommonView *>(w);
+    shown = v->windowTitle() + u'|' + v->rtxtLicense->toPlainText();
+    v->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+    QTest::keyClick(v->cmdPrint, Qt::Key_Return);
+  });
+  QTest::mouseClick(about->lblViewLicense, Qt::LeftButton);
+  EXPECT_EQ(shown, u8("Orvelt 最终用户许可协议|"));
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->isVisible());
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 

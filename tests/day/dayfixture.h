@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -299,6 +300,11 @@ class ModalWatch : public QObject {
   ModalWatch() {
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start(10);
+    // The reading chooser comes up whenever a saved text holds a character
+    // of several readings: the cataloguer takes the readings it offers.
+    on("frmPinyin", [](QWidget *w) {
+      if (auto *ok = w->findChild<QPushButton *>(QStringLiteral("cmdOK"))) ok->click();
+    });
   }
   void on(const char *className, std::function<void(QWidget *)> action) {
     m_actions[QString::fromLatin1(className)] = std::move(action);

@@ -3,6 +3,8 @@
 // the log and the workload.
 
 #include "holdings/copysave.h"
+
+#include "common/dbtransaction.h"
 #include "holdings/holdingsrows.h"
 #include "holdingstest.h"
 
@@ -106,12 +108,15 @@ class CopySave : public CopyDb {
   static QString maxPropNo() { return orvelt::holdings::strMaxPropNo(); }
   // Nothing of a refused or failed save is left.
   void expectNothingWritten() {
+    expectNothingStored();
+    EXPECT_EQ(maxPropNo(), QString());
+  }
+  void expectNothingStored() {
     EXPECT_TRUE(rows("SELECT prop_no FROM indi_acct").isEmpty());
     EXPECT_TRUE(rows("SELECT prop_no FROM item").isEmpty());
     EXPECT_TRUE(rows("SELECT log_type FROM log_detl").isEmpty());
     EXPECT_TRUE(rows("SELECT job_type FROM wkr_job_qty").isEmpty());
     EXPECT_TRUE(rows("SELECT move_batch FROM move_batch_lst").isEmpty());
-    EXPECT_EQ(maxPropNo(), QString());
   }
 
   QString today;
@@ -502,6 +507,36 @@ TEST_P(CopySave, AFailedCommitIsReportedAndNothingIsKept) {
   EXPECT_EQ(shown().size(), 1);
   EXPECT_EQ(f.propNo, "A00011");
   expectNothingWritten();
+}
+
+// A copy saved inside a caller's transaction is the caller's to keep: a
+// failure of the caller after it leaves nothing of the copy, its log or
+// its workload; the caller's commit keeps all of it.
+TEST_P(CopySave, InsideAnOuterTransactionTheCallerDecides) {
+  for (const bool refusedFirst : {false, true}) {
+    SCOPED_TRACE(refusedFirst ? "a refused statement, then the rollback" : "the rollback");
+    {
+      DbTransaction outer;
+      ASSERT_TRUE(outer.begun());
+      CopySaveForm f = newCopy();
+      ASSERT_EQ(add(f), 0) << g_strErrText.toStdString();
+      EXPECT_TRUE(LIB_DB_Connection()->inTransaction()) << "the save ended its caller's";
+      if (refusedFirst) {
+        EXPECT_EQ(LIB_DB_Execute("INSERT INTO no_such_table VALUES (1)"), -1);
+      }
+      outer.rollback();
+    }
+    // The save itself succeeded, so the last accession number it keeps in
+    // memory (the next one's suggestion) has moved on; the database holds
+    // nothing.
+    expectNothingStored();
+  }
+  DbTransaction outer;
+  CopySaveForm f = newCopy();
+  ASSERT_EQ(add(f), 0) << g_strErrText.toStdString();
+  ASSERT_EQ(outer.commit(), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(rows("SELECT prop_no FROM indi_acct"), QStringList{"A0001"});
+  EXPECT_EQ(rows(kLog), QStringList{"20007|ROOT|0000000001|A0001|~|~"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CopySave, testing::Values(Backend::SQLite, Backend::PostgreSQL),

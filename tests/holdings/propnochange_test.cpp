@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 
+#include "aids/frminputbox.h"
 #include "common/sitesettings.h"
 #include "copywindowtest.h"
 #include "holdings/lendresign.h"
@@ -220,16 +222,30 @@ TEST_P(PropNoChange, TheCopyDialogsButton) {
       "('TP312/1', '1', 'A', '11', '0000000001')");
   frmCreateItem *d = openDialog(1, QStringLiteral("A1"));
   ASSERT_TRUE(d->cmdModiPropNo->isEnabled());
-  auto &p = ScriptedPrompter::instance();
   const QStringList before = where();
-  p.answerText(QStringLiteral("N1"), false);
+  QStringList captions;
+  // Typed and cancelled; blanks only, which OK does not take.
+  whenModal<frmInputBox>([&](frmInputBox *box) {
+    captions << box->windowTitle() + u'|' + box->lblTitle->text();
+    QTest::keyClicks(box->txtInput, QStringLiteral("N1"));
+    box->cmdCancel->click();
+  });
   d->cmdModiPropNo->click();
-  p.answerText(QStringLiteral("  \t "));
+  whenModal<frmInputBox>([&](frmInputBox *box) {
+    QTest::keyClicks(box->txtInput, QStringLiteral("   "));
+    EXPECT_FALSE(box->cmdOK->isEnabled());
+    QTest::keyClick(box->txtInput, Qt::Key_Return);
+    EXPECT_TRUE(box->isVisible());
+    box->close();
+  });
   d->cmdModiPropNo->click();
   EXPECT_EQ(where(), before);
   EXPECT_EQ(d->txtPropNo->text(), "A1");
-  EXPECT_EQ(p.textLabels, QStringList(2, u8("新财产号")));
-  p.answerText(QStringLiteral("ab123"));
+  EXPECT_EQ(captions, QStringList{u8("修改财产号|新财产号")});
+  whenModal<frmInputBox>([&](frmInputBox *box) {
+    QTest::keyClicks(box->txtInput, QStringLiteral("ab123"));
+    QTest::keyClick(box->txtInput, Qt::Key_Return);
+  });
   d->cmdModiPropNo->click();
   EXPECT_EQ(d->txtPropNo->text(), "AB123");
   EXPECT_EQ(rows("SELECT prop_no FROM indi_acct ORDER BY prop_no"), (QStringList{"A2", "AB123"}));

@@ -173,19 +173,25 @@ class MarcRecordStore : public testing::TestWithParam<StoreParam> {
       n.push_back(count(QStringLiteral("select count(*) from %1%2").arg(kHead[kind], suffix)));
     return n;
   }
-  // A trigger that fails the statement it fires on; by default with the
-  // database's lack of space, which the index step treats as fatal too.
+  // A trigger that fails the statement it fires on: with the database's
+  // lack of space, which the index step treats as fatal too, or refused
+  // with the text given.
   void fault(const QString &event, const QString &table, const QString &when,
-             const QString &message = QStringLiteral(
-                 "ORA-01653: unable to extend table LIB.INJECTED by 128 in tablespace USERS")) {
+             const QString &refusal = {}) {
+    const bool sqlite = GetParam().backend == Backend::SQLite;
+    const QString full =
+        !refusal.isEmpty()
+            ? (sqlite ? "SELECT RAISE(ABORT, '" + refusal + "');"
+                      : "RAISE EXCEPTION '" + refusal + "';")
+            : orvelt::test::strLackOfSpaceStatement(
+                  GetParam().backend, QStringLiteral("ORA-01653: unable to extend table "
+                                                     "LIB.INJECTED by 128 in tablespace USERS"));
     if (GetParam().backend == Backend::SQLite) {
-      sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 %3 BEGIN SELECT RAISE(ABORT, "
-                         "'%4'); END")
-              .arg(event, table, when.isEmpty() ? QString() : "WHEN " + when, message));
+      sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 %3 BEGIN %4 END")
+              .arg(event, table, when.isEmpty() ? QString() : "WHEN " + when, full));
     } else {
-      sql("CREATE OR REPLACE FUNCTION fault_fn() RETURNS trigger LANGUAGE plpgsql AS "
-          "$$BEGIN RAISE EXCEPTION '" +
-          message + "'; END$$");
+      sql("CREATE OR REPLACE FUNCTION fault_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " +
+          full + " END$$");
       sql(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION "
                          "fault_fn()")
               .arg(event, table, when.isEmpty() ? QString() : "WHEN (" + when + ")"));

@@ -8,6 +8,7 @@
 
 #include "cataparam_fixture.h"
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/session.h"
 #include "marc/marcidxparam.h"
 #include "marcfixture.h"
@@ -48,12 +49,23 @@ QByteArray digest(typMarcRecord r) {
 }
 
 // Saves records from first on and reports "number digest" for each that
-// the save reported stored; never returns.
-[[noreturn]] void saveUntilKilled(int first, int reportFd) {
+// the save reported stored; never returns. With outer, each save runs
+// inside a caller's transaction that also marks the record in a table of
+// its own (as a batch writes its member row), reported once that commits.
+[[noreturn]] void saveUntilKilled(int first, int reportFd, bool outer) {
   if (LIB_DB_Connect() != 0 || intInitMarcIdxParam() != 0) _exit(1);
   for (int i = first;; ++i) {
     typMarcRecord r = recordFor(i);
-    if (intSaveMarc(r, 0) != 0) continue;
+    if (outer) {
+      DbTransaction tx;
+      if (!tx.begun() || intSaveMarc(r, 0) != 0) continue;
+      if (LIB_DB_Execute("INSERT INTO crash_mark (marc_rec_no) VALUES ('" + r.strMarcNo + "')") !=
+              0 ||
+          tx.commit() != 0)
+        continue;
+    } else if (intSaveMarc(r, 0) != 0) {
+      continue;
+    }
     const QByteArray line = r.strMarcNo.toLatin1() + ' ' + digest(r) + '\n';
     if (write(reportFd, line.constData(), size_t(line.size())) != line.size()) _exit(2);
   }
@@ -71,12 +83,14 @@ class SaveKilled : public testing::TestWithParam<Backend> {
     ASSERT_TRUE(db.ok());
     g_strWorkerNo = "0007";
     g_strCatalogLevel = "2";
+    ASSERT_EQ(LIB_DB_Execute("CREATE TABLE crash_mark (marc_rec_no VARCHAR(10))"), 0);
     LIB_DB_Disconnect();
   }
 
   // Checks what a killed run left: the records it reported, the heads and
-  // rows of all; with every, each stored record is loaded too.
-  void check(const std::map<QString, QByteArray> &reported, bool every) {
+  // rows of all; with every, each stored record is loaded too. With outer,
+  // a record is stored with its mark or not at all.
+  void check(const std::map<QString, QByteArray> &reported, bool every, bool outer) {
     ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
     orvelt::db::Connection *c = LIB_DB_Connection();
     orvelt::db::Rows r;
@@ -113,14 +127,25 @@ class SaveKilled : public testing::TestWithParam<Backend> {
                            r));
       EXPECT_EQ(r.rows[0][0].toInt(), 0) << t;
     }
+    if (outer) {
+      ASSERT_TRUE(
+          c->query("SELECT (SELECT count(*) FROM marc WHERE marc_rec_no NOT IN (SELECT "
+                   "marc_rec_no FROM crash_mark)), (SELECT count(*) FROM crash_mark WHERE "
+                   "marc_rec_no NOT IN (SELECT marc_rec_no FROM marc))",
+                   r));
+      EXPECT_EQ(r.rows[0][0].toInt(), 0) << "records stored without their mark";
+      EXPECT_EQ(r.rows[0][1].toInt(), 0) << "marks stored without their record";
+    }
     LIB_DB_Disconnect();
   }
+
+  void run(bool outer);
 
   CataParamHome home;
   TestDatabase db{GetParam(), true};
 };
 
-TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
+void SaveKilled::run(bool outer) {
   std::mt19937 random(20260315);
   std::uniform_int_distribution<int> delay(10, 250);  // milliseconds
   std::map<QString, QByteArray> reported;
@@ -133,7 +158,7 @@ TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      saveUntilKilled(next, fds[1]);
+      saveUntilKilled(next, fds[1], outer);
     }
     close(fds[1]);
     // The kill waits for the first reported save: on a loaded machine the
@@ -155,19 +180,27 @@ TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
     ASSERT_TRUE(lines.contains('\n')) << "the saving process reported no save";
     for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, got);
     close(fds[0]);
-    std::map<QString, QByteArray> run;
+    std::map<QString, QByteArray> saved;
     for (const QByteArray &line : lines.split('\n')) {
       const QList<QByteArray> parts = line.split(' ');
-      if (parts.size() == 2) run[QString::fromLatin1(parts[0])] = parts[1];
+      if (parts.size() == 2) saved[QString::fromLatin1(parts[0])] = parts[1];
     }
     next += 2000;  // records of the next run differ from this one's
-    check(run, false);
-    reported.insert(run.begin(), run.end());
+    check(saved, false, outer);
+    reported.insert(saved.begin(), saved.end());
   }
-  check(reported, true);
+  check(reported, true, outer);
   RecordProperty("kills", n);
   RecordProperty("records", int(reported.size()));
   EXPECT_GE(reported.size(), size_t(n));  // every run saved
+}
+
+TEST_P(SaveKilled, EveryReportedRecordLoadsAndNoHalfRecordIsLeft) {
+  run(false);
+}
+
+TEST_P(SaveKilled, AlsoWithTheSaveInsideAnOuterTransaction) {
+  run(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveKilled,

@@ -9,6 +9,7 @@
 
 #include "cataparam_fixture.h"
 #include "common/db.h"
+#include "common/dbtransaction.h"
 #include "common/session.h"
 #include "marc/marcidxparam.h"
 #include "marcfixture.h"
@@ -109,11 +110,15 @@ class SaveUnderIoFaults : public testing::Test {
     ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
   }
 
-  // A new record, or the stored one rewritten with a field more.
+  // A new record, or the stored one rewritten with a field more; with
+  // outer, inside a caller's transaction that commits after it.
   int save(bool rewrite) {
     typMarcRecord r = rewrite ? kept : sample(u8("新书"));
     if (rewrite) intAppendField(r, NewFieldEntry("690", "  ", sf("$aTP311")));
-    return intSaveMarc(r, 0);
+    if (!outer) return intSaveMarc(r, 0);
+    DbTransaction tx;
+    if (!tx.begun() || intSaveMarc(r, 0) != 0) return -1;
+    return tx.commit();
   }
 
   // Runs the save under every fault of kind until the Nth call is past
@@ -164,6 +169,7 @@ class SaveUnderIoFaults : public testing::Test {
   typMarcRecord kept;
   QString file, pristine, before;
   std::array<int, kIoKinds> callsOf{};
+  bool outer = false;
 };
 
 TEST_F(SaveUnderIoFaults, ANewRecordIsStoredWholeOrNotAtAll) {
@@ -173,6 +179,87 @@ TEST_F(SaveUnderIoFaults, ANewRecordIsStoredWholeOrNotAtAll) {
 TEST_F(SaveUnderIoFaults, ARewriteIsStoredWholeOrTheOldRecordStays) {
   sweepAll(true);
 }
+
+TEST_F(SaveUnderIoFaults, InsideAnOuterTransactionAlso) {
+  outer = true;
+  sweepAll(false);
+  sweepAll(true);
+}
+
+// A save inside a caller's transaction is the caller's to keep: when the
+// caller fails after it (its own statement refused and the transaction
+// rolled back, an early return, the connection lost before its commit),
+// nothing of the record is stored and a rewrite's old record stays.
+class SaveInsideAnOuterTransaction : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.ok());
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+    g_strWorkerNo = "0007";
+    g_strCatalogLevel = "2";
+    ScriptedPrompter::instance().clear();
+    kept = sample(u8("中国图书馆分类法"));
+    ASSERT_EQ(intSaveMarc(kept, 0), 0);
+  }
+  void TearDown() override { ScriptedPrompter::instance().clear(); }
+  CataParamHome home;
+  TestDatabase db{GetParam(), true};
+  typMarcRecord kept;
+};
+
+TEST_P(SaveInsideAnOuterTransaction, AFaultAfterTheSaveStoresNothing) {
+  enum Fault { Rollback, EarlyReturn, RefusedThenRollback, ConnectionLost };
+  for (const Fault fault : {Rollback, EarlyReturn, RefusedThenRollback, ConnectionLost}) {
+    if (fault == ConnectionLost && GetParam() != Backend::PostgreSQL) continue;
+    for (const bool rewrite : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "fault " << int(fault) << (rewrite ? ", rewrite" : ""));
+      if (fault == ConnectionLost && !LIB_DB_Connection()) {
+        ASSERT_EQ(LIB_DB_Connect(), 0);
+      }
+      const QString before = contents(db.dsn());
+      typMarcRecord r = rewrite ? kept : sample(u8("新书"));
+      if (rewrite) intAppendField(r, NewFieldEntry("690", "  ", sf("$aTP311")));
+      {
+        DbTransaction outer;
+        ASSERT_TRUE(outer.begun());
+        ASSERT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
+        EXPECT_TRUE(LIB_DB_Connection()->inTransaction()) << "the save ended its caller's";
+        if (fault == Rollback) outer.rollback();
+        if (fault == RefusedThenRollback) {
+          EXPECT_EQ(LIB_DB_Execute("INSERT INTO no_such_table VALUES (1)"), -1);
+          outer.rollback();
+        }
+        if (fault == ConnectionLost) {
+          typSelectResult pid;
+          ASSERT_EQ(LIB_DB_Select("SELECT pg_backend_pid()", pid), 0);
+          orvelt::db::Error e;
+          auto admin = orvelt::db::Connection::open(db.dsn(), {}, {}, &e);
+          ASSERT_TRUE(admin) << e.text.toStdString();
+          ASSERT_TRUE(admin->execute("SELECT pg_terminate_backend(" + pid.text(0, 0) + ")"));
+          EXPECT_EQ(outer.commit(), -1);
+          LIB_DB_Disconnect();
+        }
+      }
+      EXPECT_TRUE(sameContents(contents(db.dsn()), before)) << "the caller failed, yet stored";
+      LIB_DB_ClearError();
+    }
+  }
+  // Kept once the caller commits.
+  if (!LIB_DB_Connection()) {
+    ASSERT_EQ(LIB_DB_Connect(), 0);
+  }
+  typMarcRecord r = sample(u8("新书"));
+  DbTransaction outer;
+  ASSERT_EQ(intSaveMarc(r, 0), 0);
+  ASSERT_EQ(outer.commit(), 0) << g_strErrText.toStdString();
+  int loaded = -1;
+  expectSameFields(GetMarcFromDB(r.strMarcNo, &loaded), r);
+  EXPECT_EQ(loaded, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SaveInsideAnOuterTransaction,
+                         testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
 
 // The connection is closed under the save before each of its statements
 // in turn: the save fails and the server holds the old version; once no
@@ -340,6 +427,12 @@ TEST_P(SaveOfUnusualTexts, WhatCannotBeStoredIsRefusedByName) {
       {"a lone high half", {{"606", "0 $a" + high + u8("学")}}, "606", "代理"},
       {"a lone low half", {{"330", "  $a" + low}}, "330", "代理"},
       {"a pair reversed", {{"701", " 0$a" + low + high}}, "701", "代理"},
+      {"CR in a field", {{"200", "1 $aA\rB"}}, "200", "换行符"},
+      {"LF in a field", {{"606", u8("0 $a图书馆\n学")}}, "606", "换行符"},
+      {"CR LF in a long field",
+       {{"330", "  $a" + QString(1995, u'x') + "\r\n" + u8("摘要")}},
+       "330",
+       "换行符"},
   };
   typMarcRecord kept = sample(u8("书"));
   ASSERT_EQ(intSaveMarc(kept, 0), 0);
@@ -427,65 +520,63 @@ TEST_P(SaveOfUnusualTexts, TextOutsideGbkAndUtf16UnitsComeBackAsTheyWent) {
   }
 }
 
-// A line break in a field is text every column holds: the save stores it
-// as it is, with the summary columns and keys made from it, and says
-// nothing. Loading turns each CR and LF of the stored text into a blank, so
-// that what reaches the record window has no line breaks and every offset
-// stays where it was.
-TEST_P(SaveOfUnusualTexts, LineBreaksAreStoredAsTheyAreAndLoadAsBlanks) {
+// A line break in a field is refused by the save (above), since the
+// loaders make each CR and LF of the stored text a blank. Rows stored
+// before with line breaks in them still load: as blanks, every offset
+// where it was.
+TEST_P(SaveOfUnusualTexts, LineBreaksStoredBeforeLoadAsBlanks) {
   const Fields fields = {{"200", "1 $aA\rB\nC\r\nD$f" + u8("张\n明")},
                          {"330", "  $a" + QString(1995, u'x') + "\r\n\r\n" + u8("摘要")},
                          {"606", u8("0 $a图书馆\r学")},
                          {"701", " 0$a" + u8("李\r\n华")}};
   typMarcRecord r = record(fields);
   r.strDocType = "01";
-  ASSERT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
-  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
-
-  // The data rows hold the record's text, line breaks included.
-  typMarcRecord saved = r;
-  const QString text = strMarcStoreText(saved);
-  ASSERT_TRUE(text.contains(u'\r') && text.contains(u'\n'));
+  // Saved with blanks in place of the breaks, then its data rows written
+  // with the breaks, as an earlier build stored them.
+  typMarcRecord plain = r;
+  plain.strData.replace(u'\r', u' ').replace(u'\n', u' ');
+  ASSERT_EQ(intSaveMarc(plain, 0), 0) << g_strErrText.toStdString();
+  r = plain;
+  QString withBreaks = plain.strData;
+  for (const auto &[tag, data] : fields) {
+    const QString blanked = QString(sf(data)).replace(u'\r', u' ').replace(u'\n', u' ');
+    withBreaks.replace(blanked, sf(data));
+  }
+  ASSERT_NE(withBreaks, plain.strData);
+  r.strData = withBreaks;
+  const QStringList pieces = arrCutMarcPieces(strMarcStoreText(r));
   orvelt::db::Connection *c = LIB_DB_Connection();
-  orvelt::db::Rows rows;
-  ASSERT_TRUE(c->query("SELECT marc01, marc02, marc03 FROM marc_data WHERE marc_rec_no = '" +
-                           r.strMarcNo + "' ORDER BY data_serial",
-                       rows));
-  QString stored;
-  for (const auto &row : rows.rows)
-    for (const QVariant &piece : row) stored += piece.toString();
-  EXPECT_EQ(stored, text);
-
-  ASSERT_TRUE(c->query(
-      "SELECT m_title, m_author FROM marc WHERE marc_rec_no = '" + r.strMarcNo + "'", rows));
-  ASSERT_EQ(rows.rows.size(), 1u);
-  EXPECT_TRUE(rows.rows[0][0].toString().startsWith("A\rB\nC\r\nD"))
-      << rows.rows[0][0].toString().toStdString();
-  EXPECT_EQ(rows.rows[0][1].toString(), u8("张\n明"));
-  ASSERT_TRUE(c->query("SELECT marc_data_code, marc_idx_cont FROM marc_idx WHERE marc_rec_no = '" +
-                           r.strMarcNo + "'",
-                       rows));
-  QStringList keys;
-  for (const auto &row : rows.rows) keys << row[0].toString() + u'=' + row[1].toString();
-  for (const QString &key : {QString("200a=A\rB\nC\r\nD"), u8("606a=图书馆\r学"),
-                             u8("701a=李\r\n华"), u8("200f=张\n明")})
-    EXPECT_TRUE(keys.contains(key))
-        << QString(key).replace(u'\r', "<CR>").replace(u'\n', "<LF>").toStdString();
+  ASSERT_TRUE(
+      c->execute("DELETE FROM marc_data WHERE marc_rec_no = " + c->placeholder(1), {r.strMarcNo}));
+  for (qsizetype i = 0; i < pieces.size(); i += 3) {
+    QVector<QVariant> row{r.strMarcNo, int(i / 3)};
+    for (qsizetype k = i; k < i + 3; ++k)
+      row << (k < pieces.size() ? QVariant(pieces[k]) : QVariant());
+    ASSERT_TRUE(
+        c->execute("INSERT INTO marc_data (marc_rec_no, data_serial, marc01, marc02, "
+                   "marc03) VALUES (" +
+                       c->placeholder(1) + "," + c->placeholder(2) + "," + c->placeholder(3) + "," +
+                       c->placeholder(4) + "," + c->placeholder(5) + ")",
+                   row))
+        << c->lastError().text.toStdString();
+  }
 
   int result = -1;
   const typMarcRecord back = GetMarcFromDB(r.strMarcNo, &result);
   ASSERT_EQ(result, 0);
   EXPECT_TRUE(consistent(back));
-  ASSERT_EQ(back.intFieldCount, r.intFieldCount);
-  QString blanked = r.strData;
-  blanked.replace(u'\r', u' ').replace(u'\n', u' ');
-  EXPECT_EQ(back.strData, blanked);
-  for (int i = 0; i < r.intFieldCount; ++i) {
-    EXPECT_EQ(back.arrDir[i].lngStart, r.arrDir[i].lngStart) << i;
-    EXPECT_EQ(back.arrDir[i].lngLength, r.arrDir[i].lngLength) << i;
+  ASSERT_EQ(back.intFieldCount, plain.intFieldCount);
+  EXPECT_EQ(back.strData, plain.strData);
+  for (int i = 0; i < plain.intFieldCount; ++i) {
+    EXPECT_EQ(back.arrDir[i].lngStart, plain.arrDir[i].lngStart) << i;
+    EXPECT_EQ(back.arrDir[i].lngLength, plain.arrDir[i].lngLength) << i;
   }
   subResetFieldCursor();
   EXPECT_EQ(strGetNextSubField(back, "200a"), "A B C  D");
+  // What was loaded saves again, unchanged.
+  typMarcRecord again = back;
+  EXPECT_EQ(intSaveMarc(again, 0), 0) << g_strErrText.toStdString();
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SaveOfUnusualTexts,

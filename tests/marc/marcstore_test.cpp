@@ -145,16 +145,15 @@ TEST_P(MarcStore, UsmarcClassAndYear) {
 }
 
 TEST_P(MarcStore, LackOfSpaceStopsTheIndexRows) {
-  if (std::get<0>(GetParam()) == Backend::SQLite)
-    exec(
-        "CREATE TRIGGER full_idx BEFORE INSERT ON marc_idx WHEN NEW.marc_idx_cont='FULL' BEGIN "
-        "SELECT RAISE(ABORT,'ORA-01653: unable to extend table LIB.MARC_IDX in tablespace "
-        "USERS'); END");
-  else {
-    exec(
-        "CREATE FUNCTION full_idx() RETURNS trigger AS $$ BEGIN IF NEW.marc_idx_cont='FULL' THEN "
-        "RAISE EXCEPTION 'ORA-01653: unable to extend table LIB.MARC_IDX in tablespace USERS'; "
-        "END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+  const Backend b = std::get<0>(GetParam());
+  const QString full = orvelt::test::strLackOfSpaceStatement(
+      b, "ORA-01653: unable to extend table LIB.MARC_IDX in tablespace USERS");
+  if (b == Backend::SQLite) {
+    exec("CREATE TRIGGER full_idx BEFORE INSERT ON marc_idx WHEN NEW.marc_idx_cont='FULL' BEGIN " +
+         full + " END");
+  } else {
+    exec("CREATE FUNCTION full_idx() RETURNS trigger AS $$ BEGIN IF NEW.marc_idx_cont='FULL' THEN " +
+         full + " END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
     exec(
         "CREATE TRIGGER full_idx BEFORE INSERT ON marc_idx FOR EACH ROW EXECUTE FUNCTION "
         "full_idx()");

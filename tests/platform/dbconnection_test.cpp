@@ -302,13 +302,25 @@ TEST(DbConnection, SqliteLogStaysBoundedUnderTwoWriters) {
       }
     }
   }
+  // Four seconds at least, and on a loaded machine until the writers have
+  // made a real load.
+  auto reader = orvelt::db::Connection::open("sqlite:" + path, {}, {}, &e);
+  ASSERT_TRUE(reader) << e.text.toStdString();
   qint64 largest = 0;
-  QElapsedTimer clock;
+  int rows = 0;
+  QElapsedTimer clock, sinceCount;
   clock.start();
-  while (clock.elapsed() < 4000) {
+  sinceCount.start();
+  while (clock.elapsed() < 4000 || (rows <= 1000 && clock.elapsed() < 120000)) {
     largest = qMax(largest, QFileInfo(path + "-wal").size());
+    if (sinceCount.elapsed() >= 500) {
+      orvelt::db::Rows counted;
+      if (reader->query("SELECT count(*) FROM t", counted)) rows = counted.rows[0][0].toInt();
+      sinceCount.restart();
+    }
     usleep(2000);
   }
+  reader.reset();
   for (pid_t w : writers) {
     int status = 0;
     // A writer that stopped by itself failed a write.

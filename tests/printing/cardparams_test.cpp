@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+
+#include <QDir>
 
 #include "printing/cardfixture.h"
 #include "printing/core/cardfieldsheet.h"
+#include "support/readonlypath.h"
 
 using namespace orvelt::test;
 using orvelt::printing::cardBaseParamFileBytes;
+using orvelt::printing::intWriteBookMarkTemplate;
 using orvelt::printing::readBookMarkParamFile;
 using orvelt::printing::readCardBaseParamFile;
 using orvelt::printing::readCardFieldParamFile;
@@ -570,6 +575,204 @@ TEST_F(SpineFiles, AMissingFileLoadsZerosAndOverflowKeepsTheOldSet) {
   EXPECT_EQ(logLines().size(), 1);
 }
 
+// The designer's values of a template: fractions where the boxes allow them.
+typBookMarkDesign sampleDesign() {
+  typBookMarkDesign d;
+  d.dblWidth = 36.5;
+  d.dblHeight = 30;
+  d.dblTop = 10.25;
+  d.dblBottom = 0.1;
+  d.dblLeft = 5;
+  d.dblRight = 5;
+  d.dblRows = 2.5;  // halves to even
+  d.dblCols = 3.5;
+  d.dblNumPerItem = 2;
+  d.intCenter = 5;  // any value but 0: the items' own places
+  d.intCenterV = 0;
+  d.intCallNoAlign = 2;  // only 1 aligns left
+  d.intCallNoReturn = 3;
+  d.intAttachment = 1;
+  d.intCallNoStop = 1;
+  d.strCustomText = QString::fromUtf8(" 图书馆 ");
+  d.intAutoSize = 1;
+  for (size_t i = 0; i < 8; ++i) {
+    typBookMarkDesignItem &item = d.arrPrintItem[i];
+    item.intPrint = i % 2 == 0 ? 1 : 0;
+    item.dblLeft = 100.5 + double(i) * 120;
+    item.dblTop = 60 * double(i) + 0.4;
+    item.intFontBold = i == 1 ? 1 : 0;
+    item.intFontItalic = i == 2 ? -1 : 0;
+    item.strFontName = QString::fromUtf8(i == 1 ? "黑体" : "宋体");
+    item.dblFontSize = i == 0 ? 10.5 : i == 1 ? 11.5 : 9;
+  }
+  return d;
+}
+
+TEST_F(SpineFiles, ASaveWritesTheDesignersLinesAndReadsBackAsTheSetItLeftLive) {
+  const QString path = folder() + u8("saved.ini");
+  QString why;
+  ASSERT_EQ(intWriteBookMarkTemplate(path, sampleDesign(), &why), 0) << why.toStdString();
+  const QByteArray bytes = fileBytes(path);
+  QStringList expected = {u8("[BaseParam]"),
+                          u8("Width=36.5"),
+                          u8("Height=30"),
+                          u8("Top=10.25"),
+                          u8("Bottom=0.1"),
+                          u8("Left=5"),
+                          u8("Right=5"),
+                          u8("Rows=2"),
+                          u8("Cols=4"),
+                          u8("NumPerItem=2"),
+                          u8("Center=1"),
+                          u8("CenterV=0"),
+                          u8("CallNoAlign=0"),
+                          u8("CallNoReturn=3"),
+                          u8("Attachment=1"),
+                          u8("CallNoStop=1"),
+                          u8("CustomText=图书馆"),
+                          u8("AutoSize=1")};
+  const int lefts[8] = {100, 220, 340, 460, 580, 700, 820, 940};  // 100.5 and 340.5 to even
+  for (int i = 0; i < 8; ++i) {
+    expected << QStringLiteral("[PrintItem%1]").arg(i + 1)
+             << QStringLiteral("Print=%1").arg(i % 2 == 0 ? 1 : 0)
+             << QStringLiteral("Left=%1").arg(lefts[i]) << QStringLiteral("Top=%1").arg(60 * i)
+             << QStringLiteral("FontBold=%1").arg(i == 1 ? -1 : 0)
+             << QStringLiteral("FontItalic=%1").arg(i == 2 ? -1 : 0)
+             << u8(i == 1 ? "FontName=黑体" : "FontName=宋体")
+             << u8(i == 0   ? "FontSize=10.5"
+                   : i == 1 ? "FontSize=11.5"
+                            : "FontSize=9");
+  }
+  ASSERT_EQ(expected.size(), 82);
+  EXPECT_EQ(bytes, gbk::encode(expected.join(u8("\r\n")) + u8("\r\n")));
+
+  // The live set is the saved one, font sizes whole; the file reads back as it.
+  const typBookMarkParam &live = cardParams().g_typBookMarkParam;
+  EXPECT_EQ(live.arrPrintItem[0].intFontSize, 10);
+  EXPECT_EQ(live.arrPrintItem[1].intFontSize, 12);
+  EXPECT_EQ(live.arrPrintItem[1].intFontBold, -1);
+  EXPECT_EQ(live.intCenter, 1);
+  EXPECT_EQ(live.strCustomText, u8("图书馆"));
+  EXPECT_EQ(readBookMarkParamFile(path), std::optional<typBookMarkParam>(live));
+  EXPECT_EQ(orvelt::printing::bookMarkParamOfDesign(sampleDesign()), std::optional(live));
+
+  // The designer opens the set as it left it, and saves it unchanged.
+  EXPECT_EQ(orvelt::printing::bookMarkParamOfDesign(orvelt::printing::bookMarkDesignOf(live)),
+            std::optional(live));
+}
+
+TEST_F(SpineFiles, TheReadingCases) {
+  struct Case {
+    const char *name;
+    QByteArray file;
+    std::function<void(const typBookMarkParam &)> check;
+  };
+  const QByteArray full = cardFixture("spine.ini");
+  const std::vector<Case> cases = {
+      {"only [BaseParam]", gbk::encode(u8("[BaseParam]\r\nWidth=36\r\nHeight=30\r\n")),
+       [](const typBookMarkParam &p) {
+         typBookMarkParam expected;
+         expected.dblWidth = 36;
+         expected.dblHeight = 30;
+         EXPECT_EQ(p, expected);  // margins, counts and switches 0: centred, nothing printed
+       }},
+      {"sizes half to even (11.5 and 10.5)", full,
+       [](const typBookMarkParam &p) {
+         EXPECT_EQ(p.arrPrintItem[0].intFontSize, 12);  // FontSize=11.5
+         EXPECT_EQ(p.arrPrintItem[1].intFontSize, 10);  // FontSize=10.5
+       }},
+      {"FontBold=1 is bold", editedLines(full, {{u8("FontBold=-1"), u8("FontBold=1")}}),
+       [](const typBookMarkParam &p) { EXPECT_NE(p.arrPrintItem[1].intFontBold, 0); }},
+      {"texts exactly", editedLines(full, {{u8("CustomText=中心图书馆"), u8("CustomText=图书馆")}}),
+       [](const typBookMarkParam &p) {
+         EXPECT_EQ(p.strCustomText, u8("图书馆"));
+         EXPECT_EQ(p.arrPrintItem[0].strFontName, u8("宋体"));
+       }},
+      {"keys in other letter case", editedLines(full, {{u8("Width=30.5"), u8("width=36")}}),
+       [](const typBookMarkParam &p) { EXPECT_DOUBLE_EQ(p.dblWidth, 36); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<typBookMarkParam> p = readBookMarkParamFile(put("case.ini", c.file));
+    ASSERT_TRUE(p);
+    c.check(*p);
+  }
+
+  // Rows=40000 leaves the live set whole, logs once and fails.
+  ASSERT_EQ(intLoadBookMarkParam(fixture(QStringLiteral("cards/spine.ini"))), 0);
+  const typBookMarkParam before = cardParams().g_typBookMarkParam;
+  EXPECT_EQ(
+      intLoadBookMarkParam(put("rows.ini", editedLines(full, {{u8("Width=30.5"), u8("Width=50")},
+                                                              {u8("Rows=6"), u8("Rows=40000")}}))),
+      -1);
+  EXPECT_EQ(cardParams().g_typBookMarkParam, before);
+  EXPECT_EQ(logLines(), QStringList{kBookMarkLogLine});
+}
+
+TEST_F(SpineFiles, ASaveThatCannotBeWrittenLeavesTheFileAndTheLiveSetWhole) {
+  ASSERT_EQ(intLoadBookMarkParam(fixture(QStringLiteral("cards/spine.ini"))), 0);
+  const typBookMarkParam before = cardParams().g_typBookMarkParam;
+  const QString path = put("kept.ini", cardFixture("spine.ini"));
+
+  // Values that would not read back as they are: refused before writing.
+  struct Case {
+    const char *name;
+    std::function<void(typBookMarkDesign &)> edit;
+    const char *why;
+  };
+  const std::vector<Case> cases = {
+      {"rows beyond 16 bits", [](typBookMarkDesign &d) { d.dblRows = 40000; }, "E行数超出范围。"},
+      {"a line break", [](typBookMarkDesign &d) { d.strCustomText = u8("图书\r\n馆"); },
+       "E自定义内容含有不能保存的字符。"},
+      {"outside GBK", [](typBookMarkDesign &d) { d.strCustomText = u8("图书馆😀"); },
+       "E自定义内容含有不能保存的字符。"},
+      {"quoted", [](typBookMarkDesign &d) { d.strCustomText = u8("\"图书馆\""); },
+       "E自定义内容含有不能保存的字符。"},
+      {"256 bytes", [](typBookMarkDesign &d) { d.strCustomText = QString(128, QChar(0x56FE)); },
+       "E自定义内容超过255字节。"},
+      {"a font name with a tab",
+       [](typBookMarkDesign &d) { d.arrPrintItem[1].strFontName = u8("宋\t体"); },
+       "E索书号的字体名含有不能保存的字符。"},
+      {"a place beyond 16 bits", [](typBookMarkDesign &d) { d.arrPrintItem[4].dblTop = 32767.5; },
+       "E财产号的位置超出范围。"},
+      {"a size that is no number",
+       [](typBookMarkDesign &d) { d.arrPrintItem[7].dblFontSize = std::nan(""); },
+       "E自定义内容的字号超出范围。"},
+      {"a width that is no number", [](typBookMarkDesign &d) { d.dblWidth = INFINITY; },
+       "E书标宽度超出范围。"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    typBookMarkDesign d = sampleDesign();
+    c.edit(d);
+    QString why;
+    EXPECT_EQ(intWriteBookMarkTemplate(path, d, &why), -1);
+    EXPECT_EQ(why, u8(c.why));
+    EXPECT_TRUE(orvelt::printing::bookMarkParamFileBytes(d).isEmpty());
+    EXPECT_EQ(fileBytes(path), cardFixture("spine.ini"));
+    EXPECT_EQ(cardParams().g_typBookMarkParam, before);
+  }
+  // 255 bytes are written and read back whole.
+  typBookMarkDesign d = sampleDesign();
+  d.strCustomText = QString(127, QChar(0x56FE)) + u'x';
+  ASSERT_EQ(intWriteBookMarkTemplate(path, d), 0);
+  EXPECT_EQ(readBookMarkParamFile(path)->strCustomText, d.strCustomText);
+  cardParams().g_typBookMarkParam = before;
+  ASSERT_TRUE(QFile::remove(path));
+  put("kept.ini", cardFixture("spine.ini"));
+
+  // A folder that takes no file.
+  {
+    ReadOnlyPath readOnly(folder());
+    QString why;
+    EXPECT_EQ(intWriteBookMarkTemplate(path, sampleDesign(), &why), -1);
+    EXPECT_TRUE(why.startsWith(u8("E书标模板保存失败：") + path)) << why.toStdString();
+    EXPECT_EQ(fileBytes(path), cardFixture("spine.ini"));
+    EXPECT_EQ(cardParams().g_typBookMarkParam, before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).filter(u8("kept")), QStringList{"kept.ini"});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Loading the defaults
 
@@ -588,6 +791,7 @@ TEST_F(ComposeParam, TheShippedDefaultsLoadAndWriteBackAsShipped) {
       EXPECT_FALSE(live.cardFields.g_arrCardFieldParam[size_t(f)][p].arrSection.empty()) << f << p;
   }
   EXPECT_EQ(live.g_typBookMarkParam.arrPrintItem[1].intPrint, 1);
+  EXPECT_EQ(g_strBookMarkParamFile, folder() + u8("spinelabel.ini"));
 
   // The shipped files are in the layout the writers give.
   EXPECT_EQ(cardBaseParamFileBytes(live.cardBase), fileBytes(folder() + u8("card.inb")));
@@ -598,6 +802,9 @@ TEST_F(ComposeParam, TheShippedDefaultsLoadAndWriteBackAsShipped) {
   orvelt::printing::subCardFieldParamToSheets(live.cardFields, ptrs);
   EXPECT_EQ(orvelt::printing::strCheckCardFieldSheets(cptrs), QString());
   EXPECT_EQ(orvelt::printing::cardFieldParamFileBytes(cptrs), fileBytes(folder() + u8("card.inf")));
+  EXPECT_EQ(orvelt::printing::bookMarkParamFileBytes(
+                orvelt::printing::bookMarkDesignOf(live.g_typBookMarkParam)),
+            fileBytes(folder() + u8("spinelabel.ini")));
 }
 
 TEST_F(ComposeParam, LoadingTwiceGivesTheSameSets) {

@@ -150,13 +150,13 @@ TEST(ShortWords, TenLinesOfTheBaseFolderWithTheDelimiterCharacter) {
   const QStringList words = arrLoadShortWords();
   ASSERT_EQ(words.size(), 10);
   EXPECT_EQ(words[9], "9");
-  EXPECT_EQ(strShortWordText(0), u8("中国"));
-  EXPECT_EQ(strShortWordText(1), "a" + QString(QChar(31)) + "b");
-  EXPECT_EQ(strShortWordText(2), "");
+  EXPECT_EQ(strShortWordInsertText(words[0]), u8("中国"));
+  EXPECT_EQ(strShortWordInsertText(words[1]), "a" + QString(QChar(31)) + "b");
+  EXPECT_EQ(strShortWordInsertText(words[2]), "");
   home.write("BM_ShortWord.ini", {"only"});
   EXPECT_EQ(arrLoadShortWords(), (QStringList{"only", "", "", "", "", "", "", "", "", ""}));
   QFile::remove(home.file("BM_ShortWord.ini"));
-  EXPECT_EQ(strShortWordText(0), "");
+  EXPECT_EQ(strShortWordInsertText(arrLoadShortWords()[0]), "");
   g_intSubIdRep = rep;
 }
 

@@ -115,6 +115,8 @@ struct Recorders {
     n.showCardBaseParam = [this](QWidget *) { log << "showCardBaseParam"; };
     n.showCardFieldParam = [this](QWidget *) { log << "showCardFieldParam"; };
     n.openClassManager = [this] { log << "openClassManager"; };
+    n.openPressList = [this] { log << "openPressList"; };
+    n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');

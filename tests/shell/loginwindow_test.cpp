@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +175,47 @@ TEST_P(LoginWindow, NameBoxTakesFourCharactersTypedIntoIt) {
   w->cboUser->lineEdit()->selectAll();
   QTest::keyClicks(w->cboUser, QStringLiteral("W"));
   EXPECT_EQ(w->cboUser->currentText(), QStringLiteral("W"));
+}
+
+TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
+  w->subSetMode(QStringLiteral("关于"));
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  ASSERT_TRUE(w->lblViewLicense->isVisible());
+  EXPECT_EQ(w->lblViewLicense->text(), QStringLiteral("查看最终用户许可协议"));
+  EXPECT_TRUE(w->closesOnFocusLoss());
+  QWidget *owner = nullptr;
+  bool modal = false, waits = false, stayed = false;
+  orvelt::shell::loginWindowHooks().showLicence = [&](QWidget *o) {
+    owner = o;
+    QDialog viewer(o);
+    QTimer::singleShot(0, &viewer, [&] {
+      modal = QApplication::activeModalWidget() == &viewer;
+      viewer.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer)) << "the viewer took no focus";
+      // Losing the focus to the viewer, or to anything while it is open,
+      // must not close its owner under it.
+      waits = w && !w->closesOnFocusLoss();
+      stayed = w && w->isVisible();
+      viewer.accept();
+    });
+    viewer.exec();
+  };
+  QTest::mouseClick(w->lblViewLicense, Qt::LeftButton);
+  orvelt::shell::loginWindowHooks().showLicence = nullptr;
+  EXPECT_EQ(owner, w.data());
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(waits);
+  EXPECT_TRUE(stayed);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->closesOnFocusLoss());
+  // Afterwards the about face closes on losing the focus again.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(!w || !w->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginWindow,

@@ -1,10 +1,17 @@
 // The record windows the main window opens: each opener's title, load mode,
 // kind and inputs, and what a cancelled or failed step leaves.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "commandsupport.h"
+#include "common/ui/marckindchooser.h"
 #include "fakerecordwindow.h"
 #include "platform/gbk.h"
 #include "shell/recordopeners.h"
@@ -252,6 +259,79 @@ TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {
   w->cmdBar_ItemClick("mnuFileSpecBrowse");
   w->cmdBar_ItemClick("mnuOpenMarcFile");
   EXPECT_TRUE(rec.opened.isEmpty());
+}
+
+// The kind dialog itself over the main window: each opener's frame
+// caption, Esc does nothing, Enter confirms the option chosen, Cancel opens
+// no window.
+TEST_F(Openers, TheKindDialogShowsEachOpenersCaption) {
+  orvelt::ui::setMarcKindChooser({});
+  orvelt::settings().set("MarcFilePath", "/data/fixed.iso");
+  rec.openFile = "/data/chosen.iso";
+  const QString outside = QString::fromUtf8("请选择MARC流文件的MARC类型");
+  const std::tuple<const char *, std::function<void()>, QString> openers[] = {
+      {"outside file", [&] { w->cmdBar_ItemClick("mnuOpenMarcFile"); }, outside},
+      {"helper file", [&] { w->mnuOpenHelperMarcFile_Click("/data/helper.iso", 1); }, outside},
+      {"fixed file", [&] { w->cmdBar_ItemClick("mnuFileSpecBrowse"); },
+       QString::fromUtf8("选择粘贴类型")},
+  };
+  for (bool cancel : {false, true}) {
+    for (const auto &[what, run, caption] : openers) {
+      SCOPED_TRACE(std::string(what) + (cancel ? " cancelled" : ""));
+      rec.opened.clear();
+      QString shown;
+      bool cnFirst = false, stayedOnEsc = false;
+      QWidget *owner = nullptr;
+      QTimer::singleShot(0, [&] {
+        QDialog *d = nullptr;
+        for (QWidget *x : QApplication::allWidgets())
+          if (x->objectName() == "frmSelPasteMarcType" && x->isVisible())
+            d = qobject_cast<QDialog *>(x);
+        if (!d) return;
+        owner = d->parentWidget();
+        shown = d->findChild<QGroupBox *>("fraMarcType")->title();
+        const auto options = d->findChildren<QRadioButton *>("optMarcType");
+        cnFirst = options.size() == 4 && options[0]->isChecked();
+        QTest::keyClick(d, Qt::Key_Escape);
+        stayedOnEsc = d->isVisible();
+        if (cancel) {
+          QTest::mouseClick(d->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton);
+          return;
+        }
+        options[2]->click();  // US MARC
+        QTest::keyClick(options[2], Qt::Key_Return);
+      });
+      run();
+      EXPECT_EQ(shown, caption);
+      EXPECT_EQ(owner, w.get());
+      EXPECT_TRUE(cnFirst);
+      EXPECT_TRUE(stayedOnEsc);
+      if (cancel) {
+        EXPECT_TRUE(rec.opened.isEmpty());
+        EXPECT_EQ(g_strMarcFileKind, "");
+      } else {
+        ASSERT_EQ(rec.opened.size(), 1);
+        EXPECT_EQ(rec.opened[0].marcFileKind, "U");
+      }
+    }
+  }
+  // With a fixed kind the dialog never shows.
+  for (int selType = 1; selType <= 4; ++selType) {
+    orvelt::settings().set("MarcFileSelType", selType);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget *x : QApplication::allWidgets())
+        if (x->objectName() == "frmSelPasteMarcType" && x->isVisible()) {
+          asked = true;
+          qobject_cast<QDialog *>(x)->reject();
+        }
+    });
+    rec.opened.clear();
+    w->cmdBar_ItemClick("mnuOpenMarcFile");
+    QApplication::processEvents();
+    EXPECT_FALSE(asked) << selType;
+    EXPECT_EQ(rec.opened.size(), 1);
+  }
 }
 
 TEST_F(Openers, TheFilterChosenDecidesTheEncodingAndACancelledDialogOpensNothing) {

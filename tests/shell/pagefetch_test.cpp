@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "common/environment.h"
@@ -11,60 +9,30 @@
 #include "common/settingsregistry.h"
 #include "platform/gbk.h"
 #include "shell/newschannels.h"
+#include "support/httpfixture.h"
 #include "support/scriptedprompter.h"
 
 using namespace orvelt;
 using namespace orvelt::shell;
+using orvelt::test::HttpFixture;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
 
-// A tiny HTTP server on 127.0.0.1: each path answers a fixed body; "/stall"
-// never answers.
-class PageServer : public QObject {
- public:
-  PageServer() {
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket *s = m_server.nextPendingConnection()) {
-        connect(s, &QTcpSocket::readyRead, s, [this, s] {
-          m_buffer[s] += s->readAll();
-          if (!m_buffer[s].contains("\r\n\r\n")) return;
-          const QByteArray line = m_buffer[s].left(m_buffer[s].indexOf("\r\n"));
-          const QByteArray path = line.split(' ').value(1);
-          ++hits[path];
-          if (path == "/stall") return;
-          const QByteArray body = pages.value(path);
-          const QByteArray type = types.value(path, "text/plain");
-          s->write("HTTP/1.1 " + QByteArray(pages.contains(path) ? "200 OK" : "404 Not Found") +
-                   "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-          s->disconnectFromHost();
-        });
-      }
-    });
-    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0)) << "cannot listen on 127.0.0.1";
-  }
-  QString url(const char *path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-  }
-  QHash<QByteArray, QByteArray> pages;
-  QHash<QByteArray, QByteArray> types;
-  QHash<QByteArray, int> hits;
-
- private:
-  QTcpServer m_server;
-  QHash<QTcpSocket *, QByteArray> m_buffer;
-};
+// The pages of a case, each a whole 200 reply; unscripted paths are 404s.
+void serve(HttpFixture &srv, const QByteArray &path, const QByteArray &body,
+           const QByteArray &type = "text/plain") {
+  srv.on("GET", path, HttpFixture::Reply::text(body, 200, type));
+}
 
 }  // namespace
 
 TEST(PageFetch, DecodesByCharsetAndFailsCleanly) {
-  PageServer srv;
-  srv.pages["/utf8"] = QString::fromUtf8("中文页面").toUtf8();
-  srv.pages["/gbk"] = gbk::encode(QString::fromUtf8("中文页面"));
-  srv.types["/gbk"] = "text/plain; charset=GBK";
-  srv.pages["/nocharset-gbk"] = gbk::encode(QString::fromUtf8("书目"));
-  srv.pages["/empty"] = "";
+  HttpFixture srv;
+  serve(srv, "/utf8", QString::fromUtf8("中文页面").toUtf8());
+  serve(srv, "/gbk", gbk::encode(QString::fromUtf8("中文页面")), "text/plain; charset=GBK");
+  serve(srv, "/nocharset-gbk", gbk::encode(QString::fromUtf8("书目")));
+  serve(srv, "/empty", "");
   struct Case {
     QString url;
     bool ok;
@@ -87,7 +55,8 @@ TEST(PageFetch, DecodesByCharsetAndFailsCleanly) {
 }
 
 TEST(PageFetch, StalledServerTimesOut) {
-  PageServer srv;
+  HttpFixture srv;
+  srv.on("GET", "/stall", HttpFixture::Reply::never());
   const int old = fetchTimeoutMs();
   setFetchTimeoutMs(300);
   const FetchResult r = fetchPage(srv.url("/stall"));
@@ -120,7 +89,7 @@ TEST(PageFetch, ChannelNamesBecomeSafeFileNames) {
 }
 
 TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
-  PageServer srv;
+  HttpFixture srv;
   QTemporaryDir dir;
   auto &p = ScriptedPrompter::instance();
   QList<QUrl> opened;
@@ -128,9 +97,9 @@ TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
     opened << u;
     return true;
   });
-  srv.pages["/news"] = "line one\r\nline two";
-  srv.pages["/empty"] = "";
-  srv.pages["/off"] = "never";
+  serve(srv, "/news", "line one\r\nline two");
+  serve(srv, "/empty", "");
+  serve(srv, "/off", "never");
   const QVector<typChannel> channels = {
       {QString::fromUtf8("新书/通报"), srv.url("/news"), 1},
       {"off", srv.url("/off"), 0},
@@ -152,7 +121,7 @@ TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
   ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
   EXPECT_EQ(cache.readAll(), "line oneline two\r\n");
   cache.close();
-  EXPECT_EQ(srv.hits.value("/off"), 0);
+  EXPECT_EQ(srv.hits("/off"), 0);
   ASSERT_TRUE(blankCache.open(QIODevice::ReadOnly));
   EXPECT_EQ(blankCache.readAll(), "old\r\n");
   blankCache.close();
@@ -160,10 +129,10 @@ TEST(PageFetch, ChannelCheckAsksOnceAndKeepsItsCache) {
   // The same page with other line breaks is not news; a changed one is,
   // and Cancel still records it.
   p.clear();
-  srv.pages["/news"] = "line one\r\n\r\nline two\r\n";
+  serve(srv, "/news", "line one\r\n\r\nline two\r\n");
   EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
   EXPECT_TRUE(p.asked.isEmpty());
-  srv.pages["/news"] = "line three";
+  serve(srv, "/news", "line three");
   p.answer(orvelt::AnswerCancel);
   EXPECT_EQ(runChannelCheck(channels, dir.path()), 0);
   EXPECT_EQ(p.asked.size(), 1);

@@ -22,16 +22,19 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/session.h"
+#include "platform/dbconnection.h"
 #include "platform/gbk.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
+#include "suitedb/upgrades.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -168,6 +171,26 @@ TEST_P(StartUpRun, VersionMismatchEnds) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(status.texts, (QStringList{kEnv, kConnect, kInit}));
   EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("客户端和服务端版本不一致。")});
+}
+
+// A database upgraded by a newer program is refused with its own message,
+// and keeps the stamp it had.
+TEST_P(StartUpRun, NewerDatabaseEndsWithItsMessage) {
+  const int newer = orvelt::suitedb::intSchemaVersion() + 1;
+  ASSERT_EQ(LIB_DB_Execute(u"DELETE FROM suite_info WHERE info_key='schema_version'"_s), 0);
+  ASSERT_EQ(LIB_DB_Execute(u"INSERT INTO suite_info (info_key, info_value) VALUES "
+                           u"('schema_version', '%1')"_s.arg(newer)),
+            0);
+  EXPECT_EQ(start({QStringLiteral("--admin-password=Adm1nPass")}), nullptr);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(status.texts, (QStringList{kEnv, kConnect}));
+  EXPECT_EQ(askedTexts(), QStringList{u"与数据库连接失败，启动失败！\n"_s +
+                                      orvelt::suitedb::strNewerSchemaMessage(
+                                          newer, orvelt::suitedb::intSchemaVersion())});
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open(db->dsn(), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  EXPECT_EQ(orvelt::suitedb::intDatabaseSchemaVersion(*c), newer);
 }
 
 TEST_P(StartUpRun, WithoutCommandLineWaitsOnTheLoginFace) {

@@ -137,6 +137,14 @@ TEST_F(Tools, TheThesisSearchNeedsItsFieldMap) {
       EXPECT_EQ(boxes()[0], QString::fromUtf8("请先配置") + path + QString::fromUtf8(" 文件"));
     }
   }
+  // The window comes through the neighbour its folder installs.
+  int shown = 0;
+  orvelt::shell::neighbours().showPaperSearch = [&] { ++shown; };
+  ScriptedPrompter::instance().clear();
+  w->cmdBar_ItemClick("mnuPaper");
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(boxes().isEmpty());
+  orvelt::shell::resetNeighbours();
   g_typPaperFieldMap = QVector<typPaperFieldMap>(1);
 }
 

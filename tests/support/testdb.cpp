@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
+#include "suitedb/upgrades.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QLockFile>
 
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -90,9 +93,11 @@ QString sharedCache() { return QString::fromLocal8Bit(qgetenv("ORVELT_TEST_CACHE
 QString scriptsDigest() {
   static const QString digest = [] {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const auto &script : suitedb::creationScripts()) {
-      h.addData(QByteArrayView(script.name));
-      h.addData(QByteArrayView(script.text));
+    for (const auto *scripts : {&suitedb::creationScripts(), &suitedb::upgradeScripts()}) {
+      for (const auto &script : *scripts) {
+        h.addData(QByteArrayView(script.name));
+        h.addData(QByteArrayView(script.text));
+      }
     }
     return QString::fromLatin1(h.result().toHex().left(10));
   }();
@@ -223,6 +228,33 @@ QString emptyDatabaseDsn(Backend b) {
 
 std::string backendName(const testing::TestParamInfo<Backend> &info) {
   return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+namespace {
+
+void fnFull(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+  const char *text = argc > 0 ? reinterpret_cast<const char *>(sqlite3_value_text(argv[0])) : "";
+  sqlite3_result_error(ctx, text ? text : "", -1);
+  sqlite3_result_error_code(ctx, SQLITE_FULL);
+}
+
+QString sqlQuoted(QString text) {
+  return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+}  // namespace
+
+QString strLackOfSpaceStatement(Backend b, const QString &message) {
+  if (b == Backend::PostgreSQL)
+    return QStringLiteral("RAISE EXCEPTION %1 USING ERRCODE = 'disk_full';").arg(sqlQuoted(message));
+  db::Connection *c = LIB_DB_Connection();
+  EXPECT_TRUE(c && c->backend() == db::Backend::SQLite);
+  if (c)
+    EXPECT_EQ(sqlite3_create_function(static_cast<sqlite3 *>(c->nativeHandle()),
+                                      "orvelt_test_full", 1, SQLITE_UTF8, nullptr, fnFull, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+  return QStringLiteral("SELECT orvelt_test_full(%1);").arg(sqlQuoted(message));
 }
 
 }  // namespace orvelt::test

@@ -42,4 +42,10 @@ QString emptyDatabaseDsn(Backend b);
 
 std::string backendName(const testing::TestParamInfo<Backend> &info);
 
+// A statement for a trigger's body that fails as the database does when
+// its disk is full (SQLite's SQLITE_FULL, PostgreSQL's SQLSTATE 53100),
+// with message as its text. On SQLite it needs the function it calls on
+// the layer's connection, which this makes.
+QString strLackOfSpaceStatement(Backend b, const QString &message);
+
 }  // namespace orvelt::test

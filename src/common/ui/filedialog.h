@@ -22,6 +22,9 @@ struct FileDialogRequest {
   QString folder;     // where it opens; "" the current folder
   bool save = false;  // a save dialog (any name) instead of an open one (an existing file)
   QString defaultSuffix;
+  // A save dialog asks before an existing file is chosen; off for files
+  // that are appended to.
+  bool confirmOverwrite = true;
 };
 
 struct FileDialogAnswer {

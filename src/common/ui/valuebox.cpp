@@ -1,10 +1,10 @@
 #include "common/ui/valuebox.h"
 
+#include "aids/core/phrasestore.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/unichar.h"
 #include "common/ui/virtualkey.h"
 #include "marc/minoritykeys.h"
-#include "marc/shortwords.h"
 
 #include <QKeyEvent>
 
@@ -36,7 +36,7 @@ void ValueBox::keyPressEvent(QKeyEvent *event) {
   context.dialog = m_dialog;
   context.layout = strActiveKeyboardLayout();
   if (key >= 48 && key <= 57 && shift == 2)
-    for (int n = 0; n < 10; ++n) context.phrases << strShortWordText(n);
+    for (int n = 0; n < 10; ++n) context.phrases << orvelt::aids::strPhraseText(n);
   TextBoxState box{text(), cursorPosition(), 0};
   if (hasSelectedText()) box = {text(), selectionStart(), int(selectedText().size())};
   const QString typed = event->text();

@@ -9,6 +9,7 @@
 #include "common/codetables.h"
 #include "common/dbdrawing.h"
 #include "common/dbstatement.h"
+#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/locations.h"
@@ -284,18 +285,19 @@ bool CallNumberFrameController::subAskAddClassSerial() {
   DbStatement call = DbStatement::call(QStringLiteral("INSERT_max_class_serial"));
   call.text(m_strDocType).text(m_host->schemeId()).text(strCls).text(QString());
   call.text(QStringLiteral("0")).text(QString()).text(m_strSerialGroup);
-  if (LIB_DB_BeginTrans() < 0) {
+  DbTransaction tx;
+  if (!tx.begun()) {
     LIB_ReportError();
     return false;
   }
   g_intDbRet = LIB_DB_Run(call);
   if (g_intDbRet < 0) {
     const Failure f = takeFailure();
-    LIB_DB_Rollback();
+    tx.rollback();
     report(f, false);
     return false;
   }
-  if (LIB_DB_CommitTrans() < 0) {
+  if (tx.commit() < 0) {
     LIB_ReportError();
     return false;
   }
@@ -397,14 +399,17 @@ void CallNumberFrameController::cmdCallNoOK_Click() {
 
   // With a drawing open its connection takes every statement, so the number,
   // the raised maximum, the log and the workload end with its lock.
+  // The guard takes over the drawing's transaction; without one it is a
+  // transaction of its own, or a level of the caller's.
   DbDrawingScope onDrawing(blnDrawingHeld() ? m_drawing : 0);
+  DbTransaction tx;
   const auto fail = [&](bool rollback) {
     const Failure f = takeFailure();
-    if (rollback) LIB_DB_Rollback();
+    if (rollback) tx.rollback();
     onDrawing.leave();
     report(f, blnDrawingConnectionLost());
   };
-  if (LIB_DB_BeginTrans() < 0) {
+  if (!tx.begun()) {
     fail(false);
     return;
   }
@@ -418,7 +423,7 @@ void CallNumberFrameController::cmdCallNoOK_Click() {
     }
     intAddWorkerJobQty(QStringLiteral("219"), 1, 0, 0);
     intWriteOperLog(QStringLiteral("20019"), m_strMarcNo, {}, {}, t);
-    if (LIB_DB_CommitTrans() < 0) {
+    if (tx.commit() < 0) {
       fail(false);
       return;
     }
@@ -480,7 +485,7 @@ void CallNumberFrameController::cmdCallNoOK_Click() {
     }
   }
   m_blnSerialDrawn = false;
-  if (LIB_DB_CommitTrans() < 0) {
+  if (tx.commit() < 0) {
     m_blnSerialDrawn = true;
     fail(false);
     return;

@@ -6,6 +6,8 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dbstatement.h"
+#include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -141,24 +143,26 @@ void frmClassEdit::cmdOK_Click() {
   if (!blnIsInputComplete()) return;
   for (QLineEdit *box : {txtClass, txtMax, txtPostfix})
     box->setText(box->text().toUpper().trimmed());
-  const QString sep = QStringLiteral(",");
-  QString call = (m_mode == 0 ? QStringLiteral("INSERT_max_class_serial ")
-                              : QStringLiteral("UPDATE01_max_class_serial ")) +
-                 strSqlQuote(chosenCode(cboDocType, g_arrDocType)) + sep +
-                 strSqlQuote(chosenCode(cboCls, g_arrClsScheme)) + sep +
-                 strSqlQuote(txtClass->text()) + sep + strSqlQuote(QString()) + sep;
-  if (m_mode != 0) call += strSqlQuote(m_strOldMaxNo) + sep;
-  call += strSqlQuote(txtMax->text()) + sep + strSqlQuote(txtPostfix->text()) + sep +
-          strSqlQuote(chosenCode(cboGrp, g_arrClsGroup));
-  g_strSQL = call;
-  LIB_DB_BeginTrans();
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
-  if (g_intDbRet < 0) {
+  DbStatement call = DbStatement::call(m_mode == 0 ? QStringLiteral("INSERT_max_class_serial")
+                                                   : QStringLiteral("UPDATE01_max_class_serial"));
+  call.text(chosenCode(cboDocType, g_arrDocType))
+      .text(chosenCode(cboCls, g_arrClsScheme))
+      .text(txtClass->text())
+      .text(QString());
+  if (m_mode != 0) call.text(m_strOldMaxNo);
+  call.text(txtMax->text()).text(txtPostfix->text()).text(chosenCode(cboGrp, g_arrClsGroup));
+  DbTransaction tx;
+  if (!tx.begun()) {
     LIB_ReportError();
-    LIB_DB_Rollback();
     return;
   }
-  if (LIB_DB_CommitTrans() < 0) {
+  g_intDbRet = LIB_DB_Run(call);
+  if (g_intDbRet < 0) {
+    tx.rollback();
+    LIB_ReportError();
+    return;
+  }
+  if (tx.commit() < 0) {
     LIB_ReportError();
     return;
   }

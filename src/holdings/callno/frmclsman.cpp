@@ -10,25 +10,13 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "holdings/callno/classserial.h"
+#include "holdings/callno/classserialrows.h"
 #include "holdings/callno/codelists.h"
-#include "holdings/callno/frmclassedit.h"
 
 using orvelt::callno::chosenCode;
+using orvelt::callno::classSerialButton;
 using orvelt::callno::fillCodeNames;
-
-namespace {
-
-template <class W>
-W *named(W *w, const char *name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
-QPushButton *button(const char *caption, const char *name) {
-  return named(new QPushButton(QString::fromUtf8(caption)), name);
-}
-
-}  // namespace
+using orvelt::callno::named;
 
 frmClsMan::frmClsMan(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmClsMan"));
@@ -39,12 +27,12 @@ frmClsMan::frmClsMan(QWidget *parent) : QWidget(parent) {
   txtClass = named(new QLineEdit, "txtClass");
   cboDocType = named(new QComboBox, "cboDocType");
   cboGrp = named(new QComboBox, "cboGrp");
-  cmdSearch = button("检索(&S)", "cmdSearch");
+  cmdSearch = classSerialButton("检索(&S)", "cmdSearch");
   spdClass = named(new orvelt::ui::OGrid, "spdClass");
-  cmdAdd = button("新增(&N)", "cmdAdd");
-  cmdModify = button("修改(&M)", "cmdModify");
-  cmdDel = button("删除(&D)", "cmdDel");
-  cmdExit = button("退出(&X)", "cmdExit");
+  cmdAdd = classSerialButton("新增(&N)", "cmdAdd");
+  cmdModify = classSerialButton("修改(&M)", "cmdModify");
+  cmdDel = classSerialButton("删除(&D)", "cmdDel");
+  cmdExit = classSerialButton("退出(&X)", "cmdExit");
   orvelt::callno::initClassSerialGrid(spdClass);
   lblTitle->setBuddy(txtClass);
 
@@ -121,53 +109,22 @@ void frmClsMan::searchClasses() {
   cmdDel->setEnabled(m_found.lngRecordCount > 0);
 }
 
-int frmClsMan::activeFoundRow() const {
-  const int r = spdClass->row() - 1;
-  return r >= 0 && r < m_found.lngRecordCount ? r : -1;
-}
-
 void frmClsMan::cmdAdd_Click() {
-  frmClassEdit::showAdd(this);
+  orvelt::callno::subAddClassSerial(this);
   searchClasses();
 }
 
 void frmClsMan::cmdModify_Click() {
-  const int r = activeFoundRow();
-  if (r < 0) return;
-  const int row = r + 1;
-  frmClassEdit::showChange(this, m_found.text(0, r), m_found.text(1, r), m_found.text(5, r),
-                           spdClass->textMatrix(row, 3), spdClass->textMatrix(row, 4),
-                           spdClass->textMatrix(row, 5));
-  searchClasses();
+  if (orvelt::callno::blnChangeFoundRow(this, spdClass, m_found)) searchClasses();
 }
 
 void frmClsMan::spdClass_DblClick(int row, int) {
   // Before any search, and on the header, there is no row to change.
-  if (row < 1 || row > m_found.lngRecordCount) return;
-  spdClass->setCurrentCell(row, 1);
-  cmdModify_Click();
+  if (orvelt::callno::blnChangeClickedRow(this, spdClass, m_found, row)) searchClasses();
 }
 
 void frmClsMan::cmdDel_Click() {
-  const int r = activeFoundRow();
-  if (r < 0) return;
-  if (intShowMsg(QStringLiteral("QCM003")) != 1) return;
-  const QString sep = QStringLiteral(",");
-  g_strSQL = QStringLiteral("DELETE01_max_class_serial ") + strSqlQuote(m_found.text(0, r)) + sep +
-             strSqlQuote(m_found.text(1, r)) + sep + strSqlQuote(m_found.text(2, r)) + sep +
-             strSqlQuote(m_found.text(5, r));
-  LIB_DB_BeginTrans();
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
-  if (g_intDbRet < 0) {
-    LIB_ReportError();
-    LIB_DB_Rollback();
-    return;
-  }
-  if (LIB_DB_CommitTrans() < 0) {
-    LIB_ReportError();
-    return;
-  }
-  searchClasses();
+  if (orvelt::callno::blnDeleteFoundRow(spdClass, m_found)) searchClasses();
 }
 
 void frmClsMan::cmdExit_Click() {

@@ -38,8 +38,6 @@ class frmClsMan : public QWidget {
   void showEvent(QShowEvent *event) override;
 
  private:
-  // The found row under the grid's active row; -1 when there is none.
-  int activeFoundRow() const;
   void searchClasses();
   typSelectResult m_found;
   bool m_loaded = false;

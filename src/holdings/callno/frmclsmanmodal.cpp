@@ -13,23 +13,15 @@
 #include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
 #include "holdings/callno/classserial.h"
+#include "holdings/callno/classserialrows.h"
 #include "holdings/callno/codelists.h"
-#include "holdings/callno/frmclassedit.h"
 
 using orvelt::callno::chosenCode;
+using orvelt::callno::classSerialButton;
 using orvelt::callno::fillCodeNames;
+using orvelt::callno::named;
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
-QPushButton *button(const char *caption, const char *name) {
-  return named(new QPushButton(QString::fromUtf8(caption)), name);
-}
 
 QString separator() {
   return varGetSysPara(20).toString().left(1);
@@ -45,19 +37,19 @@ frmClsManModal::frmClsManModal(QWidget *parent)
 
   lblTitle = named(new QLabel(QString::fromUtf8("类号")), "lblTitle");
   txtClass = named(new QLineEdit, "txtClass");
-  cmdSearch = button("检索(&S)", "cmdSearch");
+  cmdSearch = classSerialButton("检索(&S)", "cmdSearch");
   cboCls = named(new QComboBox, "cboCls");
   cboDocType = named(new QComboBox, "cboDocType");
   cboGrp = named(new QComboBox, "cboGrp");
   spdClass = named(new orvelt::ui::OGrid, "spdClass");
   spdCallNoMiss = named(new orvelt::ui::OGrid, "spdCallNoMiss");
-  cmdAdd = button("新增", "cmdAdd");
-  cmdModify = button("修改", "cmdModify");
-  cmdDel = button("删除", "cmdDel");
+  cmdAdd = classSerialButton("新增", "cmdAdd");
+  cmdModify = classSerialButton("修改", "cmdModify");
+  cmdDel = classSerialButton("删除", "cmdDel");
   chkSearchMiss = named(new QCheckBox(QString::fromUtf8("自动查询缺号")), "chkSearchMiss");
   chkTop10 = named(new QCheckBox(QString::fromUtf8("只取前10个缺号")), "chkTop10");
-  cmdUseSelect = button("使用选中的缺号", "cmdUseSelect");
-  cmdExit = button("退出", "cmdExit");
+  cmdUseSelect = classSerialButton("使用选中的缺号", "cmdUseSelect");
+  cmdExit = classSerialButton("退出", "cmdExit");
   cmdSearch->setDefault(true);
   chkSearchMiss->setChecked(true);
   chkTop10->setChecked(true);
@@ -208,52 +200,22 @@ void frmClsManModal::findMissingNumbers(int row) {
     intShowMsg(QString::fromUtf8("I缺号太多，只列出了前%1个。").arg(missing.rows.size()));
 }
 
-int frmClsManModal::activeFoundRow() const {
-  const int r = spdClass->row() - 1;
-  return r >= 0 && r < m_found.lngRecordCount ? r : -1;
-}
-
 void frmClsManModal::cmdAdd_Click() {
-  frmClassEdit::showAdd(this);
+  orvelt::callno::subAddClassSerial(this);
   searchClasses();
 }
 
 void frmClsManModal::cmdModify_Click() {
-  const int r = activeFoundRow();
-  if (r < 0) return;
-  const int row = r + 1;
-  frmClassEdit::showChange(this, m_found.text(0, r), m_found.text(1, r), m_found.text(5, r),
-                           spdClass->textMatrix(row, 3), spdClass->textMatrix(row, 4),
-                           spdClass->textMatrix(row, 5));
-  searchClasses();
+  if (orvelt::callno::blnChangeFoundRow(this, spdClass, m_found)) searchClasses();
 }
 
 void frmClsManModal::spdClass_DblClick(int row, int) {
-  if (row < 1 || row > m_found.lngRecordCount) return;
-  spdClass->setCurrentCell(row, 1);
-  cmdModify_Click();
+  // Before any search, and on the header, there is no row to change.
+  if (orvelt::callno::blnChangeClickedRow(this, spdClass, m_found, row)) searchClasses();
 }
 
 void frmClsManModal::cmdDel_Click() {
-  const int r = activeFoundRow();
-  if (r < 0) return;
-  if (intShowMsg(QStringLiteral("QCM003")) != 1) return;
-  const QString sep = QStringLiteral(",");
-  g_strSQL = QStringLiteral("DELETE01_max_class_serial ") + strSqlQuote(m_found.text(0, r)) + sep +
-             strSqlQuote(m_found.text(1, r)) + sep + strSqlQuote(m_found.text(2, r)) + sep +
-             strSqlQuote(m_found.text(5, r));
-  LIB_DB_BeginTrans();
-  g_intDbRet = LIB_DB_CallProc(g_strSQL, 0);
-  if (g_intDbRet < 0) {
-    LIB_ReportError();
-    LIB_DB_Rollback();
-    return;
-  }
-  if (LIB_DB_CommitTrans() < 0) {
-    LIB_ReportError();
-    return;
-  }
-  searchClasses();
+  if (orvelt::callno::blnDeleteFoundRow(spdClass, m_found)) searchClasses();
 }
 
 void frmClsManModal::cmdUseSelect_Click() {

@@ -48,7 +48,6 @@ class frmClsManModal : public QDialog {
   void done(int result) override;
 
  private:
-  int activeFoundRow() const;
   void searchClasses();
   void findMissingNumbers(int row);
   typSelectResult m_found;

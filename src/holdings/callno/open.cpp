@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
 #include "holdings/callno/frmclsman.h"
 
@@ -12,12 +13,7 @@ namespace orvelt::callno {
 void openClassManager() {
   static QPointer<frmClsMan> open;
   if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-      if (QMdiArea *area = sub->mdiArea()) area->setActiveSubWindow(sub);
-    } else {
-      open->activateWindow();
-    }
-    open->raise();
+    ui::subBringForward(open);
     return;
   }
   auto *w = new frmClsMan;

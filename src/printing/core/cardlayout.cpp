@@ -4,6 +4,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 
 using orvelt::printing::blnIsCardBreakChar;
@@ -359,11 +360,10 @@ CardLayout::CardLayout(const CardText &text, const TextMeasurer &measurer,
 void CardLayout::subBuildHoldingText() {
   m_strHolding.clear();
   typSelectResult rs;
-  g_strSQL = QStringLiteral(
-                 "SELECT prop_no, dis_location, year, vol_peri FROM indi_acct WHERE "
-                 "marc_rec_no=") +
-             strSqlQuote(m_strMarcNo) + QStringLiteral(" ORDER BY location,prop_no");
-  g_intDbRet = LIB_DB_Select(g_strSQL, rs);
+  DbStatement st = DbStatement::sql(
+      u"SELECT prop_no, dis_location, year, vol_peri FROM indi_acct WHERE marc_rec_no=");
+  st.text(m_strMarcNo).append(u" ORDER BY location,prop_no");
+  g_intDbRet = LIB_DB_Select(st, rs);
   if (g_intDbRet < 0 || rs.lngRecordCount < 1) return;
   std::vector<CardHoldingRow> rows;
   rows.reserve(rs.lngRecordCount);

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 #include "common/codetables.h"
@@ -400,6 +401,46 @@ std::optional<typCardParagraph> readParagraph(ParamReader &r, const QString &pre
   return para;
 }
 
+const char *const kBookMarkItemCaptions[8] = {"文献标识", "索书号", "年卷期", "馆藏地",
+                                              "财产号",   "条码号", "年代",   "自定义内容"};
+
+// The shortest decimal text that reads back as the same number, "." as the
+// decimal point and no exponent (36, 36.5, 0.1).
+QString shortestDecimal(double v) {
+  if (v == 0) return QStringLiteral("0");
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+// A number a template line holds without growing beyond its value's room.
+bool writableNumber(double v) {
+  return std::isfinite(v) && std::fabs(v) < 1e9;
+}
+
+// A text as a template line gives it back: blanks at the ends dropped (the
+// reader trims them); false when the reader could not give it back as it
+// is (a control character, a character outside GBK, a pair of quotes
+// around it, more than the 255 bytes a value is read into).
+bool writableText(const QString &text, QString *out, bool *tooLong) {
+  *tooLong = false;
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b] == u' ') ++b;
+  while (e > b && text[e - 1] == u' ') --e;
+  const QString t = text.mid(b, e - b);
+  for (QChar c : t)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  if (gbk::decode(gbk::encode(t)) != t) return false;
+  if (t.size() >= 2 && (t.front() == u'"' || t.front() == u'\'') && t.back() == t.front())
+    return false;
+  if (gbk::width(t) > kValueBytes) {
+    *tooLong = true;
+    return false;
+  }
+  *out = t;
+  return true;
+}
+
 }  // namespace
 
 CardParamStore &cardParams() {
@@ -603,6 +644,146 @@ std::optional<typBookMarkParam> readBookMarkParamFile(const QString &path, QStri
   return p;
 }
 
+QString strBookMarkItemCaption(int index) {
+  if (index < 0 || index >= 8) return {};
+  return QString::fromUtf8(kBookMarkItemCaptions[index]);
+}
+
+typBookMarkDesign bookMarkDesignOf(const typBookMarkParam &p) {
+  typBookMarkDesign d;
+  d.dblWidth = p.dblWidth;
+  d.dblHeight = p.dblHeight;
+  d.dblTop = p.dblTop;
+  d.dblBottom = p.dblBottom;
+  d.dblLeft = p.dblLeft;
+  d.dblRight = p.dblRight;
+  d.dblRows = p.intRows;
+  d.dblCols = p.intCols;
+  d.dblNumPerItem = p.intNumPerItem;
+  d.intCenter = p.intCenter;
+  d.intCenterV = p.intCenterV;
+  d.intCallNoAlign = p.intCallNoAlign;
+  d.intCallNoReturn = p.intCallNoReturn;
+  d.intAttachment = p.intAttachment;
+  d.intCallNoStop = p.intCallNoStop;
+  d.strCustomText = p.strCustomText;
+  d.intAutoSize = p.intAutoSize;
+  for (size_t i = 0; i < 8; ++i) {
+    const typBookMarkPrintItem &from = p.arrPrintItem[i];
+    typBookMarkDesignItem &to = d.arrPrintItem[i];
+    to.intPrint = from.intPrint;
+    to.dblLeft = from.intLeft;
+    to.dblTop = from.intTop;
+    to.intFontBold = from.intFontBold;
+    to.intFontItalic = from.intFontItalic;
+    to.strFontName = from.strFontName;
+    to.dblFontSize = from.intFontSize;
+  }
+  return d;
+}
+
+std::optional<typBookMarkParam> bookMarkParamOfDesign(const typBookMarkDesign &d, QString *why) {
+  auto refuse = [why](const QString &text) {
+    if (why) *why = u'E' + text;
+    return std::optional<typBookMarkParam>();
+  };
+  const QString outOfRange = QString::fromUtf8("超出范围。");
+  typBookMarkParam p;
+  const std::pair<const char *, double> reals[] = {
+      {"书标宽度", d.dblWidth}, {"书标高度", d.dblHeight}, {"上边距", d.dblTop},
+      {"下边距", d.dblBottom},  {"左边距", d.dblLeft},     {"右边距", d.dblRight}};
+  for (const auto &[caption, v] : reals)
+    if (!writableNumber(v)) return refuse(QString::fromUtf8(caption) + outOfRange);
+  p.dblWidth = d.dblWidth;
+  p.dblHeight = d.dblHeight;
+  p.dblTop = d.dblTop;
+  p.dblBottom = d.dblBottom;
+  p.dblLeft = d.dblLeft;
+  p.dblRight = d.dblRight;
+  if (!roundToShort(d.dblRows, &p.intRows)) return refuse(QString::fromUtf8("行数") + outOfRange);
+  if (!roundToShort(d.dblCols, &p.intCols)) return refuse(QString::fromUtf8("列数") + outOfRange);
+  if (!roundToShort(d.dblNumPerItem, &p.intNumPerItem))
+    return refuse(QString::fromUtf8("书标个数") + outOfRange);
+  p.intCenter = d.intCenter != 0 ? 1 : 0;
+  p.intCenterV = d.intCenterV != 0 ? 1 : 0;
+  p.intCallNoAlign = d.intCallNoAlign == 1 ? 1 : 0;
+  p.intCallNoReturn = d.intCallNoReturn;
+  p.intAttachment = d.intAttachment == 1 ? 1 : 0;
+  p.intCallNoStop = d.intCallNoStop == 1 ? 1 : 0;
+  p.intAutoSize = d.intAutoSize == 1 ? 1 : 0;
+  bool tooLong = false;
+  if (!writableText(d.strCustomText, &p.strCustomText, &tooLong))
+    return refuse(
+        QString::fromUtf8(tooLong ? "自定义内容超过255字节。" : "自定义内容含有不能保存的字符。"));
+  for (size_t i = 0; i < 8; ++i) {
+    const typBookMarkDesignItem &from = d.arrPrintItem[i];
+    typBookMarkPrintItem &to = p.arrPrintItem[i];
+    const QString caption = strBookMarkItemCaption(int(i));
+    to.intPrint = from.intPrint == 1 ? 1 : 0;
+    if (!roundToShort(from.dblLeft, &to.intLeft) || !roundToShort(from.dblTop, &to.intTop))
+      return refuse(caption + QString::fromUtf8("的位置") + outOfRange);
+    to.intFontBold = from.intFontBold != 0 ? -1 : 0;
+    to.intFontItalic = from.intFontItalic != 0 ? -1 : 0;
+    if (!writableText(from.strFontName, &to.strFontName, &tooLong))
+      return refuse(caption + QString::fromUtf8(tooLong ? "的字体名超过255字节。"
+                                                        : "的字体名含有不能保存的字符。"));
+    if (!writableNumber(from.dblFontSize) || !roundToShort(from.dblFontSize, &to.intFontSize))
+      return refuse(caption + QString::fromUtf8("的字号") + outOfRange);
+  }
+  return p;
+}
+
+QByteArray bookMarkParamFileBytes(const typBookMarkDesign &d) {
+  // The values as the live set takes them, so that the file and the set
+  // agree; the font sizes keep their fractions in the file only.
+  const std::optional<typBookMarkParam> live = bookMarkParamOfDesign(d);
+  if (!live) return {};
+  const typBookMarkParam &p = *live;
+  LineWriter w;
+  w.section(QStringLiteral("BaseParam"));
+  w.entry(QStringLiteral("Width"), shortestDecimal(p.dblWidth));
+  w.entry(QStringLiteral("Height"), shortestDecimal(p.dblHeight));
+  w.entry(QStringLiteral("Top"), shortestDecimal(p.dblTop));
+  w.entry(QStringLiteral("Bottom"), shortestDecimal(p.dblBottom));
+  w.entry(QStringLiteral("Left"), shortestDecimal(p.dblLeft));
+  w.entry(QStringLiteral("Right"), shortestDecimal(p.dblRight));
+  w.entry(QStringLiteral("Rows"), p.intRows);
+  w.entry(QStringLiteral("Cols"), p.intCols);
+  w.entry(QStringLiteral("NumPerItem"), p.intNumPerItem);
+  w.entry(QStringLiteral("Center"), p.intCenter);
+  w.entry(QStringLiteral("CenterV"), p.intCenterV);
+  w.entry(QStringLiteral("CallNoAlign"), p.intCallNoAlign);
+  w.entry(QStringLiteral("CallNoReturn"), p.intCallNoReturn);
+  w.entry(QStringLiteral("Attachment"), p.intAttachment);
+  w.entry(QStringLiteral("CallNoStop"), p.intCallNoStop);
+  w.entry(QStringLiteral("CustomText"), p.strCustomText);
+  w.entry(QStringLiteral("AutoSize"), p.intAutoSize);
+  for (size_t i = 0; i < 8; ++i) {
+    const typBookMarkPrintItem &item = p.arrPrintItem[i];
+    w.section(QStringLiteral("PrintItem") + QString::number(i + 1));
+    w.entry(QStringLiteral("Print"), item.intPrint);
+    w.entry(QStringLiteral("Left"), item.intLeft);
+    w.entry(QStringLiteral("Top"), item.intTop);
+    w.entry(QStringLiteral("FontBold"), item.intFontBold);
+    w.entry(QStringLiteral("FontItalic"), item.intFontItalic);
+    w.entry(QStringLiteral("FontName"), item.strFontName);
+    w.entry(QStringLiteral("FontSize"), shortestDecimal(d.arrPrintItem[i].dblFontSize));
+  }
+  return w.take();
+}
+
+int intWriteBookMarkTemplate(const QString &path, const typBookMarkDesign &d, QString *why) {
+  std::optional<typBookMarkParam> next = bookMarkParamOfDesign(d, why);
+  if (!next) return -1;
+  QString error;
+  if (!writeParamFile(path, bookMarkParamFileBytes(d), &error)) {
+    if (why) *why = QString::fromUtf8("E书标模板保存失败：") + path + u' ' + error;
+    return -1;
+  }
+  cardParams().g_typBookMarkParam = std::move(*next);
+  return 0;
+}
+
 bool writeParamFile(const QString &path, const QByteArray &bytes, QString *error) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) {
@@ -681,6 +862,8 @@ short intLoadBookMarkParam(const QString &path) {
   return 0;
 }
 
+QString g_strBookMarkParamFile;
+
 short intLoadComposeParam() {
   const QString folder = orvelt::printing::cardParamFolder();
   QStringList lines;
@@ -690,6 +873,7 @@ short intLoadComposeParam() {
                          folder + QStringLiteral("BM_ComposeParam"));
     return -1;
   }
+  g_strBookMarkParamFile = folder + lines[2];
   if (intLoadCardBaseParam(folder + lines[0]) != 0) return -1;
   if (intLoadCardFieldParam(folder + lines[1]) != 0) return -1;
   return intLoadBookMarkParam(folder + lines[2]) == 0 ? 0 : -1;

@@ -164,6 +164,43 @@ struct typBookMarkParam {
   bool operator==(const typBookMarkParam &) const = default;
 };
 
+// The spine-label designer's values as its boxes hold them, before a save
+// rounds them: counts, positions and font sizes may carry fractions. The
+// switches keep the meaning they have in typBookMarkParam; a save writes
+// each as the 0/1 (or -1/0) form of its meaning.
+struct typBookMarkDesignItem {
+  short intPrint = 0;
+  double dblLeft = 0;  // twips on the label picture
+  double dblTop = 0;
+  short intFontBold = 0;
+  short intFontItalic = 0;
+  QString strFontName;
+  double dblFontSize = 0;  // points, fraction kept
+  bool operator==(const typBookMarkDesignItem &) const = default;
+};
+
+struct typBookMarkDesign {
+  double dblWidth = 0;  // millimetres
+  double dblHeight = 0;
+  double dblTop = 0;
+  double dblBottom = 0;
+  double dblLeft = 0;
+  double dblRight = 0;
+  double dblRows = 0;
+  double dblCols = 0;
+  double dblNumPerItem = 0;
+  short intCenter = 0;
+  short intCenterV = 0;
+  short intCallNoAlign = 0;
+  short intCallNoReturn = 0;
+  short intAttachment = 0;
+  short intCallNoStop = 0;
+  QString strCustomText;
+  short intAutoSize = 0;
+  std::array<typBookMarkDesignItem, 8> arrPrintItem;
+  bool operator==(const typBookMarkDesign &) const = default;
+};
+
 // The live parameters of the process: the file loaded last wins, whoever
 // loaded it (start-up, the template dialog, a parameter dialog, the label
 // designer). A load that fails leaves its set as it was.
@@ -202,6 +239,35 @@ std::optional<CardFieldParams> readCardFieldParamFile(const QString &path, QStri
 std::optional<typBookMarkParam> readBookMarkParamFile(const QString &path,
                                                       QString *failedKey = nullptr);
 
+// The caption of print item index 0 to 7 as the designer shows it
+// ("文献标识", "索书号", ... "自定义内容"); "" for any other index.
+QString strBookMarkItemCaption(int index);
+
+// The designer's values of a template set (what the designer shows when it
+// opens a template).
+typBookMarkDesign bookMarkDesignOf(const typBookMarkParam &p);
+
+// The set a save of the design leaves live: the counts, positions and font
+// sizes rounded half to even, the switches in their written form. Nothing
+// when a value cannot be written so that it reads back as it is (a number
+// beyond its range, a text with a line break, a character outside GBK,
+// more than 255 bytes); why then says which, as a message text ("E...").
+std::optional<typBookMarkParam> bookMarkParamOfDesign(const typBookMarkDesign &d,
+                                                      QString *why = nullptr);
+
+// The template file of the design: GBK, CR LF, the 82 lines in the
+// designer's order ([BaseParam] and its 17 keys, then [PrintItem1] to
+// [PrintItem8] with 7 keys each), numbers in their shortest decimal form,
+// FontSize with its fraction. Empty when the design cannot be written
+// (bookMarkParamOfDesign gives nothing).
+QByteArray bookMarkParamFileBytes(const typBookMarkDesign &d);
+
+// The designer's save: writes the template file whole (writeParamFile)
+// and only then makes the saved set live in cardParams(). 0, or -1 with
+// the file and the live set as they were and why saying what failed.
+int intWriteBookMarkTemplate(const QString &path, const typBookMarkDesign &d,
+                             QString *why = nullptr);
+
 // Writes the bytes to a temporary file beside path and renames it over
 // path, so a failed write leaves the old file whole. False with the
 // reason in error.
@@ -224,6 +290,14 @@ QString strCardParamFileToEdit(const QString &extension, int line);
 short intLoadCardBaseParam(const QString &path);
 short intLoadCardFieldParam(const QString &path);
 short intLoadBookMarkParam(const QString &path);
+
+// The full path of the default spine-label template: the card-parameter
+// folder and the third line of BM_ComposeParam, set by intLoadComposeParam
+// once it has read that file, and by the template chooser when it opens
+// and when it makes another template the default. The main window reads
+// it back into the live set after a designer opened from the chooser
+// closes.
+extern QString g_strBookMarkParamFile;
 
 // Loads the three defaults that BM_ComposeParam names, in order (base,
 // field, spine label), stopping at the first that fails: 0 or -1. An

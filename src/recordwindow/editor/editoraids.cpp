@@ -4,8 +4,9 @@
 
 #include <array>
 
+#include "aids/core/phrasestore.h"
+#include "aids/frmgotofield.h"
 #include "common/windowglobals.h"
-#include "marc/shortwords.h"
 #include "platform/prompter.h"
 #include "printing/core/printqueue.h"
 #include "recordwindow/frmmarcbrowse.h"
@@ -68,7 +69,7 @@ EditorAids defaultEditorAids() {
     notBuilt("定长字段编辑");
     g_strEditBuffer.clear();
   };
-  a.phrase = [](int n) { return strShortWordText(n); };
+  a.phrase = [](int n) { return orvelt::aids::strPhraseText(n); };
   // F5 and F6 queue as the holdings panel and the main window's 添加到序列 do.
   a.holdingsToPrintQueue = [](frmMarcBrowse &w) {
     orvelt::recordwindow::recordWindowHooks().holdingsToPrintQueue(w);
@@ -104,13 +105,7 @@ EditorAids defaultEditorAids() {
   a.meshHeading = [](frmMarcBrowse &w, const QString &tag) {
     if (!blnCallByName(w, "subMeshHeading", {tag})) notBuilt("MeSH主题词");
   };
-  // The tag to go to; OK only for at least three characters.
-  a.gotoFieldDialog = [](frmMarcBrowse &) {
-    bool ok = false;
-    const QString tag = orvelt::prompter().askText(
-        QString::fromUtf8("字段定位"), QString::fromUtf8("请输入要定位的字段"), QString(), &ok);
-    g_strDlgResult = ok && tag.trimmed().size() >= 3 ? tag : QString();
-  };
+  a.gotoFieldDialog = [](frmMarcBrowse &w) { strGotoField(&w); };
   a.changeMarcInfoDialog = [](frmMarcBrowse &) {
     notBuilt("改变MARC基本信息");
     g_strDlgResult.clear();

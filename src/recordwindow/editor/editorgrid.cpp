@@ -26,12 +26,7 @@ using ui::OGridModel;
 
 namespace {
 
-// Tags that sort lower than this are control fields in the grid. (The
-// record core counts 009 as one too; the grid splits 009 into indicators
-// and data like any data field.)
-bool isGridControlTag(QStringView tag) {
-  return tag.compare(u"009") < 0;
-}
+namespace mc = orvelt::marc;
 
 void appendNumber(QString &out, qint64 v, int width) {
   char16_t buf[8];
@@ -289,22 +284,7 @@ void EditorGrid::subSetGridData(int row, const QString &text) {
 }
 
 QString EditorGrid::strGetGridData(int row) const {
-  QString d = cell(row, ColData);
-  switch (m_profile.lineBreaks) {
-    case LineBreakRule::AllBreaks:
-      if (d.contains(u'\r') || d.contains(u'\n')) {
-        d.remove(u'\r');
-        d.remove(u'\n');
-      }
-      break;
-    case LineBreakRule::PairsBySetting:
-      if (m_profile.editMode == 1) d.remove(QStringLiteral("\r\n"));
-      break;
-    case LineBreakRule::PairsAlways:
-      d.remove(QStringLiteral("\r\n"));
-      break;
-  }
-  return d;
+  return mc::strApplyLineBreakRule(cell(row, ColData), m_profile.lineBreaks, m_profile.editMode);
 }
 
 int EditorGrid::intFindGridRow(const QString &tag) const {
@@ -731,7 +711,7 @@ void EditorGrid::subResetGridCursor() {
 QString EditorGrid::strGetGridSubField(const QString &spec) {
   const QString tag = strFixedText(spec.left(3), 3);
   const QString code = spec.mid(3);
-  const bool control = isGridControlTag(tag);
+  const bool control = mc::blnCodecControlTag(tag);
   for (int r = std::max(0, m_iGridCursorRow); r < rows(); ++r) {
     if (cell(r, ColTag) != tag) continue;
     if (control) {
@@ -798,9 +778,8 @@ void EditorGrid::subFillFieldSkeleton(int row) {
 // Record to grid
 
 void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
-  const int n = std::max(0, record.intFieldCount);
-  const QChar delim = displayDelimiter();
-  const bool swap = delim != QChar(MarcSubfieldDelim);
+  const QVector<mc::MarcRow> fields = mc::marcRowsFromRecord(record, displayDelimiter());
+  const int n = int(fields.size());
   // Redrawing suspended (a view), or the model's notices held (none).
   if (m_view)
     m_view->setRedraw(false);
@@ -814,19 +793,11 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
   for (int k = 0; k < n; ++k) {
     const int r = k + FirstFieldRow;
     if (k >= record.arrDir.size()) continue;
-    const QString &tag = record.arrDir[k].strTag;
-    qsizetype s = 0, len = 0;
-    QString t;
-    if (blnMarcFieldSpan(record, k, &s, &len)) t = record.strData.mid(s, len - 1);
-    if (swap) t.replace(QChar(MarcSubfieldDelim), delim);
-    setCell(r, ColName, fieldName(tag, record));
-    setCell(r, ColTag, tag);
-    if (isGridControlTag(tag)) {
-      setCell(r, ColData, t);
-    } else {
-      setCell(r, ColInd, t.left(2));
-      setCell(r, ColData, t.mid(2));
-    }
+    const mc::MarcRow &f = fields[k];
+    setCell(r, ColName, fieldName(f.strTag, record));
+    setCell(r, ColTag, f.strTag);
+    if (!mc::blnCodecControlTag(f.strTag)) setCell(r, ColInd, f.strInd);
+    setCell(r, ColData, f.strData);
   }
   m_filling = false;
   if (m_profile.fillColours) subSetGridColors();
@@ -846,101 +817,30 @@ void EditorGrid::subRecordToGrid(const typMarcRecord &record) {
 // ---------------------------------------------------------------------------
 // Grid to record
 
-struct EditorGrid::Built {
-  QString data;
-  QVector<typMarcDirEntry> dir;
-  QString dirText;
-  QString leader;
-  int fields = 0;
-};
-
-// The data of a row as the record gets it: the line-break rule applied,
-// the display delimiter made 0x1F, terminators dropped; ind is the
-// indicator text it gets (none for a control field, else two characters).
-QString EditorGrid::fieldDataFor(int row, QString *ind) const {
-  QString d = strGetGridData(row);
-  const QChar delim = displayDelimiter();
-  if (delim != QChar(MarcSubfieldDelim)) d.replace(delim, QChar(MarcSubfieldDelim));
-  auto dropEnds = [](QString &s) {
-    if (s.contains(QChar(MarcFieldEnd)) || s.contains(QChar(MarcRecordEnd))) {
-      s.remove(QChar(MarcFieldEnd));
-      s.remove(QChar(MarcRecordEnd));
-    }
-  };
-  dropEnds(d);
-  if (isGridControlTag(cell(row, ColTag))) {
-    ind->clear();
-  } else {
-    QString i = cell(row, ColInd);
-    dropEnds(i);
-    *ind = strFixedText(i, 2);
-  }
-  return d;
-}
-
-bool EditorGrid::build(bool utf16, const QString &marcType, Built &out) const {
+// The grid's rows as they stand (tag, indicators and data cells), built by
+// the codec under the leader row's text.
+bool EditorGrid::build(bool utf16, const QString &marcType, mc::MarcBuilt &out) const {
   const int last = rows() - 1;
-  const int n = std::max(0, last - 1);
-  out.fields = n;
-  out.dir.resize(n + 1);  // one spare entry, as the record keeps it
-  out.dirText.reserve(12 * n + 1);
-  qint64 start = 0;
-  QString ind;
-  for (int r = FirstFieldRow; r <= last; ++r) {
-    const QString d = fieldDataFor(r, &ind);
-    const qsizetype at = out.data.size();
-    out.data += ind;
-    out.data += d;
-    out.data += QChar(MarcFieldEnd);
-    const QStringView field = QStringView(out.data).mid(at);
-    const qint64 length = utf16 ? 2 * qint64(field.size()) : gbk::width(field);
-    const QString tag = strFixedText(cell(r, ColTag), 3);
-    if (length > 9999) {
-      subMarcSetError(QStringLiteral("intGridToRecord"),
-                      QStringLiteral("field %1 (%2) is %3 long; ISO 2709 allows 9999")
-                          .arg(r - FirstFieldRow)
-                          .arg(tag)
-                          .arg(length));
-      tooLongText() = QStringLiteral("字段%1长%2字节，超过了9999字节的上限").arg(tag).arg(length);
-      return false;
-    }
-    typMarcDirEntry &e = out.dir[r - FirstFieldRow];
-    e.strTag = tag;
-    e.lngStart = qint32(start);
-    e.lngLength = qint32(length);
-    out.dirText += tag;
-    appendNumber(out.dirText, length, 4);
-    appendNumber(out.dirText, start, 5);
-    start += length;
-  }
-  out.dirText += QChar(MarcFieldEnd);
-  out.data += QChar(MarcRecordEnd);
-
-  qint64 total, base;
-  if (utf16) {
-    total = 2 * qint64(out.dirText.size()) + 2 * qint64(out.data.size()) + 48;
-    base = 24 * qint64(n) + 50;
-  } else {
-    total = gbk::width(out.dirText) + 24 + gbk::width(out.data);
-    base = 12 * qint64(n) + 25;
-  }
-  if (total > 99999) {
-    subMarcSetError(QStringLiteral("intGridToRecord"),
-                    QStringLiteral("the record is %1 long; ISO 2709 allows 99999").arg(total));
-    tooLongText() = QStringLiteral("记录长%1字节，超过了99999字节的上限").arg(total);
-    return false;
-  }
-  const QString old = strFixedText(rows() > LeaderRow ? strGetGridData(LeaderRow) : QString(), 24);
-  out.leader.reserve(24);
-  appendNumber(out.leader, total, 5);
-  out.leader += QStringView(old).mid(5, 7);
-  appendNumber(out.leader, base, 5);
-  out.leader += QStringView(old).mid(17, 7);
-  if (marcType == u"U")
-    out.leader.replace(20, 4, QStringLiteral("4500"));
-  else if (marcType == u"C")
-    out.leader.replace(20, 4, QStringLiteral("450 "));
-  return true;
+  QVector<mc::MarcRow> fields;
+  fields.reserve(std::max(0, last - 1));
+  for (int r = FirstFieldRow; r <= last; ++r)
+    fields.append({cell(r, ColTag), cell(r, ColInd), cell(r, ColData)});
+  mc::MarcCodecOptions o;
+  o.units = utf16 ? mc::MarcUnits::Utf16 : mc::MarcUnits::Gbk;
+  o.displayDelimiter = displayDelimiter();
+  o.lineBreaks = m_profile.lineBreaks;
+  o.editMode = m_profile.editMode;
+  o.marcType = marcType;
+  if (mc::blnBuildMarcRows(rows() > LeaderRow ? strGetGridData(LeaderRow) : QString(), fields, o,
+                           out))
+    return true;
+  if (out.tooLongRow >= 0)
+    tooLongText() = QStringLiteral("字段%1长%2字节，超过了9999字节的上限")
+                        .arg(fields[out.tooLongRow].strTag)
+                        .arg(out.tooLongUnits);
+  else
+    tooLongText() = QStringLiteral("记录长%1字节，超过了99999字节的上限").arg(out.tooLongUnits);
+  return false;
 }
 
 namespace {
@@ -1004,13 +904,13 @@ int EditorGrid::applyStamps(typMarcRecord &record, bool utf16) {
 int EditorGrid::gridToRecord(typMarcRecord &record, int intBuildOnly, bool utf16) {
   if (m_profile.commit) subCommitEditText();
   const bool stamp = m_profile.stamps && intBuildOnly == 0;
-  Built built;
+  mc::MarcBuilt built;
   if (stamp) {
     // Nothing is stamped for a record that could not be built anyway.
     if (!build(utf16, record.strMarcType, built))
       return refuse(QStringLiteral("intGridToRecord"), strMarcLastError(), tooLongMessage());
     if (applyStamps(record, utf16) != 0) return -1;
-    built = Built();
+    built = mc::MarcBuilt();
   }
   // The GBK direction keeps the record when the grid has no field: the grid
   // may never have been filled. A record without fields still counts in
@@ -1051,7 +951,7 @@ int EditorGrid::intGridToRecordUnicode(typMarcRecord &record, int intBuildOnly) 
 }
 
 QString EditorGrid::strBuildData(typMarcRecord &record) {
-  Built b;
+  mc::MarcBuilt b;
   if (!build(false, record.strMarcType, b)) return {};
   record.strData = b.data;
   subMarcRecordEdited(record);
@@ -1059,7 +959,7 @@ QString EditorGrid::strBuildData(typMarcRecord &record) {
 }
 
 QString EditorGrid::strBuildDataUnicode(typMarcRecord &record) {
-  Built b;
+  mc::MarcBuilt b;
   if (!build(true, record.strMarcType, b)) return {};
   record.strData = b.data;
   subMarcRecordEdited(record);
@@ -1067,21 +967,21 @@ QString EditorGrid::strBuildDataUnicode(typMarcRecord &record) {
 }
 
 QString EditorGrid::strBuildDirectory(typMarcRecord &record) {
-  Built b;
+  mc::MarcBuilt b;
   if (!build(false, record.strMarcType, b)) return {};
   record.arrDir = b.dir;
   record.intFieldCount = b.fields;
   subMarcRecordEdited(record);
-  return b.dirText;
+  return b.directory;
 }
 
 QString EditorGrid::strBuildDirectoryUnicode(typMarcRecord &record) {
-  Built b;
+  mc::MarcBuilt b;
   if (!build(true, record.strMarcType, b)) return {};
   record.arrDir = b.dir;
   record.intFieldCount = b.fields;
   subMarcRecordEdited(record);
-  return b.dirText;
+  return b.directory;
 }
 
 namespace {
@@ -1104,17 +1004,8 @@ QString leaderFromRecord(const typMarcRecord &record, const QString &oldCell, in
     total = gbk::width(dir) + 24 + gbk::width(record.strData);
     base = 12 * qint64(fieldRows) + 25;
   }
-  const QString old = strFixedText(oldCell, 24);
-  QString leader;
-  appendNumber(leader, std::min<qint64>(total, 99999), 5);
-  leader += QStringView(old).mid(5, 7);
-  appendNumber(leader, std::min<qint64>(base, 99999), 5);
-  leader += QStringView(old).mid(17, 7);
-  if (record.strMarcType == u"U")
-    leader.replace(20, 4, QStringLiteral("4500"));
-  else if (record.strMarcType == u"C")
-    leader.replace(20, 4, QStringLiteral("450 "));
-  return leader;
+  return mc::strCodecLeader(oldCell, std::min<qint64>(total, MarcRecordMaxUnits),
+                            std::min<qint64>(base, MarcRecordMaxUnits), record.strMarcType);
 }
 }  // namespace
 

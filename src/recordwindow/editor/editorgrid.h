@@ -27,6 +27,10 @@
 // Windows that only re-encode records hold a GridConversion (below) with the
 // profile of their window instead.
 //
+// The conversion itself is the record codec (marc/marccodec.h): the grid
+// hands it its rows and takes its rows from it, so the editor and the files
+// count a record the same way.
+//
 // Row and column numbers are the grid's own (row 0 the fixed top row,
 // column 0 the fixed name column). A row outside 0 .. Rows-1 changes
 // nothing: readers give "" and the operations that return a number -1.
@@ -45,6 +49,7 @@
 #include <memory>
 #include <utility>
 
+#include "marc/marccodec.h"
 #include "marc/marcrecord.h"
 #include "platform/ui/ogrid.h"
 
@@ -124,12 +129,9 @@ struct EditorValues : EditorHost {
   }
 };
 
-// Which line breaks of a data cell the conversion drops.
-enum class LineBreakRule {
-  AllBreaks,       // every CR and every LF (the record window)
-  PairsBySetting,  // each CR LF pair, only when EditMode is 1
-  PairsAlways,     // each CR LF pair
-};
+// Which line breaks of a data cell the conversion drops (the record window:
+// every CR and every LF).
+using LineBreakRule = orvelt::marc::LineBreakRule;
 
 // The windows that pass records through a grid of their own.
 enum class GridWindow {
@@ -312,7 +314,6 @@ class EditorGrid {
   void subRecordUndo(int kind) { m_typUndo.intKind = kind; }
 
  private:
-  struct Built;
   void setShape(int rows);
   QString cell(int row, int col) const;
   void setCell(int row, int col, const QString &text);
@@ -321,8 +322,7 @@ class EditorGrid {
   int currentCol() const;
   void setCurrentCell(int row, int col);
   QString fieldName(const QString &tag, const typMarcRecord &record) const;
-  QString fieldDataFor(int row, QString *ind) const;
-  bool build(bool utf16, const QString &marcType, Built &out) const;
+  bool build(bool utf16, const QString &marcType, orvelt::marc::MarcBuilt &out) const;
   int gridToRecord(typMarcRecord &record, int intBuildOnly, bool utf16);
   int applyStamps(typMarcRecord &record, bool utf16);
   void paintRows(int firstRow, int lastRow, const QColor &colour);

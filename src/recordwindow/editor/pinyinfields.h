@@ -16,20 +16,17 @@
 
 #include <functional>
 
+#include "marc/pinyin.h"
+
 namespace orvelt::editor {
 
 class EditorGrid;
 
-// At most this many polyphonic characters of one text are offered, each
-// with at most this many readings (the most often chosen first).
-inline constexpr int kPinyinMaxOffers = 20;
-inline constexpr int kPinyinMaxReadings = 5;
-
-// One polyphonic character offered to the cataloguer.
-struct PinyinOffer {
-  QString strChar;
-  QStringList arrReadings;  // 1 .. kPinyinMaxReadings; the first is preselected
-};
+// The offers and their bounds are marc/pinyin.h's, so the reading chooser
+// needs nothing of the record window.
+using ::kPinyinMaxOffers;
+using ::kPinyinMaxReadings;
+using ::PinyinOffer;
 
 // Asks for the readings: the whole text and the offers in text order; the
 // answer holds one reading per offer. A missing or empty answer for an

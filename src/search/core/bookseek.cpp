@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/dbstatement.h"
+#include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/windowglobals.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace orvelt::search;
 using namespace Qt::StringLiterals;
@@ -70,6 +73,7 @@ short intBookSeek(const BookSeekConditions &conditions) {
     intShowMsg(st.refusal);
     return -1;
   }
+  std::optional<DbTransaction> tx;
   if (st.valueFile) {
     QStringList values;
     if (!readValueFile(c.batch.file, c.batch.fileKind, &values)) {
@@ -78,13 +82,14 @@ short intBookSeek(const BookSeekConditions &conditions) {
     }
     // Outside a transaction the list's rows would outlive this search and
     // join the next one's values.
-    if (LIB_DB_BeginTrans() < 0) {
+    tx.emplace();
+    if (!tx->begun()) {
       LIB_ReportError();
       return -1;
     }
     if (intFillValueList(values) < 0) {
       LIB_ReportError();
-      LIB_DB_Rollback();
+      tx->rollback();
       return -1;
     }
   }
@@ -97,6 +102,13 @@ short intBookSeek(const BookSeekConditions &conditions) {
   }
   g_varResultList = std::move(result);
   if (c.kind == kKindCatalogue) subLoadHitList(st.sql, 0);
+  // The list is kept for a caller's transaction around the search (an
+  // export reads it again), or goes with the search's own.
+  if (tx && tx->commit() < 0) {
+    g_varResultList = typSelectResult();
+    LIB_ReportError();
+    return -1;
+  }
   g_strSQL = st.sql;
   return 0;
 }

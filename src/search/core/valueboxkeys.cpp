@@ -21,7 +21,9 @@ bool blnIsMinorityLayout(const QString &layout) {
 
 ValueBoxKey valueBoxKey(const TextBoxState &box, int keyCode, int shift, QChar typed,
                         const ValueBoxContext &context) {
-  const bool full = context.dialog != ValueBoxDialog::DuplicateCheck;
+  const bool paper = context.dialog == ValueBoxDialog::PaperSearch;
+  const bool full = context.dialog != ValueBoxDialog::DuplicateCheck && !paper;
+  const bool minority = full || paper;
   ValueBoxKey out;
   out.box = box;
   if (keyCode >= 48 && keyCode <= 57 && shift == 2) {
@@ -31,13 +33,13 @@ ValueBoxKey valueBoxKey(const TextBoxState &box, int keyCode, int shift, QChar t
     out.box = replaced(box, n < context.phrases.size() ? context.phrases[n] : QString());
     return out;
   }
-  if (keyCode == 119) {
+  if (keyCode == 119 && !paper) {
     out.action = ValueBoxKey::UniChar;
     out.handCaret = full;
     return out;
   }
   if (keyCode == 13) out.action = ValueBoxKey::Search;
-  if (full && blnIsMinorityLayout(context.layout) && (shift == 0 || shift == 1)) {
+  if (minority && blnIsMinorityLayout(context.layout) && (shift == 0 || shift == 1)) {
     const QString c = strMinorityKeyChar(context.layout, keyCode, shift);
     if (!c.isEmpty()) {
       out.action = ValueBoxKey::Replace;
@@ -45,7 +47,7 @@ ValueBoxKey valueBoxKey(const TextBoxState &box, int keyCode, int shift, QChar t
       return out;
     }
   }
-  if (full && out.action == ValueBoxKey::Pass && typed == u'?' && g_blnMinorityKeyHandled)
+  if (minority && out.action == ValueBoxKey::Pass && typed == u'?' && g_blnMinorityKeyHandled)
     out.action = ValueBoxKey::Drop;
   // Alt with a key types nothing: the key belongs to the menus.
   if (out.action == ValueBoxKey::Pass && (shift & 4) && !(shift & 2) && !typed.isNull())

@@ -11,7 +11,9 @@
 
 namespace orvelt::search {
 
-enum class ValueBoxDialog { CommonSearch, BookSearch, DuplicateCheck };
+// The thesis search's keyword box keeps only Enter, the minority-script
+// keys and their "?" echo.
+enum class ValueBoxDialog { CommonSearch, BookSearch, DuplicateCheck, PaperSearch };
 
 struct ValueBoxContext {
   ValueBoxDialog dialog = ValueBoxDialog::BookSearch;

@@ -1,6 +1,7 @@
-// The plain MARC kind dialog that answers until the MARC file exchange
-// installs its own: four kinds, CN MARC chosen at first, Cancel answers
-// "", Esc is no way out; and an installed chooser answers in its place.
+// The MARC kind dialog frmSelPasteMarcType: four kinds, CN MARC chosen at
+// every showing, Cancel answers "", Enter confirms, Esc is no way out, no
+// close box and no task-bar entry; and an installed chooser answers in its
+// place.
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,17 @@ QString u8(const char *s) {
 }
 
 // Runs the answer on the dialog once it is shown.
-QString answerWith(const QString &caption, std::function<void(QDialog &)> answer) {
+QString answerWith(const QString &caption, std::function<void(QDialog &)> answer,
+                   QWidget *parent = nullptr) {
   QTimer::singleShot(0, [answer] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+    for (QWidget *w : QApplication::allWidgets())
+      if (auto *d = qobject_cast<QDialog *>(w);
+          d && d->isVisible() && d->objectName() == "frmSelPasteMarcType") {
         answer(*d);
         return;
       }
   });
-  return ui::strChooseMarcKind(nullptr, caption);
+  return caption.isNull() ? ui::strChooseMarcKind(parent) : ui::strChooseMarcKind(parent, caption);
 }
 
 QRadioButton *option(QDialog &d, int index) {
@@ -80,6 +83,51 @@ TEST(MarcKindChooser, EscIsNoWayOutAndEnterConfirms) {
     QApplication::sendEvent(&d, &enter);
   });
   EXPECT_EQ(got, "U");
+}
+
+TEST(MarcKindChooser, TheDialogsFrame) {
+  QWidget owner;
+  owner.show();
+  QString caption;
+  Qt::WindowFlags flags;
+  QWidget *parent = nullptr;
+  bool okDefault = false, fixed = false;
+  QStringList captions;
+  const QString got = answerWith(
+      QString(),
+      [&](QDialog &d) {
+        flags = d.windowFlags();
+        parent = d.parentWidget();
+        caption = d.findChild<QGroupBox *>(QStringLiteral("fraMarcType"))->title();
+        okDefault = d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault();
+        fixed = d.minimumSize() == d.maximumSize();
+        for (int i = 0; i < 4; ++i) captions << option(d, i)->text();
+        d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+      },
+      &owner);
+  EXPECT_EQ(got, "");
+  // Shown over its opener's window, so no task-bar entry of its own.
+  EXPECT_EQ(parent, &owner);
+  EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(okDefault);
+  EXPECT_TRUE(fixed);
+  EXPECT_EQ(caption, u8("选择粘贴类型"));
+  EXPECT_EQ(captions, (QStringList{"CN MARC", u8("CN 规范"), "US MARC", u8("US 规范")}));
+}
+
+// Set ORVELT_SCREENSHOT to a file name to keep a picture of the dialog (under
+// Xvfb with QT_QPA_PLATFORM=xcb for real fonts and frames).
+TEST(MarcKindChooser, Picture) {
+  const QString shot = qEnvironmentVariable("ORVELT_SCREENSHOT");
+  answerWith(u8("请选择MARC流文件的MARC类型"), [&](QDialog &d) {
+    if (!shot.isEmpty()) {
+      EXPECT_TRUE(d.grab().save(shot, "PNG"));
+    }
+    d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+  });
 }
 
 TEST(MarcKindChooser, AnInstalledChooserAnswersInstead) {

@@ -100,6 +100,43 @@ TEST_P(ClassEdit, AFailedAddKeepsWhatWasTyped) {
   EXPECT_EQ(rows(kSerials), QStringList{"01|11|1|TP3|X|0099|A"});
 }
 
+// What is typed goes to the table as bound values: an apostrophe or a
+// backslash is stored as it is; a NUL or a lone half of a surrogate pair is
+// refused with its message, the editor keeping what was typed.
+TEST_P(ClassEdit, TypedTextsAreStoredExactlyOrRefused) {
+  const struct {
+    const char *name;
+    QString cls;
+    bool stored;
+  } cases[] = {
+      {"an apostrophe", "TP'3", true},
+      {"a backslash", "TP\\3", true},
+      {"quotes and a semicolon", "A'');--", true},
+      {"NUL", QString("TP") + QChar(0) + "9", false},
+      {"a lone high half", QString("TP") + QChar(0xD840), false},
+  };
+  auto e = editor(0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompter::instance().clear();
+    choose(*e, "11", "1", "01");
+    e->txtClass->setText(c.cls);
+    e->txtMax->setText("7");
+    e->cmdOK->click();
+    const QStringList stored =
+        rows(QStringLiteral("SELECT cls_no FROM max_class_serial WHERE max_serial = '7'"));
+    if (c.stored) {
+      EXPECT_TRUE(shown().isEmpty()) << shown().join(';').toStdString();
+      EXPECT_EQ(stored, QStringList{c.cls.toUpper()});
+      exec("DELETE FROM max_class_serial WHERE max_serial = '7'");
+    } else {
+      EXPECT_EQ(shown().size(), 1);
+      EXPECT_TRUE(stored.isEmpty());
+      EXPECT_EQ(e->txtClass->text(), c.cls.toUpper().trimmed());
+    }
+  }
+}
+
 TEST_P(ClassEdit, ChangePassesTheListedMaximumAndAnEmptyPrefix) {
   bool opened = false;
   whenModal<frmClassEdit>([&](frmClassEdit *e) {

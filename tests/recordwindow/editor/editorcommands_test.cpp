@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
+#include "aids/frmgotofield.h"
 #include "common/ui/filedialog.h"
 #include "editorfixture.h"
 #include "editwindowfixture.h"
 #include "marc/iso2709.h"
 #include "platform/gbk.h"
 #include "recordwindow/editor/editorkeyrules.h"
+#include "support/whenmodal.h"
 
 using namespace edittest;
 using namespace orvelt::editor;
@@ -104,15 +107,24 @@ TEST_F(EditorCommands, GoToAField) {
     EXPECT_EQ(w->vsfBM->row(), row);
   }
   EXPECT_EQ(w->vsfBM->col(), ColData);
-  // The default dialog asks for the tag and takes three characters or more.
+  // The default is frmGotoField, which takes three characters: "30" is
+  // not enough to go anywhere, "300" goes; a tag no row has leaves it be.
   rw::resetRecordWindowHooks();
-  ScriptedPrompter::instance().answerText("30", true);
-  w->MARC_EDIT_GotoField();
-  EXPECT_EQ(w->vsfBM->row(), FirstFieldRow + 1);
-  ScriptedPrompter::instance().answerText("300", true);
-  w->MARC_EDIT_GotoField();
-  EXPECT_EQ(w->vsfBM->row(), FirstFieldRow + 2);
-  EXPECT_EQ(ScriptedPrompter::instance().textLabels.value(0), u8("请输入要定位的字段"));
+  QString prompt;
+  for (const auto &[typed, row] :
+       {std::pair{"30", FirstFieldRow + 1}, std::pair{"300", FirstFieldRow + 2},
+        std::pair{"999", FirstFieldRow + 2}}) {
+    SCOPED_TRACE(typed);
+    orvelt::test::whenModalShown<frmGotoField>([&, typed = typed](frmGotoField *d) {
+      prompt = d->lblTitle->text();
+      QTest::keyClicks(d->txtField, QString::fromLatin1(typed));
+      QTest::keyClick(d->txtField, Qt::Key_Return);
+      if (d->isVisible()) d->close();
+    });
+    w->MARC_EDIT_GotoField();
+    EXPECT_EQ(w->vsfBM->row(), row);
+  }
+  EXPECT_EQ(prompt, u8("请输入要定位的字段"));
 }
 
 TEST_F(EditorCommands, SortingKeepsRepeatedFieldsInTheirOrderAndTheRowNumber) {

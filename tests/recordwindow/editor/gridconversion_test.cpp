@@ -2,6 +2,8 @@
 
 #include "editorfixture.h"
 #include "marc/iso2709.h"
+#include "marc/marccodec.h"
+#include "recordwindow/editor/marcunicode.h"
 
 using namespace editortest;
 using namespace orvelt::editor;
@@ -104,6 +106,55 @@ TEST(GridConversion, RoundTripsKeepDataAndDirectory) {
         // Nothing but the record's data and numbers changed.
         EXPECT_EQ(got.strMarcNo, source.strMarcNo);
         EXPECT_EQ(got.strCataDate, source.strCataDate);
+      }
+    }
+  }
+}
+
+// The grid and the codec it hands its rows to give the same bytes for the
+// fixture records, whatever the units and the display delimiter; so does
+// the hidden grid of the MARC export.
+TEST(GridConversion, TheGridAndTheCodecGiveTheSameBytes) {
+  namespace mc = orvelt::marc;
+  for (const char *file : {"cnmarc-book.xml", "usmarc-book.xml", "cnmarc-book-local.xml"}) {
+    for (short delim : {short(31), short('|')}) {
+      DelimiterScope scope(delim);
+      for (int from : {0, -1}) {
+        for (int to : {0, -1}) {
+          SCOPED_TRACE(std::string(file) + " " + std::to_string(delim) + " " +
+                       std::to_string(from) + " -> " + std::to_string(to));
+          const typMarcRecord source = fixtureRecord(file, from);
+          EditorValues host;
+          EditorGrid g(host);
+          g.subRecordToGrid(source);
+          typMarcRecord viaGrid = source;
+          ASSERT_EQ(to == -1 ? g.intGridToRecordUnicode(viaGrid, 1) : g.intGridToRecord(viaGrid, 1),
+                    0);
+          mc::MarcCodecOptions o;
+          o.units = to == -1 ? mc::MarcUnits::Utf16 : mc::MarcUnits::Gbk;
+          o.displayDelimiter = QChar(char16_t(delim));
+          o.marcType = source.strMarcType;
+          typMarcRecord viaCodec = source;
+          ASSERT_EQ(mc::intMarcRowsToRecord(source.strLeader,
+                                            mc::marcRowsFromRecord(source, o.displayDelimiter), o,
+                                            viaCodec),
+                    0);
+          const QString iso = strBuildIso2709(viaGrid);
+          ASSERT_FALSE(iso.isEmpty()) << strMarcLastError().toStdString();
+          EXPECT_EQ(iso, strBuildIso2709(viaCodec));
+          if (to == -1) {
+            typMarcRecord buffer = source;
+            MARC_BROWSE_FillMarc(buffer);
+            ASSERT_EQ(MARC_EDIT_iRefreshUnicodeUpMarc(buffer), 0);
+            mc::MarcCodecOptions raw = o;
+            raw.displayDelimiter = QChar(MarcSubfieldDelim);
+            typMarcRecord plain = source;
+            ASSERT_EQ(mc::intMarcRowsToRecord(source.strLeader, mc::marcRowsFromRecord(source),
+                                              raw, plain),
+                      0);
+            EXPECT_EQ(strBuildIso2709(buffer), strBuildIso2709(plain));
+          }
+        }
       }
     }
   }

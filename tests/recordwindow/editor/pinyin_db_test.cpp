@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "aids/frmpinyin.h"
+#include "aids/open.h"
 #include "checkfixture.h"
 #include "common/db.h"
 #include "common/environment.h"
@@ -13,6 +15,7 @@
 #include "recordwindow/editor/pinyinfields.h"
 #include "recordwindow/editor/recordcheck.h"
 #include "support/testdb.h"
+#include "support/whenmodal.h"
 
 using namespace editortest;
 using namespace orvelt::editor;
@@ -189,6 +192,50 @@ TEST_P(Pinyin, ChoicesGoInPlaceAndRaiseTheirCounts) {
   strPinyin(u8("长"), PinyinSettings(), r.chooser());
   ASSERT_EQ(r.offers.size(), 1);
   EXPECT_EQ(r.offers[0].arrReadings, (QStringList{"zhang", "chang"}));
+}
+
+// The reading dialog as the chooser: two characters of three and two
+// readings give two frames; what the cataloguer picks goes in, and each
+// chosen reading counts once, also when it was the preselected one.
+TEST_P(Pinyin, TheReadingDialogAnswersAndEachChosenReadingCountsOnce) {
+  reading("行", "heng", 1);
+  subClearPinyinRows();
+  const PinyinChooser dialog = [](const QString &s, const QVector<PinyinOffer> &o) {
+    return orvelt::aids::choosePinyin(nullptr, s, o);
+  };
+  int frames = -1;
+  orvelt::test::whenModalShown<frmPinyin>([&](frmPinyin *d) {
+    frames = d->m_iMultiPY + 1;
+    d->optPinyin[kPinyinMaxReadings + 1]->click();  // 行: hang
+    d->cmdOK->click();                               // 长: chang, preselected
+  });
+  const auto before = [&] {
+    orvelt::db::Rows r;
+    EXPECT_TRUE(
+        LIB_DB_Connection()->query("SELECT hz, py, counts FROM pytable ORDER BY hz, py", r));
+    QStringList out;
+    for (const auto &row : r.rows)
+      out << row[0].toString() + row[1].toString() + u':' + row[2].toString();
+    return out;
+  };
+  const QStringList was = before();
+  // Not the word "行长" of the word list: each character on its own.
+  EXPECT_EQ(strPinyin(u8("长行"), PinyinSettings(), dialog), "Chang Hang");
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(g_strPinyinChoice, "chang|hang|");
+  const QStringList now = before();
+  ASSERT_EQ(now.size(), was.size());
+  QStringList changed;
+  for (int i = 0; i < now.size(); ++i)
+    if (now[i] != was[i]) changed << now[i];
+  EXPECT_EQ(changed.size(), 2);
+  EXPECT_TRUE(changed.contains(u8("行hang:4"))) << changed.join(u' ').toStdString();
+  EXPECT_TRUE(changed.contains(u8("长chang:4"))) << changed.join(u' ').toStdString();
+
+  // Closed untouched: the first readings, counted.
+  orvelt::test::whenModalShown<frmPinyin>([&](frmPinyin *d) { d->close(); });
+  EXPECT_EQ(strPinyin(u8("长"), PinyinSettings(), dialog), "Chang");
+  EXPECT_EQ(counts("长", "chang"), 5);
 }
 
 TEST_P(Pinyin, AnsweredLookupsAreKeptAndAFailedOneKeepsItsCharacter) {

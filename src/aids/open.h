@@ -1,0 +1,28 @@
+#pragma once
+// What installProgramServices() installs of the cataloguing aids: the
+// special-character picker behind common/ui/unichar.h, the phrase dialog
+// and the input box for the shell's neighbours, and the reading chooser of
+// the record window's pinyin. The windows of later folders include the
+// dialogs' own headers instead.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "marc/pinyin.h"
+
+class QWidget;
+
+namespace orvelt::aids {
+
+// frmUniChar, modal, over g_strUniCharText and g_intUniCharSelStart.
+void showUniChar(QWidget *parent);
+// frmShortWord, modal; insertions go to g_frmCurMarc.
+void showShortWord(QWidget *parent);
+// frmInputBox, modal: g_strDlgResult ("" cancelled).
+QString inputBox(QWidget *parent, const QString &caption, const QString &prompt, int maxLength = 0);
+// frmPinyin, modal: one reading per offer.
+QStringList choosePinyin(QWidget *parent, const QString &strSentence,
+                         const QVector<PinyinOffer> &offers);
+
+}  // namespace orvelt::aids

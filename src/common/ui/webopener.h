@@ -1,0 +1,18 @@
+#pragma once
+// Opening a web address in the user's browser, for every window that hands
+// the user over to a web page.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace orvelt::ui {
+
+// Opens an address in the default browser: http and https only, never
+// through a shell, without waiting. False when refused or not opened.
+bool openWebAddress(const QString &address);
+// Tests replace the browser; null restores it.
+void setWebOpener(std::function<bool(const QUrl &)> opener);
+
+}  // namespace orvelt::ui

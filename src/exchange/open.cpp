@@ -1,0 +1,39 @@
+#include "exchange/open.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "common/ui/bringforward.h"
+#include "common/ui/mainwindowservices.h"
+#include "exchange/frmutf8marctrans.h"
+
+namespace orvelt::exchange {
+
+frmUTF8MarcTrans *openUtf8MarcTrans() {
+  static QPointer<frmUTF8MarcTrans> open;
+  if (open) {
+    ui::subBringForward(open);
+    return open;
+  }
+  auto *w = new frmUTF8MarcTrans;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  open = w;
+  QMdiArea *area = ui::mainWindowServices().mdiArea();
+  if (!area) {
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint);
+    w->show();
+    return w;
+  }
+  // A fixed frame without minimise and maximise boxes.
+  QMdiSubWindow *sub =
+      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->show();
+  sub->setFixedSize(sub->size());
+  return w;
+}
+
+}  // namespace orvelt::exchange

@@ -1,0 +1,14 @@
+#pragma once
+// What installProgramServices() installs into the shell's neighbours for
+// the MARC file exchange windows.
+
+class frmUTF8MarcTrans;
+
+namespace orvelt::exchange {
+
+// Opens the UTF-8 MARC file conversion as a child window in the main
+// window's area (a window of its own when there is none), or brings the open
+// one forward: there is one at a time. Returns it.
+frmUTF8MarcTrans *openUtf8MarcTrans();
+
+}  // namespace orvelt::exchange

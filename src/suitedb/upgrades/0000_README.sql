@@ -1,0 +1,34 @@
+-- Upgrading the suite database
+-- ============================
+--
+-- A database made by an earlier build is brought up to this build's
+-- schema when the program connects to it: every schema change of the suite
+-- database is a numbered step in this folder, and no other place changes
+-- the schema of a database that exists.
+--
+-- * The scripts of src/suitedb/sql, with the creation hooks, make version
+--   1, the schema of the first databases. They are never changed again: a
+--   table, column, index, seed row or rename added after them is a step.
+-- * A step is a file NNNN_what.sql (NNNN its version, four digits, from
+--   0002 on, one more than the step before). Its statements are written
+--   as those of the creation scripts (see ../sql/00_README.sql: the
+--   portable subset, the macros, "-- only: sqlite" and
+--   "-- only: postgresql").
+-- * The statement "RUN name;" runs the C++ step of that name
+--   (upgradeHooks() in src/suitedb/upgrades.cpp) at that point, for what
+--   SQL cannot do (data read from a file, records rewritten).
+-- * A new database runs the scripts and then every step; an existing one
+--   runs the steps past its version. Either way all of it happens in one
+--   transaction, and the version reached is stamped in suite_info
+--   ('schema_version'; a database without the row is version 1). A
+--   database stamped with a version past the last step is refused: it
+--   was upgraded by a newer program.
+-- * tests/suitedb/upgrade_test.cpp makes a database from the version-1
+--   scripts kept in tests/fixtures/schema1, upgrades it and finds it equal
+--   to a new one; a step missing, out of order, or a script changed in
+--   place fails there.
+--
+-- Example, 0002_press_remark.sql:
+--   ALTER TABLE press ADD COLUMN remark VARCHAR(255);
+--   INSERT INTO sys_comm_para (sys_para_code, sys_para_name, sys_para_value)
+--   VALUES ('123', 'a new parameter', '0');

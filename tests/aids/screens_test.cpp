@@ -1,0 +1,96 @@
+// The aids' windows as a cataloguer sees them. Set ORVELT_SCREENSHOT_DIR to
+// keep pictures of them (unichar.png, shortword-sheets.png,
+// shortword-phrases.png, pinyin.png, gotofield.png, inputbox.png; under
+// Xvfb, QT_QPA_PLATFORM=xcb). Each must open inside the screen.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "aids/core/phrasestore.h"
+#include "aids/frmgotofield.h"
+#include "aids/frminputbox.h"
+#include "aids/frmpinyin.h"
+#include "aids/frmshortword.h"
+#include "aids/frmunichar.h"
+#include "aidstest.h"
+#include "common/settingsregistry.h"
+#include "common/ui/unichar.h"
+
+using namespace aidstest;
+
+namespace {
+
+class Screens : public AidsHome {
+ protected:
+  void TearDown() override {
+    orvelt::settings().set(QStringLiteral("BM_UnicodeChar"), QString());
+    orvelt::aids::subForgetPhrases();
+    const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+    for (const auto &[name, shot] : shots) {
+      EXPECT_FALSE(shot.isNull()) << name.toStdString();
+      if (!dir.isEmpty()) {
+        EXPECT_TRUE(shot.save(dir + u'/' + name + ".png"));
+      }
+    }
+    AidsHome::TearDown();
+  }
+  // Shown, checked against the screen, pictured, closed.
+  void take(QWidget *w, const QString &name) {
+    w->show();
+    QApplication::processEvents();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()) ||
+                w->frameGeometry().height() <= screen.height())
+        << name.toStdString();
+    shots.append({name, w->grab()});
+  }
+  QList<std::pair<QString, QPixmap>> shots;
+};
+
+TEST_F(Screens, EveryAidsWindow) {
+  orvelt::settings().set(QStringLiteral("BM_UnicodeChar"), u8("ĀāĂăĄąĆćĈĉĊċĐđ"));
+  g_strUniCharText = u8("Les Misérables");
+  g_intUniCharSelStart = 4;
+  {
+    frmUniChar picker;
+    take(&picker, "unichar");
+  }
+  {
+    frmShortWord sheets;
+    sheets.cboType->setCurrentIndex(0);
+    sheets.cboType_Click();
+    sheets.spdCharSheet_Click(1, 3);
+    take(&sheets, "shortword-sheets");
+    sheets.txtShortWord[0]->setText(u8("$a中国"));
+    sheets.txtShortWord[1]->setText(u8("北京大学出版社"));
+    sheets.SSTab1->setCurrentIndex(1);
+    take(&sheets, "shortword-phrases");
+  }
+  {
+    frmPinyin pinyin;
+    pinyin.blnAddOffer({u8("行"), {"xing", "hang", "heng"}});
+    pinyin.blnAddOffer({u8("长"), {"chang", "zhang"}});
+    pinyin.blnAddOffer({u8("乐"), {"le", "yue", "yao", "lao", "luo"}});
+    pinyin.subSetSentence(u8("银行行长的音乐"));
+    take(&pinyin, "pinyin");
+  }
+  {
+    frmGotoField go;
+    go.txtField->setText("60");
+    take(&go, "gotofield");
+  }
+  {
+    frmInputBox box;
+    box.setWindowTitle(u8("修改财产号"));
+    box.lblTitle->setText(u8("新财产号"));
+    box.txtInput->setText("A000113");
+    take(&box, "inputbox");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Drives the next modal dialog of a type: the body runs on it once it is
+// shown (the caller then opens it); the test fails when none comes within a
+// few seconds. Header only: the binaries that include it link Qt Widgets.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace orvelt::test {
+
+template <class T>
+void whenModalShown(std::function<void(T *)> body) {
+  auto *timer = new QTimer;
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, ticks, body] {
+    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+    if (d && d->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      body(d);
+      return;
+    }
+    if (++*ticks > 1000) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " was shown";
+    }
+  });
+  timer->start(5);
+}
+
+}  // namespace orvelt::test
