@@ -148,8 +148,10 @@ TEST_P(Frame, MissingClassIsAddedOnRequest) {
   EXPECT_TRUE(frame->m_blnSerialDrawn);
   EXPECT_EQ(frame->m_strMaxSerial, "0");
   EXPECT_EQ(frame->blnDrawingHeld(), pg());
-  // Confirmed, the serial is the class's maximum.
-  EXPECT_EQ(press("TP3-1", Enter), "TP3-1");
+  // Confirmed, the serial is the class's maximum and the box is cleared
+  // for the next copy.
+  press("TP3-1", Enter);
+  EXPECT_EQ(host.reloads, 1);
   EXPECT_EQ(maxSerial("TP3"), "1");
   EXPECT_EQ(callNos(), (QStringList{"TP3-1"}));
 }
