@@ -74,7 +74,9 @@ TEST_F(FixedFieldsInTheEditor, CnmarcKeysThatOpenTheEditorAndWhatComesBack) {
   ASSERT_TRUE(editOn(f));
   const int row = FirstFieldRow + 1;
   ASSERT_EQ(cell(row, ColTag), "100");
-  EXPECT_FALSE(saveEnabled());
+  // As after a save: nothing unsaved.
+  w->subSetEditToolState("Save", false);
+  ASSERT_FALSE(w->m_bModified);
   ASSERT_TRUE(enter(row, ColData));
 
   // Esc: the cell as it was, for every key that opens the editor.
@@ -87,6 +89,7 @@ TEST_F(FixedFieldsInTheEditor, CnmarcKeysThatOpenTheEditorAndWhatComesBack) {
     EXPECT_EQ(cell(row), k100);
   }
   EXPECT_FALSE(saveEnabled());
+  EXPECT_FALSE(w->m_bModified);
   // Up and Down move to the neighbouring rows and open nothing.
   const int before = int(opened.size());
   key(Qt::Key_Down);
@@ -120,6 +123,7 @@ TEST_F(FixedFieldsInTheEditor, CnmarcKeysThatOpenTheEditorAndWhatComesBack) {
   EXPECT_EQ(cell(row), "$a20240101g2024    em y0chiy50      ea");
   EXPECT_EQ(editorText(), "$a20240101g2024    em y0chiy50      ea");
   EXPECT_TRUE(saveEnabled());
+  EXPECT_TRUE(w->m_bModified);
 
   // The leader: the header definition; a short leader comes back padded.
   w->editGrid().subSetGridData(LeaderRow, "00000nam");
@@ -145,6 +149,7 @@ TEST_F(FixedFieldsInTheEditor, UsmarcOpensOnTheLayoutTheLeaderCallsFor) {
   const int r007 = FirstFieldRow + 1;
   const int r008 = FirstFieldRow + 2;
   ASSERT_EQ(cell(r008, ColTag), "008");
+  w->subSetEditToolState("Save", false);
 
   ASSERT_TRUE(enter(r008, ColData));
   QString title;
