@@ -82,19 +82,24 @@ void BM_LargestSheetFilled(benchmark::State &state) {
 }
 BENCHMARK(BM_LargestSheetFilled)->Unit(benchmark::kMicrosecond);
 
-const QString kUs008 = QStringLiteral("240101c20249999nyuar#p#######0###a0eng#d");
+// The 008 of a continuing resource, as the editor grid hands it over, in a
+// dialog shown; false when the shipped definition is missing.
+bool blnShowUs008(frmUSFixFieldInput &dialog) {
+  g_strCurFieldTag = QStringLiteral("008");
+  g_strEditBuffer = QStringLiteral("240101c20249999nyuar#p#######0###a0eng#d");
+  dialog.iMarcType = 1;
+  dialog.strRecType = QStringLiteral("as");
+  if (!dialog.blnLoad()) return false;
+  dialog.show();
+  QApplication::processEvents();
+  return true;
+}
 
 void BM_Us008EditorOpens(benchmark::State &state) {
   if (!home().ok) return state.SkipWithError("the base parameters did not load");
-  g_strCurFieldTag = QStringLiteral("008");
   for (auto _ : state) {
-    g_strEditBuffer = kUs008;
     frmUSFixFieldInput dialog;
-    dialog.iMarcType = 1;
-    dialog.strRecType = QStringLiteral("as");
-    if (!dialog.blnLoad()) return state.SkipWithError("no 008 definition");
-    dialog.show();
-    QApplication::processEvents();
+    if (!blnShowUs008(dialog)) return state.SkipWithError("no 008 definition");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -102,14 +107,8 @@ BENCHMARK(BM_Us008EditorOpens)->Unit(benchmark::kMillisecond);
 
 void BM_Us008AllLayoutsSwitchedThrough(benchmark::State &state) {
   if (!home().ok) return state.SkipWithError("the base parameters did not load");
-  g_strCurFieldTag = QStringLiteral("008");
-  g_strEditBuffer = kUs008;
   frmUSFixFieldInput dialog;
-  dialog.iMarcType = 1;
-  dialog.strRecType = QStringLiteral("as");
-  if (!dialog.blnLoad()) return state.SkipWithError("no 008 definition");
-  dialog.show();
-  QApplication::processEvents();
+  if (!blnShowUs008(dialog)) return state.SkipWithError("no 008 definition");
   const int layouts = dialog.edit().partCount();
   for (auto _ : state) {
     for (int i = 0; i < layouts; ++i) dialog.cmdSubField_Click();

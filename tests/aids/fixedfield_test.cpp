@@ -178,6 +178,15 @@ TEST_F(FixedField, UsmarcLayoutsOfOneValue) {
   e.nextPart();
   EXPECT_EQ(e.wholeText(), "###  ");
 
+  // A hand-edited 008 with fewer layouts than the leader calls for opens on
+  // the first.
+  {
+    DefsScope short008(1, {makeDef("008", "", "$a$b", {{"A", {{"a", 2}}}, {"B", {{"b", 3}}}})});
+    ASSERT_TRUE(e.blnOpen(1, "008", "xyz", "as"));
+    EXPECT_EQ(e.shownPart(), 0);
+    EXPECT_EQ(e.wholeText(), "xy");
+  }
+
   // The whole field typed into: the layout shown stays, cut to its length.
   ASSERT_TRUE(e.blnOpen(1, "T08", "abcdef"));
   e.nextPart();

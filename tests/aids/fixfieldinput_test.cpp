@@ -207,10 +207,12 @@ TEST_F(FixFieldInput, UsmarcOn008ItsLayoutsAndTheirTitles) {
     EXPECT_EQ(dlg->txtFrame[5]->text(), "a");
     expectInsideScreen(dlg);
     // A code chosen, then the date typed and left: both reach the next
-    // layout under its own names.
+    // layout under its own names. The click in the list leaves the box and
+    // the layout is shown again; the code still goes where the user was.
     dlg->txtFrame[5]->setFocus();
     ASSERT_GT(dlg->lstEntry->count(), 1);
     clickEntry(dlg->lstEntry, 0);
+    EXPECT_EQ(dlg->edit().currentPosition(), 5);
     QTest::mouseClick(dlg->cmdSelect, Qt::LeftButton);
     const QString chosen = dlg->txtFrame[5]->text();
     retype(dlg->txtFrame[0], "991231");
