@@ -1,6 +1,8 @@
 // The cataloguing aids' windows as the cataloguer opens them: the special-
 // character picker with 1,200 user characters (100 rows) from construction
-// to shown, and the phrase dialog's largest sheet (86 cells) filled anew.
+// to shown, the phrase dialog's largest sheet (86 cells) filled anew, and
+// the USMARC fixed-field editor opened on the shipped 008 and switched
+// through all its layouts.
 // The notes set no goal; the figures catch regressions.
 #include <benchmark/benchmark.h>
 
@@ -11,11 +13,13 @@
 #include <QTemporaryDir>
 
 #include "aids/core/charsheets.h"
+#include "aids/frmfixfieldinput.h"
 #include "aids/frmshortword.h"
 #include "aids/frmunichar.h"
 #include "common/environment.h"
 #include "common/settingsregistry.h"
 #include "common/ui/unichar.h"
+#include "common/windowglobals.h"
 #include "marc/cataparam.h"
 
 namespace {
@@ -77,6 +81,43 @@ void BM_LargestSheetFilled(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LargestSheetFilled)->Unit(benchmark::kMicrosecond);
+
+// The 008 of a continuing resource, as the editor grid hands it over, in a
+// dialog shown; false when the shipped definition is missing.
+bool blnShowUs008(frmUSFixFieldInput &dialog) {
+  g_strCurFieldTag = QStringLiteral("008");
+  g_strEditBuffer = QStringLiteral("240101c20249999nyuar#p#######0###a0eng#d");
+  dialog.iMarcType = 1;
+  dialog.strRecType = QStringLiteral("as");
+  if (!dialog.blnLoad()) return false;
+  dialog.show();
+  QApplication::processEvents();
+  return true;
+}
+
+void BM_Us008EditorOpens(benchmark::State &state) {
+  if (!home().ok) return state.SkipWithError("the base parameters did not load");
+  for (auto _ : state) {
+    frmUSFixFieldInput dialog;
+    if (!blnShowUs008(dialog)) return state.SkipWithError("no 008 definition");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Us008EditorOpens)->Unit(benchmark::kMillisecond);
+
+void BM_Us008AllLayoutsSwitchedThrough(benchmark::State &state) {
+  if (!home().ok) return state.SkipWithError("the base parameters did not load");
+  frmUSFixFieldInput dialog;
+  if (!blnShowUs008(dialog)) return state.SkipWithError("no 008 definition");
+  const int layouts = dialog.edit().partCount();
+  for (auto _ : state) {
+    for (int i = 0; i < layouts; ++i) dialog.cmdSubField_Click();
+    QApplication::processEvents();
+  }
+  state.counters["layouts"] = layouts;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Us008AllLayoutsSwitchedThrough)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

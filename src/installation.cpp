@@ -61,6 +61,12 @@ void installProgramServices() {
       [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
         return aids::choosePinyin(&window, sentence, offers);
       };
+  recordwindow::recordWindowHooks().editorAids.cnFixFieldInput =
+      [](frmMarcBrowse &window, int type) { aids::cnFixFieldInput(&window, type); };
+  recordwindow::recordWindowHooks().editorAids.usFixFieldInput =
+      [](frmMarcBrowse &window, int type, int docType, const QString &recType) {
+        aids::usFixFieldInput(&window, type, docType, recType);
+      };
   recordwindow::recordWindowHooks().showBookMark = [](frmMarcBrowse &window, int mode) {
     printing::SpineLabelSource source;
     source.arrLabelText = g_arrLabelText;

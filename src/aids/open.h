@@ -1,8 +1,8 @@
 #pragma once
 // What installProgramServices() installs of the cataloguing aids: the
 // special-character picker behind common/ui/unichar.h, the phrase dialog
-// and the input box for the shell's neighbours, and the reading chooser of
-// the record window's pinyin. The windows of later folders include the
+// and the input box for the shell's neighbours, the reading chooser of the
+// record window's pinyin and its two fixed-field editors. The windows of later folders include the
 // dialogs' own headers instead.
 
 #include <QString>
@@ -24,5 +24,10 @@ QString inputBox(QWidget *parent, const QString &caption, const QString &prompt,
 // frmPinyin, modal: one reading per offer.
 QStringList choosePinyin(QWidget *parent, const QString &strSentence,
                          const QVector<PinyinOffer> &offers);
+
+// frmCNFixFieldInput (formats 0, 2) and frmUSFixFieldInput (1, 3), modal,
+// over g_strCurFieldTag and g_strEditBuffer: the new text, or "" cancelled.
+void cnFixFieldInput(QWidget *parent, int iMarcType);
+void usFixFieldInput(QWidget *parent, int iMarcType, int iDocType, const QString &strRecType);
 
 }  // namespace orvelt::aids

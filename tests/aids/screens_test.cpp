@@ -1,6 +1,7 @@
 // The aids' windows as a cataloguer sees them. Set ORVELT_SCREENSHOT_DIR to
 // keep pictures of them (unichar.png, shortword-sheets.png,
-// shortword-phrases.png, pinyin.png, gotofield.png, inputbox.png; under
+// shortword-phrases.png, pinyin.png, gotofield.png, inputbox.png,
+// cnfixfield-100.png, usfixfield-008.png; under
 // Xvfb, QT_QPA_PLATFORM=xcb). Each must open inside the screen.
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 
 #include "aids/core/phrasestore.h"
+#include "aids/frmfixfieldinput.h"
 #include "aids/frmgotofield.h"
 #include "aids/frminputbox.h"
 #include "aids/frmpinyin.h"
@@ -20,6 +22,7 @@
 #include "aidstest.h"
 #include "common/settingsregistry.h"
 #include "common/ui/unichar.h"
+#include "common/windowglobals.h"
 
 using namespace aidstest;
 
@@ -91,6 +94,31 @@ TEST_F(Screens, EveryAidsWindow) {
     box.txtInput->setText("A000113");
     take(&box, "inputbox");
   }
+}
+
+TEST_F(Screens, TheFixedFieldEditors) {
+  const QString tag = g_strCurFieldTag;
+  const QString text = g_strEditBuffer;
+  {
+    g_strCurFieldTag = "100";
+    g_strEditBuffer =
+        QString("$a20240101d2024####em#y0chiy50######ea").replace(u'$', QChar(g_intSubIdRep));
+    frmCNFixFieldInput cn;
+    ASSERT_TRUE(cn.blnLoad());
+    take(&cn, "cnfixfield-100");
+  }
+  {
+    g_strCurFieldTag = "008";
+    g_strEditBuffer = "240101c20249999nyuar#p#######0###a0eng#d";
+    frmUSFixFieldInput us;
+    us.iMarcType = 1;
+    us.strRecType = "as";
+    ASSERT_TRUE(us.blnLoad());
+    take(&us, "usfixfield-008");
+    EXPECT_EQ(us.lblDocType->text(), u8("连续性资源"));
+  }
+  g_strCurFieldTag = tag;
+  g_strEditBuffer = text;
 }
 
 }  // namespace

@@ -223,8 +223,7 @@ TEST_F(ShortWord, EverySheetIsItsRangeOfCodesOneCellEach) {
   whenModalShown<frmShortWord>([&](frmShortWord *d) {
     // The whole sheet shows: its last cell lies inside the view.
     const QModelIndex last = d->spdCharSheet->model()->index(4, 17);
-    EXPECT_TRUE(d->spdCharSheet->viewport()->rect().contains(
-        d->spdCharSheet->visualRect(last)))
+    EXPECT_TRUE(d->spdCharSheet->viewport()->rect().contains(d->spdCharSheet->visualRect(last)))
         << d->spdCharSheet->visualRect(last).right();
     ASSERT_EQ(d->cboType->count(), 11);
     EXPECT_EQ(d->cboType->currentIndex(), 6);

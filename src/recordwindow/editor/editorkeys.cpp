@@ -411,6 +411,8 @@ void frmMarcBrowse::vsfBM_KeyDownEdit(int Row, int Col, int &KeyCode, int Shift)
     text.replace(u'#', u' ');
     g.subSetGridData(Row, text);
     if ((e = editor()) && e->row() == Row) e->setText(text);
+    // The key that opened the editor was spent; the edit still counts.
+    subMarkEdited();
     return;
   }
 
