@@ -164,6 +164,11 @@ QString strTargetAddress(const typZ39Db &db) {
   return db.strAddress + u'/' + db.strDbName + u'/' + db.strUser + u'/' + db.strPassword + u"/@"_s;
 }
 
+QString strUploadComposition(const typZ39Db &db) {
+  return db.strAddress + u'/' + db.strDbName + u'/' + db.strUser + u'/' + db.strPassword + u'/' +
+         db.strCtlField;
+}
+
 typZ39Target targetOf(const typZ39Host &host, const typZ39Db &db) {
   return {host.strHostName + u'/' + db.strDbName, strTargetAddress(db)};
 }

@@ -88,6 +88,8 @@ typSearchSet parseFavorLine(const QString &line, const QVector<typZ39Host> &host
 
 // host/port/db/user/password/@
 QString strTargetAddress(const typZ39Db &db);
+// host/port/db/user/password/control field: what the upload defaults hold.
+QString strUploadComposition(const typZ39Db &db);
 // site "/" database, and the target of a database.
 typZ39Target targetOf(const typZ39Host &host, const typZ39Db &db);
 // The first database named so under the first site named so; false when
