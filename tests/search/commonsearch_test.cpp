@@ -1,9 +1,12 @@
 // The common search's target dialog and condition dialog, driven by keys
 // and clicks offscreen, on SQLite and PostgreSQL: the statements and the
 // Z39.50 query handed to the record window, the history, and the sets.
+// Set ORVELT_SCREENSHOT to a folder to keep pictures of the two dialogs
+// (under Xvfb, QT_QPA_PLATFORM=xcb).
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
@@ -22,6 +25,13 @@ using namespace searchtest;
 using orvelt::ui::RecordWindowRequest;
 
 namespace {
+
+void shoot(QWidget *w, const char *name) {
+  const QByteArray dir = qgetenv("ORVELT_SCREENSHOT");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(QString::fromLocal8Bit(dir));
+  w->grab().save(QString::fromLocal8Bit(dir) + u'/' + QLatin1String(name) + ".png");
+}
 
 typZ39Db db(const QString &name, const QString &host) {
   return typZ39Db{name, host + "/210", "u", "p", false, "N", ""};
@@ -106,6 +116,7 @@ TEST_P(CommonSearch, TheExampleQueryByteForByte) {
   type(b, 0, "ABC");
   type(b, 2, catalogue.isbn10);
   choose(b->cboOperator[2], 2);
+  shoot(b, "frmCommonSearchBox");
   QTest::keyClick(b->txtValue[2], Qt::Key_Return);
   ASSERT_EQ(opened.size(), 1);
   const RecordWindowRequest &r = opened[0];
@@ -225,6 +236,8 @@ TEST_P(CommonSearch, TheTargetDialogFollowsTreeOrderAndFavourites) {
   ASSERT_EQ(sel.lstFavorite->count(), 0);  // no favourites file in this home
   sel.trvAddress->subToggle(sel.trvAddress->databaseNode(1, 0));
   sel.trvAddress->subToggle(sel.trvAddress->databaseNode(0, 1));
+  sel.trvAddress->expandAll();
+  shoot(&sel, "frmCommonSearchSel");
   sel.cmdSearch_Click();
   EXPECT_EQ(sel.m_intChosenSet, 0);
   EXPECT_EQ(g_typSearchSet[0].strSetItems, "001,010");
