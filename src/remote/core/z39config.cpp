@@ -169,7 +169,7 @@ QString strUploadComposition(const typZ39Db &db) {
          db.strCtlField;
 }
 
-typZ39Target targetOf(const typZ39Host &host, const typZ39Db &db) {
+typZ39SetTarget targetOf(const typZ39Host &host, const typZ39Db &db) {
   return {host.strHostName + u'/' + db.strDbName, strTargetAddress(db)};
 }
 
@@ -472,7 +472,7 @@ int intFavorByName(const QString &name) {
 
 QString strSetSearchAddr(const typSearchSet &set) {
   QString out;
-  for (const typZ39Target &t : set.arrZ39Target) out += t.strTargetAddr;
+  for (const typZ39SetTarget &t : set.arrZ39Target) out += t.strTargetAddr;
   return out;
 }
 

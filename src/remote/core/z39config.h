@@ -35,7 +35,10 @@ struct typZ39Host {
   QVector<typZ39Db> arrDb;
 };
 
-struct typZ39Target {
+// One Z39.50 target of a search set (typZ39Target of the configuration;
+// the record window already has a typZ39Target of its own, its targets
+// with their counts).
+struct typZ39SetTarget {
   QString strTargetName;  // site "/" database
   QString strTargetAddr;  // host/port/db/user/password/@
 };
@@ -46,7 +49,7 @@ struct typSearchSet {
   bool blnMainLib = false;
   bool blnAsordLib = false;
   short intZ39Count = 0;
-  QVector<typZ39Target> arrZ39Target;
+  QVector<typZ39SetTarget> arrZ39Target;
   // Items that name no database of the site table, left out of the
   // targets (each "site/db").
   QStringList arrSkippedItems;
@@ -91,7 +94,7 @@ QString strTargetAddress(const typZ39Db &db);
 // host/port/db/user/password/control field: what the upload defaults hold.
 QString strUploadComposition(const typZ39Db &db);
 // site "/" database, and the target of a database.
-typZ39Target targetOf(const typZ39Host &host, const typZ39Db &db);
+typZ39SetTarget targetOf(const typZ39Host &host, const typZ39Db &db);
 // The first database named so under the first site named so; false when
 // there is none.
 bool findTarget(const QVector<typZ39Host> &hosts, const QString &site, const QString &db,
