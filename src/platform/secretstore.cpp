@@ -19,8 +19,21 @@ constexpr int kKeyLen = 32;
 constexpr int kIvLen = 12;
 constexpr int kTagLen = 16;
 
+QByteArray readOrCreateKey(const QString &path);
+
+// The key of the current store, read once per key file: a configuration
+// of thousands of protected passwords reads it once, not once each.
 QByteArray loadOrCreateKey() {
+  static QString cachedPath;
+  static QByteArray cachedKey;
   const QString path = secretKeyPath();
+  if (path == cachedPath && !cachedKey.isEmpty() && QFile::exists(path)) return cachedKey;
+  cachedKey = readOrCreateKey(path);
+  cachedPath = path;
+  return cachedKey;
+}
+
+QByteArray readOrCreateKey(const QString &path) {
   QFile f(path);
   if (f.open(QIODevice::ReadOnly)) {
     QByteArray key = f.readAll();
