@@ -17,6 +17,7 @@
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
+#include "remote/core/z39config.h"
 #include "remote/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
@@ -52,6 +53,19 @@ void installProgramServices() {
   printing::installPdfFileAsker();
   ui::installWindowRules();
   remote::installRemoteSources();
+  shell::startupNeighbours().initZ3950 = [] { return intInitZ3950(); };
+  shell::startupNeighbours().loadRunWindows = [] { remote::loadZ39AutoCond(); };
+  shell::neighbours().openZ39AutoCond = remote::showZ39AutoCond;
+  shell::neighbours().searchSetNames = [] {
+    QStringList names;
+    for (int i = 1; i < g_typSearchSet.size(); ++i) names << g_typSearchSet[i].strSetName;
+    return names;
+  };
+  shell::neighbours().showCommonSearchSel = search::showCommonSearchSel;
+  shell::neighbours().showCommonSearchBox = [](int setId) { search::showCommonSearchBox(setId); };
+  recordwindow::recordWindowHooks().commonSearch = [](frmMarcBrowse &window, int setId) {
+    search::showCommonSearchBox(setId, &window);
+  };
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
   ui::setUniCharDialog(aids::showUniChar);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -17,8 +19,21 @@ constexpr int kKeyLen = 32;
 constexpr int kIvLen = 12;
 constexpr int kTagLen = 16;
 
+QByteArray readOrCreateKey(const QString &path);
+
+// The key of the current store, read once per key file: a configuration
+// of thousands of protected passwords reads it once, not once each.
 QByteArray loadOrCreateKey() {
+  static QString cachedPath;
+  static QByteArray cachedKey;
   const QString path = secretKeyPath();
+  if (path == cachedPath && !cachedKey.isEmpty() && QFile::exists(path)) return cachedKey;
+  cachedKey = readOrCreateKey(path);
+  cachedPath = path;
+  return cachedKey;
+}
+
+QByteArray readOrCreateKey(const QString &path) {
   QFile f(path);
   if (f.open(QIODevice::ReadOnly)) {
     QByteArray key = f.readAll();
@@ -48,8 +63,10 @@ QString secretKeyPath() {
   return QFileInfo(store).absoluteDir().filePath(QStringLiteral("orvelt-secret.key"));
 }
 
-QString protectSecret(const QString &plain) {
-  if (plain.isEmpty()) return {};
+namespace {
+
+// iv + tag + cipher text, or empty when encryption failed.
+QByteArray sealSecret(const QString &plain) {
   const QByteArray key = loadOrCreateKey();
   if (key.isEmpty()) return {};
   const QByteArray data = plain.toUtf8();
@@ -73,18 +90,45 @@ QString protectSecret(const QString &plain) {
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) return {};
   cipher.resize(total);
-  return QString::fromLatin1(kSecretPrefix) + QString::fromLatin1((iv + tag + cipher).toBase64());
+  return iv + tag + cipher;
+}
+
+}  // namespace
+
+QString protectSecret(const QString &plain) {
+  if (plain.isEmpty()) return {};
+  const QByteArray sealed = sealSecret(plain);
+  if (sealed.isEmpty()) return {};
+  return QString::fromLatin1(kSecretPrefix) + QString::fromLatin1(sealed.toBase64());
+}
+
+QString protectSecretHex(const QString &plain) {
+  if (plain.isEmpty()) return {};
+  const QByteArray sealed = sealSecret(plain);
+  if (sealed.isEmpty()) return {};
+  return QString::fromLatin1(kSecretHexPrefix) + QString::fromLatin1(sealed.toHex());
 }
 
 QString unprotectSecret(const QString &stored, bool *okOut) {
   if (okOut) *okOut = true;
   const QString prefix = QString::fromLatin1(kSecretPrefix);
-  if (!stored.startsWith(prefix)) return stored;
+  const QString hexPrefix = QString::fromLatin1(kSecretHexPrefix);
+  const bool hex = stored.startsWith(hexPrefix);
+  if (!hex && !stored.startsWith(prefix)) return stored;
   auto fail = [&]() {
     if (okOut) *okOut = false;
     return QString();
   };
-  const QByteArray raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
+  QByteArray raw;
+  if (hex) {
+    const QByteArray digits = stored.mid(hexPrefix.size()).toLatin1();
+    for (const char c : digits)
+      if (!std::isxdigit(uchar(c))) return fail();
+    if (digits.size() % 2) return fail();
+    raw = QByteArray::fromHex(digits);
+  } else {
+    raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
+  }
   if (raw.size() < kIvLen + kTagLen) return fail();
   const QByteArray key = loadOrCreateKey();
   if (key.isEmpty()) return fail();

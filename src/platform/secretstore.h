@@ -10,12 +10,19 @@ namespace orvelt {
 
 // The marker that starts every protected value.
 inline constexpr const char *kSecretPrefix = "ORVSEC1:";
+// The marker of the same protection written in hexadecimal digits, for a
+// value that lives inside a line whose fields are split at "/", ",", "="
+// or "@" (the Base64 form carries "/", "+" and "=").
+inline constexpr const char *kSecretHexPrefix = "ORVSEC1H:";
 
 // The protected form of plain; "" stays "" so that an empty password is not
 // turned into something that looks set.
 QString protectSecret(const QString &plain);
 
-// The plain value of a stored text. A text that carries the prefix but does
+// The protected form in hexadecimal digits; "" stays "".
+QString protectSecretHex(const QString &plain);
+
+// The plain value of a stored text, in either protected form. A text that carries the prefix but does
 // not decrypt (another user's key, a damaged value) gives "" and ok = false.
 QString unprotectSecret(const QString &stored, bool *ok = nullptr);
 

@@ -9,8 +9,19 @@ class frmMarcBrowse;
 namespace orvelt::remote {
 
 // Installs load mode 5 (intLoadListFromPaperSearch) into the record
-// window's loaders.
+// window's loaders, and the Z39.50 sites and attributes (z39Targets,
+// derivedWindows.z39Attributes) from the configuration tables.
 void installRemoteSources();
+
+// The linked-search conditions window, loaded hidden after the first
+// login; shown by the main window's mnuZ39AutoCond.
+void loadZ39AutoCond();
+void showZ39AutoCond();
+
+// The site and database dialogs of the options dialog's sites page, modal;
+// true when confirmed (the table entry then holds what was typed).
+bool blnShowZ3950Host(short host, QWidget *parent);
+bool blnShowZ3950Database(short host, short db, QWidget *parent);
 
 // Shows the thesis search in the main window's area (a window of its own
 // when there is none), or brings the open one forward: there is one.

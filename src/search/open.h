@@ -28,6 +28,16 @@ void subShowBookSearch(int kind, QWidget *parent);
 // so and no dialog opens.
 void subShowFindSame(const QString &marcNo, int libType, const QString &docType, QWidget *parent);
 
+// 启动Z39.50: the common search's target dialog, modal; its choice opens
+// the condition dialog on the immediate set or on a favourite.
+void showCommonSearchSel(QWidget *parent);
+// The common search's condition dialog on search set n (0 the immediate
+// set, 1.. the favourites), modal, as the main window's favourite buttons
+// and a record window's search-again open it. A record window it opened
+// for a favourite keeps the favourite's name: its search-again (caller)
+// finds the favourite by name, and says so when it was deleted.
+void showCommonSearchBox(int setId, QWidget *caller = nullptr);
+
 // The windows the search dialogs open. The record window lies above this
 // folder, so main.cpp installs its opener; until then a message says the
 // window is missing and nothing opens.

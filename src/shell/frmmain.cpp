@@ -556,7 +556,7 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
       if (proc.isEmpty()) {
         emit commandDispatched(key, QStringLiteral("nothing"));
       } else if (proc == QLatin1String("CommonSearch")) {
-        if (!blnMaxWindowsReached()) commandNotBuilt(QString::fromUtf8("常用检索"));
+        if (!blnMaxWindowsReached()) sh::neighbours().showCommonSearchBox(key.right(1).toInt());
         emit commandDispatched(key, QStringLiteral("inline"));
       } else if (proc == QLatin1String("QuickSearch")) {
         subQuickSearchOpen();
@@ -600,7 +600,7 @@ void frmMain::runInline(const QString &key) {
   } else if (key == QLatin1String("mnuOnlineWeb")) {
     openSiteAddress(makerSiteAddress());
   } else if (key.startsWith(QLatin1String("CommonSearch"))) {
-    commandNotBuilt(QString::fromUtf8("常用检索"));
+    sh::neighbours().showCommonSearchBox(key.right(1).toInt());
   } else {
     commandNotBuilt(caption);
   }

@@ -225,7 +225,7 @@ void frmMain::mnuMarcEditAuditSave_Click() {
 
 void frmMain::mnuInternetStartZ3950_Click() {
   if (blnMaxWindowsReached()) return;
-  subWindowNotBuilt(QString::fromUtf8("启动Z39.50"), QStringLiteral("frmCommonSearchSel"));
+  sh::neighbours().showCommonSearchSel(this);
 }
 void frmMain::mnuMarcClsTJ_Click() {}
 void frmMain::mnuMarcIndate_Click() {
@@ -269,7 +269,8 @@ void frmMain::mnuViewOptions_Click() {
   subWindowNotBuilt(QString::fromUtf8("系统设置"), QStringLiteral("frmOption"));
 }
 void frmMain::mnuZ39AutoCond_Click() {
-  subOpenChild(QString::fromUtf8("Z39.50关联设置"), QStringLiteral("frmZ39AutoCond"));
+  if (sh::blnShowOpenChild(m_mdi, QStringLiteral("frmZ39AutoCond"))) return;
+  sh::neighbours().openZ39AutoCond();
 }
 void frmMain::mnuMARCFieldSet_Click() {
   subOpenChild(QString::fromUtf8("MARC字段规则设置"), QStringLiteral("frmMarcFieldSet"));

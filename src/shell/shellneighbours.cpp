@@ -52,6 +52,13 @@ ShellNeighbours defaults() {
   ShellNeighbours n;
   n.workerPassword = [] { return QString(); };
   n.searchSetNames = [] { return QStringList(); };
+  n.showCommonSearchSel = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("启动Z39.50"), QStringLiteral("frmCommonSearchSel"));
+  };
+  n.showCommonSearchBox = [](int) { subCommandNotBuilt(QString::fromUtf8("常用检索")); };
+  n.openZ39AutoCond = [] {
+    subWindowNotBuilt(QString::fromUtf8("Z39.50关联设置"), QStringLiteral("frmZ39AutoCond"));
+  };
   n.hasOpacFlagColumn = [] { return false; };
   n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
   n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };

@@ -36,6 +36,12 @@ struct ShellNeighbours {
   std::function<QString()> workerPassword;
   // Names of the saved search sets 1..n.
   std::function<QStringList()> searchSetNames;
+  // The common search: the target dialog (启动Z39.50), and the condition
+  // dialog on a saved set (CommonSearch1-3), both modal.
+  std::function<void(QWidget *parent)> showCommonSearchSel;
+  std::function<void(int setId)> showCommonSearchBox;
+  // The linked-search conditions window (mnuZ39AutoCond), shown as a child.
+  std::function<void()> openZ39AutoCond;
   // Whether the copies table has the OPAC flag column.
   std::function<bool()> hasOpacFlagColumn;
   // Unsaved entries in the spine-label (0) or card (1) print queue
