@@ -28,6 +28,11 @@ void toTwips(QPainter &p, const QPrinter &printer) {
 
 }  // namespace
 
+QList<QPageSize> printerPageSizes(const QString &device) {
+  if (standIn().pageSizes) return standIn().pageSizes(device);
+  return QPrinterInfo::printerInfo(device).supportedPageSizes();
+}
+
 PrinterList installedPrinters() {
   if (standIn().printers) return standIn().printers();
   PrinterList list;

@@ -9,6 +9,8 @@
 // their own and send every job to a PDF file.
 
 #include <QDialog>
+#include <QList>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSize>
 #include <QString>
@@ -35,6 +37,9 @@ PrinterList installedPrinters();
 // there is none. An empty `wanted` is the default printer.
 QString strJobPrinter(const QString &wanted);
 
+// The paper sizes the device offers, in the system's order.
+QList<QPageSize> printerPageSizes(const QString &device);
+
 // What tests and benchmarks put in place of the system's printers.
 struct PrinterStandIn {
   // The printer list; null: the system's.
@@ -45,6 +50,8 @@ struct PrinterStandIn {
   // True when page `page` (from 0, within its job) is to fail as a printer
   // fault does.
   std::function<bool(int page)> pageFails;
+  // The paper sizes a device offers; null: the system's.
+  std::function<QList<QPageSize>(const QString &device)> pageSizes;
 };
 // A default-constructed stand-in puts the system's printers back.
 void setPrinterStandIn(PrinterStandIn standIn);
