@@ -174,6 +174,20 @@ TEST_F(Designer, TheShippedTemplateShowsAtItsRealSizeInsideASmallScreen) {
   }
 }
 
+TEST_F(Designer, ATemplateThatDoesNotReadOpensTheWindowAsItStarts) {
+  ASSERT_EQ(intLoadBookMarkParam(shipped), 0);
+  const typBookMarkParam before = cardParams().g_typBookMarkParam;
+  open(edited({{u8("Rows=6"), u8("Rows=40000")}}));
+  EXPECT_EQ(cardParams().g_typBookMarkParam, before);
+  EXPECT_EQ(logLines(), QStringList{kBookMarkLogLine});
+  EXPECT_TRUE(w->txtWidth->text().isEmpty());
+  EXPECT_EQ(w->lblItem[1]->text(), "A16/B16/C16");
+  EXPECT_EQ(w->itemPosition(0), QPointF(1095, 30));
+  EXPECT_EQ(w->item(7).strFontName, u8("宋体"));
+  EXPECT_EQ(w->item(7).dblFontSize, 10.5);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(w->lblItem[size_t(i)]->isVisible()) << i;
+}
+
 TEST_F(Designer, TheCallNumberSampleBreaksAsTheTwoBoxesSay) {
   struct Case {
     const char *value;

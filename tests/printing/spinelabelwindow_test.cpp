@@ -284,6 +284,27 @@ TEST_P(SpineLabelWindow, WithoutPrintersTheWindowStaysEmptyAndItsKeysDoNothing) 
   EXPECT_EQ(opened, 0);
 }
 
+TEST_P(SpineLabelWindow, ThirtyByTwentyLabelsFillAnA4PageOfSeventyEight) {
+  // 30 x 20 mm labels, margins 10/10/5/5 mm: 6 across and 13 down.
+  typBookMarkParam t = a4LabelStock(9);
+  t.arrPrintItem[1] = {1, 60, 60, -1, 0, u8("黑体"), 10};
+  t.arrPrintItem[5] = {1, 60, 700, 0, 0, u8("宋体"), 8};
+  t.intCallNoReturn = 1;
+  t.intCenter = 0;
+  cardParams().g_typBookMarkParam = t;
+  QStringList callNos;
+  for (int i = 1; i <= 79; ++i) callNos << QStringLiteral("I247.5/%1").arg(i);
+  openTable(callNos);
+  EXPECT_EQ(w->pageCount(), 2);
+  EXPECT_EQ(w->layout().arrPages[0].arrLabels.size(), 78);
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty() && GetParam() == Backend::SQLite) {
+    w->resize(1000, 760);
+    QTest::qWait(300);
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmBookMark.png")));
+  }
+}
+
 TEST_P(SpineLabelWindow, TheLabelPaperKeptForTheProgramIsTheJobsPaper) {
   // Too small for one label: only the message, no page.
   ASSERT_EQ(intSelectPaperForm(strCustomPaperName(), u8("书标机"), {}, QSize(10000, 10000), 1), 2);
