@@ -156,6 +156,12 @@ TEST_F(Designer, TheShippedTemplateShowsAtItsRealSizeInsideASmallScreen) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(w->lblItem[size_t(i)]->isVisible(), i == 1 || i == 2) << i;
   EXPECT_EQ(w->item(1).strFontName, u8("黑体"));
   EXPECT_EQ(w->item(1).intFontBold, -1);
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    click(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmBookMarkDesign.png")));
+  }
   // Leaving the width box sizes the label again.
   type(w->txtWidth, "60");
   w->txtHeight->setFocus();
@@ -163,15 +169,6 @@ TEST_F(Designer, TheShippedTemplateShowsAtItsRealSizeInsideASmallScreen) {
   // A box takes digits and one point, five digits before it and two after.
   type(w->txtTop, "123456.789x.");
   EXPECT_EQ(w->txtTop->text(), "12345.78");
-
-  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) {
-    type(w->txtWidth, "30");
-    w->txtHeight->setFocus();
-    click(1);
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmBookMarkDesign.png")));
-  }
 }
 
 TEST_F(Designer, ATemplateThatDoesNotReadOpensTheWindowAsItStarts) {

@@ -291,6 +291,7 @@ TEST_P(SpineLabelWindow, ThirtyByTwentyLabelsFillAnA4PageOfSeventyEight) {
   t.arrPrintItem[5] = {1, 60, 700, 0, 0, u8("宋体"), 8};
   t.intCallNoReturn = 1;
   t.intCenter = 0;
+  t.intCenterV = 1;
   cardParams().g_typBookMarkParam = t;
   QStringList callNos;
   for (int i = 1; i <= 79; ++i) callNos << QStringLiteral("I247.5/%1").arg(i);
