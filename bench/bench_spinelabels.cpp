@@ -2,7 +2,9 @@
 // rows and records read from the database (1,000 records of two copies
 // each), with the Qt measurer and the booking of the layout; the reads per
 // label beside it. Then 100 pages of labels painted to PDF through a print
-// job. SQLite runs on a temporary file; PostgreSQL on a database made in the
+// job. The label window: from opening it on 2,000 queued labels to its
+// first page shown, and turning its preview to a page of a 100-page
+// document. SQLite runs on a temporary file; PostgreSQL on a database made in the
 // cluster ORVELT_TEST_PG names, when it is set.
 
 #include <benchmark/benchmark.h>
@@ -17,13 +19,19 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/session.h"
+#include "common/settingsregistry.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
 #include "platform/dbconnection.h"
+#include "platform/settings.h"
 #include "platform/ui/printer.h"
+#include "printing/core/cardparams.h"
 #include "printing/core/spinelabellayout.h"
+#include "printing/frmbookmark.h"
 #include "printing/spinelabelface.h"
+
+#include <QPrintPreviewWidget>
 
 namespace {
 
@@ -164,6 +172,60 @@ void runPdf(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kPages);
 }
 
+void windowSource(short mode) {
+  cardParams().g_typBookMarkParam = labelTemplate();
+  orvelt::saveSetting(orvelt::settingsSection(), QStringLiteral("BookMarkPrinter"),
+                      QStringLiteral("pdf"));
+  BookMarkShared &s = bookMarkShared();
+  s = BookMarkShared{};
+  s.m_iMode = mode;
+  s.m_iPrintStart = 1;
+}
+
+void runWindowOpen(benchmark::State &state, const QString &dsn) {
+  if (!connectTo(dsn)) return state.SkipWithError("no database");
+  windowSource(SpineLabelQueue);
+  for (int i = 0; i < kLabels; ++i)
+    bookMarkShared().source.arrQueue.push_back(
+        {QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), QString()});
+  int pages = 0;
+  for (auto _ : state) {
+    frmBookMark w;
+    w.resize(1000, 760);
+    w.show();
+    QApplication::processEvents();
+    pages = w.pageCount();
+  }
+  state.counters["pages"] = pages;
+}
+
+void runWindowTurn(benchmark::State &state) {
+  windowSource(SpineLabelTable);
+  QVector<QStringList> &table = bookMarkShared().source.arrLabelText;
+  for (int i = 0; i < 13 * 6 * kPages; ++i)
+    table << QStringList{QString::fromUtf8("图书"),
+                         QStringLiteral("I247.5/%1-2").arg(i),
+                         "",
+                         "",
+                         QStringLiteral("P%1").arg(i),
+                         QStringLiteral("B%1").arg(i),
+                         "",
+                         "",
+                         ""};
+  table << QStringList(9);
+  frmBookMark w;
+  w.resize(1000, 760);
+  w.show();
+  QApplication::processEvents();
+  if (w.pageCount() != kPages) return state.SkipWithError("not 100 pages");
+  int page = 1;
+  for (auto _ : state) {
+    page = page == kPages ? 1 : kPages;
+    w.vspBookMark->setCurrentPage(page);
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -208,6 +270,15 @@ int main(int argc, char **argv) {
     })->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("labels_100_pages_to_pdf", runPdf)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("window_2000_queued_labels_to_first_page/SQLite",
+                               [](benchmark::State &st) { runWindowOpen(st, g_sqliteDsn); })
+      ->Unit(benchmark::kMillisecond);
+  if (!g_pgDsn.isEmpty())
+    benchmark::RegisterBenchmark("window_2000_queued_labels_to_first_page/PostgreSQL",
+                                 [](benchmark::State &st) { runWindowOpen(st, g_pgDsn); })
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("window_turn_to_a_page_of_100", runWindowTurn)
+      ->Unit(benchmark::kMillisecond);
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

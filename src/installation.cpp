@@ -38,6 +38,7 @@ void installProgramServices() {
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
+  shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;

@@ -21,6 +21,7 @@
 #include "platform/prompter.h"
 #include "platform/settings.h"
 #include "platform/ui/printer.h"
+#include "printing/core/labelpaper.h"
 #include "printing/core/textmeasurer.h"
 #include "printing/spinelabelface.h"
 
@@ -48,8 +49,15 @@ bool runPrintDialog(QPrinter &printer, QWidget *parent) {
   return d.exec() == QDialog::Accepted;
 }
 
-// The paper a printer gives by default; A4 when it names none.
+// The paper of the label jobs: the one chosen for them in the designer's
+// panel, else the printer's default; A4 when it names none.
 QPageLayout defaultPaper(const QString &device) {
+  int orientation = 1;
+  if (const std::optional<PaperForm> chosen = chosenLabelPaper(&orientation))
+    return QPageLayout(QPageSize(QSizeF(chosen->intWidth, chosen->intHeight) / 1000.0,
+                                 QPageSize::Millimeter, chosen->strName, QPageSize::ExactMatch),
+                       orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
   QPageSize size = QPrinterInfo::printerInfo(device).defaultPageSize();
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
   return QPageLayout(size, QPageLayout::Portrait, QMarginsF());

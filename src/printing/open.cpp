@@ -14,6 +14,7 @@
 #include "printing/core/cardparams.h"
 #include "printing/core/cardtext.h"
 #include "printing/core/textmeasurer.h"
+#include "printing/frmbookmarkdesign.h"
 #include "printing/frmcardbaseparam.h"
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardfieldparam.h"
@@ -27,6 +28,11 @@ void showCardBaseParam(QWidget *parent) {
 
 void showCardFieldParam(QWidget *parent) {
   frmCardFieldParam dialog(parent);
+  dialog.exec();
+}
+
+void showBookMarkDesign(QWidget *parent) {
+  frmBookMarkDesign dialog(parent);
   dialog.exec();
 }
 

@@ -17,6 +17,9 @@ namespace orvelt::printing {
 // The card base-parameter and field-parameter dialogs, shown modally.
 void showCardBaseParam(QWidget *parent);
 void showCardFieldParam(QWidget *parent);
+// The spine-label designer on the template g_strMarcFileName names, shown
+// modally.
+void showBookMarkDesign(QWidget *parent);
 
 // intLoadComposeParam: 0, or -1 when a default file failed to load.
 int loadComposeParam();

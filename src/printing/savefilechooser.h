@@ -12,13 +12,14 @@ namespace orvelt::printing {
 
 struct SaveFileRequest {
   QString title;
-  QString folder;         // where the dialog opens
-  QString filter;         // e.g. "用户卡片模板文件 (*.inb)"
-  QString defaultSuffix;  // added to a name typed without one
+  QString folder;                 // where the dialog opens
+  QString filter;                 // e.g. "用户卡片模板文件 (*.inb)"
+  QString defaultSuffix;          // added to a name typed without one
+  bool confirmOverwrite = false;  // the dialog asks before an existing file is replaced
 };
 
 // "" when the user cancels. An existing file may be chosen; it is replaced
-// without a question.
+// without a question unless the request asks for one.
 using SaveFileChooser = std::function<QString(QWidget *parent, const SaveFileRequest &request)>;
 QString strChooseSaveFile(QWidget *parent, const SaveFileRequest &request);
 // An empty chooser puts the file dialog back.

@@ -22,6 +22,7 @@
 #include "marc/marcrecord.h"
 #include "marc/searchpath.h"
 #include "platform/gbk.h"
+#include "printing/core/cardparams.h"
 #include "shell/forwarding.h"
 #include "shell/frmmain.h"
 #include "shell/quicksearch.h"
@@ -199,6 +200,9 @@ void frmMain::mnuTemplateNew_Click() {
   }
   if (ext == QLatin1String("INI")) {
     sh::neighbours().showBookMarkDesign(this);
+    // Printing goes on with the default template as it stands on disk,
+    // whatever the designer opened or saved.
+    intLoadBookMarkParam(g_strBookMarkParamFile);
     return;
   }
   g_strMarcFileKind = g_strMarcFileName.right(3);

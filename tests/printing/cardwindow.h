@@ -104,6 +104,7 @@ class PdfPrinters {
       return m_dir.filePath(QStringLiteral("job%1.pdf").arg(devices.size()));
     };
     s.pageFails = [this](int page) { return failAtPage >= 0 && page == failAtPage; };
+    s.pageSizes = [this](const QString &device) { return pageSizes.value(device); };
     orvelt::ui::setPrinterStandIn(s);
   }
   ~PdfPrinters() { orvelt::ui::setPrinterStandIn({}); }
@@ -111,8 +112,9 @@ class PdfPrinters {
   QString job(int n) const { return m_dir.filePath(QStringLiteral("job%1.pdf").arg(n)); }
   int jobs() const { return int(devices.size()); }
 
-  QStringList devices;  // the device of each job, in order
-  int failAtPage = -1;  // the page of a job at which the printer fails
+  QStringList devices;                         // the device of each job, in order
+  int failAtPage = -1;                         // the page of a job at which the printer fails
+  QHash<QString, QList<QPageSize>> pageSizes;  // the papers of each device; none when absent
 
  private:
   QTemporaryDir m_dir;

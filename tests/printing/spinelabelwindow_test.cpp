@@ -26,6 +26,7 @@
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
 #include "printing/cardwindow.h"
+#include "printing/core/labelpaper.h"
 #include "printing/frmbookmark.h"
 #include "printing/spinelabelstock.h"
 #include "support/testdb.h"
@@ -281,6 +282,51 @@ TEST_P(SpineLabelWindow, WithoutPrintersTheWindowStaysEmptyAndItsKeysDoNothing) 
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(none.jobs(), 0);
   EXPECT_EQ(opened, 0);
+}
+
+TEST_P(SpineLabelWindow, ThirtyByTwentyLabelsFillAnA4PageOfSeventyEight) {
+  // 30 x 20 mm labels, margins 10/10/5/5 mm: 6 across and 13 down.
+  typBookMarkParam t = a4LabelStock(9);
+  t.arrPrintItem[1] = {1, 60, 60, -1, 0, u8("黑体"), 10};
+  t.arrPrintItem[5] = {1, 60, 700, 0, 0, u8("宋体"), 8};
+  t.intCallNoReturn = 1;
+  t.intCenter = 0;
+  t.intCenterV = 1;
+  cardParams().g_typBookMarkParam = t;
+  QStringList callNos;
+  for (int i = 1; i <= 79; ++i) callNos << QStringLiteral("I247.5/%1").arg(i);
+  openTable(callNos);
+  EXPECT_EQ(w->pageCount(), 2);
+  EXPECT_EQ(w->layout().arrPages[0].arrLabels.size(), 78);
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty() && GetParam() == Backend::SQLite) {
+    w->resize(1000, 760);
+    QTest::qWait(300);
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmBookMark.png")));
+  }
+}
+
+TEST_P(SpineLabelWindow, TheLabelPaperKeptForTheProgramIsTheJobsPaper) {
+  // Too small for one label: only the message, no page.
+  ASSERT_EQ(intSelectPaperForm(strCustomPaperName(), u8("书标机"), {}, QSize(10000, 10000), 1), 2);
+  openTable({"AA", "AB"});
+  EXPECT_EQ(messages(), QStringList{u8("打印机自定义纸张过小，请重新设置。")});
+  EXPECT_EQ(w->pageCount(), 0);
+  // One label a page on 200 x 140 mm, printed on that paper.
+  ScriptedPrompter::instance().clear();
+  ASSERT_EQ(intSelectPaperForm(strCustomPaperName(), u8("书标机"), {}, QSize(200000, 140000), 1),
+            2);
+  openTable({"AA", "AB"});
+  EXPECT_EQ(messages(), QStringList{});
+  EXPECT_EQ(w->pageCount(), 2);
+  key(Qt::Key_F2);
+  ASSERT_EQ(printers.jobs(), 2);
+  EXPECT_TRUE(popplerOutput("pdfinfo", {printers.job(1)}).contains("567 x 397 pts"))
+      << popplerOutput("pdfinfo", {printers.job(1)}).toStdString();
+  // Other printing keeps its own paper.
+  orvelt::ui::PrintJob card(orvelt::ui::strJobPrinter(u8("卡片机")), QSize(8000, 5000), "card");
+  EXPECT_TRUE(card.print(1, [](QPainter &, int) {}));
+  EXPECT_TRUE(popplerOutput("pdfinfo", {printers.job(3)}).contains("400 x 250 pts"));
 }
 
 TEST_P(SpineLabelWindow, F3OpensTheWebPrintAddress) {

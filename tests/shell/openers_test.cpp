@@ -14,6 +14,7 @@
 #include "common/ui/marckindchooser.h"
 #include "fakerecordwindow.h"
 #include "platform/gbk.h"
+#include "printing/core/cardparams.h"
 #include "shell/recordopeners.h"
 #include "support/testenv.h"
 
@@ -208,6 +209,25 @@ TEST_F(Openers, ATemplateOpensAsANewRecordAndParameterFilesGoToTheirDialogs) {
   w->cmdBar_ItemClick("mnuFileNewTemplate");
   EXPECT_TRUE(rec.opened.isEmpty());
   EXPECT_TRUE(g_strMarcFileName.isEmpty());
+}
+
+TEST_F(Openers, TheDefaultSpineLabelTemplateIsReadBackAfterTheDesignerCloses) {
+  const CardParamStore saved = cardParams();
+  g_strBookMarkParamFile = varGetSysValue(18).toString() + QStringLiteral("spinelabel.ini");
+  const std::optional<typBookMarkParam> shipped =
+      orvelt::printing::readBookMarkParamFile(g_strBookMarkParamFile);
+  ASSERT_TRUE(shipped);
+  ASSERT_GT(shipped->dblWidth, 0);
+  // The designer leaves the template it opened (or saved) live.
+  orvelt::shell::neighbours().showBookMarkDesign = [](QWidget *) {
+    cardParams().g_typBookMarkParam = typBookMarkParam{};
+    cardParams().g_typBookMarkParam.dblWidth = 99;
+  };
+  rec.templateFile = varGetSysValue(18).toString() + QStringLiteral("other.ini");
+  w->cmdBar_ItemClick("mnuFileNewTemplate");
+  EXPECT_EQ(cardParams().g_typBookMarkParam, *shipped);
+  cardParams() = saved;
+  g_strBookMarkParamFile.clear();
 }
 
 TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {

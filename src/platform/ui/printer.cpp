@@ -102,6 +102,11 @@ PdfRun::~PdfRun() {
   if (--runState().depth == 0) runState() = RunState{};
 }
 
+QList<QPageSize> printerPageSizes(const QString &device) {
+  if (standIn().pageSizes) return standIn().pageSizes(device);
+  return QPrinterInfo::printerInfo(device).supportedPageSizes();
+}
+
 PrinterList installedPrinters() {
   if (standIn().printers) return standIn().printers();
   PrinterList list;

@@ -12,6 +12,8 @@
 // a PDF file.
 
 #include <QDialog>
+#include <QList>
+#include <QPageSize>
 #include <QPrinter>
 #include <QSize>
 #include <QString>
@@ -69,6 +71,9 @@ class PdfRun {
   PdfRun &operator=(const PdfRun &) = delete;
 };
 
+// The paper sizes the device offers, in the system's order.
+QList<QPageSize> printerPageSizes(const QString &device);
+
 // What tests and benchmarks put in place of the system's printers.
 struct PrinterStandIn {
   // The printer list; null: the system's.
@@ -79,6 +84,8 @@ struct PrinterStandIn {
   // True when page `page` (from 0, within its job) is to fail as a printer
   // fault does.
   std::function<bool(int page)> pageFails;
+  // The paper sizes a device offers; null: the system's.
+  std::function<QList<QPageSize>(const QString &device)> pageSizes;
 };
 // A default-constructed stand-in puts the system's printers back.
 void setPrinterStandIn(PrinterStandIn standIn);
