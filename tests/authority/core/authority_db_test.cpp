@@ -14,7 +14,9 @@
 #include "marc/marcidxparam.h"
 #include "marc/marcload.h"
 #include "platform/dbconnection.h"
+#include "support/pgproxy.h"
 #include "support/scriptedprompter.h"
+#include "support/testenv.h"
 #include "support/testdb.h"
 
 #include <tuple>
@@ -304,6 +306,71 @@ TEST_P(AuthorityDb, TheLinksOfARecordAreRewrittenInOneTransaction) {
 INSTANTIATE_TEST_SUITE_P(Backends, AuthorityDb,
                          testing::Combine(testing::Values(Backend::SQLite, Backend::PostgreSQL),
                                           testing::Bool()));
+
+// The connection is dropped under the run before each of its statements in
+// turn: every record then holds its old heading or the new one whole, a
+// record reported replaced holds the new one, and the run ends.
+TEST(HeadingReplaceOverDroppedConnections, NothingIsHalfStored) {
+  TestDatabase db{Backend::PostgreSQL, true};
+  ASSERT_TRUE(db.ok());
+  PgProxy proxy{postgresConnInfo()};
+  ASSERT_TRUE(proxy.ok());
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+  ASSERT_EQ(intInitMarcIdxParam(), 0);
+  ScriptedPrompter::instance().clear();
+  const QString oldH = marctest::sf(u8(" 0$a鲁迅$f1881-1936"));
+  const QString newH = marctest::sf(u8(" 0$a鲁迅$f1881-1936$c文学家"));
+  authtest::FixtureRecord fr{"C", "", {{"200", u8("1 $a呐喊")}, {"701", u8(" 0$a鲁迅$f1881-1936")}}};
+  QStringList records;
+  for (int i = 0; i < 3; ++i) records << authtest::storeFixture(fr);
+  LIB_DB_Disconnect();
+  g_strDbName = proxy.connInfo(db.dsn());
+  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+  const auto heading = [](const QString &marcNo, int *keys) {
+    int loaded = -1;
+    typMarcRecord r = GetMarcFromDB(marcNo, &loaded);
+    typMarcCursor cursor;
+    MarcCursorScope scope(cursor);
+    subResetFieldCursor();
+    typSelectResult rows;
+    EXPECT_EQ(LIB_DB_Select("SELECT count(*) FROM marc_idx WHERE marc_rec_no = '" + marcNo + "'",
+                            rows),
+              0);
+    *keys = rows.value(0, 0).toInt();
+    return loaded == 0 ? strGetNextField(r, "701") : QStringLiteral("unreadable");
+  };
+  int keysBefore = 0;
+  heading(records[0], &keysBefore);
+  for (int nth = 1; nth < 200; ++nth) {
+    SCOPED_TRACE(testing::Message() << "statement " << nth);
+    proxy.cutAt(nth);
+    QVector<HeadingReplace> states;
+    for (const QString &r : records) states << replaceHeadingInRecord(r, "701", oldH, newH);
+    const bool cut = proxy.cut();
+    proxy.disarm();
+    ScriptedPrompter::instance().clear();
+    if (!cut) {
+      EXPECT_EQ(states, QVector<HeadingReplace>(3, HeadingReplace::Replaced));
+      return;
+    }
+    // What the run left, read over a connection of its own.
+    LIB_DB_Disconnect();
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    for (int i = 0; i < 3; ++i) {
+      int keys = 0;
+      const QString h = heading(records[i], &keys);
+      EXPECT_TRUE(h == oldH || h == newH) << i;
+      EXPECT_EQ(h == newH, states[i] == HeadingReplace::Replaced) << i;
+      EXPECT_EQ(keys, keysBefore) << i;
+      // Put back for the next statement.
+      if (h == newH) {
+        EXPECT_EQ(replaceHeadingInRecord(records[i], "701", newH, oldH), HeadingReplace::Replaced);
+      }
+    }
+    if (testing::Test::HasFailure()) return;
+  }
+  ADD_FAILURE() << "the run never got through";
+}
 
 // The calls the dialogs hand back, and the marks.
 TEST(AuthorityCalls, EachTargetTakesEachMarkedRowAndItsLink) {
