@@ -1,6 +1,8 @@
 // The authority linking dialog, the link views, the heading-change offer
 // and the link confirmation, in a record window on SQLite and PostgreSQL.
 
+#include <QClipboard>
+
 #include "authority/core/authviews.h"
 #include "authority/frmbmauthconfirm.h"
 #include "authority/frmbmauthlink.h"
@@ -8,6 +10,7 @@
 #include "authority/frmbmauthusemarc.h"
 #include "authoritytest.h"
 #include "marc/marcload.h"
+#include "platform/ui/ogridcelledit.h"
 
 using namespace authtest;
 using orvelt::test::whenModalShown;
@@ -53,6 +56,7 @@ TEST_P(LinkingDb, TwoTargetsTakeTheMarkedRowWithOneLink) {
   ASSERT_TRUE(editOn({{"200", marctest::sf(u8("1 $a呐喊"))}}));
   QStringList candidates, targets;
   QVector<int> marked;
+  QString copied, cellAfter;
   whenModalShown<frmBMAuthLink>([&](frmBMAuthLink *d) {
     for (int i = 0; i < d->cboAuth->count(); ++i) candidates << d->cboAuth->itemText(i);
     targets = items(d->lstObjField);
@@ -60,6 +64,14 @@ TEST_P(LinkingDb, TwoTargetsTakeTheMarkedRowWithOneLink) {
     EXPECT_FALSE(d->cmdOK->isEnabled());
     // The marked row carries the mark colour in its painted cells.
     EXPECT_EQ(d->vsfBM->cellBackColor(marked.value(0), 3), QColor(255, 225, 225));
+    // The data cell opens read only: a key copies its text, typing changes nothing.
+    clickCell(d->vsfBM, marked.value(0), 3);
+    if (orvelt::ui::OGridCellEdit *e = d->vsfBM->cellEdit()) {
+      QTest::keyClick(e->widget(), Qt::Key_X);
+      copied = QApplication::clipboard()->text();
+      cellAfter = e->text();
+      QTest::keyClick(e->widget(), Qt::Key_Escape);
+    }
     tick(d, {"701a", "702a"});
     screenshot(d);
     EXPECT_TRUE(d->cmdOK->isEnabled());
@@ -67,6 +79,8 @@ TEST_P(LinkingDb, TwoTargetsTakeTheMarkedRowWithOneLink) {
   });
   link(u8("鲁"));
   EXPECT_EQ(candidates, QStringList{u8("* 鲁迅")});
+  EXPECT_EQ(dollars(copied), u8("$a鲁迅$f1881-1936"));
+  EXPECT_EQ(dollars(cellAfter), u8("$a鲁迅$f1881-1936"));
   EXPECT_EQ(targets.first(), "700a");
   EXPECT_EQ(targets.size(), 9);
   EXPECT_EQ(marked.size(), 1);
