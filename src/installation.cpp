@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "aids/open.h"
+#include "authority/open.h"
 #include "common/messages.h"
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
@@ -35,6 +36,7 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   options::installOptionsWindows();
+  authority::installAuthorityWindows();
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;

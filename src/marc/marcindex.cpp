@@ -48,12 +48,7 @@ struct Writer {
 
   // The key cut to the key length and upper-cased, then its folded form.
   void key(const QString &value) {
-    const QString k = value.left(intTextFitBytes(value, g_intIdxKeyLen)).toUpper();
-    row(k);
-    if (!g_blnUnicodeDb) return;
-    const QString folded = strFoldDiacritics(k);
-    if (!g_blnKeyFolded) return;
-    row(folded.left(intTextFitBytes(folded, g_intIdxKeyLen)));
+    for (const QString &k : indexKeyForms(strCutIndexKey(value))) row(k);
   }
 };
 
@@ -131,7 +126,6 @@ int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out) {
   for (int g = 0; g < rows; ++g) {
     const typIdxGroup &grp = groups[g];
     if (grp.strFields.isEmpty()) continue;
-    const bool normalised = blnIdxGrpNormalized(grp.strGrp);
     QString list = grp.strFields;
     while (!list.isEmpty()) {
       const QString spec = strPopToken(list, QStringLiteral(","));
@@ -167,14 +161,11 @@ int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out) {
         if (format == 1 && spec == u"050a" && !value.isEmpty() && value[0] >= u'A' &&
             value[0] <= u'Z')
           lcClass(record, value, pending);
-        if (normalised) {
-          value = strNormalizeKey(value);
-          if (value.trimmed().isEmpty()) break;
-        }
-        value = strTrimBlanksDbcs(value);
+        QString key = strIndexKey(value, grp.strGrp, format);
+        if (key.isEmpty()) break;
         if (format == 1 && (spec == u"260c" || spec == u"264c"))
-          value = QString::number(dblFirstNumber(value), 'g', 15);
-        w.key(value);
+          key = QString::number(dblFirstNumber(key), 'g', 15);
+        w.key(key);
         if (!second.isEmpty()) w.key(second);
         // The scan of a joined specification reads one value.
         if (joined) break;

@@ -171,3 +171,36 @@ QString strIsbnAltKey(const QString &isbn) {
   if (n == 17) return isbn.mid(4, 12);
   return {};
 }
+
+QString strCutIndexKey(const QString &value) {
+  return value.left(intTextFitBytes(value, g_intIdxKeyLen)).toUpper();
+}
+
+namespace {
+// A group of the authority formats may be normalised where the CNMARC
+// group of the same code is not (see-also references beside subjects).
+bool groupNormalized(const QString &group, int format) {
+  if (format <= 0 || format >= int(g_arrIdxGroup.size())) return blnIdxGrpNormalized(group);
+  for (const typIdxGroup &g : g_arrIdxGroup[size_t(format)])
+    if (g.strGrp == group) return g.intStopWord == 1;
+  return blnIdxGrpNormalized(group);
+}
+}  // namespace
+
+QString strIndexKey(const QString &text, const QString &group, int format) {
+  QString value = strCollapseBlanks(text);
+  if (value.isEmpty()) return {};
+  if (group.isEmpty() || groupNormalized(group, format)) {
+    value = strNormalizeKey(value);
+    if (value.trimmed().isEmpty()) return {};
+  }
+  return strCutIndexKey(strTrimBlanksDbcs(value));
+}
+
+QStringList indexKeyForms(const QString &key) {
+  QStringList forms{key};
+  if (!g_blnUnicodeDb || key.isEmpty()) return forms;
+  const QString folded = strFoldDiacritics(key);
+  if (g_blnKeyFolded) forms << strCutIndexKey(folded);
+  return forms;
+}

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // True when the last strFoldDiacritics call changed its text.
 extern bool g_blnKeyFolded;
@@ -22,3 +23,15 @@ QString strStripStopChars(const QString &text);
 bool blnIsStopChar(const QString &c);
 // The other-length ISBN or ISSN prefix (no check digit), or "".
 QString strIsbnAltKey(const QString &isbn);
+
+// The key of a text as the index writer stores it for the index group of
+// the format (0 to 3): blanks collapsed, normalised by the stop words when
+// the group has its stop-word flag (always when group is empty, as a
+// look-up over every group must be), strTrimBlanksDbcs, cut on a character
+// to g_intIdxKeyLen GBK bytes, upper case. "" when nothing is left.
+QString strIndexKey(const QString &text, const QString &group = QString(), int format = 0);
+// A key cut to the key length and upper-cased, as every stored key is.
+QString strCutIndexKey(const QString &value);
+// The stored rows of a key: the key, and in Unicode storage its folded
+// twin when folding changes it.
+QStringList indexKeyForms(const QString &key);

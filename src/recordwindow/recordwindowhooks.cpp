@@ -100,7 +100,9 @@ RecordWindowHooks defaults() {
   // Until authority control exists the offer only tells which records
   // carry the old heading; none is changed.
   h.offerHeadingChange = [](frmMarcBrowse &, const QString &, const QString &oldHeading,
-                            const QString &newHeading, const QStringList &lines) {
+                            const QString &newHeading,
+                            const QVector<orvelt::authority::typAuthLinkRef> &,
+                            const QStringList &lines) {
     intShowMsg(QString::fromUtf8("I规范词已修改：") + strFieldTextNoCodes(oldHeading) +
                QString::fromUtf8(" → ") + strFieldTextNoCodes(newHeading) +
                QString::fromUtf8("\n与此规范记录相联系的MARC记录：\n") + lines.join(u'\n') +

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+#include "authority/core/headingchange.h"
 #include "printing/core/cardtext.h"
 #include "recordwindow/editor/derivedwindows.h"
 #include "recordwindow/editor/editoraids.h"
@@ -159,10 +160,13 @@ struct RecordWindowHooks {
   // authority record.
   std::function<void(frmMarcBrowse &window, const QStringList &marcNos)> showLinkedRecords;
   // frmBMAuthUseMarc: offers to replace the old heading (field data with
-  // indicators and codes) by the new one in the linked records, listed as
-  // headingChangeLines gives them; it replaces them itself when confirmed.
+  // indicators and codes) by the new one in the linked records: each link
+  // (number, tag) beside its line as headingChangeLines gives it; it
+  // replaces them itself when confirmed.
   std::function<void(frmMarcBrowse &window, const QString &auMarcNo, const QString &oldHeading,
-                     const QString &newHeading, const QStringList &lines)>
+                     const QString &newHeading,
+                     const QVector<orvelt::authority::typAuthLinkRef> &links,
+                     const QStringList &lines)>
       offerHeadingChange;
   // The Z39.50 targets: servers in list order, each with its databases
   // (default: none, the configuration is not loaded).

@@ -120,7 +120,9 @@ TEST(CataParamShipped, LoadsAndHoldsWhatTheFilesSay) {
   EXPECT_EQ(g_arrSearchPath[12].strCode, "91");
   EXPECT_EQ(g_arrSearchPath[13].strCode, "92");
   EXPECT_EQ(g_arrSearchPath[14].strCode, "93");
-  EXPECT_EQ(g_intAuSearchPathCount, 4);
+  // Heading, see, see also, class number, control number.
+  EXPECT_EQ(g_intAuSearchPathCount, 5);
+  EXPECT_EQ(g_arrAuSearchPath[2].strCode, "04");
   EXPECT_EQ(g_intDupStrategyCount, 6);
   EXPECT_EQ(g_arrDupStrategyUse.size(), 7);
   EXPECT_EQ(g_arrAutoField[0][4].strSource + g_arrAutoField[0][4].strKind +

@@ -45,7 +45,11 @@ TEST_P(MarcIdxParam, LoadsTheSeedRows) {
     EXPECT_TRUE(g_arrDisplayItem[f][15].strFields.isEmpty()) << f;
   }
   EXPECT_EQ(filledRows(g_arrIdxGroup[0]), 14);
-  EXPECT_EQ(filledRows(g_arrIdxGroup[2]), 4);
+  // Heading, see and see-also references, class number, control number.
+  EXPECT_EQ(filledRows(g_arrIdxGroup[2]), 5);
+  EXPECT_EQ(g_arrIdxGroup[2][3].strGrp, "04");
+  EXPECT_EQ(g_arrIdxGroup[2][3].strFields.left(4), "500a");
+  EXPECT_EQ(g_arrIdxGroup[3][2].strFields.left(4), "400a");
   EXPECT_EQ(g_arrIdxGroup[0][1].strGrp, "02");
   EXPECT_EQ(g_arrIdxGroup[0][1].strName, u8("题名"));
   EXPECT_EQ(g_arrIdxGroup[0][1].intStopWord, 1);
@@ -86,7 +90,7 @@ TEST_P(MarcIdxParam, OddRowsAndNoUsAbbreviations) {
   QStringList groups;
   for (int r = 0; r < 4; ++r)
     groups << g_arrIdxGroup[2][r].strGrp + ":" + QString::number(g_arrIdxGroup[2][r].intStopWord);
-  EXPECT_EQ(groups, QStringList({"01:0", "03:1", "11:0", "9 :0"}));
+  EXPECT_EQ(groups, QStringList({"01:0", "03:1", "04:1", "11:0"}));
   EXPECT_TRUE(g_strAbbrevPattern[1].isEmpty());
   EXPECT_TRUE(g_strAbbrevGroups[1].isEmpty());
   EXPECT_EQ(g_arrTitleFieldUS, QStringList(1));

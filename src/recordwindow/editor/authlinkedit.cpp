@@ -30,8 +30,11 @@ void frmMarcBrowse::subOfferHeadingChange() {
   if (heading == m_strAuHeading) return;
   const QString old = m_strAuHeading;
   m_strAuHeading = heading;
+  QVector<orvelt::authority::typAuthLinkRef> refs;
+  for (int i = 0; i < intAuthLinkCount(m_arrAuLinks); ++i)
+    refs.append({m_arrAuLinks[i].strLinkNo, m_arrAuLinks[i].strField});
   orvelt::recordwindow::recordWindowHooks().offerHeadingChange(
-      *this, m_typCurMarc.strMarcNo, old, heading, headingChangeLines(m_arrAuLinks, old));
+      *this, m_typCurMarc.strMarcNo, old, heading, refs, headingChangeLines(m_arrAuLinks, old));
 }
 
 QString frmMarcBrowse::strAuthorityHeading(const typMarcRecord &record) const {

@@ -1,10 +1,9 @@
 #include "recordwindow/editor/authlinks.h"
 
+#include "authority/core/headingchange.h"
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
-#include "common/dbtransaction.h"
-#include "common/errorreport.h"
 #include "marc/marcidxparam.h"
 
 namespace orvelt::editor {
@@ -68,26 +67,10 @@ bool blnAddAuthLink(QVector<typAuLink> &links, const QString &strLinkNo, const Q
 int intSaveAuthLinks(const QString &marcNo, const QVector<typAuLink> &links, bool replaceStored) {
   const int n = intAuthLinkCount(links);
   if (n == 0) return 0;
-  DbTransaction tx;
-  if (!tx.begun()) {
-    LIB_ReportError();
-    return -1;
-  }
-  bool ok = true;
-  if (replaceStored) {
-    DbStatement del = DbStatement::call(QStringLiteral("delete01_marc_au"));
-    del.text(marcNo);
-    ok = LIB_DB_Run(del) == 0;
-  }
-  for (int i = 0; ok && i < n; ++i) {
-    DbStatement ins = DbStatement::call(QStringLiteral("insert_marc_au"));
-    ins.text(links[i].strLinkNo).text(marcNo).text(links[i].strField);
-    ok = LIB_DB_Run(ins) == 0;
-  }
-  if (ok && tx.commit() == 0) return 0;
-  tx.rollback();
-  LIB_ReportError();
-  return -1;
+  QVector<orvelt::authority::typAuthLinkRef> refs;
+  refs.reserve(n);
+  for (int i = 0; i < n; ++i) refs.append({links[i].strLinkNo, links[i].strField});
+  return orvelt::authority::intWriteAuthLinks(marcNo, refs, !replaceStored);
 }
 
 QString strAuthorityHeading(const typMarcRecord &record, int marcFormat) {

@@ -5,9 +5,11 @@
 
 #include <QPointer>
 
+#include "authority/core/authsearch.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
+#include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/settingsregistry.h"
 #include "common/ui/currentwindow.h"
@@ -264,14 +266,11 @@ void frmMarcBrowse::subAuthorHeadingLookup(const QString &strStatement, const QS
   for (const typRespName &name : st.arrNames) {
     if (!self) return;
     if (name.strKey.isEmpty()) continue;
-    // Any index group: the statement is led by the key.
-    DbStatement q =
-        DbStatement::sql(u"SELECT au_marc_rec_no FROM au_marc_idx WHERE marc_idx_cont = ");
-    q.stored(name.strKey);
-    typSelectResult r;
-    g_intDbRet = LIB_DB_Select(q, r);
-    if (g_intDbRet < 0) continue;
-    if (r.lngRecordCount <= 0) {
+    QVector<orvelt::authority::typAuHit> hits;
+    const int rc = orvelt::authority::intSearchAuthExact(name.strSearchForm, hits);
+    // A look-up that failed is said; the name still goes in as built.
+    if (rc < 0) LIB_ReportError();
+    if (rc < 0 || hits.isEmpty()) {
       typMarcFieldEntry e;
       e.strTag = strTag;
       e.strInd = name.strInd;
@@ -281,8 +280,9 @@ void frmMarcBrowse::subAuthorHeadingLookup(const QString &strStatement, const QS
       continue;
     }
     g_frmCurMarc = this;
-    rw::recordWindowHooks().derivedWindows.authorHeading(
-        *this, m_iMarcFormat, strTag, name.strSearchForm, name.strSubField, st.strRole);
+    rw::recordWindowHooks().derivedWindows.authorHeading(*this, m_iMarcFormat, strTag,
+                                                         name.strSearchForm, name.strSubField,
+                                                         st.strRole, name.strInd);
   }
   if (self) g.subAutoSizeDataCol();
 }

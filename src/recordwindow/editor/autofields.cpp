@@ -226,8 +226,7 @@ typRespStatement respStatement(const QString &statement, QChar delim) {
             blank >= 0 ? n.mid(blank + 1) + QStringLiteral(", ") + n.left(blank).trimmed() : n;
         name.strSubField = QString(delim) + QStringLiteral("g(") + name.strSearchForm + u')';
       }
-      QString key = strTrimBlanksDbcs(strNormalizeKey(name.strSearchForm.toUpper().trimmed()));
-      name.strKey = key.left(intCharsInBytes(key, g_intIdxKeyLen));
+      name.strKey = strIndexKey(name.strSearchForm);
       out.arrNames << name;
     }
   }

@@ -1,5 +1,6 @@
 #include "recordwindow/editor/derivedwindows.h"
 
+#include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 
 namespace orvelt::recordwindow {
@@ -15,9 +16,10 @@ DerivedWindows defaultDerivedWindows() {
     subServiceNotBuilt(QString::fromUtf8("请选择出版社"));
     return 0;
   };
-  d.authorHeading = [](frmMarcBrowse &, int, const QString &, const QString &, const QString &,
-                       const QString &) {
-    subServiceNotBuilt(QString::fromUtf8("责任者字段规范"));
+  // Without the dialog the name goes in as built.
+  d.authorHeading = [](frmMarcBrowse &w, int, const QString &tag, const QString &,
+                       const QString &field, const QString &role, const QString &ind) {
+    w.MARC_EDIT_AddField(tag, ind + field + role);
   };
   d.meshHeading = [](frmMarcBrowse &, int, const QString &, const QString &) {
     subServiceNotBuilt(QString::fromUtf8("MeSH主题词"));

@@ -29,13 +29,14 @@ struct DerivedWindows {
   // frmPubSel ("请选择出版社"), modal: rows of press_name, press_address,
   // country_code and area_code; the 1-based row chosen by OK, 0 for Cancel.
   std::function<int(frmMarcBrowse &window, const QVector<QStringList> &rows)> choosePublisher;
-  // frmAuthor ("责任者字段规范"), modal, for a name found in the authority
-  // index: the format, target tag, search form, the name's subfields and the
-  // role ($4 and the word, or ""). It adds what the cataloguer confirms by
-  // MARC_EDIT_AddField and MARC_EDIT_AddAuth on g_frmCurMarc.
+  // frmAuthor ("规范控制"), modal, for a name found in the authority
+  // index: the format, target tag, search form, the name's subfields, the
+  // role ($4 and the word, or "") and the indicators the field gets when
+  // added as built. It adds what the cataloguer confirms, or the field as
+  // built, by MARC_EDIT_AddField and MARC_EDIT_AddAuth on the window.
   std::function<void(frmMarcBrowse &window, int iMarcType, const QString &txtField,
                      const QString &txtFieldContent, const QString &strField,
-                     const QString &strAuthMethod)>
+                     const QString &strAuthMethod, const QString &strInd)>
       authorHeading;
   // frmMesh ("MeSH主题词"), modal: mode 0 CNMARC, 1 otherwise, the caption
   // and the heading to change ("" to add); the heading and its subdivisions

@@ -282,6 +282,7 @@ TEST_P(AuthLinksDb, AChangedHeadingIsOfferedToTheLinkedRecords) {
   QList<Offer> offers;
   rw::recordWindowHooks().offerHeadingChange = [&](frmMarcBrowse &, const QString &au,
                                                    const QString &o, const QString &n,
+                                                   const QVector<orvelt::authority::typAuthLinkRef> &,
                                                    const QStringList &lines) {
     offers << Offer{au, o, n, lines};
   };

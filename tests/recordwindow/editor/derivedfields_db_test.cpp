@@ -37,10 +37,11 @@ class DerivedFieldsDb : public WindowDbTest {
       return publisherAnswer;
     };
     dw.authorHeading = [this](frmMarcBrowse &w, int format, const QString &tag,
-                              const QString &search, const QString &field, const QString &role) {
-      calls << QStringLiteral("author %1 %2 [%3] [%4] [%5] %6")
+                              const QString &search, const QString &field, const QString &role,
+                              const QString &ind) {
+      calls << QStringLiteral("author %1 %2 [%3] [%4] [%5] [%6] %7")
                    .arg(format)
-                   .arg(tag, search, dollars(field), dollars(role))
+                   .arg(tag, search, dollars(field), dollars(role), ind)
                    .arg(g_frmCurMarc == &w ? "current" : "not current");
     };
     dw.attachmentWindow = [this](frmMarcBrowse &, const QString &batches, const QString &no) {
@@ -219,24 +220,24 @@ TEST_P(DerivedFieldsDb, ResponsibilityNamesCheckedAgainstTheAuthorityIndex) {
   ASSERT_TRUE(editOn({{"200", sf("1 $a题名$f张三，李四主编$fJohn Smith著$g王五等译$g主编")}}));
   w->subAutoFieldByTag("200", rowOf("200") - 1);
   EXPECT_EQ(calls,
-            (QStringList{u8("author 0 701 [李四] [$a李四] [$4主编] current"),
-                         u8("author 0 701 [Smith, John] [$g(Smith, John)] [$4著] current")}));
+            (QStringList{u8("author 0 701 [李四] [$a李四] [$4主编] [ 0] current"),
+                         u8("author 0 701 [Smith, John] [$g(Smith, John)] [$4著] [ 1] current")}));
   EXPECT_EQ(rows(), (QStringList{u8("200|1 |$a题名$f张三，李四主编$fJohn Smith著$g王五等译$g主编"),
                                  u8("701| 0|$a张三$4主编"), u8("702| 0|$a王五$4译")}));
   // Each use adds the names without authority records again.
   w->subAutoFieldByTag("200", rowOf("200") - 1);
   EXPECT_EQ(rows().count(u8("701| 0|$a张三$4主编")), 2);
 
-  // A failing lookup adds nothing and says nothing.
+  // A failing lookup is said once per name, and the name goes in as built.
   calls.clear();
   ScriptedPrompter::instance().clear();
   run("ALTER TABLE au_marc_idx RENAME TO au_marc_idx_gone");
   ASSERT_TRUE(editOn({{"200", sf("1 $a题名$f张三著")}}));
   w->subAutoFieldByTag("200", rowOf("200") - 1);
   run("ALTER TABLE au_marc_idx_gone RENAME TO au_marc_idx");
-  EXPECT_EQ(rows(), QStringList{u8("200|1 |$a题名$f张三著")});
+  EXPECT_EQ(rows(), (QStringList{u8("200|1 |$a题名$f张三著"), u8("701| 0|$a张三$4著")}));
   EXPECT_TRUE(calls.isEmpty());
-  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
+  EXPECT_EQ(asked().size(), 1) << asked().join("\n").toStdString();
 }
 
 TEST_P(DerivedFieldsDb, TheAttachmentWindow) {
@@ -361,7 +362,7 @@ TEST_P(DerivedFieldsGbkDb, TheNameLookupInGbkStorage) {
       strSqlQuote(li) + ", '09', '0', " + strSqlQuote(u8("李四")) + ")");
   ASSERT_TRUE(editOn({{"200", sf("1 $a题名$f张三，李四主编")}}));
   w->subAutoFieldByTag("200", rowOf("200") - 1);
-  EXPECT_EQ(calls, QStringList{u8("author 0 701 [李四] [$a李四] [$4主编] current")});
+  EXPECT_EQ(calls, QStringList{u8("author 0 701 [李四] [$a李四] [$4主编] [ 0] current")});
   EXPECT_EQ(rows(), (QStringList{u8("200|1 |$a题名$f张三，李四主编"), u8("701| 0|$a张三$4主编")}));
 }
 
