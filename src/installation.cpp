@@ -21,6 +21,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
+#include "workspace/open.h"
 
 namespace orvelt {
 
@@ -33,6 +34,7 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   options::installOptionsWindows();
+  workspace::installWorkSpaceWindows();
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
