@@ -145,9 +145,28 @@ TEST_P(Chooser, ADuplicateABlankAndAFailedReadKeepItOpen) {
   EXPECT_FALSE(g_blnDlgOK);
   EXPECT_TRUE(g_strWsWorker.isEmpty() && g_strWsCataNo.isEmpty());
 
+  // The same name picked in the list's popup is picked: nothing created.
+  ScriptedPrompter::instance().clear();
+  chosen = choose([](frmWorkSpaceSel *d) {
+    typeName(d, u8("A"));
+    d->cboCataNo->showPopup();
+    QAbstractItemView *v = d->cboCataNo->view();
+    const QRect r = v->visualRect(v->model()->index(0, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(d->cboCataNo->currentText(), u8("A近"));
+    pressOk(d);
+  });
+  EXPECT_FALSE(leftOpen);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(g_strWsCataNo, u8("A近"));
+  EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'/').toStdString();
+  EXPECT_EQ(workSpaceRows(), before);
+
   // Blank or blanks only: OK does nothing.
   ScriptedPrompter::instance().clear();
   chosen = choose([](frmWorkSpaceSel *d) {
+    QTest::keyClick(d->cboCataNo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d->cboCataNo->lineEdit(), Qt::Key_Delete);
     pressOk(d);
     EXPECT_TRUE(d->isVisible());
     typeName(d, "   ");
