@@ -1,5 +1,6 @@
 #include "workspace/frmworkspacesel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,6 +59,9 @@ void WorkSpaceNameBox::wheelEvent(QWheelEvent *event) {
 frmWorkSpaceSel *frmWorkSpaceSel::instance() {
   if (!g_frmWorkSpaceSel) {
     g_frmWorkSpaceSel = new frmWorkSpaceSel;
+    // Loaded until the program ends.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_frmWorkSpaceSel.data(),
+                     [] { unload(); });
     g_frmWorkSpaceSel->Form_Load();
   }
   return g_frmWorkSpaceSel;
