@@ -24,6 +24,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
+#include "workspace/open.h"
 
 namespace orvelt {
 
@@ -37,6 +38,7 @@ void installProgramServices() {
   shell::neighbours().openPressList = options::openPressList;
   options::installOptionsWindows();
   authority::installAuthorityWindows();
+  workspace::installWorkSpaceWindows();
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;

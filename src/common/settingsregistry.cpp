@@ -82,6 +82,7 @@ const std::vector<SettingDef> kTable = {
     {"BM_UnicodeChar", T::Text, "", false, false},
     {"BM_CardYearVol", T::Int16, "0", false, true},
     {"LimitDay", T::Int16, "90", false, false},
+    {"WorkSpaceCataNo", T::Text, "", false, true},
     {"BM_ClsName", T::Text, "中图法", false, true},
     {"BM_OtherLibName", T::Text, "", false, false},
     {"BM_OtherLibCode", T::Text, "", false, false},

@@ -6,21 +6,17 @@
 #include <QPointer>
 #include <QSet>
 
-#include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/windowglobals.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordcommands.h"
 #include "recordwindow/recordwindowhooks.h"
+#include "workspace/core/workspacestore.h"
 
 namespace rw = orvelt::recordwindow;
 
 namespace {
-
-// Rows per statement: a 30,000-row list goes in a few dozen statements,
-// far inside either backend's limit on bound values.
-constexpr int kRowsPerInsert = 500;
 
 // The chooser's answer, or none. A cancelled chooser leaves nothing chosen,
 // so the next addition asks again.
@@ -34,24 +30,12 @@ bool blnChooseWorkSpace(frmMarcBrowse &w) {
   return false;
 }
 
-// Inserts the work-space rows; 0, or -1 with the last-error record filled.
-int intInsertMembers(const QString &cataNo, const QStringList &numbers) {
-  for (qsizetype from = 0; from < numbers.size(); from += kRowsPerInsert) {
-    const qsizetype to = std::min<qsizetype>(numbers.size(), from + kRowsPerInsert);
-    DbStatement st = DbStatement::sql(u"INSERT INTO workspace_detl (cata_no, marc_rec_no) VALUES ");
-    for (qsizetype i = from; i < to; ++i) {
-      st.append(i == from ? u"(" : u",(").text(cataNo).append(u",").text(numbers[i]).append(u")");
-    }
-    if (LIB_DB_Run(st) != 0) return -1;
-  }
-  return 0;
-}
-
 // One run in its transaction; a failure is rolled back and reported.
 void subAddMembers(const QString &cataNo, const QStringList &numbers) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   DbTransaction tx;
-  const bool ok = tx.begun() && intInsertMembers(cataNo, numbers) == 0 && tx.commit() == 0;
+  const bool ok = tx.begun() && orvelt::workspace::intAddWorkSpaceMembers(cataNo, numbers) == 0 &&
+                  tx.commit() == 0;
   if (!ok) tx.rollback();
   QApplication::restoreOverrideCursor();
   if (!ok) LIB_ReportError();
@@ -79,14 +63,12 @@ void frmMarcBrowse::MARC_BROWSE_AddWorkSpace(int iMode) {
 void frmMarcBrowse::MARC_BROWSE_AddOneToWorkSpace(int iMode) {
   // The work space chosen last counts while it still exists.
   if (!g_strWsCataNo.isEmpty()) {
-    DbStatement st = DbStatement::sql(u"SELECT cata_no FROM workspace WHERE cata_no = ");
-    st.text(g_strWsCataNo);
-    typSelectResult r;
-    if (LIB_DB_Select(st, r) != 0) {
+    const int exists = orvelt::workspace::intWorkSpaceExists(g_strWsCataNo);
+    if (exists < 0) {
       LIB_ReportError();
       return;
     }
-    if (r.lngRecordCount == 0) g_strWsCataNo.clear();
+    if (exists == 0) g_strWsCataNo.clear();
   }
   if (g_strWsWorker.isEmpty() || g_strWsCataNo.isEmpty() || iMode == 1) {
     QPointer<frmMarcBrowse> self(this);

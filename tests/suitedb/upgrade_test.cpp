@@ -197,6 +197,40 @@ TEST_P(Upgrade, AFirstVersionDatabaseBecomesANewOne) {
       << "a schema change made in src/suitedb/sql, not as a step of src/suitedb/upgrades?";
 }
 
+// Work spaces of a first-version database come through the upgrade that
+// makes their table anew (SQLite) or widens its remark (PostgreSQL), key
+// included; the remark then takes 255 characters.
+TEST_P(Upgrade, WorkSpacesKeepTheirRowsAndTakeTheWiderRemark) {
+  const QString old = orvelt::test::emptyDatabaseDsn(GetParam());
+  ASSERT_FALSE(old.isEmpty());
+  {
+    auto c = open(old);
+    ASSERT_TRUE(c);
+    db::Error e;
+    ASSERT_TRUE(c->begin());
+    ASSERT_TRUE(sdb::runCreationScripts(*c, firstVersionScripts(), true, &e))
+        << e.text.toStdString();
+    ASSERT_TRUE(c->execute(QString::fromUtf8(
+        "INSERT INTO workspace (cata_no, resp_wkr, create_date, remark, share_flag) VALUES "
+        "('W1', '0001', '2024-01-02', '旧说明', '1'), ('W2', '0002', '2024-01-03', NULL, '0')")));
+    ASSERT_TRUE(c->commit()) << c->lastError().text.toStdString();
+  }
+  g_strDbName = old;
+  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+  LIB_DB_Disconnect();
+  auto c = open(old);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(rowsText(*c,
+                     "SELECT cata_no, resp_wkr, create_date, remark, share_flag FROM "
+                     "workspace"),
+            QString::fromUtf8("W1|0001|2024-01-02|旧说明|1\nW2|0002|2024-01-03|<null>|0\n"));
+  EXPECT_EQ(c->declaredSize("workspace", "remark"), 255);
+  EXPECT_TRUE(c->execute("UPDATE workspace SET remark = '" + QString(255, u'x') + "'"))
+      << c->lastError().text.toStdString();
+  EXPECT_FALSE(c->execute("INSERT INTO workspace (cata_no) VALUES ('W1')"));
+  EXPECT_TRUE(c->lastError().text.contains("PK_WORKSPACE")) << c->lastError().text.toStdString();
+}
+
 // The steps run in one transaction: a step that fails leaves the database
 // as it was, at its old version; once they all run the version is
 // stamped, and connecting again runs none of them twice.
