@@ -199,7 +199,7 @@ void frmFlexPrint::buildMenus() {
   menuPage = act("menuPage", "页面设置(&A)");
   menuPrint = act("menuPrint", "打印(&P)");
   menuPreview = act("menuPreview", "打印预览(&V)");
-  mnuData = menuBar->addMenu(u8("数据(&D)"));
+  mnuData = menuBar->addMenu(u8("数据"));
   mnuData->setObjectName(QStringLiteral("mnuData"));
   menuTrans = act("menuTrans", "转置", mnuData);
   menuUnTrans = act("menuUnTrans", "取消转置", mnuData);
@@ -419,6 +419,7 @@ void frmFlexPrint::resizeEvent(QResizeEvent *event) {
 }
 
 void frmFlexPrint::subLayout() {
+  if (!vpOrder) return;
   SheetLayoutInput in;
   in.pageWidth = paperTwips().width();
   in.leftMargin = m_margins.left();
@@ -614,15 +615,25 @@ void frmFlexPrint::menuPage_Click() {
 void frmFlexPrint::menuPrint_Click() {
   const auto pages = subPrintReport();
   if (pages->count() < 1) return;
-  QSize paper = paperTwips();
-  orvelt::ui::PrintJob job(orvelt::ui::strJobPrinter(m_printer), paper,
+  orvelt::ui::PrintJob job(orvelt::ui::strJobPrinter(m_printer), paperTwips(),
                            m_strApp.isEmpty() ? windowTitle() : m_strApp);
   job.setParentWidget(this);
-  QPrintDialog dialog(&job.printer(), this);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  // The system's print dialog works on a printer of its own, so that what
+  // it sets never undoes the job's output; a system printer chosen there
+  // takes the job.
+  QPrinter asked(QPrinter::HighResolution);
+  if (!orvelt::ui::blnIsPdfPrinter(job.device())) asked.setPrinterName(job.device());
+  asked.setFromTo(1, pages->count());
+  QPrintDialog dialog(&asked, this);
+  dialog.setMinMax(1, pages->count());
   const bool go = dialog.exec() == QDialog::Accepted;
-  if (go && !job.print(pages->count(), reportPagePainter(pages)) && !job.cancelled())
-    intShowMsg(QStringLiteral("E") + job.error());
+  if (go) {
+    if (asked.outputFormat() == QPrinter::NativeFormat && !asked.printerName().isEmpty() &&
+        orvelt::ui::installedPrinters().names.contains(asked.printerName()))
+      job.setDevice(asked.printerName());
+    if (!job.print(pages->count(), reportPagePainter(pages)) && !job.cancelled())
+      intShowMsg(QStringLiteral("E") + job.error());
+  }
   m_document.reset();
 }
 
@@ -923,6 +934,8 @@ void frmFlexPrint::showPopup(QMenu *menu, const QPoint &globalPos) {
 }
 
 bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
+  // Children send events while the window is still being made.
+  if (!vpOrder) return QDialog::eventFilter(watched, event);
   const QEvent::Type t = event->type();
   if (watched == picClient && t == QEvent::Resize) {
     subLayout();

@@ -61,15 +61,15 @@ class frmFlexPrint : public QDialog {
       *menuTextInset, *menuDataFont, *menuGridColor, *menuGridLine;
   QAction *menuFont, *menuHide, *menuColor, *menuDel;
 
-  QWidget *picClient;  // the client area under the menu bar
-  QWidget *frame1;     // the paper
+  QWidget *picClient = nullptr;  // the client area under the menu bar
+  QWidget *frame1 = nullptr;     // the paper
   std::vector<QPlainTextEdit *> lblInfo;
-  QLineEdit *txtAdd;
-  orvelt::ui::OGrid *grdOrder;
-  QWidget *lineScope;
-  QPrintPreviewWidget *vpOrder;
-  QScrollBar *vsb, *hsb;
-  QLineEdit *txtRename;  // the header cell being renamed
+  QLineEdit *txtAdd = nullptr;
+  orvelt::ui::OGrid *grdOrder = nullptr;
+  QWidget *lineScope = nullptr;
+  QPrintPreviewWidget *vpOrder = nullptr;
+  QScrollBar *vsb = nullptr, *hsb = nullptr;
+  QLineEdit *txtRename = nullptr;  // the header cell being renamed
 
   // Module state (twips, full-width whole numbers).
   bool m_bEditView = true;

@@ -61,6 +61,9 @@ frmFlexPrtStyle::frmFlexPrtStyle(frmFlexPrint *report) : QDialog(report), m_repo
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdCancel = new QPushButton(u8("取消"), this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  // Enter ends a cell's edit; it is no button's key.
+  cmdOK->setAutoDefault(false);
+  cmdCancel->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, &frmFlexPrtStyle::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto *buttons = new QHBoxLayout;

@@ -112,6 +112,8 @@ int nextBoundary(const QString &s, int i) {
   return i + 1;
 }
 
+// A line breaks after a blank or after a character that ends a break token
+// (a CJK character); a Latin word wider than the width stays whole.
 void wrapLine(const QString &line, const ReportFont &font, double width,
               const TextMeasurer &m, QStringList &out) {
   if (line.isEmpty() || m.dblTextWidth(line, font) <= width) {
@@ -121,17 +123,18 @@ void wrapLine(const QString &line, const ReportFont &font, double width,
   int start = 0;
   while (start < line.size()) {
     double w = 0;
-    int i = start, lastBlank = -1;
+    int i = start, lastBreak = -1;
     while (i < line.size()) {
       const int n = nextBoundary(line, i);
-      const double cw = m.dblTextWidth(line.mid(i, n - i), font);
-      if (w + cw > width && i > start) break;
-      if (line[i] == u' ') lastBlank = i;
+      const QString ch = line.mid(i, n - i);
+      const double cw = m.dblTextWidth(ch, font);
+      if (w + cw > width && lastBreak > start) break;
+      const char32_t c = ch.toUcs4().value(0);
+      if (c == U' ' || orvelt::printing::blnIsCardBreakChar(c)) lastBreak = n;
       w += cw;
       i = n;
     }
-    int end = i;
-    if (i < line.size() && lastBlank > start) end = lastBlank + 1;
+    const int end = i < line.size() ? lastBreak : i;
     out << line.mid(start, end - start);
     start = end;
   }

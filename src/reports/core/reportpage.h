@@ -83,7 +83,7 @@ struct ReportGrid {
   int lineWidth = 1;  // pixels of the screen, 15 twips each
   QColor lineColor = QColor(0x80, 0x80, 0x80);
   int rowMinHeight = 300;
-  int cellPadding = 60;  // on each side
+  int cellPadding = 30;  // on each side
   std::map<std::pair<int, int>, ReportCellStyle> styles;
 
   QString cell(int row, int col) const;

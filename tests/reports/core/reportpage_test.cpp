@@ -170,7 +170,7 @@ TEST(ReportPages, AGridTwiceThePageWidthPrintsInBandsEachWithTheHeader) {
   EXPECT_FALSE(p.texts(0).contains("H3"));
   EXPECT_TRUE(p.texts(1).contains("H3") && p.texts(1).contains("H5"));
   EXPECT_TRUE(p.texts(1).contains("r3c5"));
-  EXPECT_EQ(item(p, 1, "H3")->rect.left(), 680 + 60);
+  EXPECT_EQ(item(p, 1, "H3")->rect.left(), 680 + 30);
 }
 
 TEST(ReportPages, MergedRunsPrintOnceAndAgainAfterABreak) {
@@ -215,7 +215,7 @@ TEST(ReportPages, ThePreviewsParagraphsRulesBreaksHiddenRowsAndRunningTexts) {
   EXPECT_FALSE(p.texts(1).contains("r2c0"));  // hidden row
   EXPECT_TRUE(p.texts(1).contains("r3c2"));
   EXPECT_FALSE(p.texts(1).contains("H1"));  // hidden column
-  EXPECT_EQ(item(p, 1, "r1c2")->rect.left(), 680 + 2000 + 60);
+  EXPECT_EQ(item(p, 1, "r1c2")->rect.left(), 680 + 2000 + 30);
   EXPECT_EQ(item(p, 1, u8("第 2 页"))->alignment & Qt::AlignRight, Qt::AlignRight);
   // The grey title row.
   bool grey = false;
@@ -244,5 +244,8 @@ TEST(ReportPages, WrappingKeepsEveryCharacter) {
   EXPECT_EQ(wrapText(u8("甲乙丙丁"), f, 180 * 3, kMeasure), (QStringList{u8("甲乙丙"), u8("丁")}));
   EXPECT_EQ(wrapText("a\r\nb", f, 1000, kMeasure), (QStringList{"a", "b"}));
   EXPECT_EQ(wrapText("", f, 1000, kMeasure), QStringList{""});
-  EXPECT_EQ(wrapText("abc", f, 10, kMeasure), (QStringList{"a", "b", "c"}));
+  // A Latin word wider than the width stays whole; Chinese breaks anywhere.
+  EXPECT_EQ(wrapText("abc", f, 10, kMeasure), QStringList{"abc"});
+  EXPECT_EQ(wrapText("ab cd", f, 10, kMeasure), (QStringList{"ab ", "cd"}));
+  EXPECT_EQ(wrapText(u8("甲乙"), f, 10, kMeasure), (QStringList{u8("甲"), u8("乙")}));
 }
