@@ -18,6 +18,7 @@
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/open.h"
+#include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -51,6 +52,7 @@ void installProgramServices() {
   printing::installCardFontFallback();
   printing::installPdfFileAsker();
   ui::installWindowRules();
+  reports::installGridReport();
   remote::installRemoteSources();
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;

@@ -123,6 +123,19 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   });
   grdOrder->setCornerSelectsAll(false);
   connect(grdOrder, &OGrid::afterSort, this, [this](int, Qt::SortOrder) { renumber(); });
+  // Dragging over cells shows what it selects.
+  connect(grdOrder->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    int r1, c1, r2, c2;
+    grdOrder->selectedRange(&r1, &c1, &r2, &c2);
+    if (r1 != r2 || c1 != c2) grdOrder->setHighlight(true);
+  });
+  // A column or row resized by the worker: the rows fit their contents again
+  // and what stays hidden is hidden again.
+  auto resized = [this] {
+    if (m_userResizing) m_userResized = true;
+  };
+  connect(grdOrder->horizontalHeader(), &QHeaderView::sectionResized, this, resized);
+  connect(grdOrder->verticalHeader(), &QHeaderView::sectionResized, this, resized);
 
   lineScope = new ScopeLine(frame1);
   lineScope->setObjectName(QStringLiteral("lineScope"));
@@ -963,7 +976,17 @@ bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
   const bool inGrid = watched == grdOrder->viewport() ||
                       watched == grdOrder->horizontalHeader()->viewport() ||
                       watched == grdOrder->verticalHeader()->viewport();
+  if (inGrid && t == QEvent::MouseButtonRelease) {
+    const bool refit = m_userResized;
+    m_userResizing = m_userResized = false;
+    if (refit) {
+      grdOrder->autoSizeRows(0, grdOrder->rows() - 1);
+      hideAgain();
+    }
+    return false;
+  }
   if (inGrid && t == QEvent::MouseButtonPress) {
+    m_userResizing = watched != grdOrder->viewport();
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint p = static_cast<QWidget *>(watched)->mapTo(grdOrder, me->position().toPoint());
     int r = -1, c = -1;

@@ -181,6 +181,8 @@ class frmFlexPrint : public QDialog {
   std::unique_ptr<QPrinter> m_previewPrinter;
   QPointer<frmFlexPrtStyle> m_styleDialog;
   int m_renameCol = -1;
+  bool m_userResizing = false;  // a press on a header: a resize is the worker's
+  bool m_userResized = false;
   bool m_loaded = false;
 };
 
