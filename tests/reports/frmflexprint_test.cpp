@@ -476,6 +476,7 @@ TEST_F(FlexPrint, PreviewShowsTheDocumentAndTurnsBack) {
   EXPECT_FALSE(w->m_bEditView);
   EXPECT_TRUE(w->vpOrder->isVisible());
   EXPECT_FALSE(w->frame1->isVisible());
+  ASSERT_NE(w->document(), nullptr);
   EXPECT_EQ(w->vpOrder->pageCount(), w->document()->count());
   shoot(w, "report-preview");
   QTest::keyClick(w, Qt::Key_V, Qt::AltModifier);

@@ -53,7 +53,12 @@ inline frmFlexPrint *openReport(orvelt::ui::GridReportRequest r = {}) {
   r.modal = false;
   orvelt::ui::openGridReport(r);
   frmFlexPrint *w = openReportWindow();
-  if (w) (void)QTest::qWaitForWindowExposed(w, 2000);
+  if (w) {
+    (void)QTest::qWaitForWindowExposed(w, 2000);
+    w->activateWindow();
+    // No window manager under Xvfb activates it: the wait may end without.
+    (void)QTest::qWaitForWindowActive(w, 1000);
+  }
   return w;
 }
 
