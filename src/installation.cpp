@@ -20,6 +20,7 @@
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/core/z39config.h"
 #include "remote/open.h"
+#include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
@@ -57,6 +58,7 @@ void installProgramServices() {
   printing::installCardFontFallback();
   printing::installPdfFileAsker();
   ui::installWindowRules();
+  reports::installGridReport();
   remote::installRemoteSources();
   shell::startupNeighbours().initZ3950 = [] { return intInitZ3950(); };
   shell::startupNeighbours().loadRunWindows = [] { remote::loadZ39AutoCond(); };

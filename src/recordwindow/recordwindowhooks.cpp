@@ -5,6 +5,7 @@
 #include "marc/marcrecord.h"
 #include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/printmarclist.h"
 #include "recordwindow/uploadmenu.h"
 #include "search/open.h"
 
@@ -117,7 +118,7 @@ RecordWindowHooks defaults() {
   h.z39AutoSearch = [](frmMarcBrowse &) {
     subServiceNotBuilt(QString::fromUtf8("Z39.50关联检索"));
   };
-  h.printMarcList = [](frmMarcBrowse &) { subServiceNotBuilt(QString::fromUtf8("打印MARC列表")); };
+  h.printMarcList = [](frmMarcBrowse &w) { intPrintMarcList(w); };
   h.showAttachments = [](frmMarcBrowse &w) { w.subShowAttachments(); };
   h.choosePinyin = [](frmMarcBrowse &, const QString &sentence,
                       const QVector<orvelt::editor::PinyinOffer> &offers) {

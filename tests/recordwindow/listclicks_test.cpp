@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "common/ui/gridreport.h"
 #include "recordwindow/layout.h"
 
 using namespace rwtest;
@@ -324,3 +325,26 @@ TEST_F(RecordList, TheSplitterIsDraggedWithItsBar) {
 }
 
 }  // namespace
+
+TEST_F(RecordList, PrintHandsTheShownRowsAndColumnsToTheGridReport) {
+  frmMarcBrowse *w = open({book("b", "2"), book("a", "1"), book("c", "3")});
+  ASSERT_TRUE(w);
+  w->MARC_BROWSE_ChangeMarcBrowseMode();
+  clickHeader(*w, 5);  // sorted by title: the report takes the shown order
+  std::optional<orvelt::ui::GridReportRequest> asked;
+  orvelt::ui::setGridReportOpener([&](const orvelt::ui::GridReportRequest &r) { asked = r; });
+  w->tbBrowseWindow_ButtonClick("Print");
+  orvelt::ui::setGridReportOpener(nullptr);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->m_strApp, u8("MARC列表"));
+  EXPECT_TRUE(asked->modal);
+  EXPECT_EQ(asked->lblInfo[0], u8("MARC列表"));
+  EXPECT_TRUE(asked->lblInfo[3].startsWith(u8("日期：")));
+  EXPECT_TRUE(asked->lblInfo[4].startsWith(u8("编目员：")));
+  EXPECT_EQ(g_lngGridRptRows, 3);
+  EXPECT_EQ(g_lngGridRptCols, 9);
+  for (int c = 1; c <= 9; ++c) EXPECT_EQ(g_varGridRpt[0][c], w->spdMarcLine->textMatrix(0, c));
+  EXPECT_EQ(g_varGridRpt[1][5], "a");
+  EXPECT_EQ(g_varGridRpt[3][5], "c");
+  EXPECT_EQ(g_varGridRpt[2][8], w->spdMarcLine->textMatrix(2, 8));
+}

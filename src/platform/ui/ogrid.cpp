@@ -1,10 +1,12 @@
 #include "platform/ui/ogrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
@@ -582,6 +584,54 @@ class OGridDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!m_grid->highlight()) option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+  }
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override {
+    const int row = index.row() + m_grid->fixedRows();
+    const int col = index.column() + m_grid->fixedCols();
+    const bool merged = m_grid->colMerge(col);
+    auto sameAs = [&](int step) {
+      if (!merged) return false;
+      int r = row + step;
+      while (r >= m_grid->fixedRows() && r < m_grid->rows() && m_grid->isRowHidden(r)) r += step;
+      if (r < m_grid->fixedRows() || r >= m_grid->rows()) return false;
+      return m_grid->m_model->cellText(r, col) == m_grid->m_model->cellText(row, col);
+    };
+    const bool continued = sameAs(-1);
+    if (!continued && m_grid->m_textStyle == 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+    } else {
+      QStyleOptionViewItem opt(option);
+      initStyleOption(&opt, index);
+      const QString text = opt.text;
+      opt.text.clear();
+      const QWidget *w = opt.widget;
+      QStyle *style = w ? w->style() : QApplication::style();
+      style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+      if (!continued && !text.isEmpty()) {
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int flags = int(opt.displayAlignment) | Qt::TextWordWrap;
+        const QColor light(Qt::white), dark(0x80, 0x80, 0x80);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(m_grid->m_textStyle == 1 ? light : dark);
+        painter->drawText(r.translated(-1, -1), flags, text);
+        painter->setPen(m_grid->m_textStyle == 1 ? dark : light);
+        painter->drawText(r.translated(1, 1), flags, text);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawText(r, flags, text);
+        painter->restore();
+      }
+    }
+    const int ls = m_grid->m_lineStyle;
+    if (ls < 0 || ls == 0) return;
+    painter->save();
+    painter->setPen(QPen(m_grid->m_lineColor, m_grid->m_lineWidth));
+    const QRect r = option.rect;
+    if (ls != 8 && !sameAs(1)) painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if (ls != 4) painter->drawLine(r.topRight(), r.bottomRight());
+    painter->restore();
   }
 
   QString displayText(const QVariant &value, const QLocale &locale) const override {
@@ -1303,6 +1353,36 @@ void OGrid::setEditable(bool on) {
 void OGrid::setEditFilter(std::function<bool(int, int)> filter) {
   if (!filter) filter = [](int, int) { return true; };
   m_model->canEdit = std::move(filter);
+}
+
+void OGrid::setColMerge(int col, bool on) {
+  if (col < 0 || col >= cols()) return;
+  colRef(col).merge = on;
+  viewport()->update();
+}
+
+bool OGrid::colMerge(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) && m_colInfo[size_t(col)].merge;
+}
+
+void OGrid::setGridLines(int style, int width, const QColor &color) {
+  m_lineStyle = style;
+  m_lineWidth = std::max(0, width);
+  m_lineColor = color;
+  setShowGrid(false);
+  viewport()->update();
+}
+
+void OGrid::setTextStyle(int style) {
+  m_textStyle = style;
+  viewport()->update();
+}
+
+void OGrid::setSheetBorder(const QColor &color) {
+  m_border = color;
+  setStyleSheet(color.isValid() ? QStringLiteral("QTableView { border: 1px solid %1; }")
+                                      .arg(color.name())
+                                : QString());
 }
 
 bool OGrid::startEdit(int row, int col) {

@@ -297,6 +297,24 @@ class OGrid : public QTableView {
   void setRedraw(bool on);
   bool redraw() const { return m_redraw; }
 
+  // Free merge per column: in a merged column a cell equal to the shown
+  // cell above it is drawn as part of it (no text, no line between).
+  void setColMerge(int col, bool on);
+  bool colMerge(int col) const;
+  // Grid lines drawn by the grid itself: style 0 none, 1 all, 4 horizontal
+  // only, 8 vertical only (any other style is kept and drawn as 1); width
+  // in pixels. Until set, the view's own grid.
+  void setGridLines(int style, int width, const QColor &color);
+  int gridLineStyle() const { return m_lineStyle; }
+  int gridLineWidth() const { return m_lineWidth; }
+  QColor gridLineColor() const { return m_lineColor; }
+  // Texts drawn flat (0), raised (1) or inset (2).
+  void setTextStyle(int style);
+  int textStyle() const { return m_textStyle; }
+  // The colour of the border drawn around the grid.
+  void setSheetBorder(const QColor &color);
+  QColor sheetBorder() const { return m_border; }
+
  signals:
   void afterSort(int col, Qt::SortOrder order);
   void cellClicked(int row, int col);
@@ -334,6 +352,7 @@ class OGrid : public QTableView {
     QString mask;
     QString pattern;
     bool multiLine = false;
+    bool merge = false;
   };
   Col &colRef(int col);
   void headerPress(Qt::Orientation o, int section);
@@ -357,6 +376,11 @@ class OGrid : public QTableView {
   std::function<bool(int, int, QKeyEvent *)> m_editKey;
   int m_inEditKey = 0;
   std::function<QString(const QString &)> m_displayText;
+  int m_lineStyle = -1;
+  int m_lineWidth = 1;
+  QColor m_lineColor;
+  int m_textStyle = 0;
+  QColor m_border;
   // While a column is sized to its contents: the measure of each text of
   // its cells that have no style of their own (they measure alike).
   QHash<QString, QSize> *m_textSizes = nullptr;

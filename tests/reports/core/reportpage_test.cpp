@@ -1,0 +1,251 @@
+// The report page model laid out with the fixed-width rule measurer: page
+// numbers against the true count, the heading and footing lines from the
+// sheet's boxes, titles as typed, tall rows, column bands, merged runs and
+// the previews' paragraphs, rules, breaks and running texts.
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "reports/core/reportpage.h"
+
+using namespace orvelt::reports;
+
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+const FixedWidthMeasurer kMeasure;
+constexpr QSize kA4(11906, 16838);
+const QMargins kMargins(680, 1440, 680, 1440);
+
+// A grid of n data rows under one header row, columns of the widths.
+ReportGrid grid(int n, std::vector<int> widths) {
+  ReportGrid g;
+  for (int w : widths) g.cols.push_back({w, Qt::AlignLeft | Qt::AlignVCenter, false, false});
+  QStringList head;
+  for (size_t c = 0; c < widths.size(); ++c) head << QStringLiteral("H%1").arg(c);
+  g.rows.push_back(head);
+  for (int r = 1; r <= n; ++r) {
+    QStringList row;
+    for (size_t c = 0; c < widths.size(); ++c) row << QStringLiteral("r%1c%2").arg(r).arg(c);
+    g.rows.push_back(row);
+  }
+  return g;
+}
+
+ReportSheet sheet(ReportGrid g) {
+  ReportSheet s;
+  s.paper = kA4;
+  s.margins = kMargins;
+  s.boxes.resize(7);
+  s.boxes[0].text = u8("标题");
+  s.boxes[0].font = {u8("黑体"), 14.25, true};
+  const int tops[7] = {300, 1350, 1350, 9000, 9000, 9740, 10600};
+  for (int i = 0; i < 7; ++i) s.boxes[size_t(i)].place = QRect(680, tops[i], 4000, 500);
+  s.gridPlace = QRect(680, 2045, 10546, 6700);
+  s.grid = std::move(g);
+  return s;
+}
+
+int pageHolding(const ReportPages &p, const QString &text) {
+  for (int i = 0; i < p.count(); ++i)
+    if (p.texts(i).contains(text)) return i;
+  return -1;
+}
+
+const PageItem *item(const ReportPages &p, int page, const QString &text) {
+  for (const PageItem &i : p.pages[size_t(page)])
+    if (i.kind == PageItem::Text && i.text == text) return &i;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ReportPages, EveryPageNumberedAgainstTheTrueCount) {
+  const ReportPages p = layOutReport(reportDocument(sheet(grid(120, {3000, 3000}))), kMeasure);
+  ASSERT_EQ(p.count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const PageItem *n = item(p, i, strPageNumber(i + 1, 3));
+    ASSERT_NE(n, nullptr) << i;
+    EXPECT_EQ(n->rect.top(), kA4.height() - 1440 + 300);
+    EXPECT_EQ(p.texts(i).count(u8("标题")), 1);  // the title heads every page
+    EXPECT_EQ(p.texts(i).count("H0"), 1);       // and the header row
+  }
+  EXPECT_EQ(strPageNumber(2, 5), u8("第 2 页，共 5 页"));
+  // Every data row once, in order.
+  QStringList all;
+  for (int i = 0; i < 3; ++i) all += p.texts(i).filter(QRegularExpression("^r\\d+c0$"));
+  ASSERT_EQ(all.size(), 120);
+  EXPECT_EQ(all.first(), "r1c0");
+  EXPECT_EQ(all.last(), "r120c0");
+}
+
+TEST(ReportPages, HeadingAndFootingLinesFromTheBoxes) {
+  ReportSheet s = sheet(grid(2, {3000}));
+  s.boxes[1].text = "A";
+  s.boxes[3].text = "B";
+  s.boxes[4].text = "C";
+  s.boxes[5].text = "E";
+  s.boxes[6].text = "F";
+  ReportBox above{"UP", {}, Qt::black, QRect(7000, 1000, 1000, 300), {}};
+  ReportBox beside{"SIDE", {}, Qt::black, QRect(7000, 4000, 1000, 300), {}};
+  ReportBox below{"DOWN", {}, Qt::black, QRect(7000, 8745, 1000, 300), {}};
+  ReportBox hidden{"GONE", {}, Qt::black, QRect(7000, 1000, 1000, 300), "Hide"};
+  s.boxes.insert(s.boxes.end(), {above, beside, below, hidden});
+  const ReportDocument d = reportDocument(s);
+  ASSERT_GE(d.blocks.size(), 4u);
+  QString heading, footing;
+  for (const ReportRun &r : d.blocks[0].runs) heading += r.text;
+  for (const ReportRun &r : d.blocks.back().runs) footing += r.text;
+  const QString five(5, u' ');
+  EXPECT_EQ(heading, "A" + five + five + "B" + five + "C" + five + "UP" + five);
+  EXPECT_EQ(footing, "E" + five + "F" + five + "DOWN" + five);
+  EXPECT_EQ(d.blocks[2].kind, ReportBlock::Grid);
+
+  s.boxes[3].tag = "Hide";
+  QString hiddenBox;
+  const ReportDocument withHidden = reportDocument(s);
+  for (const ReportRun &r : withHidden.blocks[0].runs) hiddenBox += r.text;
+  EXPECT_EQ(hiddenBox, "A" + five + five + "C" + five + "UP" + five);
+
+  const ReportPages p = layOutReport(d, kMeasure);
+  ASSERT_EQ(p.count(), 1);
+  const QString line = p.texts(0).filter(QRegularExpression("^A ")).value(0);
+  EXPECT_TRUE(line.startsWith("A" + five + five + "B")) << line.toStdString();
+}
+
+TEST(ReportPages, TitlesPrintAsTyped) {
+  for (const char *title : {"甲|乙|丙", "第%d号", "|"}) {
+    ReportSheet s = sheet(grid(1, {3000}));
+    s.boxes[0].text = u8(title);
+    const ReportPages p = layOutReport(reportDocument(s), kMeasure);
+    EXPECT_NE(item(p, 0, u8(title)), nullptr) << title;
+  }
+  // The previews' running texts are three parts with the page number.
+  const RunningText t = RunningText::fromParts(u8("||第 %d 页"));
+  EXPECT_EQ(t.part(0, 4), "");
+  EXPECT_EQ(t.part(2, 4), u8("第 4 页"));
+  EXPECT_EQ(RunningText::fromParts(u8("|清单|")).part(1, 1), u8("清单"));
+}
+
+TEST(ReportPages, ARowTallerThanAPageGoesOnAndThePagingEnds) {
+  ReportGrid g = grid(2, {3000, 3000});
+  QStringList lines;
+  for (int i = 1; i <= 200; ++i) lines << QStringLiteral("L%1").arg(i);
+  g.rows[1][1] = lines.join('\n');
+  const ReportPages p = layOutReport(reportDocument(sheet(g)), kMeasure);
+  ASSERT_GE(p.count(), 3);
+  ASSERT_LE(p.count(), 5);
+  QStringList printed;
+  for (int i = 0; i < p.count(); ++i)
+    for (const QString &t : p.texts(i))
+      for (const QString &l : t.split('\n'))
+        if (l.startsWith('L')) printed << l;
+  EXPECT_EQ(printed, lines);  // every line once, in order
+  EXPECT_EQ(pageHolding(p, "r2c0"), p.count() - 1);
+  // Nothing lies below the bottom margin but the page number.
+  for (int i = 0; i < p.count(); ++i) {
+    for (const PageItem &it : p.pages[size_t(i)]) {
+      if (it.kind == PageItem::Text && !it.text.startsWith(u8("第 "))) {
+        EXPECT_LE(it.rect.top() + it.rect.height(), kA4.height() - 1440 + 300)
+            << it.text.left(20).toStdString();
+      }
+    }
+  }
+
+  // A single line too tall for any page still ends.
+  ReportGrid huge = grid(1, {3000});
+  huge.font.dblSize = 1000;
+  EXPECT_LT(layOutReport(reportDocument(sheet(huge)), kMeasure).count(), 10);
+}
+
+TEST(ReportPages, AGridTwiceThePageWidthPrintsInBandsEachWithTheHeader) {
+  const ReportPages p =
+      layOutReport(reportDocument(sheet(grid(3, {3500, 3500, 3500, 3500, 3500, 3500}))), kMeasure);
+  ASSERT_EQ(p.count(), 2);
+  EXPECT_TRUE(p.texts(0).contains("H0") && p.texts(0).contains("H1") && p.texts(0).contains("H2"));
+  EXPECT_FALSE(p.texts(0).contains("H3"));
+  EXPECT_TRUE(p.texts(1).contains("H3") && p.texts(1).contains("H5"));
+  EXPECT_TRUE(p.texts(1).contains("r3c5"));
+  EXPECT_EQ(item(p, 1, "H3")->rect.left(), 680 + 30);
+}
+
+TEST(ReportPages, MergedRunsPrintOnceAndAgainAfterABreak) {
+  ReportGrid g = grid(120, {3000, 3000});
+  g.cols[0].merge = true;
+  for (int r = 1; r <= 120; ++r) g.rows[size_t(r)][0] = r <= 4 ? "same" : "long";
+  const ReportPages p = layOutReport(reportDocument(sheet(g)), kMeasure);
+  ASSERT_EQ(p.count(), 3);
+  EXPECT_EQ(p.texts(0).count("same"), 1);
+  EXPECT_EQ(p.texts(0).count("long"), 1);
+  EXPECT_EQ(p.texts(1).count("long"), 1);  // the run cut by the break shows again
+  EXPECT_EQ(p.texts(2).count("long"), 1);
+  const PageItem *same = item(p, 0, "same");
+  EXPECT_GE(same->rect.height(), 4 * 300 - 120);  // one cell over four rows
+}
+
+TEST(ReportPages, ThePreviewsParagraphsRulesBreaksHiddenRowsAndRunningTexts) {
+  ReportDocument d;
+  d.paper = kA4;
+  d.margins = kMargins;
+  d.header = RunningText::fromParts(u8("|清单|"));
+  d.footer = RunningText::fromParts(u8("||第 %d 页"));
+  d.blocks.push_back(ReportBlock::paragraph({{u8("上段"), {u8("宋体"), 12}, Qt::black}}, 0, 200));
+  d.blocks.push_back(ReportBlock::rule(30, 100, 100));
+  d.blocks.push_back(ReportBlock::pageBreak());
+  auto g = std::make_shared<ReportGrid>(grid(3, {2000, 2000, 2000}));
+  g->cols[1].hidden = true;
+  g->rowHidden = {0, 0, 1};
+  d.blocks.push_back(ReportBlock::table(g));
+  const ReportPages p = layOutReport(d, kMeasure);
+  ASSERT_EQ(p.count(), 2);
+  EXPECT_TRUE(p.texts(0).contains(u8("上段")));
+  EXPECT_TRUE(p.texts(0).contains(u8("清单")));
+  EXPECT_TRUE(p.texts(0).contains(u8("第 1 页")));
+  EXPECT_TRUE(p.texts(1).contains(u8("第 2 页")));
+  EXPECT_FALSE(p.texts(0).contains("H0"));
+  bool rule = false;
+  for (const PageItem &i : p.pages[0])
+    if (i.kind == PageItem::Line && i.pen == 30) rule = true;
+  EXPECT_TRUE(rule);
+  EXPECT_TRUE(p.texts(1).contains("r1c0"));
+  EXPECT_FALSE(p.texts(1).contains("r2c0"));  // hidden row
+  EXPECT_TRUE(p.texts(1).contains("r3c2"));
+  EXPECT_FALSE(p.texts(1).contains("H1"));  // hidden column
+  EXPECT_EQ(item(p, 1, "r1c2")->rect.left(), 680 + 2000 + 30);
+  EXPECT_EQ(item(p, 1, u8("第 2 页"))->alignment & Qt::AlignRight, Qt::AlignRight);
+  // The grey title row.
+  bool grey = false;
+  for (const PageItem &i : p.pages[1])
+    if (i.kind == PageItem::Fill && i.color == QColor(0xE0, 0xE0, 0xE0)) grey = true;
+  EXPECT_TRUE(grey);
+  EXPECT_EQ(d.pageNumbers, false);
+  EXPECT_EQ(pageHolding(p, strPageNumber(1, 2)), -1);
+}
+
+TEST(ReportPages, A2PaperNumbersEveryPageInTheRightPlace) {
+  ReportSheet s = sheet(grid(400, {3000}));
+  s.paper = QSize(23811, 33676);
+  const ReportPages p = layOutReport(reportDocument(s), kMeasure);
+  ASSERT_GE(p.count(), 2);
+  for (int i = 0; i < p.count(); ++i) {
+    const PageItem *n = item(p, i, strPageNumber(i + 1, p.count()));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->rect.top(), 33676 - 1440 + 300);
+  }
+}
+
+TEST(ReportPages, WrappingKeepsEveryCharacter) {
+  const ReportFont f;  // 9 points: 90 twips a Latin letter, 180 a Chinese one
+  EXPECT_EQ(wrapText("abc def ghi", f, 90 * 8, kMeasure), (QStringList{"abc def ", "ghi"}));
+  EXPECT_EQ(wrapText(u8("甲乙丙丁"), f, 180 * 3, kMeasure), (QStringList{u8("甲乙丙"), u8("丁")}));
+  EXPECT_EQ(wrapText("a\r\nb", f, 1000, kMeasure), (QStringList{"a", "b"}));
+  EXPECT_EQ(wrapText("", f, 1000, kMeasure), QStringList{""});
+  // A Latin word wider than the width stays whole; Chinese breaks anywhere.
+  EXPECT_EQ(wrapText("abc", f, 10, kMeasure), QStringList{"abc"});
+  EXPECT_EQ(wrapText("ab cd", f, 10, kMeasure), (QStringList{"ab ", "cd"}));
+  EXPECT_EQ(wrapText(u8("甲乙"), f, 10, kMeasure), (QStringList{u8("甲"), u8("乙")}));
+}
