@@ -111,10 +111,19 @@ TEST_F(Viewer, APrinterFailureIsShownAndTheViewerStays) {
   EXPECT_TRUE(shown()[0].startsWith(u8("打印失败："))) << shown()[0].toStdString();
   EXPECT_TRUE(v.isVisible());
   EXPECT_EQ(v.rtxtLicense->toPlainText(), "text");
+  // Without a printer the text goes to a PDF file; one that cannot be
+  // written is said to be so.
   QString error;
   PdfPrinter none(false);
+  int asked = 0;
+  orvelt::ui::setPdfFileAsker([&](QWidget *, const QString &) {
+    ++asked;
+    return QStringLiteral("/nonexistent-folder/licence.pdf");
+  });
   EXPECT_EQ(subPrintRichText(v.rtxtLicense, 1400, 1400, 1400, 1400, "t", &error), -1);
-  EXPECT_FALSE(error.isEmpty());
+  orvelt::ui::setPdfFileAsker({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(error.contains("licence.pdf")) << error.toStdString();
 }
 
 TEST_F(Viewer, FilesReplaceTheContentOrLeaveItAsItWas) {

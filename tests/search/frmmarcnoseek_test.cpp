@@ -152,12 +152,12 @@ TEST_P(MarcNoSeekDialog, LoadsTheListsOfItsKindAndActivatesWithTheFirstPaths) {
   EXPECT_EQ(dlg->cboOperator[2]->itemText(4), u8("小于等于"));
   EXPECT_TRUE(dlg->cmdSearch->isEnabled());
 
-  // The authority file: its own paths, no panel; rows past them stay off.
+  // The authority file: its own five paths, each row on the next, no panel.
   auto au = open(2);
-  ASSERT_EQ(au->cboIndex[0]->count(), 4);
+  ASSERT_EQ(au->cboIndex[0]->count(), 5);
   EXPECT_FALSE(au->cmdAddition->isVisible());
-  EXPECT_EQ(au->cboIndex[4]->currentIndex(), -1);
-  EXPECT_FALSE(au->txtValue[4]->isEnabled());
+  EXPECT_EQ(au->cboIndex[4]->currentIndex(), 4);
+  EXPECT_TRUE(au->txtValue[4]->isEnabled());
 }
 
 TEST_P(MarcNoSeekDialog, TheStoreOpenerSetsItsCaptionAndTheCatalogueOfferstheExport) {
