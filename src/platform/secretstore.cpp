@@ -23,7 +23,27 @@ QByteArray readOrCreateKey(const QString &path);
 
 // The key of the current store, read once per key file: a configuration
 // of thousands of protected passwords reads it once, not once each.
+int &holdDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+QByteArray &heldKey() {
+  static QByteArray key;
+  return key;
+}
+
+QByteArray findKey();
+
 QByteArray loadOrCreateKey() {
+  if (holdDepth() == 0) return findKey();
+  if (heldKey().isEmpty()) heldKey() = findKey();
+  return heldKey();
+}
+
+// Finding the key's path opens the settings store, which costs more than
+// the decryption itself.
+QByteArray findKey() {
   static QString cachedPath;
   static QByteArray cachedKey;
   const QString path = secretKeyPath();
@@ -57,6 +77,14 @@ QByteArray readOrCreateKey(const QString &path) {
 }
 
 }  // namespace
+
+SecretKeyHold::SecretKeyHold() {
+  ++holdDepth();
+}
+
+SecretKeyHold::~SecretKeyHold() {
+  if (--holdDepth() == 0) heldKey().clear();
+}
 
 QString secretKeyPath() {
   const QString store = userSettings()->fileName();

@@ -26,6 +26,16 @@ QString protectSecretHex(const QString &plain);
 // not decrypt (another user's key, a damaged value) gives "" and ok = false.
 QString unprotectSecret(const QString &stored, bool *ok = nullptr);
 
+// While one lives, the key is found once and kept: a file of thousands of
+// protected passwords asks for it once, not once each. Holds nest.
+class SecretKeyHold {
+ public:
+  SecretKeyHold();
+  ~SecretKeyHold();
+  SecretKeyHold(const SecretKeyHold &) = delete;
+  SecretKeyHold &operator=(const SecretKeyHold &) = delete;
+};
+
 // The key file, created with owner-only permissions on first use: beside the
 // settings store, so that a test's temporary store gets its own key.
 QString secretKeyPath();

@@ -124,6 +124,7 @@ QVector<typZ39Attr> parseAttrFile(const QString &path, int *num) {
 
 QVector<typZ39Host> parseHostLines(const QStringList &lines) {
   QVector<typZ39Host> hosts;
+  const SecretKeyHold key;
   for (const QString &line : lines) {
     // A blank line names no database; read as one it would add a nameless
     // database that the next write keeps.
