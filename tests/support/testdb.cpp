@@ -249,11 +249,12 @@ QString strLackOfSpaceStatement(Backend b, const QString &message) {
     return QStringLiteral("RAISE EXCEPTION %1 USING ERRCODE = 'disk_full';").arg(sqlQuoted(message));
   db::Connection *c = LIB_DB_Connection();
   EXPECT_TRUE(c && c->backend() == db::Backend::SQLite);
-  if (c)
+  if (c) {
     EXPECT_EQ(sqlite3_create_function(static_cast<sqlite3 *>(c->nativeHandle()),
                                       "orvelt_test_full", 1, SQLITE_UTF8, nullptr, fnFull, nullptr,
                                       nullptr),
               SQLITE_OK);
+  }
   return QStringLiteral("SELECT orvelt_test_full(%1);").arg(sqlQuoted(message));
 }
 
