@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "platform/ui/printer.h"
+#include "support/pdfprinter.h"
 
 namespace orvelt::test {
 
@@ -26,33 +27,6 @@ inline void writeFile(const QString &path, const QByteArray &bytes) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
   f.write(bytes);
 }
-
-// One printer, "办公室", whose jobs go to PDF files; a page can be made to
-// fail.
-class PdfPrinter {
- public:
-  explicit PdfPrinter(bool installed = true) {
-    orvelt::ui::PrinterStandIn s;
-    s.printers = [installed] {
-      return installed ? orvelt::ui::PrinterList{{QString::fromUtf8("办公室")},
-                                                 QString::fromUtf8("办公室")}
-                       : orvelt::ui::PrinterList{};
-    };
-    s.pdfFile = [this, installed](const QString &) {
-      return installed ? m_dir.filePath(QStringLiteral("job%1.pdf").arg(++m_jobs)) : QString();
-    };
-    s.pageFails = [this](int page) { return failAtPage >= 0 && page == failAtPage; };
-    orvelt::ui::setPrinterStandIn(s);
-  }
-  ~PdfPrinter() { orvelt::ui::setPrinterStandIn({}); }
-  QString job(int n) const { return m_dir.filePath(QStringLiteral("job%1.pdf").arg(n)); }
-  int jobs() const { return m_jobs; }
-  int failAtPage = -1;
-
- private:
-  QTemporaryDir m_dir;
-  int m_jobs = 0;
-};
 
 // The text of each page of a PDF (pdftotext), compatibility forms folded
 // (the text layer names some ideographs by their radicals), blanks kept.

@@ -14,6 +14,7 @@
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
+#include "support/pdfprinter.h"
 #include "reports/frmflexprint.h"
 #include "reports/open.h"
 #include "support/scriptedprompter.h"
@@ -22,6 +23,7 @@
 namespace reportstest {
 
 using namespace orvelt::reports;
+using orvelt::test::PdfPrinter;
 using orvelt::test::ScriptedPrompter;
 using orvelt::test::whenModalShown;
 
@@ -68,32 +70,6 @@ inline void closeReport() {
     delete w;
   }
 }
-
-// One printer, "办公室", whose jobs go to PDF files; a page can fail.
-class PdfPrinter {
- public:
-  explicit PdfPrinter(bool installed = true) {
-    orvelt::ui::PrinterStandIn s;
-    s.printers = [installed] {
-      return installed ? orvelt::ui::PrinterList{{u8("办公室")}, u8("办公室")}
-                       : orvelt::ui::PrinterList{};
-    };
-    s.pdfFile = [this, installed](const QString &) {
-      return installed ? m_dir.filePath(QStringLiteral("job%1.pdf").arg(++m_jobs)) : QString();
-    };
-    s.pageFails = [this](int page) { return failAtPage >= 0 && page == failAtPage; };
-    orvelt::ui::setPrinterStandIn(s);
-  }
-  ~PdfPrinter() { orvelt::ui::setPrinterStandIn({}); }
-  QString job(int n) const { return m_dir.filePath(QStringLiteral("job%1.pdf").arg(n)); }
-  QString dir() const { return m_dir.path(); }
-  int jobs() const { return m_jobs; }
-  int failAtPage = -1;
-
- private:
-  QTemporaryDir m_dir;
-  int m_jobs = 0;
-};
 
 // The text of each page of a PDF (pdftotext -layout), compatibility forms
 // folded.
