@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "platform/ui/printer.h"
-#include "support/pdfprinter.h"
+#include "support/ui/pdfprinter.h"
 
 namespace orvelt::test {
 

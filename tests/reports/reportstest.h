@@ -14,7 +14,7 @@
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
-#include "support/pdfprinter.h"
+#include "support/ui/pdfprinter.h"
 #include "reports/frmflexprint.h"
 #include "reports/open.h"
 #include "support/scriptedprompter.h"
