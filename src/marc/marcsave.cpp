@@ -6,11 +6,16 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/serverdate.h"
 #include "common/session.h"
 #include "marc/marcedit.h"
 #include "marc/marcindex.h"
 #include "marc/marcsummary.h"
+#include "platform/dbconnection.h"
 #include "platform/gbk.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -164,6 +169,36 @@ Sent sendRows(const Rows &w, DbTransaction *commit) {
   return Sent::No;
 }
 
+// The server's date for a save. A read costs a round trip, as much as the
+// rest of a save; the server's clock read once and carried on by this
+// machine's steady clock gives the same date, so a run of saves asks again
+// only every few seconds, and on another connection.
+QString strSaveServerDate() {
+  struct Read {
+    const void *connection = nullptr;
+    QDateTime at;
+    QElapsedTimer since;
+  };
+  static Read last;
+  constexpr qint64 kStandsMs = 10000;
+  const void *connection = LIB_DB_Connection();
+  if (last.connection && last.connection == connection && last.since.isValid() &&
+      last.since.elapsed() < kStandsMs)
+    return last.at.addMSecs(last.since.elapsed()).toString(QStringLiteral("yyyy-MM-dd"));
+  last.connection = nullptr;
+  const QString t = LIB_ORA_GetServerDate();  // reported when it fails
+  if (t.size() < 18) return QString();
+  // Taken as a zone without summer time: only the steady clock moves it.
+  const QDateTime at(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(t.mid(10, 8), QStringLiteral("HH:mm:ss")), Qt::UTC);
+  if (at.isValid()) {
+    last.connection = connection;
+    last.at = at;
+    last.since.start();
+  }
+  return t.left(10);
+}
+
 // The directory and leader give a field's length in four digits and the
 // record's in five: a longer one would be stored but never read back.
 bool fitsIso2709(const typMarcRecord &r) {
@@ -314,10 +349,16 @@ QStringList arrCutMarcPieces(const QString &text) {
 QString GetNewMarcNo(int intKind) {
   const StoreProcs *p = procsOf(intKind);
   if (!p) return {};
-  DbTransaction tx;
-  if (!tx.begun()) {
-    LIB_ReportError();
-    return {};
+  // Outside a transaction the draw is one statement that commits itself; a
+  // transaction of its own would cost a round trip more for its commit.
+  const orvelt::db::Connection *c = LIB_DB_Connection();
+  std::optional<DbTransaction> tx;
+  if (!c || c->inTransaction()) {
+    tx.emplace();
+    if (!tx->begun()) {
+      LIB_ReportError();
+      return {};
+    }
   }
   LIB_ORA_AddParam(QStringLiteral("MARCNO"), 0);
   g_strSQL = QStringLiteral("Begin %1(:MARCNO); end;").arg(QLatin1String(p->number));
@@ -327,7 +368,7 @@ QString GetNewMarcNo(int intKind) {
   bool ok = false;
   const qlonglong value = no.toLongLong(&ok);
   if (g_intDbRet < 0 || !ok || value <= 0) {
-    tx.rollback();
+    if (tx) tx->rollback();
     if (g_intDbRet >= 0) {
       g_intDbRet = -1;
       g_intErrKind = ErrExecute;
@@ -339,7 +380,7 @@ QString GetNewMarcNo(int intKind) {
   }
   // A number whose draw was not committed may be drawn again by another
   // workstation.
-  if (tx.commit() < 0) {
+  if (tx && tx->commit() < 0) {
     g_intDbRet = -1;
     LIB_ReportError();
     return {};
@@ -409,7 +450,7 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   // may lead to, must not come between the save's statements.
   QString serverDate;
   if (r.intKind != MarcKindAcqPool) {
-    serverDate = varGetSysValue(1).toString();
+    serverDate = strSaveServerDate();
     if (serverDate.isEmpty()) return -1;  // reported
   }
 
