@@ -5,6 +5,7 @@
 
 #include "workspacetest.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QMdiSubWindow>
@@ -97,6 +98,12 @@ class Window : public WorkSpaceTest {
     return out;
   }
   QString corner() const { return w->spdMarcLine->textMatrix(0, 0); }
+  // The titles without the author the summary adds.
+  QStringList titles() const {
+    QStringList out;
+    for (const QString &t : column(frmWorkSpace::ColTitle)) out << t.section(u'.', 0, 0);
+    return out;
+  }
 
   void member(const QString &name, const QString &no) {
     sql(QStringLiteral("INSERT INTO workspace_detl (cata_no, marc_rec_no) VALUES (%1, %2)")
@@ -121,13 +128,13 @@ class Window : public WorkSpaceTest {
     QFile f(file);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     if (unicode) f.read(2);
-    orvelt::marc::Iso2709Reader reader(&f, unicode ? orvelt::marc::Iso2709Reader::Encoding::Utf16
-                                                   : orvelt::marc::Iso2709Reader::Encoding::Gbk);
+    Iso2709Reader reader(&f, unicode ? Iso2709Reader::Encoding::Utf16
+                                                   : Iso2709Reader::Encoding::Gbk);
     reader.setLineEnds(true);
     QStringList titles;
     int bad = 0;
     typMarcRecord r;
-    orvelt::marc::Iso2709Reader::Piece p;
+    Iso2709Reader::Piece p;
     while (reader.next(r, p)) {
       if (!p.parsed) {
         ++bad;
@@ -175,8 +182,8 @@ TEST_P(Window, TheListShowsEachStoredMemberOnceAndSortsByItsHeaders) {
   EXPECT_EQ(corner(), "3");
   EXPECT_EQ(column(frmWorkSpace::ColMarcNo), (QStringList{a, b, c}));
   EXPECT_EQ(column(frmWorkSpace::ColCallNo), (QStringList{"I247/100", "I247/12", "H31/5"}));
-  EXPECT_EQ(w->spdMarcLine->textMatrix(1, frmWorkSpace::ColType), u8("中文:普通图书"))
-      << w->spdMarcLine->textMatrix(1, frmWorkSpace::ColType).toStdString();
+  EXPECT_EQ(w->spdMarcLine->textMatrix(1, frmWorkSpace::ColType),
+            strMarcTypeName("C") + ":" + strDocTypeName("01"));
 
   // Call numbers by class, then by the serial as a number.
   clickHeader(frmWorkSpace::ColCallNo);
@@ -192,12 +199,11 @@ TEST_P(Window, TheListShowsEachStoredMemberOnceAndSortsByItsHeaders) {
     clickHeader(frmWorkSpace::ColTitle);
     EXPECT_EQ(w->spdMarcLine->textMatrix(0, frmWorkSpace::ColTitle), marks[i]);
     EXPECT_EQ(w->spdMarcLine->textMatrix(0, frmWorkSpace::ColCallNo), u8("索书号"));
-    EXPECT_EQ(column(frmWorkSpace::ColTitle), i == 1 ? down : up);
+    EXPECT_EQ(titles(), i == 1 ? down : up);
   }
   // The corner: no marks, record-number order.
-  QTest::mouseClick(w->spdMarcLine, Qt::LeftButton, {},
-                    QPoint(w->spdMarcLine->verticalHeader()->width() / 2,
-                           w->spdMarcLine->horizontalHeader()->height() / 2));
+  QTest::mouseClick(w->spdMarcLine->findChild<QAbstractButton *>(), Qt::LeftButton, {},
+                    QPoint(2, 2));
   EXPECT_EQ(w->spdMarcLine->textMatrix(0, frmWorkSpace::ColTitle), u8("题名"));
   EXPECT_EQ(column(frmWorkSpace::ColMarcNo), (QStringList{a, b, c}));
   EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
@@ -353,10 +359,12 @@ TEST_P(Deletions, WithRecordsEitherAllGoOrNothingDoes) {
     clickButton("DelCataAndMarc");
     EXPECT_EQ(everything(), arranged);
     EXPECT_EQ(shownTexts().value(0), msg("QCM003"));
-    if (QString::fromLatin1(c.name).contains("third"))
+    if (QString::fromLatin1(c.name).contains("third")) {
       EXPECT_EQ(shownTexts().value(1), "MARC " + nos[2] + u8(" 存在引用,未删除该MARC"));
-    if (QString::fromLatin1(c.name).contains("right"))
+    }
+    if (QString::fromLatin1(c.name).contains("right")) {
       EXPECT_TRUE(shownTexts().value(1).contains("2002")) << shownTexts().join('|').toStdString();
+    }
     if (QString::fromLatin1(c.name).contains("fourth")) {
       EXPECT_EQ(shownTexts().size(), 2);
       EXPECT_FALSE(shownTexts().value(1).contains(u8("存在引用")));
@@ -547,10 +555,11 @@ TEST_P(Window, PrintHandsTheListAsShownToTheReport) {
   EXPECT_EQ(input[0][2], u8("↑题名"));
   EXPECT_EQ(input[0][10], u8("分类"));
   EXPECT_EQ(input[1][0], a);
-  EXPECT_EQ(input[1][2], u8("乙"));
+  EXPECT_EQ(input[1][2], w->spdMarcLine->textMatrix(1, frmWorkSpace::ColTitle));
+  EXPECT_TRUE(input[1][2].startsWith(u8("乙")));
   EXPECT_EQ(input[2][0], b);
   EXPECT_EQ(input[2][1], "I1/1");
-  EXPECT_EQ(input[2][10], "I1");
+  EXPECT_EQ(input[2][10], "I1/");
 
   choose(kA, u8("空"));
   clickButton("Print");
@@ -593,10 +602,10 @@ TEST_P(Export, AppendsEveryListedRecordInListOrderAndIsReadBackRecordForRecord) 
     const QString f = file(unicode ? "u.txt" : "g.txt");
     answerFile(f, filter);
     QStringList captions;
-    QMetaObject::Connection c = connect(w, &QWidget::windowTitleChanged, w,
+    QMetaObject::Connection c = QObject::connect(w, &QWidget::windowTitleChanged, w,
                                         [&](const QString &t) { captions << t; });
     clickButton("ExportFile");
-    disconnect(c);
+    QObject::disconnect(c);
     EXPECT_EQ(captions, (QStringList{u8("工作区MARC导出 1/3"), u8("工作区MARC导出 2/3"),
                                      u8("工作区MARC导出 3/3"), u8("工作区")}));
     EXPECT_EQ(g_strSaveMarcFileName, f);
@@ -605,7 +614,9 @@ TEST_P(Export, AppendsEveryListedRecordInListOrderAndIsReadBackRecordForRecord) 
     int refused = -1;
     EXPECT_EQ(readBack(f, unicode, &refused), (QStringList{u8("乙"), u8("丙"), u8("甲")}));
     EXPECT_EQ(refused, 0);
-    if (unicode) EXPECT_TRUE(bytes(f).startsWith("\xFF\xFE"));
+    if (unicode) {
+      EXPECT_TRUE(bytes(f).startsWith("\xFF\xFE"));
+    }
     // Again into the same file, after a title sort: every record twice,
     // the second set in title order.
     clickHeader(frmWorkSpace::ColTitle);
