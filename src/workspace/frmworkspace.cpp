@@ -1,5 +1,6 @@
 #include "workspace/frmworkspace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -182,7 +183,7 @@ void frmWorkSpace::Form_Load() {
   static const char *const kHeaders[] = {"",     "索书号", "题名",  "责任者", "ISBN", "出版社",
                                          "出版年", "MARC号", "状态", "类型",  "分类", "种次"};
   for (int c = 1; c < ListCols; ++c) spdMarcLine->setTextMatrix(0, c, u8(kHeaders[c]));
-  spdMarcLine->setTextMatrix(0, 0, QStringLiteral("0"));
+  setCorner(QStringLiteral("0"));
   for (const WidthKey &w : kWidthKeys)
     setColWidthChars(w.col, orvelt::recordwindow::listWidthSetting(
                                 orvelt::getSetting(orvelt::settingsSection(),
@@ -359,9 +360,14 @@ void frmWorkSpace::trvCata_NodeClick(QTreeWidgetItem *node) {
   }
 }
 
+void frmWorkSpace::setCorner(const QString &text) {
+  spdMarcLine->setTextMatrix(0, 0, text);
+  if (auto *corner = spdMarcLine->findChild<QAbstractButton *>()) corner->update();
+}
+
 void frmWorkSpace::subEmptyList() {
   spdMarcLine->setRows(1);
-  spdMarcLine->setTextMatrix(0, 0, QStringLiteral("0"));
+  setCorner(QStringLiteral("0"));
 }
 
 int frmWorkSpace::intGetCataDetl(const QString &strCataNo) {
@@ -381,7 +387,7 @@ int frmWorkSpace::intGetCataDetl(const QString &strCataNo) {
   g.setRedraw(false);
   g.setRows(1);
   g.setRows(n + 1);
-  g.setTextMatrix(0, 0, QString::number(n));
+  setCorner(QString::number(n));
   QHash<QString, QString> statusNames;
   QHash<QString, QString> typeTexts;
   for (int i = 0; i < n; ++i) {
@@ -639,7 +645,7 @@ void frmWorkSpace::subDeleteDetl() {
   for (auto it = rows.crbegin(); it != rows.crend(); ++it) spdMarcLine->removeItem(*it);
   for (int r = 1; r < spdMarcLine->rows(); ++r)
     spdMarcLine->setTextMatrix(r, 0, QString::number(r));
-  spdMarcLine->setTextMatrix(0, 0, QString::number(spdMarcLine->rows() - 1));
+  setCorner(QString::number(spdMarcLine->rows() - 1));
   spdMarcLine->setRedraw(true);
   // Nothing is selected any more: the buttons for a selection go off.
   subClearListSelection();

@@ -99,6 +99,8 @@ class frmWorkSpace : public QWidget {
   void subInitToolBar();
   void subApplyBar(orvelt::workspace::WorkSpaceBarEvent event, int selectedRows = 0);
   void subEmptyList();
+  // The corner cell: the count of listed records.
+  void setCorner(const QString &text);
   void subSetSelectionMode(bool multiple);
   int intSelectedCount() const;
   QStringList listRecordNos(bool selectedOnly) const;
