@@ -172,8 +172,8 @@ QString numbersCte(int n) {
       .arg(n - 1);
 }
 QString numberOf(qint64 from) {
-  return pg() ? QStringLiteral("lpad((i + %1)::text, 10, '0')").arg(from)
-              : QStringLiteral("printf('%010d', i + %1)").arg(from);
+  const QString n = QString::number(from);
+  return pg() ? "lpad((i + " + n + ")::text, 10, '0')" : "printf('%010d', i + " + n + ")";
 }
 
 bool run(const QString &sql) {

@@ -216,6 +216,30 @@ TEST_P(Window, TheListShowsEachStoredMemberOnceAndSortsByItsHeaders) {
       orvelt::getSetting(orvelt::settingsSection(), QStringLiteral("ISBNWidth")).isEmpty());
 }
 
+TEST_P(Window, AFailingListOrTreeIsReportedAndShowsNothingHalfFilled) {
+  workSpace(u8("书"), kA, 1, "0");
+  member(u8("书"), store(0, u8("甲")));
+  openWindow();
+  choose(kA, u8("书"));
+  ASSERT_EQ(corner(), "1");
+  // The summary query fails: reported, the list empty, the window open.
+  sql("ALTER TABLE workspace_detl RENAME TO workspace_detl_away");
+  clickNode("C" + u8("书"));
+  EXPECT_EQ(shownTexts().size(), 1);
+  EXPECT_EQ(corner(), "0");
+  EXPECT_EQ(w->spdMarcLine->rows(), 1);
+  EXPECT_TRUE(w);
+  sql("ALTER TABLE workspace_detl_away RENAME TO workspace_detl");
+  // The tree cannot be read: reported, and the window closes.
+  ScriptedPrompter::instance().clear();
+  sql("ALTER TABLE workspace RENAME TO workspace_away");
+  clickButton("fresh");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  sql("ALTER TABLE workspace_away RENAME TO workspace");
+  EXPECT_EQ(shownTexts().size(), 1);
+  EXPECT_FALSE(w);
+}
+
 TEST_P(Window, OwnAndSharedWorkSpacesEnableTheSameButtonsAndASelectionTheRest) {
   seedThreeWorkers();
   const QString a = store(0, u8("甲"));
