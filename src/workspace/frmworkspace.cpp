@@ -136,6 +136,12 @@ frmWorkSpace::frmWorkSpace(QWidget *parent) : QWidget(parent) {
           [this](const QString &key) { tbToolBar_ButtonClick(key); });
   connect(trvCata, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem *item, int) { trvCata_NodeClick(item); });
+  // A node reached by the keys counts as clicked; one reached by the mouse
+  // is taken by its click.
+  connect(trvCata, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    if (m_bTreeKey) trvCata_NodeClick(item);
+  });
+  trvCata->installEventFilter(this);
   // The worker node's pictures: open while expanded, as its expanded image
   // says.
   connect(trvCata, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
@@ -157,14 +163,25 @@ frmWorkSpace::frmWorkSpace(QWidget *parent) : QWidget(parent) {
           [this](int section, int, int) {
             if (!m_bLoaded) return;
             const int col = section + spdMarcLine->fixedCols();
-            if (col >= ColCallNo && col <= ColPublisher &&
-                colWidthChars(col) > orvelt::recordwindow::kListWidthMax)
+            if (col >= 1 && colWidthChars(col) > orvelt::recordwindow::kListWidthMax)
               setColWidthChars(col, orvelt::recordwindow::kListWidthMax);
           });
   openWindow() = this;
 }
 
 frmWorkSpace::~frmWorkSpace() = default;
+
+bool frmWorkSpace::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == trvCata && event->type() == QEvent::KeyPress) {
+    // Only a key moves the current node by itself; one moved by a deletion
+    // or a reload is no click.
+    m_bTreeKey = true;
+    static_cast<QObject *>(trvCata)->event(event);
+    m_bTreeKey = false;
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 frmWorkSpace *frmWorkSpace::instance() {
   return openWindow();
@@ -302,8 +319,6 @@ void frmWorkSpace::subLoadCataTree() {
     w->setData(0, RoleImage, QStringLiteral("publclose"));
     w->setData(0, RoleExpandedImage, QStringLiteral("publopen"));
     w->setIcon(0, imageOf(style(), QStringLiteral("publclose")));
-    // Expandable before its work spaces are built on the first click.
-    w->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   }
   subEmptyList();
   subSetSelectionMode(false);
@@ -333,7 +348,6 @@ int frmWorkSpace::intGetCata(QTreeWidgetItem *nodPubl) {
     c->setIcon(0, imageOf(style(), QStringLiteral("cata")));
     ++added;
   }
-  nodPubl->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
   nodPubl->setData(0, RoleExpandedImage,
                    added > 0 ? QStringLiteral("publopen") : QStringLiteral("publclose"));
   return 0;

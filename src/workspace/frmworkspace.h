@@ -94,6 +94,7 @@ class frmWorkSpace : public QWidget {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void subInitToolBar();
@@ -114,4 +115,5 @@ class frmWorkSpace : public QWidget {
   bool m_bLoaded = false;
   bool m_bBusy = false;
   bool m_bClosing = false;
+  bool m_bTreeKey = false;  // a key press is being handled by the tree
 };

@@ -177,8 +177,11 @@ TEST_P(Window, TheListShowsEachStoredMemberOnceAndSortsByItsHeaders) {
   EXPECT_EQ(corner(), "0");
   EXPECT_EQ(w->spdMarcLine->rows(), 1);
 
-  clickNode("C" + u8("书"));
+  // The key up reaches the work space above, as a click does.
+  QTest::keyClick(w->trvCata, Qt::Key_Up);
   EXPECT_EQ(w->m_strCurCataNo, u8("书"));
+  EXPECT_EQ(corner(), "3");
+  clickNode("C" + u8("书"));
   EXPECT_EQ(corner(), "3");
   EXPECT_EQ(column(frmWorkSpace::ColMarcNo), (QStringList{a, b, c}));
   EXPECT_EQ(column(frmWorkSpace::ColCallNo), (QStringList{"I247/100", "I247/12", "H31/5"}));
