@@ -18,6 +18,8 @@
 #include "marc/iso2709reader.h"
 #include "marc/marctextfile.h"
 #include "platform/ui/ogrid.h"
+#include "reports/frmflexprint.h"
+#include "reports/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "workspace/core/workspacejobs.h"
 #include "workspace/frmworkspace.h"
@@ -593,6 +595,32 @@ TEST_P(Window, PrintHandsTheListAsShownToTheReport) {
   ASSERT_EQ(shown, 2);
   ASSERT_EQ(input.size(), 1);
   EXPECT_EQ(input[0][1], u8("索书号"));
+}
+
+TEST_P(Window, PrintShowsTheListInTheReportsPreviewAndAWindowFitsASmallMain) {
+  main->window.resize(800, 600);
+  QApplication::processEvents();
+  workSpace(u8("印"), kA, 1, "0");
+  member(u8("印"), store(0, u8("甲"), QStringLiteral("I1/1")));
+  orvelt::reports::installGridReport();
+  openWindow();
+  EXPECT_TRUE(main->area->viewport()->rect().contains(w->parentWidget()->geometry()));
+  choose(kA, u8("印"));
+  int shown = 0;
+  orvelt::test::whenModalShown<orvelt::reports::frmFlexPrint>(
+      [&](orvelt::reports::frmFlexPrint *d) {
+        ++shown;
+        EXPECT_TRUE(d->windowTitle().endsWith(u8("MARC列表"))) << d->windowTitle().toStdString();
+        // The title row, the report's hidden row, the one record.
+        ASSERT_EQ(d->grdOrder->rows(), 3);
+        bool title = false;
+        for (int c = 0; c < d->grdOrder->cols(); ++c)
+          title = title || d->grdOrder->textMatrix(2, c).startsWith(u8("甲"));
+        EXPECT_TRUE(title);
+        d->reject();
+      });
+  clickButton("Print");
+  EXPECT_EQ(shown, 1);
 }
 
 // --- the export --------------------------------------------------------------
