@@ -40,6 +40,7 @@ void installProgramServices() {
   options::installOptionsWindows();
   authority::installAuthorityWindows();
   workspace::installWorkSpaceWindows();
+  shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;

@@ -88,7 +88,7 @@ void frmMain::mnuFileCleanTransferDoc_Click() {
   subOpenChild(QString::fromUtf8("整理交接单"), QStringLiteral("frmExportTransfer"));
 }
 void frmMain::mnuFileWorkSpace_Click() {
-  subOpenChild(QString::fromUtf8("MARC工作区"), QStringLiteral("frmWorkSpace"));
+  sh::neighbours().openWorkSpace();
 }
 void frmMain::mnuViewArray_Click() {
   subOpenChild(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));

@@ -69,6 +69,9 @@ ShellNeighbours defaults() {
   n.openPressList = [] {
     subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
   };
+  n.openWorkSpace = [] {
+    subWindowNotBuilt(QString::fromUtf8("MARC工作区"), QStringLiteral("frmWorkSpace"));
+  };
   n.openUtf8MarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
                       QStringLiteral("frmUTF8MarcTrans"));

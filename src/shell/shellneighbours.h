@@ -65,6 +65,8 @@ struct ShellNeighbours {
   std::function<void()> openClassManager;
   // Opens the publisher list (or brings the open one forward).
   std::function<void()> openPressList;
+  // Opens the work-space window (or brings the open one forward).
+  std::function<void()> openWorkSpace;
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;

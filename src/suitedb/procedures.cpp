@@ -154,7 +154,7 @@ bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *n
 bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
   if (!requireArgs(c, QStringLiteral("BM_DeleteWholeMarc"), a, 1)) return false;
   const QVariant no = text(a[0]);
-  return detail::refuseWhileCopies(c, no) && deleteRows(c, kBib, no) &&
+  return detail::refuseWhileHeld(c, no) && deleteRows(c, kBib, no) &&
          detail::deleteRecordLinks(c, no, false) &&
          exec(c, QStringLiteral("DELETE FROM marc WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }

@@ -54,10 +54,12 @@ bool deleteRecordLinks(db::Connection &c, const QVariant &recordNo, bool authori
 
 // The whole-record procedures of the pool and the authority file and the
 // uniting of two catalogue records (procedures_records.cpp), and the
-// refusal, in the form of the copies' foreign key FK_ITEM_RE_MARC, to
-// remove a catalogue record that still has copies.
+// refusal to remove a catalogue record that still has copies (in the form
+// of their foreign key FK_ITEM_RE_MARC) or is named by an order, an
+// acceptance, a serials order or an exchange list (a key of that table's
+// name); the error text names the table.
 ProcedureTable recordProcedures();
-bool refuseWhileCopies(db::Connection &c, const QVariant &recordNo);
+bool refuseWhileHeld(db::Connection &c, const QVariant &recordNo);
 
 // The publisher procedures (procedures_press.cpp).
 ProcedureTable pressProcedures();

@@ -75,18 +75,30 @@ bool xtUniteMarc(Connection &c, QVector<QVariant> &a) {
 
 namespace detail {
 
-bool refuseWhileCopies(Connection &c, const QVariant &recordNo) {
-  for (const char *table : {"indi_acct", "item"}) {
+bool refuseWhileHeld(Connection &c, const QVariant &recordNo) {
+  // Copies first, in the form of their foreign key; then the rows of the
+  // suite's other modules that name the record, each by its own name.
+  static const char *const kHolders[][2] = {
+      {"indi_acct", "FK_ITEM_RE_MARC"},
+      {"item", "FK_ITEM_RE_MARC"},
+      {"order_record", "FK_ORDER_RECORD_RE_MARC"},
+      {"order_check", "FK_ORDER_CHECK_RE_MARC"},
+      {"m_peri_ord_detl", "FK_M_PERI_ORD_DETL_RE_MARC"},
+      {"peri_ord_detl", "FK_PERI_ORD_DETL_RE_MARC"},
+      {"bk_prsn_exch_lst", "FK_BK_PRSN_EXCH_LST_RE_MARC"},
+      {"prsn_exch_detl", "FK_PRSN_EXCH_DETL_RE_MARC"},
+  };
+  for (const auto &h : kHolders) {
     db::Rows r;
     if (!c.query(QStringLiteral("SELECT 1 FROM %1 WHERE marc_rec_no = %2 LIMIT 1")
-                     .arg(QLatin1String(table), p(c, 1)),
+                     .arg(QLatin1String(h[0]), p(c, 1)),
                  r, {recordNo}))
       return false;
     if (!r.rows.isEmpty()) {
-      c.setError(2292, QStringLiteral(
-                           "ORA-02292: integrity constraint (%1.FK_ITEM_RE_MARC) violated - child "
-                           "record found")
-                           .arg(c.owner()));
+      c.setError(2292, QStringLiteral("ORA-02292: integrity constraint (%1.%2) violated - child "
+                                      "record found\n(%3 holds record %4)")
+                           .arg(c.owner(), QLatin1String(h[1]), QLatin1String(h[0]),
+                                recordNo.toString()));
       return false;
     }
   }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class frmWorkSpace;
 
 namespace orvelt::workspace {
 
@@ -16,6 +17,10 @@ bool blnChooseWorkSpace();
 // The properties dialog on the work space named, modal: iMode "1" for an
 // existing one, any other value a new one. True (g_blnDlgOK) after a save.
 bool blnEditWorkSpace(QWidget *parent, const QString &cataNo, const QString &iMode);
+
+// Shows the one work-space window in the main window's area, loading it
+// when it is not open; brings the open one forward.
+frmWorkSpace *openWorkSpace();
 
 // Puts the chooser into the record window's hooks.
 void installWorkSpaceWindows();

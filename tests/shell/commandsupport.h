@@ -116,6 +116,7 @@ struct Recorders {
     n.showCardFieldParam = [this](QWidget *) { log << "showCardFieldParam"; };
     n.openClassManager = [this] { log << "openClassManager"; };
     n.openPressList = [this] { log << "openPressList"; };
+    n.openWorkSpace = [this] { log << "openWorkSpace"; };
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
     n.startDetached = [this](const QString &program, const QStringList &args) {

@@ -218,22 +218,21 @@ TEST_F(Commands, OverTheWindowLimitOnlyTheMarkedOpenersRefuse) {
                                   "open:【MARC】文件-" + orvelt::settings().text("MarcFilePath"),
                                   "chooseOpenFile:打开MARC文件(请注意选择适当的编码)|"
                                   "GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*",
-                                  "chooseMarcKind", "open:【MARC】文件-/tmp/a.iso"}));
-  ASSERT_EQ(boxes().size(), 1);
-  EXPECT_FALSE(boxes()[0].contains(limit));
-  EXPECT_TRUE(boxes()[0].contains("frmWorkSpace"));
+                                  "chooseMarcKind", "open:【MARC】文件-/tmp/a.iso",
+                                  "openWorkSpace"}));
+  EXPECT_TRUE(boxes().isEmpty());
   for (auto &o : loaded) orvelt::WindowRegistry::remove(o.get());
 }
 
 TEST_F(Commands, AnOpenChildComesToTheFrontUnchanged) {
-  auto *workspace = new QLabel("kept");
-  workspace->setObjectName("frmWorkSpace");
-  QMdiSubWindow *sub = addChild(workspace);
+  auto *batches = new QLabel("kept");
+  batches->setObjectName("frmMoveBatch");
+  QMdiSubWindow *sub = addChild(batches);
   addChild(new FakeRecordWindow);
   ASSERT_NE(w->mdiArea()->currentSubWindow(), sub);
-  w->cmdBar_ItemClick("mnuFileWorkSpace");
+  w->cmdBar_ItemClick("mnuFileMoveBatch");
   EXPECT_EQ(w->mdiArea()->currentSubWindow(), sub);
-  EXPECT_EQ(workspace->text(), "kept");
+  EXPECT_EQ(batches->text(), "kept");
   EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
   // The hand-over window takes its caption from the command that brings it.
   auto *transfer = new QLabel;
@@ -293,7 +292,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuFileTransferDoc", missing("frmTransferDoc")},
       {"mnuFileMoveBatch", missing("frmMoveBatch")},
       {"mnuFileCleanTransferDoc", missing("frmExportTransfer")},
-      {"mnuFileWorkSpace", missing("frmWorkSpace")},
+      {"mnuFileWorkSpace", "openWorkSpace"},
       {"mnuViewArray", missing("frmPrintQueue")},
       {"mnuFileClassMan", "openClassManager"},
       {"mnuFileClassIO", missing("frmClsMaxIO")},

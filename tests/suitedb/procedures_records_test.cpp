@@ -146,6 +146,28 @@ TEST_P(RecordProcedures, ACatalogueRecordWithCopiesIsRefusedAndKeepsEverything) 
   }
 }
 
+TEST_P(RecordProcedures, ACatalogueRecordNamedByAnotherModuleIsRefusedWithItsHolderNamed) {
+  const char *const holders[] = {"order_record",  "order_check",      "m_peri_ord_detl",
+                                 "peri_ord_detl", "bk_prsn_exch_lst", "prsn_exch_detl"};
+  record(kBib, "0000000001");
+  for (const char *table : holders) {
+    SCOPED_TRACE(table);
+    const QString t = QString::fromLatin1(table);
+    sql(t == "order_check"
+            ? QStringLiteral("INSERT INTO order_check (chk_batch_no, marc_rec_no) VALUES ('B1', "
+                             "'0000000001')")
+            : "INSERT INTO " + t + " (marc_rec_no) VALUES ('0000000001')");
+    EXPECT_EQ(call("BM_DeleteWholeMarc '0000000001'"), -1);
+    EXPECT_TRUE(g_strErrText.startsWith("ORA-02292")) << g_strErrText.toStdString();
+    EXPECT_TRUE(g_strErrText.contains(t + " holds record 0000000001"))
+        << g_strErrText.toStdString();
+    EXPECT_EQ(rows(kBib, "0000000001"), "1/2/2");
+    sql("DELETE FROM " + t);
+  }
+  ASSERT_EQ(call("BM_DeleteWholeMarc '0000000001'"), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(rows(kBib, "0000000001"), "0/0/0");
+}
+
 TEST_P(RecordProcedures, UnitingMovesTheSourcesCopiesCallNumbersAndWorkSpaceRows) {
   record(kBib, "0000000001");
   record(kBib, "0000000002");

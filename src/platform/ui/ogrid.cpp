@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 #include <cmath>
@@ -1307,6 +1308,18 @@ void OGrid::headerPress(Qt::Orientation o, int section) {
 bool OGrid::eventFilter(QObject *watched, QEvent *event) {
   if (m_corner && watched == m_corner) {
     const QEvent::Type t = event->type();
+    // The corner shows the text of cell (0, 0), as the header shows its row.
+    if (t == QEvent::Paint && fixedRows() > 0 && fixedCols() > 0) {
+      QStyleOptionHeader opt;
+      opt.initFrom(m_corner);
+      opt.rect = m_corner->rect();
+      opt.position = QStyleOptionHeader::OnlyOneSection;
+      opt.text = m_model->text(0, 0);
+      opt.textAlignment = Qt::AlignCenter;
+      QPainter painter(m_corner);
+      style()->drawControl(QStyle::CE_Header, &opt, &painter, m_corner);
+      return true;
+    }
     if (t == QEvent::MouseButtonPress)
       emit fixedCellClicked(lastShown(fixedRows(), [this](int i) { return isRowHidden(i); }),
                             lastShown(fixedCols(), [this](int i) { return isColHidden(i); }));

@@ -167,11 +167,7 @@ int intChangeWorkSpace(const QString &cataNo, const QString &remark, bool shared
 int intDeleteWorkSpace(const QString &cataNo) {
   DbTransaction tx;
   if (!tx.begun()) return -1;
-  DbStatement members = DbStatement::sql(u" DELETE FROM workspace_detl WHERE cata_no=");
-  members.text(cataNo);
-  DbStatement head = DbStatement::sql(u" DELETE FROM workspace WHERE cata_no=");
-  head.text(cataNo);
-  if (LIB_DB_Run(members) != 0 || LIB_DB_Run(head) != 0) {
+  if (intDeleteWorkSpaceMemberRows(cataNo) != 0 || intDeleteWorkSpaceHead(cataNo) != 0) {
     // The failure stays in the last-error record for the caller to report.
     const DbSharedState failure = saveDbSharedState();
     tx.rollback();
@@ -179,6 +175,41 @@ int intDeleteWorkSpace(const QString &cataNo) {
     return -1;
   }
   return tx.commit() == 0 ? 0 : -1;
+}
+
+int intDeleteWorkSpaceMemberRows(const QString &cataNo) {
+  DbStatement st = DbStatement::sql(u" DELETE FROM workspace_detl WHERE cata_no=");
+  st.text(cataNo);
+  return LIB_DB_Run(st) == 0 ? 0 : -1;
+}
+
+int intDeleteWorkSpaceHead(const QString &cataNo) {
+  DbStatement st = DbStatement::sql(u" DELETE FROM workspace WHERE cata_no=");
+  st.text(cataNo);
+  return LIB_DB_Run(st) == 0 ? 0 : -1;
+}
+
+int intDeleteWorkSpaceRecordLinks(const QString &cataNo) {
+  for (const char16_t *table : {u" DELETE FROM call_no_lst ", u" DELETE FROM marc_au ",
+                                u" DELETE FROM upload_err_lst "}) {
+    DbStatement st = DbStatement::sql(table);
+    st.append(u"   WHERE marc_rec_no IN  (SELECT marc_rec_no FROM workspace_detl WHERE cata_no=")
+        .text(cataNo)
+        .append(u")");
+    if (LIB_DB_Run(st) != 0) return -1;
+  }
+  return 0;
+}
+
+int intLoadWorkSpaceMemberNos(const QString &cataNo, bool ordered, QStringList &marcRecNos) {
+  marcRecNos.clear();
+  DbStatement st = workSpaceMembersQuery(cataNo);
+  if (ordered) st.append(u" ORDER BY marc_rec_no");
+  typSelectResult r;
+  if (LIB_DB_Select(st, r) != 0) return -1;
+  marcRecNos.reserve(r.lngRecordCount);
+  for (int i = 0; i < r.lngRecordCount; ++i) marcRecNos << r.text(0, i);
+  return 0;
 }
 
 int intAddWorkSpaceMember(const QString &cataNo, const QString &marcRecNo) {

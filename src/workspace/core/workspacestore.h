@@ -104,6 +104,17 @@ int intAddWorkSpaceMembersByQuery(const QString &cataNo,
 // Every row of one record in a work space.
 int intRemoveWorkSpaceMember(const QString &cataNo, const QString &marcRecNo);
 
+// Each member once, in the database's order, or by number when ordered.
+int intLoadWorkSpaceMemberNos(const QString &cataNo, bool ordered, QStringList &marcRecNos);
+
+// What the deletion with records removes over all the members at once:
+// their call numbers, authority links and failed uploads, one statement
+// each; then the member rows alone, and the head row alone. The caller
+// holds the transaction.
+int intDeleteWorkSpaceRecordLinks(const QString &cataNo);
+int intDeleteWorkSpaceMemberRows(const QString &cataNo);
+int intDeleteWorkSpaceHead(const QString &cataNo);
+
 // The members as a sub-query of an IN condition on marc_rec_no, each record
 // once: " SELECT DISTINCT marc_rec_no FROM workspace_detl WHERE cata_no=".
 DbStatement workSpaceMembersQuery(const QString &cataNo);
