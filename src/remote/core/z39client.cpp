@@ -380,7 +380,12 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
 }
 
 bool ZoomZ39Client::Close(const QString &, int) {
-  if (m_phase != Phase::None) return false;
+  // A close is not kept waiting behind an answer that may never come.
+  if (m_phase != Phase::None) {
+    d->cancel(d->seq);
+    finish();
+    if (d->probe) d->probe->abort();
+  }
   begin(Phase::Close, m_timeoutSeconds);
   const quint64 seq = d->seq;
   Impl *impl = d.get();
