@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <memory>
 
@@ -60,9 +61,15 @@ struct Heard {
   bool heard(const QString &e) const { return events.contains(e); }
 };
 
+// The client threads alive (each is named so).
 int threadCount() {
-  return int(
-      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  int n = 0;
+  const QDir tasks("/proc/self/task");
+  for (const QString &t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile f(tasks.filePath(t + "/comm"));
+    if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("z39client")) ++n;
+  }
+  return n;
 }
 int fdCount() {
   return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
@@ -158,7 +165,7 @@ TEST_F(Z39ClientTest, RefusalsArriveAsTheirPhasesFailures) {
 TEST_F(Z39ClientTest, ASilentTargetTimesOutEachPhaseAndLeavesNothingBehind) {
   orvelt::test::SilentListener silent;
   ASSERT_TRUE(silent.port());
-  const int threadsBefore = threadCount(), fdsBefore = fdCount();
+  const int fdsBefore = fdCount();
   {
     ZoomZ39Client c;
     c.setTimeoutSeconds(1);
@@ -178,6 +185,7 @@ TEST_F(Z39ClientTest, ASilentTargetTimesOutEachPhaseAndLeavesNothingBehind) {
     EXPECT_GE(t.elapsed(), 900);
     // A second one, withdrawn while it waits: Disconnect returns at once and
     // nothing is reported afterwards.
+    EXPECT_EQ(threadCount(), 1);
     h.events.clear();
     ASSERT_TRUE(c.Init("", "", "", 1));
     waitUntil([] { return false; }, 100);
@@ -187,7 +195,7 @@ TEST_F(Z39ClientTest, ASilentTargetTimesOutEachPhaseAndLeavesNothingBehind) {
     waitUntil([] { return false; }, 1500);
     EXPECT_TRUE(h.events.isEmpty()) << h.events.join(',').toStdString();
   }
-  EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
   EXPECT_LE(fdCount(), fdsBefore);
 }
 
