@@ -10,12 +10,16 @@
 #include "remote/core/z39config.h"
 #include "remote/frmpapersearch.h"
 #include "remote/frmz39autocond.h"
+#include "remote/linkedsearch.h"
+#include "remote/z39download.h"
 
 namespace orvelt::remote {
 
 void installRemoteSources() {
   recordwindow::RecordWindowHooks &h = recordwindow::recordWindowHooks();
   h.loaders[5] = intLoadListFromPaperSearch;
+  installZ39Download();
+  installLinkedSearch();
   h.z39Targets = [] {
     QVector<recordwindow::typZ39Server> out;
     for (const typZ39Host &host : g_typZ39Host) {

@@ -348,3 +348,21 @@ TEST_F(RecordList, PrintHandsTheShownRowsAndColumnsToTheGridReport) {
   EXPECT_EQ(g_varGridRpt[3][5], "c");
   EXPECT_EQ(g_varGridRpt[2][8], w->spdMarcLine->textMatrix(2, 8));
 }
+
+TEST_F(RecordList, PrintTakesEveryShownColumnOfTheAuthorityLayoutToo) {
+  typMarcRecord au = wholeRecord(2, {{"200", u8(" 0$a规范词")}}, "c");
+  au.strMarcNo = "A000000001";
+  frmMarcBrowse *w = open({au}, 1);
+  ASSERT_TRUE(w);
+  std::optional<orvelt::ui::GridReportRequest> asked;
+  orvelt::ui::setGridReportOpener([&](const orvelt::ui::GridReportRequest &r) { asked = r; });
+  w->tbBrowseWindow_ButtonClick("Print");
+  orvelt::ui::setGridReportOpener(nullptr);
+  ASSERT_TRUE(asked);
+  int visible = 0;
+  for (int c = 1; c < w->spdMarcLine->cols(); ++c)
+    visible += w->spdMarcLine->isColHidden(c) ? 0 : 1;
+  EXPECT_EQ(g_lngGridRptCols, visible);
+  EXPECT_EQ(g_lngGridRptCols, 7);
+  EXPECT_EQ(g_varGridRpt[0][7], u8("相关参照词"));
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The record window's Z39.50 client: one connection to one target. Every
+// call returns at once; its answer comes later as one of the On... signals,
+// on the thread the client lives on (the window's). The protocol runs on a
+// thread of the client's own, so a slow, silent or dropping target never
+// holds the window up. Every phase (connect, init, search, present, close)
+// is given the time-out set with setTimeoutSeconds; a phase that runs over
+// it ends in that phase's failure signal, ErrorText naming the phase.
+//
+// Z39Client is the interface the search works against; ZoomZ39Client is
+// the real one, over YAZ's ZOOM.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace orvelt::z39 {
+
+// One record of an answer: its bytes as the target sent them, its record
+// syntax as an object identifier and its level (0 when the target gives
+// none).
+struct Z39RecordBytes {
+  QByteArray bytes;
+  QString syntaxOid;
+  short level = 0;
+};
+
+class Z39Client : public QObject {
+  Q_OBJECT
+ public:
+  explicit Z39Client(QObject *parent = nullptr) : QObject(parent) {}
+  ~Z39Client() override = default;
+
+  QString Host;
+  QString Port;
+  bool ProxyEnabled = false;
+  QString ProxyServer;
+  int ProxyServerPort = 0;
+  QString ProxyLogin;
+  QString ProxyLoginPassword;
+  // "0" connected, "1" close requested, "2" closed: the window's own.
+  QString Tag;
+
+  virtual bool Connect() = 0;
+  // charset "Unicode": records come as a two-byte mark and big-endian
+  // UTF-16; "" the records' own bytes (GBK). The flag is not read.
+  virtual bool Init(const QString &user, const QString &password, const QString &charset,
+                    int flag) = 0;
+  // query: the postfix query text of the record window.
+  virtual bool Search(const QString &setName, const QString &unused, const QString &database,
+                      const QString &query) = 0;
+  virtual bool Present(const QString &setName, const QString &unused, int start, int count,
+                       const QString &unused2) = 0;
+  virtual bool PresentFull(const QString &setName, const QString &unused, int position,
+                           int count) = 0;
+  virtual bool Close(const QString &text, int code) = 0;
+  virtual void Disconnect() = 0;
+
+  // The current record of the last answer.
+  bool NextRecord();
+  int RecordLength() const;
+  int RecordByte(int position) const;  // -1 outside the record
+  QString RecordSyntax() const;
+  short RecordLevel() const;
+  QByteArray RecordBytes() const;
+  QString ErrorText;
+
+  void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds > 0 ? seconds : 10; }
+  int timeoutSeconds() const { return m_timeoutSeconds; }
+
+ signals:
+  void OnConnect(short status);
+  void OnInit(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
+              const QString &t5, const QString &t6, bool result, qint32 errorCode,
+              const QString &errorText);
+  void OnSearch(const QString &text, qint32 hits, const QString &notRead, bool result,
+                qint32 errorCode, const QString &errorText, const QString &text2);
+  void OnPresent(const QString &text, qint32 recordCount, const QString &notRead, qint32 status,
+                 const QString &text2);
+  void OnClose(short code, short reason);
+  // Said once per client: something set on it that it cannot carry out.
+  void OnWarning(const QString &text);
+
+ protected:
+  void setAnswerRecords(QVector<Z39RecordBytes> records);
+  QVector<Z39RecordBytes> m_records;
+  int m_current = 0;
+  int m_timeoutSeconds = 10;
+};
+
+class ZoomWorker;
+
+class ZoomZ39Client final : public Z39Client {
+  Q_OBJECT
+ public:
+  explicit ZoomZ39Client(QObject *parent = nullptr);
+  ~ZoomZ39Client() override;
+
+  bool Connect() override;
+  bool Init(const QString &user, const QString &password, const QString &charset,
+            int flag) override;
+  bool Search(const QString &setName, const QString &unused, const QString &database,
+              const QString &query) override;
+  bool Present(const QString &setName, const QString &unused, int start, int count,
+               const QString &unused2) override;
+  bool PresentFull(const QString &setName, const QString &unused, int position, int count) override;
+  bool Close(const QString &text, int code) override;
+  void Disconnect() override;
+
+  // True while a request waits for its answer.
+  bool blnBusy() const { return m_phase != Phase::None; }
+
+ private:
+  enum class Phase { None, Connect, Init, Search, Present, PresentFull, Close };
+  struct Impl;
+  std::unique_ptr<Impl> d;
+  Phase m_phase = Phase::None;
+  bool m_unicode = false;
+  bool m_warnedProxyLogin = false;
+  bool fetch(Phase phase, int start, int count);
+  void begin(Phase phase, int seconds);
+  void finish();
+  void timedOut();
+  void answered(quint64 seq, int code, const QString &text, qint32 hits,
+                const QVector<Z39RecordBytes> &records);
+};
+
+}  // namespace orvelt::z39
