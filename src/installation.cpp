@@ -41,6 +41,7 @@ void installProgramServices() {
   authority::installAuthorityWindows();
   workspace::installWorkSpaceWindows();
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
+  shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;

@@ -117,6 +117,7 @@ struct Recorders {
     n.openClassManager = [this] { log << "openClassManager"; };
     n.openPressList = [this] { log << "openPressList"; };
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
+    n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');
