@@ -201,7 +201,9 @@ QString frmExtMarcTrans::recordText(const typMarcRecord &r) const {
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     qsizetype start = 0, length = 0;
     QString field;
-    if (blnMarcFieldSpan(r, i, &start, &length)) field = r.strData.mid(start, length);
+    // The span holds the field's 0x1E, which the line leaves out.
+    if (blnMarcFieldSpan(r, i, &start, &length) && length > 0)
+      field = r.strData.mid(start, length - 1);
     field.replace(QChar(MarcSubfieldDelim), shown);
     lines << r.arrDir[i].strTag + field;
   }

@@ -86,7 +86,7 @@ class ImportWindows : public testing::TestWithParam<Backend> {
   void newImport(const QString &batch, const QString &file, bool unicode = false) {
     whenModalShown<frmNewMarcBatch>([&, batch, file, unicode](frmNewMarcBatch *d) {
       QTest::keyClicks(d->txtbatch, batch);
-      QTest::keyClicks(d->txtSource, u8("书商甲"));
+      d->txtSource->setText(u8("书商甲"));  // typed through an input method
       answers = {file};
       QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
       if (unicode) d->optCode[1]->setChecked(true);
@@ -112,6 +112,7 @@ class ImportWindows : public testing::TestWithParam<Backend> {
               0);
   }
 
+  orvelt::test::TempHome home;  // its LOG folder takes the daily log
   std::unique_ptr<orvelt::test::TestDatabase> db;
   QTemporaryDir dir;
   QStringList answers;
@@ -132,7 +133,7 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   ASSERT_EQ(w->state(), frmExtMarcTrans::State::Pending);
   EXPECT_EQ(boxes().size(), 1);
   EXPECT_EQ(w->lblCount->text(), u8("记录数[3]"));
-  EXPECT_TRUE(w->txtMarc->toPlainText().startsWith("001F1\n"));
+  EXPECT_TRUE(w->txtMarc->toPlainText().startsWith("001F1\n")) << w->txtMarc->toPlainText().toStdString();
   EXPECT_FALSE(w->btnPrevious->isEnabled());
   EXPECT_TRUE(w->btnNext->isEnabled());
   EXPECT_FALSE(w->spdBatch->isEnabled());
@@ -141,8 +142,9 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   // The bad record's text is in the daily log.
   QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString("yyyy-MM-dd") +
             "_Log.log");
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(u8("MARC错误|") + "00")) ;
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  const QString logText = gbk::decode(log.readAll());  // the log is in the code page
+  EXPECT_TRUE(logText.contains(u8("MARC错误|") + "00")) << logText.toStdString();
 
   store();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);

@@ -148,6 +148,7 @@ TEST_F(ImportRead, UsmarcQuestionMarksIn010And020AreRepairedInTheField) {
       {"two 010", {{"008", k008}, {"010", "  $a?1"}, {"010", "  $a?2"}}, {"010=  $a+01", "010#1=  $a+02"}},
       {"008 kept", {{"008", "2401?1s2024"}, {"010", "  $a1"}}, {"008=2401?1s2024", "010=  $a1"}},
       {"CNMARC untouched", {{"010", "  $a?1"}}, {"010=  $a?1"}},
+      {"empty 008 is CNMARC", {{"008", ""}, {"010", "  $a?1"}}, {"010=  $a?1"}},
   };
   for (const Case &c : cases) {
     auto r = readFile(writeFile(dir, gbkRecord(c.fields, kUsLeader) + "\r\n"), false, 1);
@@ -180,20 +181,19 @@ TEST_F(ImportRead, AQuestionMarkForATwoByteCharacterIsRepairedSoTheRecordParses)
 }
 
 TEST_F(ImportRead, GbkBytesThatMakeNoCharacterGiveABadRecord) {
-  // A pair of the double-byte ranges that the code page leaves unassigned.
-  QByteArray undefined;
-  for (int lead = 0xA1; lead <= 0xFE && undefined.isEmpty(); ++lead)
-    for (int trail = 0xA1; trail <= 0xFE && undefined.isEmpty(); ++trail) {
-      const QByteArray pair{char(lead), char(trail)};
-      if (gbk::decode(pair) == "?") undefined = pair;
-    }
-  ASSERT_FALSE(undefined.isEmpty());
+  // A lead byte without its trail byte keeps the count, so the record parses.
   QByteArray bytes = gbkRecord({{"001", "X"}, {"200", "1 $aABCD"}});
-  bytes.replace(bytes.indexOf("AB"), 2, undefined);
+  bytes.replace(bytes.indexOf("D"), 1, "\x81");
+  ASSERT_EQ(gbk::decode(QByteArray("\x81", 1)), "?");
   auto r = readFile(writeFile(dir, bytes + "\r\n" + gbkRecord(cnFields(2)) + "\r\n"), false);
   EXPECT_EQ(r->badTexts.size(), 1);
   ASSERT_EQ(r->set.count(), 1);
   EXPECT_EQ(fieldText(r->set.record(0), "001"), "F2");
+  // A "?" of the file itself is no fault.
+  auto plain = readFile(writeFile(dir, gbkRecord({{"001", "Q?"}, {"200", "1 $aA?"}}) + "\r\n",
+                                  "plain.iso"),
+                        false);
+  EXPECT_EQ(plain->set.count(), 1);
 }
 
 TEST_F(ImportRead, TheReadingStopsOneRecordPastTheLimit) {

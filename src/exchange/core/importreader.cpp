@@ -17,7 +17,8 @@ const QLatin1StringView k008("008"), k010("010"), k020("020");
 bool hasNonEmpty008(const typMarcRecord &r) {
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     qsizetype start = 0, length = 0;
-    if (r.arrDir[i].strTag == k008 && blnMarcFieldSpan(r, i, &start, &length) && length > 0)
+    // The span holds the field's 0x1E.
+    if (r.arrDir[i].strTag == k008 && blnMarcFieldSpan(r, i, &start, &length) && length > 1)
       return true;
   }
   return false;
@@ -31,6 +32,12 @@ bool fieldHasQuestionMark(const typMarcRecord &r, QLatin1StringView tag) {
       return true;
   }
   return false;
+}
+
+qsizetype questionMarks(const typMarcRecord &r) {
+  qsizetype n = r.strLeader.count(u'?') + r.strData.count(u'?');
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) n += r.arrDir[i].strTag.count(u'?');
+  return n;
 }
 
 }  // namespace
@@ -131,10 +138,14 @@ ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMod
     }
     const bool needsText = !piece.parsed;
     const QString text = needsText ? piece.text() : QString();
-    if (!blnPrepareImportRecord(r, piece.parsed, text, pyMode)) {
+    // Bytes that make no GBK character come out as "?": such a record is
+    // bad, never stored with the "?".
+    const bool lossy = !unicode && piece.parsed && questionMarks(r) != piece.bytes().count('?');
+    if (lossy || !blnPrepareImportRecord(r, piece.parsed, text, pyMode)) {
+      if (lossy) piece.reason = QString::fromUtf8("含有不能识别的GBK编码");
       ++result.badRecords;
       const QString reason = piece.reason.isEmpty() ? strMarcLastError() : piece.reason;
-      if (callbacks.badRecord && !callbacks.badRecord(text, reason)) {
+      if (callbacks.badRecord && !callbacks.badRecord(lossy ? piece.text() : text, reason)) {
         result.outcome = ImportReadResult::Outcome::Stopped;
         return result;
       }
