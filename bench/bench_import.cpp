@@ -235,10 +235,10 @@ int main(int argc, char **argv) {
       std::printf(
           "%s %s (%.1f MB): read %.0f records/s; stored %.0f records/s (draws %.0f ms, saves "
           "%.0f ms, ties %.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory "
-          "%.2fx the file (%.2fx above the start); %.1f progress updates/s\n",
+          "%.2fx the file (%.2fx above the start; the bare save's %.2fx); %.1f progress updates/s\n",
           name, kind, QFile(files[u]).size() / 1e6, imp.readRate, imp.storeRate, imp.drawMs,
           imp.saveMs, imp.tieMs, bare.bareRate, imp.storeRate / bare.bareRate, imp.peakTimes,
-          imp.aboveTimes, imp.progressPerSecond);
+          imp.aboveTimes, bare.peakTimes, imp.progressPerSecond);
       std::fflush(stdout);
     }
   }

@@ -1,5 +1,6 @@
 #include "exchange/frmmarctypesel.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -46,7 +47,16 @@ QString codeAt(const typSelectResult &table, const QComboBox *box) {
 
 frmMarcTypeSel *frmMarcTypeSel::instance() {
   QPointer<frmMarcTypeSel> &one = theInstance();
-  if (!one) one = new frmMarcTypeSel;
+  if (!one) {
+    one = new frmMarcTypeSel;
+    // The program's shutdown unloads it, which remembers its choices once more.
+    static QPointer<QCoreApplication> hooked;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && hooked != app) {
+      hooked = app;
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { unloadInstance(); });
+    }
+  }
   return one;
 }
 

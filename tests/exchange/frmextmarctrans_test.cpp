@@ -37,6 +37,15 @@ using orvelt::test::whenModalShown;
 
 namespace {
 
+// With ORVELT_SCREENSHOT_DIR set (a run under Xvfb), the window as it is
+// now, as docs/screenshots/<name>.png there.
+void shot(QWidget *w, const char *name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (dir.isEmpty() || !w) return;
+  QApplication::processEvents();
+  w->window()->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 class ImportWindows : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -90,6 +99,7 @@ class ImportWindows : public testing::TestWithParam<Backend> {
       answers = {file};
       QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
       if (unicode) d->optCode[1]->setChecked(true);
+      shot(d, "frmNewMarcBatch");
       QTest::mouseClick(d->cmdOk, Qt::LeftButton);
     });
     QTest::mouseClick(w->cmdNew, Qt::LeftButton);
@@ -97,6 +107,7 @@ class ImportWindows : public testing::TestWithParam<Backend> {
   void store(std::function<void(frmMarcTypeSel *)> choose = {}) {
     whenModalShown<frmMarcTypeSel>([choose](frmMarcTypeSel *d) {
       if (choose) choose(d);
+      shot(d, "frmMarcTypeSel");
       QTest::mouseClick(d->cmdOK, Qt::LeftButton);
     });
     QTest::mouseClick(w->cmdOk, Qt::LeftButton);
@@ -159,6 +170,7 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   const QStringList lines = w->txtMarc->toPlainText().split('\n');
   EXPECT_EQ(lines.value(0), "001F1");
   EXPECT_EQ(lines.value(2), u8("2001 $a采访书名1$Acai fang"));
+  shot(w, "frmExtMarcTrans");
   enter("0");
   EXPECT_EQ(w->currentIndex(), 0);
   enter("99");
@@ -208,6 +220,7 @@ TEST_P(ImportWindows, CancelInTheProgressWindowKeepsWhatWasStored) {
     for (QWidget *top : QApplication::topLevelWidgets())
       if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible()) {
         poll.stop();
+        shot(rate, "frmExtMarcTrans-progress");
         rate->cmdCancel->click();
       }
   });

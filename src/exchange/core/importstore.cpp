@@ -107,7 +107,6 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     return res;
   };
 
-  const QString batchLiteral = quoted(batch.batch);
   for (int i = 0; i < set.count(); ++i) {
     if (cb.events && clock.elapsed() - lastEvents >= kEventsMs) {
       lastEvents = clock.elapsed();
@@ -151,14 +150,28 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     }
     res.saveNs += part.nsecsElapsed();
     part.start();
-    g_intDbRet = LIB_DB_CallProc(QStringLiteral("updateInputBatch ") + quoted(r.strMarcNo) + u',' +
-                                 batchLiteral + QStringLiteral(",'0'"));
-    if (g_intDbRet < 0) {
+    auto tie = [&] {
+      DbStatement st = DbStatement::call(QStringLiteral("updateInputBatch"));
+      st.text(r.strMarcNo).text(batch.batch).text(QStringLiteral("0"));
+      return LIB_DB_Run(st);
+    };
+    // The tie waits for the commit and goes with it: one round trip. When
+    // it fails there, it runs again by itself to meet its failure.
+    int committed = 0;
+    if (LIB_DB_DeferWrites() && tie() >= 0) committed = tx.commitDeferred();
+    if (committed == 0) {
+      LIB_DB_DropDeferred();
+      g_intDbRet = tie();
+      if (g_intDbRet >= 0) committed = tx.commit() < 0 ? -1 : 1;
+    }
+    if (committed == 0) {
+      g_intDbRet = -1;
       tx.rollback();
       LIB_ReportError();
       return fail();
     }
-    if (tx.commit() < 0) {
+    if (committed < 0) {
+      g_intDbRet = -1;
       LIB_ReportError();
       return fail();
     }
