@@ -57,7 +57,7 @@
 #include "platform/gbk.h"
 #include "platform/prompter.h"
 #include "recordwindow/frmmarcbrowse.h"
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 #include "recordwindow/open.h"
 #include "recordwindow/recorddrag.h"
 #include "recordwindow/recordwindowglobals.h"
@@ -466,13 +466,13 @@ QString marcFile(bool utf16, bool oneLine) {
 // Reading a file as the load does: the records made ready for the list in
 // an array reserved from the file's size after the first 64.
 int readMarcFile(const QString &path, bool utf16, QVector<typMarcRecord> &out) {
-  rw::MarcStreamFile file(path, utf16, QStringLiteral("C01"), QString());
+  orvelt::marc::MarcStreamFile file(path, utf16, QStringLiteral("C01"), QString());
   if (!file.open()) return -1;
   out.clear();
   for (;;) {
     typMarcRecord r;
-    const rw::MarcStreamFile::Step step = file.next(r);
-    if (step != rw::MarcStreamFile::Step::Record) break;
+    const orvelt::marc::MarcStreamFile::Step step = file.next(r);
+    if (step != orvelt::marc::MarcStreamFile::Step::Record) break;
     out.append(std::move(r));
     if (out.size() == 64)
       out.reserve(qsizetype(double(file.size()) / (double(file.position()) / 64) * 1.05) + 64);

@@ -42,6 +42,7 @@ void installProgramServices() {
   workspace::installWorkSpaceWindows();
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
+  shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;

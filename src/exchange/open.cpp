@@ -5,7 +5,9 @@
 #include <QPointer>
 
 #include "common/ui/bringforward.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "exchange/frmextmarctrans.h"
 #include "exchange/frmutf8marctrans.h"
 
 namespace orvelt::exchange {
@@ -33,6 +35,30 @@ frmUTF8MarcTrans *openUtf8MarcTrans() {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->show();
   sub->setFixedSize(sub->size());
+  return w;
+}
+
+frmExtMarcTrans *openExtMarcTrans() {
+  static QPointer<frmExtMarcTrans> open;
+  if (open) {
+    ui::subBringForward(open);
+    return open;
+  }
+  auto *w = new frmExtMarcTrans;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  open = w;
+  QMdiArea *area = ui::mainWindowServices().mdiArea();
+  if (!area) {
+    w->show();
+    subCenterForm(w);
+    return w;
+  }
+  QMdiSubWindow *sub = area->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  // Inside the area however small the screen.
+  sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
+  sub->show();
+  subCenterForm(w);
   return w;
 }
 

@@ -3,6 +3,7 @@
 // the MARC file exchange windows.
 
 class frmUTF8MarcTrans;
+class frmExtMarcTrans;
 
 namespace orvelt::exchange {
 
@@ -10,5 +11,9 @@ namespace orvelt::exchange {
 // window's area (a window of its own when there is none), or brings the open
 // one forward: there is one at a time. Returns it.
 frmUTF8MarcTrans *openUtf8MarcTrans();
+
+// Opens the MARC import manager of the acquisition pool the same way, one
+// at a time, resizable. Returns it.
+frmExtMarcTrans *openExtMarcTrans();
 
 }  // namespace orvelt::exchange

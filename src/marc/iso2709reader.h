@@ -38,6 +38,9 @@ class Iso2709Reader {
     // What the parser was given ("U" in front for UTF-16), made when asked
     // for: most callers never need it of a record that parsed.
     QString text() const;
+    // The GBK bytes of a record that parsed straight from them; empty
+    // otherwise.
+    QByteArray bytes() const { return m_bytes; }
 
    private:
     friend class Iso2709Reader;

@@ -26,7 +26,7 @@
 #include "marc/hitlist.h"
 #include "marc/recordbuffer.h"
 #include "recordwindow/frmmarcbrowse.h"
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
@@ -244,7 +244,7 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   const QString shownName = QDir::toNativeSeparators(g_strMarcFileName);
   // A UTF-8 file read as GBK would list mojibake: it is said, and the
   // conversion offered, before anything is listed.
-  if (!g_blnMarcFileUnicode && rw::blnFileLooksUtf8(g_strMarcFileName)) {
+  if (!g_blnMarcFileUnicode && orvelt::marc::blnFileLooksUtf8(g_strMarcFileName)) {
     wait.off();
     QPointer<QWidget> main;
     if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) main = area->window();
@@ -257,9 +257,9 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
       QMetaObject::invokeMethod(main, "mnuUTF8MarcTrans_Click", Qt::QueuedConnection);
     return 0;
   }
-  rw::MarcStreamFile file(g_strMarcFileName, g_blnMarcFileUnicode, g_strMarcFileKind,
+  orvelt::marc::MarcStreamFile file(g_strMarcFileName, g_blnMarcFileUnicode, g_strMarcFileKind,
                           settingText(QStringLiteral("Z3950FilterField")));
-  const int layout = rw::intListLayoutForKind(file.kind());
+  const int layout = orvelt::marc::intListLayoutForKind(file.kind());
   if (layout >= 0) subSetListColumns(layout);
   m_arrMarc.clear();
   m_arrMarcDeleted.clear();
@@ -286,9 +286,9 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   bool said = false;  // a message was shown about the file's records
   for (;;) {
     typMarcRecord record;
-    const rw::MarcStreamFile::Step step = file.next(record);
-    if (step == rw::MarcStreamFile::Step::End) break;
-    if (step == rw::MarcStreamFile::Step::Record) {
+    const orvelt::marc::MarcStreamFile::Step step = file.next(record);
+    if (step == orvelt::marc::MarcStreamFile::Step::End) break;
+    if (step == orvelt::marc::MarcStreamFile::Step::Record) {
       m_arrMarc.append(std::move(record));
       ++m_iMarcTotalNum;
       // One allocation for the whole file rather than a doubling array.
@@ -297,7 +297,7 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
         const double each = double(file.position()) / kEstimateAfter;
         m_arrMarc.reserve(qsizetype(double(file.size()) / each * 1.05) + kEstimateAfter);
       }
-    } else if (step == rw::MarcStreamFile::Step::BadRecord) {
+    } else if (step == orvelt::marc::MarcStreamFile::Step::BadRecord) {
       LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
                        QString::fromUtf8("MARC错误|") + file.badText());
       said = true;

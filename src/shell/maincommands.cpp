@@ -113,7 +113,7 @@ void frmMain::mnuAttachmentList_Click() {
   subOpenChild(QString::fromUtf8("附件查询"), QStringLiteral("frmAttachmentList"));
 }
 void frmMain::mnuFileMarcTrans_Click() {
-  subOpenChild(QString::fromUtf8("套录MARC数据转入"), QStringLiteral("frmExtMarcTrans"));
+  sh::neighbours().openExtMarcTrans();
 }
 void frmMain::mnuMarcOut_Click() {
   subOpenChild(QString::fromUtf8("书目数据导出"), QStringLiteral("frmMarcOut"));

@@ -76,6 +76,9 @@ ShellNeighbours defaults() {
     subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
                       QStringLiteral("frmUTF8MarcTrans"));
   };
+  n.openExtMarcTrans = [] {
+    subWindowNotBuilt(QString::fromUtf8("外部MARC数据转入管理"), QStringLiteral("frmExtMarcTrans"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -70,6 +70,9 @@ struct ShellNeighbours {
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;
+  // Opens the MARC import manager of the acquisition pool (or brings the
+  // open one forward).
+  std::function<void()> openExtMarcTrans;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;

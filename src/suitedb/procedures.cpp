@@ -400,6 +400,7 @@ const QHash<QString, Entry> &registry() {
              detail::copyProcedures(),
              detail::recordProcedures(),
              detail::pressProcedures(),
+             detail::importBatchProcedures(),
          })
       procs.insert(more);
     return true;

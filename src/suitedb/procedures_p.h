@@ -64,4 +64,8 @@ bool refuseWhileHeld(db::Connection &c, const QVariant &recordNo);
 // The publisher procedures (procedures_press.cpp).
 ProcedureTable pressProcedures();
 
+// The import-batch procedures of the acquisition pool
+// (procedures_importbatch.cpp).
+ProcedureTable importBatchProcedures();
+
 }  // namespace orvelt::suitedb::detail

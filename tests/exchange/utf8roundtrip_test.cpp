@@ -14,7 +14,7 @@
 
 #include "exchangefixture.h"
 #include "marc/marccodec.h"
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 
 using namespace exchangetest;
 namespace ex = orvelt::exchange;
@@ -128,16 +128,16 @@ QVector<Record> yazRecords(const QString &file) {
 
 // The records of the converted file as the record window reads them.
 QVector<Record> streamRecords(const QString &file) {
-  orvelt::recordwindow::MarcStreamFile f(file, true, "C01", QString());
+  orvelt::marc::MarcStreamFile f(file, true, "C01", QString());
   EXPECT_TRUE(f.open()) << f.errorString().toStdString();
   QVector<Record> records;
   for (;;) {
     typMarcRecord r;
     const auto step = f.next(r);
-    if (step == orvelt::recordwindow::MarcStreamFile::Step::End) break;
-    EXPECT_EQ(step, orvelt::recordwindow::MarcStreamFile::Step::Record)
+    if (step == orvelt::marc::MarcStreamFile::Step::End) break;
+    EXPECT_EQ(step, orvelt::marc::MarcStreamFile::Step::Record)
         << f.badText().left(60).toStdString() << f.errorString().toStdString();
-    if (step != orvelt::recordwindow::MarcStreamFile::Step::Record) break;
+    if (step != orvelt::marc::MarcStreamFile::Step::Record) break;
     EXPECT_EQ(r.intUnicode, -1);
     Record rec;
     for (const orvelt::marc::MarcRow &row : orvelt::marc::marcRowsFromRecord(r)) {

@@ -14,7 +14,7 @@
 #include "common/ui/marckindchooser.h"
 #include "common/ui/progress.h"
 #include "marc/recordbuffer.h"
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 
 using namespace rwtest;
 namespace rw = orvelt::recordwindow;
@@ -179,7 +179,7 @@ TEST(LooksUtf8, ValidMultiByteTextOnly) {
       {"a surrogate", "\xed\xa0\x80", false},
       {"empty", QByteArray(), false},
   };
-  for (const auto &c : cases) EXPECT_EQ(rw::blnLooksUtf8(c.bytes), c.utf8) << c.name;
+  for (const auto &c : cases) EXPECT_EQ(orvelt::marc::blnLooksUtf8(c.bytes), c.utf8) << c.name;
 }
 
 TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {

@@ -15,7 +15,7 @@
 #include "marc/iso2709.h"
 #include "marc/marcload.h"
 #include "platform/gbk.h"
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 #include "support/readonlypath.h"
 
 using namespace rwtest;
@@ -80,17 +80,17 @@ testing::AssertionResult unitsAddUp(const Line &line, bool unicode) {
 
 // The records of a file as the file window reads them.
 QVector<typMarcRecord> readBack(const QString &path, bool unicode) {
-  rw::MarcStreamFile f(path, unicode, QStringLiteral("C01"), QString());
+  orvelt::marc::MarcStreamFile f(path, unicode, QStringLiteral("C01"), QString());
   EXPECT_TRUE(f.open()) << f.errorString().toStdString();
   QVector<typMarcRecord> out;
   for (;;) {
     typMarcRecord r;
     const auto step = f.next(r);
-    if (step == rw::MarcStreamFile::Step::Record) {
+    if (step == orvelt::marc::MarcStreamFile::Step::Record) {
       out << r;
       continue;
     }
-    if (step != rw::MarcStreamFile::Step::End)
+    if (step != orvelt::marc::MarcStreamFile::Step::End)
       ADD_FAILURE() << "a line that does not read back: " << f.badText().toStdString();
     break;
   }

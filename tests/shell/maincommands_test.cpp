@@ -302,7 +302,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuMissingProp", missing("frmMissingProp")},
       {"mnuAttachmentList", missing("frmAttachmentList")},
       {"mnuFileCreateItem", "CheckCreateItem()"},
-      {"mnuFileMarcTrans", missing("frmExtMarcTrans")},
+      {"mnuFileMarcTrans", "openExtMarcTrans"},
       {"mnuMarcOut", missing("frmMarcOut")},
       {"mnuLogin", "menuRelogin"},
       // 网络功能, 统计

@@ -3,7 +3,7 @@
 // document type, the USMARC repairs, the field filter, the blanked head,
 // and files that cannot be read or were read in the wrong encoding.
 
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "marc/marcfixture.h"
 
 using namespace marctest;
-namespace rw = orvelt::recordwindow;
+namespace rw = orvelt::marc;
 
 namespace {
 

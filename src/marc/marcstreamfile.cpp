@@ -1,12 +1,13 @@
-#include "recordwindow/marcstreamfile.h"
+#include "marc/marcstreamfile.h"
 
 #include <QDir>
 
 #include "marc/iso2709.h"
 #include "marc/iso2709reader.h"
+#include "marc/marccodec.h"
 #include "marc/marcedit.h"
 
-namespace orvelt::recordwindow {
+namespace orvelt::marc {
 
 namespace {
 
@@ -34,22 +35,113 @@ int fieldsWithQuestionMark(const typMarcRecord &record, bool parsed, const QStri
   return n;
 }
 
+// The fields of a raw text: the directory's tags and the texts after it,
+// matched in order; the second gets where each field starts in the text.
+struct RawFields {
+  QStringList tags;
+  QVector<qsizetype> starts, lengths;
+};
+
+RawFields rawFields(const QString &text) {
+  RawFields out;
+  const qsizetype from = text.startsWith(u'U') ? 1 : 0;
+  const QStringView t = QStringView(text).mid(from);
+  const qsizetype dirEnd = t.indexOf(QChar(MarcFieldEnd), 24);
+  if (dirEnd < 0) return out;
+  qsizetype at = dirEnd + 1;
+  for (qsizetype j = 0; 24 + 12 * (j + 1) <= dirEnd && at <= t.size(); ++j) {
+    qsizetype end = t.indexOf(QChar(MarcFieldEnd), at);
+    if (end < 0) end = t.size();
+    out.tags << t.mid(24 + 12 * j, 3).toString();
+    out.starts << from + at;
+    out.lengths << end - at;
+    at = end + 1;
+  }
+  return out;
+}
+
+const QLatin1StringView kRepairs[2][2] = {
+    {QLatin1StringView("010"), QLatin1StringView("+0")},
+    {QLatin1StringView("020"), QLatin1StringView("  ")},
+};
+
+// The first "?" of each such field in the text, field by field, then the
+// text parsed once more.
+bool repairRawFields(typMarcRecord &record, QString &text) {
+  bool changed = false;
+  for (const auto &[tag, replacement] : kRepairs) {
+    for (int j = 0;; ++j) {
+      const RawFields f = rawFields(text);
+      if (j >= f.tags.size()) break;
+      if (f.tags[j] != tag) continue;
+      const qsizetype q = QStringView(text).mid(f.starts[j], f.lengths[j]).indexOf(u'?');
+      if (q < 0) continue;
+      text.replace(f.starts[j] + q, 1, replacement);
+      changed = true;
+    }
+  }
+  return changed && intParseIso2709(text, record) == 0;
+}
+
+// The first "?" of each such field of a parsed record, the record built
+// again from its rows so that its directory agrees with the longer fields.
+void repairParsedFields(typMarcRecord &record) {
+  QVector<MarcRow> rows = marcRowsFromRecord(record);
+  bool changed = false;
+  for (MarcRow &row : rows) {
+    for (const auto &[tag, replacement] : kRepairs) {
+      if (row.strTag != tag) continue;
+      QString field = row.strInd + row.strData;
+      const qsizetype q = field.indexOf(u'?');
+      if (q < 0) continue;
+      field.replace(q, 1, replacement);
+      row = marcRowFromField(row.strTag, field);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  MarcCodecOptions options;
+  options.units = record.intUnicode == -1 ? MarcUnits::Utf16 : MarcUnits::Gbk;
+  // The record keeps its leader's positions 20-23 as they came.
+  intMarcRowsToRecord(record.strLeader, rows, options, record);
+}
+
 // Each such field gives its "?" back the bytes the character it stands
 // for had: the first "?" of the text becomes the replacement, and the text
 // is parsed again into the record (which keeps what it held when that
 // fails).
-void repairQuestionMarks(typMarcRecord &record, bool &parsed, QString &text, QLatin1StringView tag,
-                         QLatin1StringView replacement) {
-  const int n = fieldsWithQuestionMark(record, parsed, text, tag);
-  for (int k = 0; k < n; ++k) {
-    const qsizetype at = text.indexOf(u'?');
-    if (at < 0) return;
-    text.replace(at, 1, replacement);
-    if (intParseIso2709(text, record) == 0) parsed = true;
+void repairFirstOfText(typMarcRecord &record, bool &parsed, QString &text) {
+  for (const auto &[tag, replacement] : kRepairs) {
+    const int n = fieldsWithQuestionMark(record, parsed, text, tag);
+    for (int k = 0; k < n; ++k) {
+      const qsizetype at = text.indexOf(u'?');
+      if (at < 0) break;
+      text.replace(at, 1, replacement);
+      if (intParseIso2709(text, record) == 0) parsed = true;
+    }
   }
 }
 
 }  // namespace
+
+bool blnRepairQuestionMarks(typMarcRecord &record, bool parsed, QString &text,
+                            QuestionMarkRule rule) {
+  if (rule == QuestionMarkRule::FirstOfText) {
+    repairFirstOfText(record, parsed, text);
+    return parsed;
+  }
+  if (!parsed) return repairRawFields(record, text);
+  repairParsedFields(record);
+  return true;
+}
+
+bool blnRawHasTag(const QString &text, QLatin1StringView tag) {
+  return rawFields(text).tags.contains(QString(tag));
+}
+
+bool blnRawFieldHasQuestionMark(const QString &text, QLatin1StringView tag) {
+  return fieldsWithQuestionMark(typMarcRecord(), false, text, tag) > 0;
+}
 
 QString strFileKindForLoad(const QString &kind) {
   return kind.endsWith(QLatin1String("00")) ? kind.toLower() : kind;
@@ -79,8 +171,7 @@ bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &tex
     if (!parsed || fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("010")) ||
         fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("020"))) {
       QString t = text;
-      repairQuestionMarks(record, parsed, t, QLatin1StringView("010"), QLatin1StringView("+0"));
-      repairQuestionMarks(record, parsed, t, QLatin1StringView("020"), QLatin1StringView("  "));
+      parsed = blnRepairQuestionMarks(record, parsed, t, QuestionMarkRule::FirstOfText);
     }
   }
   if (!parsed) return false;
@@ -203,4 +294,4 @@ MarcStreamFile::Step MarcStreamFile::next(typMarcRecord &record) {
   return Step::Record;
 }
 
-}  // namespace orvelt::recordwindow
+}  // namespace orvelt::marc

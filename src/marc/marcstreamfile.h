@@ -23,7 +23,7 @@
 
 class Iso2709Reader;
 
-namespace orvelt::recordwindow {
+namespace orvelt::marc {
 
 // The kind code as a load reads it: one that ends in "00" is an authority
 // kind and goes to lower case ("C00" -> "c00").
@@ -44,6 +44,32 @@ QStringList filterTagsOf(const QString &filterFields);
 // is parsed now: a USMARC record that did not parse may after its repairs.
 bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &text,
                           const QString &kind, const QStringList &filterTags);
+
+// Which "?" of an 010 or 020 that holds one gives the character it stands
+// for its bytes back ("+0" in 010, two blanks in 020), once per such field.
+enum class QuestionMarkRule {
+  // The first "?" of the whole record text, the text parsed again (a
+  // record window's file).
+  FirstOfText,
+  // The first "?" of the field itself (an import). A parsed record gets
+  // its directory and length counted anew through the codec; a record the
+  // parser refused, where each "?" took the place of a two-byte character,
+  // has its text repaired field by field and parsed again.
+  FirstOfField,
+};
+
+// The repairs of one record: record parsed from text (text with "U" in
+// front for UTF-16), or refused (parsed false, record as it was). True when
+// the record is parsed afterwards; text is the repaired text where the
+// repair went through it.
+bool blnRepairQuestionMarks(typMarcRecord &record, bool parsed, QString &text,
+                            QuestionMarkRule rule);
+
+// From a record text's own directory, its entries matched in order with
+// the fields after it (no offset trusted): whether it names the tag, and
+// whether a field of that tag holds a "?".
+bool blnRawHasTag(const QString &text, QLatin1StringView tag);
+bool blnRawFieldHasQuestionMark(const QString &text, QLatin1StringView tag);
 
 // Whether the bytes at a file's start are UTF-8 text beyond ASCII: valid
 // UTF-8 with at least one character of several bytes, a sequence cut at
@@ -93,4 +119,4 @@ class MarcStreamFile {
   QString m_error;
 };
 
-}  // namespace orvelt::recordwindow
+}  // namespace orvelt::marc

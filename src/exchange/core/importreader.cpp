@@ -1,0 +1,162 @@
+#include "exchange/core/importreader.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "marc/iso2709.h"
+#include "marc/iso2709reader.h"
+#include "marc/marcstreamfile.h"
+#include "platform/gbk.h"
+
+namespace orvelt::exchange {
+
+namespace {
+
+const QLatin1StringView k008("008"), k010("010"), k020("020");
+
+bool hasNonEmpty008(const typMarcRecord &r) {
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    qsizetype start = 0, length = 0;
+    // The span holds the field's 0x1E.
+    if (r.arrDir[i].strTag == k008 && blnMarcFieldSpan(r, i, &start, &length) && length > 1)
+      return true;
+  }
+  return false;
+}
+
+bool fieldHasQuestionMark(const typMarcRecord &r, QLatin1StringView tag) {
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    qsizetype start = 0, length = 0;
+    if (r.arrDir[i].strTag == tag && blnMarcFieldSpan(r, i, &start, &length) &&
+        QStringView(r.strData).mid(start, length).contains(u'?'))
+      return true;
+  }
+  return false;
+}
+
+qsizetype questionMarks(const typMarcRecord &r) {
+  qsizetype n = r.strLeader.count(u'?') + r.strData.count(u'?');
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) n += r.arrDir[i].strTag.count(u'?');
+  return n;
+}
+
+}  // namespace
+
+void ImportSet::clear() {
+  m_records.clear();
+}
+
+void ImportSet::append(const typMarcRecord &record) {
+  Kept k;
+  const QString text = strBuildIso2709(record);
+  if (record.intUnicode == -1)
+    k.units = QLatin1Char('U') + text;
+  else
+    k.gbk = gbk::encode(text);
+  k.type = record.strMarcType == u"U" ? 'U' : 'C';
+  m_records.append(std::move(k));
+}
+
+QString ImportSet::marcType(int i) const {
+  if (i < 0 || i >= m_records.size()) return {};
+  return QString(QLatin1Char(m_records[i].type));
+}
+
+typMarcRecord ImportSet::record(int i) const {
+  typMarcRecord r;
+  if (i < 0 || i >= m_records.size()) return r;
+  const Kept &k = m_records[i];
+  if (k.units.isEmpty())
+    intParseIso2709Gbk(k.gbk.constData(), k.gbk.size(), r);
+  else
+    intParseIso2709(k.units, r);
+  r.intKind = MarcKindAcqPool;
+  r.strMarcType = QString(QLatin1Char(k.type));
+  return r;
+}
+
+bool blnPrepareImportRecord(typMarcRecord &record, bool parsed, QString text, int pyMode) {
+  using marc::QuestionMarkRule;
+  if (!parsed) {
+    // A "?" written for a character of two bytes leaves the directory
+    // counting bytes the text lacks: only the repair lets it parse.
+    if (!marc::blnRawHasTag(text, k008) ||
+        !(marc::blnRawFieldHasQuestionMark(text, k010) ||
+          marc::blnRawFieldHasQuestionMark(text, k020)))
+      return false;
+    if (!marc::blnRepairQuestionMarks(record, false, text, QuestionMarkRule::FirstOfField))
+      return false;
+  }
+  if (hasNonEmpty008(record)) {
+    record.strMarcType = QStringLiteral("U");
+    if (parsed && (fieldHasQuestionMark(record, k010) || fieldHasQuestionMark(record, k020)))
+      marc::blnRepairQuestionMarks(record, true, text, QuestionMarkRule::FirstOfField);
+  } else {
+    record.strMarcType = QStringLiteral("C");
+    // $9 becomes $A: the same length, so the directory stands.
+    if (pyMode == 0)
+      record.strData.replace(QString(QChar(MarcSubfieldDelim)) + u'9',
+                             QString(QChar(MarcSubfieldDelim)) + u'A');
+  }
+  const typMarcRecord blank;
+  record.strUseFlag = blank.strUseFlag;
+  record.strCataOper = blank.strCataOper;
+  record.strCataDate = blank.strCataDate;
+  record.strMarcNo.clear();
+  record.intKind = MarcKindAcqPool;
+  return true;
+}
+
+ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMode, ImportSet &set,
+                                const ImportReadCallbacks &callbacks) {
+  ImportReadResult result;
+  set.clear();
+  set.setUnicode(unicode);
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    result.outcome = ImportReadResult::Outcome::Failed;
+    result.error = QDir::toNativeSeparators(fileName) + QString::fromUtf8("：") + file.errorString();
+    return result;
+  }
+  Iso2709Reader reader(&file,
+                       unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk);
+  reader.setLineEnds(true);
+  // Records of a file run about 1.5 KB: reserve once, not by doubling.
+  set.reserve(int(std::min<qint64>(file.size() / (unicode ? 2048 : 1024) + 16,
+                                   kImportRecordLimit + 1)));
+  for (;;) {
+    if (callbacks.events) callbacks.events();
+    typMarcRecord r;
+    Iso2709Reader::Piece piece;
+    if (!reader.next(r, piece)) {
+      if (!reader.errorString().isEmpty()) {
+        result.outcome = ImportReadResult::Outcome::Failed;
+        result.error =
+            QDir::toNativeSeparators(fileName) + QString::fromUtf8("：") + reader.errorString();
+      }
+      return result;
+    }
+    const bool needsText = !piece.parsed;
+    const QString text = needsText ? piece.text() : QString();
+    // Bytes that make no GBK character come out as "?": such a record is
+    // bad, never stored with the "?".
+    const bool lossy = !unicode && piece.parsed && questionMarks(r) != piece.bytes().count('?');
+    if (lossy || !blnPrepareImportRecord(r, piece.parsed, text, pyMode)) {
+      if (lossy) piece.reason = QString::fromUtf8("含有不能识别的GBK编码");
+      ++result.badRecords;
+      const QString reason = piece.reason.isEmpty() ? strMarcLastError() : piece.reason;
+      if (callbacks.badRecord && !callbacks.badRecord(lossy ? piece.text() : text, reason)) {
+        result.outcome = ImportReadResult::Outcome::Stopped;
+        return result;
+      }
+      continue;
+    }
+    set.append(r);
+    if (set.count() > kImportRecordLimit) {
+      result.outcome = ImportReadResult::Outcome::TooMany;
+      return result;
+    }
+  }
+}
+
+}  // namespace orvelt::exchange

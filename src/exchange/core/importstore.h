@@ -1,0 +1,77 @@
+#pragma once
+// The storing of an import set into the acquisition pool as one batch: the
+// batch row in a transaction of its own, then per record a new pool number
+// (ten digits), the head from the type dialog's choices, a UTF-16 record
+// counted again in GBK widths through the codec, and the save (mode 1)
+// with the tie to the batch in one transaction; the workload (job 212)
+// and the operation log (20012) at the end.
+//
+// A record the save would refuse for what it holds (a NUL, a line break,
+// a field too long, a directory that disagrees) is listed with its place
+// and reason and skipped, before a number is drawn for it; only a failure
+// of the database stops the import, and what was committed before it
+// stays tied to the batch.
+//
+// Plain code: the window gives callbacks for the message loop, the
+// progress and the cancel; failures of the database are reported through
+// LIB_ReportError as they happen.
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+#include "exchange/core/importreader.h"
+
+namespace orvelt::exchange {
+
+// The pending batch: the five texts of the batch list's last row.
+struct ImportBatchRow {
+  QString batch, source, date, worker, remark;
+};
+
+// The type dialog's choices.
+struct ImportChoices {
+  QString marcType = QStringLiteral("C");  // "C" or "U"
+  QString docType, langCode, countryCode;
+};
+
+struct ImportStoreCallbacks {
+  // The message loop, at most every 25 ms.
+  std::function<void()> events;
+  // Asked before each record: true stops the import.
+  std::function<bool()> cancelled;
+  // The records done so far (stored and skipped), at most every 100 ms and
+  // once at the end.
+  std::function<void(int done)> progress;
+};
+
+struct ImportSkipped {
+  int place = 0;  // 1-based place in the set
+  QString reason;
+};
+
+struct ImportStoreResult {
+  enum class Outcome {
+    Done,
+    TooMany,       // the set holds more than kImportRecordLimit: nothing written
+    BatchRefused,  // the batch row was refused (reported): nothing written
+    Cancelled,     // stopped by the callback; what was stored stays
+    Failed,        // the database failed (reported); what was stored stays
+  };
+  Outcome outcome = Outcome::Done;
+  int stored = 0;
+  QVector<ImportSkipped> skipped;
+  // Time spent, for the benchmark: number draws, saves, ties and commits.
+  qint64 drawNs = 0, saveNs = 0, tieNs = 0;
+  int progressUpdates = 0;
+};
+
+// Why a record cannot be stored as it holds, in the save's words; "" when
+// it can.
+QString strImportContentFault(const typMarcRecord &record);
+
+ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
+                              const ImportChoices &choices, const ImportStoreCallbacks &callbacks);
+
+}  // namespace orvelt::exchange
