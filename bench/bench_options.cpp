@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/environment.h"
+#include "common/ui/z39targettree.h"
 #include "options/core/channelpage.h"
 #include "options/frmoption.h"
 #include "platform/gbk.h"

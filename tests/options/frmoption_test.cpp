@@ -223,6 +223,22 @@ TEST_F(Options, DelimiterAndFontsApplyAtOnceAndCancelKeepsThemForTheRun) {
   EXPECT_EQ(g_intSubIdRep, 36);
 }
 
+TEST_F(Options, DefaultsComeFromTheInstallation) {
+  writeGbk(home.file("CFG/Site.ini"),
+           "[Site]\r\nOrVeltOpacDefault=http://ucat.site/\r\nIEFav2Default=http://opac.site/\r\n");
+  EXPECT_EQ(orvelt::settingDefault("OrVeltOpac").toString(), "http://ucat.site/");
+  EXPECT_EQ(orvelt::settingDefault("BM_IEFav2").toString(), "http://opac.site/");
+  EXPECT_EQ(orvelt::settingDefault("MarcFilePath").toString(), home.path() + "/TMP/test.iso");
+  // A delimiter code none of the five shows no choice and is kept.
+  storeAndLoad({{"BM_SUBID_REP", "65"}});
+  open();
+  EXPECT_EQ(d->cboSubId_Rep->currentIndex(), -1);
+  EXPECT_EQ(d->txtOrveltOpac->text(), "http://ucat.site/");
+  ASSERT_TRUE(ok());
+  EXPECT_EQ(fileText("BM_SUBID_REP"), "65");
+  EXPECT_EQ(fileText("BM_IEFav2"), "http://opac.site/");
+}
+
 TEST_F(Options, TheCopyDialogOpensOtherSettingsAndTheMenuTheCatalogueTab) {
   QString shown;
   orvelt::test::whenModalShown<frmOption>([&shown](frmOption *o) {

@@ -156,6 +156,11 @@ TEST_F(SitesPage, FavouritesAreWrittenFromTheChoiceInTreeOrder) {
   addFavorite("");
   EXPECT_EQ(favorFile(), "ab=$$$,###\r\n");
 
+  // A name with a line break would split the file's line.
+  EXPECT_EQ(orvelt::z39::intAddFavor("x\ny", "$$$"), -1);
+  EXPECT_EQ(asked().size(), 1);
+  EXPECT_EQ(favorFile(), "ab=$$$,###\r\n");
+
   // Nothing chosen writes nothing.
   d->chkMainLib->setChecked(false);
   d->chkAsordLib->setChecked(false);

@@ -144,18 +144,21 @@ QString strSaveOptions(const OptionsSave &save) {
   for (auto it = save.values.begin(); it != save.values.end(); ++it)
     settings().set(it.key(), it.value());
   QStringList written;
-  for (const QString &key : optionKeys()) {
-    if (!save.values.contains(key)) continue;
-    saveSettingValue(key, save.values.value(key));
-    written << key;
-  }
-  for (const QString &key : printerKeys()) {
-    if (!save.printers.contains(key)) continue;
-    saveSetting(settingsSection(), key, save.printers.value(key));
+  {
+    const SettingsBatch batch;
+    for (const QString &key : optionKeys()) {
+      if (!save.values.contains(key)) continue;
+      saveSettingValue(key, save.values.value(key));
+      written << key;
+    }
+    for (const QString &key : printerKeys()) {
+      if (!save.printers.contains(key)) continue;
+      saveSetting(settingsSection(), key, save.printers.value(key));
+    }
   }
 
-  // Each write above opens the store anew and its failure is silent: the
-  // store is read back to learn whether the values are there.
+  // A failed write of the store is silent: it is read back to learn
+  // whether the values are there.
   auto store = userSettings();
   store->sync();
   bool whole = store->status() == QSettings::NoError;
