@@ -37,6 +37,7 @@ void installProgramServices() {
   shell::neighbours().relogin = [](const QString &status) { frmBMLogo::runTimerRelogin(status); };
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
+  shell::neighbours().showOptions = options::openOptions;
   options::installOptionsWindows();
   authority::installAuthorityWindows();
   workspace::installWorkSpaceWindows();

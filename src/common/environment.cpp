@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include "common/errorreport.h"
@@ -328,10 +329,38 @@ QVariant varGetSysValue(short code) {
   }
 }
 
+QString strChannelListPath() {
+  if (g_arrPath.size() != 11) return {};
+  return g_arrPath[10] + QStringLiteral("orvelt_channel.txt");
+}
+
+bool blnWriteChannelList(const QVector<typChannel> &channels) {
+  const QString path = strChannelListPath();
+  if (path.isEmpty()) return false;
+  QByteArray bytes;
+  for (const typChannel &c : channels) {
+    // A line break would split the line, and the next start-up's reader
+    // would refuse the whole file.
+    auto oneLine = [](QString t) {
+      t.replace(u'\r', u' ').replace(u'\n', u' ');
+      return t;
+    };
+    bytes += gbk::encode(QString::number(c.intFlag) + u',' + oneLine(c.strName) + u',' +
+                         oneLine(c.strUrl)) +
+             "\r\n";
+  }
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
 int subLoadChannelList() {
   g_arrChannels = {typChannel{}};
   if (g_arrPath.size() != 11) return 0;
-  QFile file(g_arrPath[10] + QStringLiteral("orvelt_channel.txt"));
+  QFile file(strChannelListPath());
   if (!file.exists()) return 0;
   if (!file.open(QIODevice::ReadOnly)) {
     log(file.fileName() + QStringLiteral(": ") + file.errorString());

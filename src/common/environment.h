@@ -95,3 +95,12 @@ QString strUnscrambleText(const QString &text);
 // Rebuilds g_arrChannels from orvelt_channel.txt in folder code 20. 0, or -1
 // when a line's flag is not a whole number (the list is then left empty).
 int subLoadChannelList();
+
+// The channel file: orvelt_channel.txt in folder code 20 ("" before the
+// folders are known).
+QString strChannelListPath();
+// Writes the channels (without the spare end element) whole, GBK, one
+// "flag,name,address" line each ended by CR LF; a line break inside a name
+// or address becomes a blank. false when the file cannot be written (the
+// old file is then whole).
+bool blnWriteChannelList(const QVector<typChannel> &channels);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/environment.h"
+#include "common/sitesettings.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
 
@@ -15,10 +17,10 @@ using T = SettingType;
 // Site addresses: only the page paths are fixed; the hosts are the site's
 // to set through the options dialog.
 const std::vector<SettingDef> kTable = {
-    {"MainLeft", T::Single, "1000", false, false},
-    {"MainTop", T::Single, "1000", false, false},
-    {"MainWidth", T::Single, "6500", false, false},
-    {"MainHeight", T::Single, "6500", false, false},
+    {"MainLeft", T::Single, "1000", false, true},
+    {"MainTop", T::Single, "1000", false, true},
+    {"MainWidth", T::Single, "6500", false, true},
+    {"MainHeight", T::Single, "6500", false, true},
     {"ChannelCheckRun", T::Int16, "0", false, true},
     {"ChannelCheckOften", T::Int16, "0", false, true},
     {"Channel", T::Int16, "60", false, true},
@@ -160,9 +162,22 @@ QVariant convertSetting(const SettingDef &def, const QString &stored, bool *ok) 
   return {};
 }
 
+// The defaults that depend on the installation: the fixed browse file
+// lies under the program home, and a site may name its own web addresses
+// in CFG/Site.ini.
+static QString defaultTextOf(const SettingDef &def) {
+  const QString key = QLatin1String(def.key);
+  if (key == QLatin1String("MarcFilePath")) return programHome() + QStringLiteral("/TMP/test.iso");
+  if (key == QLatin1String("OrVeltOpac"))
+    return strSiteSetting(QStringLiteral("OrVeltOpacDefault"), QString::fromUtf8(def.defaultText));
+  if (key == QLatin1String("BM_IEFav2"))
+    return strSiteSetting(QStringLiteral("IEFav2Default"), QString::fromUtf8(def.defaultText));
+  return QString::fromUtf8(def.defaultText);
+}
+
 QVariant settingDefault(const SettingDef &def) {
   bool ok = false;
-  return convertSetting(def, QString::fromUtf8(def.defaultText), &ok);
+  return convertSetting(def, defaultTextOf(def), &ok);
 }
 
 QString settingText(SettingType type, const QVariant &v) {

@@ -24,7 +24,10 @@ enum class SettingType {
 struct SettingDef {
   const char *key;
   SettingType type;
-  const char *defaultText;  // UTF-8
+  // UTF-8. MarcFilePath lies under the program home instead, and
+  // OrVeltOpac and BM_IEFav2 take CFG/Site.ini's OrVeltOpacDefault and
+  // IEFav2Default when set: settingDefault gives what applies.
+  const char *defaultText;
   bool secret;
   // Written only by their own windows; the options dialog leaves them alone.
   bool notByOptions;

@@ -160,7 +160,11 @@ int intInitCataParam(int intMode) {
   const QString folder = strBaseParamFolder();
 
   // A code of 0 or below stands for no character: the delimiter itself is shown.
-  const int rep = orvelt::storedSettingValue(u"BM_SUBID_REP"_s).toInt();
+  // The program value, which the options dialog changes at once; the
+  // store's before start-up has read it.
+  const int rep = orvelt::settings().contains(u"BM_SUBID_REP"_s)
+                      ? orvelt::settings().integer(u"BM_SUBID_REP"_s)
+                      : orvelt::storedSettingValue(u"BM_SUBID_REP"_s).toInt();
   g_intSubIdRep =
       static_cast<short>(rep > 0 ? rep : orvelt::settingDefault(u"BM_SUBID_REP"_s).toInt());
 

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "holdings/copyframes.h"
 #include "options/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
@@ -96,6 +97,7 @@ int intChoosePublisher(QWidget *parent, const QVector<QStringList> &rows) {
 }
 
 void installOptionsWindows() {
+  holdings::copyDialogHooks().openInheritOptions = openInheritOptions;
   recordwindow::recordWindowHooks().derivedWindows.choosePublisher =
       [](frmMarcBrowse &window, const QVector<QStringList> &rows) {
         return intChoosePublisher(&window, rows);

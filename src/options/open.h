@@ -1,7 +1,7 @@
 #pragma once
 // What src/installation.cpp installs for the options windows: the
-// publisher list behind the main menu, and the publisher chooser behind
-// the record editor's lookup by ISBN.
+// publisher list and the options dialog behind the main menu, and the
+// publisher chooser behind the record editor's lookup by ISBN.
 
 #include <QStringList>
 #include <QVector>
@@ -18,7 +18,17 @@ void openPressList();
 // country, area): the 1-based row chosen, 0 for none.
 int intChoosePublisher(QWidget *parent, const QVector<QStringList> &rows);
 
-// Puts the chooser into the record window's hooks.
+// The options dialog (frmOption), modal, on the tab the opener set last
+// (0-4; 1 "编目设置" at first); a favourite it was left by opens the common
+// search afterwards. The copy dialog's 继承选项 shows "其它设置" and sets
+// "编目设置" back for the next opening.
+int intOptionsTab();
+void setOptionsTab(int tab);
+void openOptions(QWidget *parent);
+void openInheritOptions(QWidget *parent);
+
+// Puts the chooser into the record window's hooks, and the options dialog
+// behind the copy dialog's 继承选项.
 void installOptionsWindows();
 
 }  // namespace orvelt::options

@@ -338,17 +338,7 @@ void frmMain::pInitialize() {
   m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
 
   // Saved search sets on the three favourite buttons.
-  const QStringList sets = sh::neighbours().searchSetNames();
-  const int shown = std::min<int>(int(sets.size()), 3);
-  for (int k = 1; k <= 3; ++k) {
-    orvelt::ui::KeyedToolButton *b = tbToolBar->button(QStringLiteral("CommonSearch%1").arg(k));
-    if (!b) continue;
-    if (k <= shown)
-      b->setToolTip(sets[k - 1]);
-    else
-      b->setVisible(false);
-  }
-  m_searchBlackWidth = 297 - 24 * shown;
+  setSearchSetButtons(sh::neighbours().searchSetNames());
   buildQuickSearchStrip();
 
   for (int i = 0; i < g_intSearchPathCount && i < g_arrSearchPath.size(); ++i)
@@ -441,6 +431,21 @@ void frmMain::subBuildToolBar() {
   tbToolBar->setImageList(&ilsMain);
   tbToolBar->setCurrentBand(band);
   tbToolBar->setRedraw(true);
+}
+
+void frmMain::setSearchSetButtons(const QStringList &names) {
+  const int shown = std::min<int>(int(names.size()), 3);
+  for (int k = 1; k <= 3; ++k) {
+    orvelt::ui::KeyedToolButton *b = tbToolBar->button(QStringLiteral("CommonSearch%1").arg(k));
+    if (!b) continue;
+    if (k <= shown) {
+      b->setCaption(names[k - 1]);
+      b->setToolTip(names[k - 1]);
+    }
+    b->setVisible(k <= shown);
+  }
+  m_searchBlackWidth = orvelt::ui::intSearchBlackWidth(names.size());
+  if (m_searchGap) m_searchGap->setFixedWidth(std::max(0, m_searchBlackWidth - 225));
 }
 
 void frmMain::subSetMenuCaptions() {

@@ -80,6 +80,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   void setMenuItemChecked(const QString &key, bool checked) override;
   bool toolButtonEnabled(const QString &key) const override;
   void setToolButtonEnabled(const QString &key, bool enabled) override;
+  void setSearchSetButtons(const QStringList &names) override;
   Q_INVOKABLE void DoChannel();
   Q_INVOKABLE void DoTicker() {}
 

@@ -266,7 +266,7 @@ void frmMain::mnuEditShortWord_Click() {
 // 系统选项
 
 void frmMain::mnuViewOptions_Click() {
-  subWindowNotBuilt(QString::fromUtf8("系统设置"), QStringLiteral("frmOption"));
+  sh::neighbours().showOptions(this);
 }
 void frmMain::mnuZ39AutoCond_Click() {
   if (sh::blnShowOpenChild(m_mdi, QStringLiteral("frmZ39AutoCond"))) return;

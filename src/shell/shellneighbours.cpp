@@ -66,6 +66,9 @@ ShellNeighbours defaults() {
   n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
+  n.showOptions = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("系统设置"), QStringLiteral("frmOption"));
+  };
   n.openPressList = [] {
     subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
   };

@@ -63,6 +63,8 @@ struct ShellNeighbours {
   std::function<void(QObject *control)> restoreControlState;
   // Opens the class-serial manager (or brings the open one forward).
   std::function<void()> openClassManager;
+  // The options dialog (frmOption), modal, on the tab it showed last.
+  std::function<void(QWidget *parent)> showOptions;
   // Opens the publisher list (or brings the open one forward).
   std::function<void()> openPressList;
   // Opens the work-space window (or brings the open one forward).

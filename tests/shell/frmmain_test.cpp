@@ -112,6 +112,15 @@ TEST_F(MainWindow, SavedSearchSetsFillTheFavouriteButtons) {
   EXPECT_EQ(w.searchBlackWidth(), 225);
   EXPECT_EQ(w.toolBarControl()->button("CommonSearch3")->toolTip(), "c");
   EXPECT_TRUE(w.toolBarControl()->button("CommonSearch3")->isVisible());
+  // The options dialog's changes of the favourites reach the buttons.
+  w.setSearchSetButtons({"x"});
+  EXPECT_EQ(w.searchBlackWidth(), 273);
+  EXPECT_EQ(w.toolBarControl()->button("CommonSearch1")->caption(), "x");
+  EXPECT_TRUE(w.toolBarControl()->button("CommonSearch1")->isVisible());
+  EXPECT_FALSE(w.toolBarControl()->button("CommonSearch2")->isVisible());
+  w.setSearchSetButtons({});
+  EXPECT_EQ(w.searchBlackWidth(), 297);
+  EXPECT_FALSE(w.toolBarControl()->button("CommonSearch1")->isVisible());
   closeQuietly(w);
 }
 

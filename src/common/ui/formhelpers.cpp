@@ -1,5 +1,7 @@
 #include "common/ui/formhelpers.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,12 +205,20 @@ void subRestoreControlState(QWidget *control) {
 
 namespace {
 
-// Font sizes are held as text: a size that is not a whole number above 0
-// takes the key's default.
-int sizeSetting(const QString &key) {
-  int v = 0;
-  if (strictInt(orvelt::storedSettingValue(key).toString(), &v) && v > 0) return v;
-  return orvelt::settingDefault(key).toInt();
+// The value a window uses now: the program value the options dialog
+// changes at once, else (before start-up has read the store) the store's.
+QVariant currentSetting(const QString &key) {
+  return orvelt::settings().contains(key) ? orvelt::settings().value(key)
+                                          : orvelt::storedSettingValue(key);
+}
+
+// Font sizes are held as text, a decimal fraction included ("10.5"): a
+// size that is not a number above 0 takes the key's default.
+double sizeSetting(const QString &key) {
+  bool ok = false;
+  const double v = currentSetting(key).toString().trimmed().toDouble(&ok);
+  if (ok && std::isfinite(v) && v > 0 && v < 1000) return v;
+  return orvelt::settingDefault(key).toDouble();
 }
 
 bool isFixedFamily(const QString &name) {
@@ -247,15 +257,15 @@ QString firstInstalled(const QStringList &candidates) {
 }  // namespace
 
 FontChoice editFontChoice() {
-  return {orvelt::storedSettingValue(QStringLiteral("FontName")).toString(),
+  return {currentSetting(QStringLiteral("FontName")).toString(),
           sizeSetting(QStringLiteral("FontSize")),
-          orvelt::storedSettingValue(QStringLiteral("FontBold")).toBool()};
+          currentSetting(QStringLiteral("FontBold")).toBool()};
 }
 
 FontChoice listFontChoice() {
-  return {orvelt::storedSettingValue(QStringLiteral("ListFontName")).toString(),
+  return {currentSetting(QStringLiteral("ListFontName")).toString(),
           sizeSetting(QStringLiteral("ListFontSize")),
-          orvelt::storedSettingValue(QStringLiteral("ListFontBold")).toBool()};
+          currentSetting(QStringLiteral("ListFontBold")).toBool()};
 }
 
 QFont fontForChoice(const FontChoice &choice) {
@@ -271,7 +281,7 @@ QFont fontForChoice(const FontChoice &choice) {
                 ? QFontDatabase::systemFont(isFixedFamily(choice.name) ? QFontDatabase::FixedFont
                                                                        : QFontDatabase::GeneralFont)
                 : QFont(family);
-  if (choice.size > 0) f.setPointSize(choice.size);
+  if (choice.size > 0) f.setPointSizeF(choice.size);
   f.setBold(choice.bold);
   return f;
 }

@@ -42,11 +42,12 @@ void subRestoreControlState(QWidget *control);
 
 struct FontChoice {
   QString name;
-  int size = 0;
+  double size = 0;  // points; a decimal fraction is kept (10.5)
   bool bold = false;
 };
 // The editor font (FontName, FontSize, FontBold) and list font
-// (ListFontName, ListFontSize, ListFontBold) of section "Settings".
+// (ListFontName, ListFontSize, ListFontBold): the program values, which the
+// options dialog changes at once (the store's before they are read).
 FontChoice editFontChoice();
 FontChoice listFontChoice();
 // A font of that family when the machine has it, else a CJK font of the

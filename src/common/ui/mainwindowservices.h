@@ -7,6 +7,9 @@
 // alone.
 
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 class QMdiArea;
 class QObject;
@@ -43,7 +46,19 @@ class MainWindowServices {
   virtual void setMenuItemChecked(const QString &key, bool checked) = 0;
   virtual bool toolButtonEnabled(const QString &key) const = 0;
   virtual void setToolButtonEnabled(const QString &key, bool enabled) = 0;
+
+  // The favourite buttons CommonSearch1-3 after the saved search sets
+  // changed: the names of the first three as captions, those buttons
+  // shown and the ones beyond hidden, SearchBlack as wide as
+  // intSearchBlackWidth says. Without a main window nothing happens.
+  virtual void setSearchSetButtons(const QStringList &names) { (void)names; }
 };
+
+// The width of the toolbar's blank item with that many saved sets, so that
+// the toolbar keeps its length: 297, 273, 249, and 225 from three on.
+inline int intSearchBlackWidth(qsizetype sets) {
+  return 297 - 24 * int(std::min<qsizetype>(std::max<qsizetype>(sets, 0), 3));
+}
 
 // The installed services, else the stand-in.
 MainWindowServices &mainWindowServices();
