@@ -118,9 +118,8 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   grdOrder->horizontalHeader()->viewport()->installEventFilter(this);
   grdOrder->verticalHeader()->viewport()->installEventFilter(this);
   grdOrder->setEditable(true);
-  grdOrder->setEditFilter([this](int row, int col) {
-    return row == 0 || grdOrder->textMatrix(1, col).isEmpty();
-  });
+  grdOrder->setEditFilter(
+      [this](int row, int col) { return row == 0 || grdOrder->textMatrix(1, col).isEmpty(); });
   grdOrder->setCornerSelectsAll(false);
   connect(grdOrder, &OGrid::afterSort, this, [this](int, Qt::SortOrder) { renumber(); });
   // Dragging over cells shows what it selects.
@@ -153,12 +152,10 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   // Only a completed change moves the paper.
   vsb->setTracking(false);
   hsb->setTracking(false);
-  connect(vsb, &QScrollBar::valueChanged, this, [this](int v) {
-    frame1->move(frame1->x(), -twipsToPixels(v));
-  });
-  connect(hsb, &QScrollBar::valueChanged, this, [this](int v) {
-    frame1->move(-twipsToPixels(v), frame1->y());
-  });
+  connect(vsb, &QScrollBar::valueChanged, this,
+          [this](int v) { frame1->move(frame1->x(), -twipsToPixels(v)); });
+  connect(hsb, &QScrollBar::valueChanged, this,
+          [this](int v) { frame1->move(-twipsToPixels(v), frame1->y()); });
 
   m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   m_previewPrinter->setOutputFormat(QPrinter::PdfFormat);
@@ -269,7 +266,8 @@ void frmFlexPrint::buildMenus() {
   connect(menuUnTrans, &QAction::triggered, this, &frmFlexPrint::menuUnTrans_Click);
   connect(menuAsc, &QAction::triggered, this, [this] { menuSort_Click(Qt::AscendingOrder); });
   connect(menuDesc, &QAction::triggered, this, [this] { menuSort_Click(Qt::DescendingOrder); });
-  connect(menuColLeftAlign, &QAction::triggered, this, [this] { menuColAlign_Click(Qt::AlignLeft); });
+  connect(menuColLeftAlign, &QAction::triggered, this,
+          [this] { menuColAlign_Click(Qt::AlignLeft); });
   connect(menuColCenterAlign, &QAction::triggered, this,
           [this] { menuColAlign_Click(Qt::AlignHCenter); });
   connect(menuColRightAlign, &QAction::triggered, this,
@@ -460,7 +458,8 @@ void frmFlexPrint::subLayout() {
   bar(vsb, l.vsb);
   bar(hsb, l.hsb);
   grdOrder->setGeometry(toPixels(l.grid));
-  for (int i = 0; i < kFixedBoxes; ++i) lblInfo[size_t(i)]->setGeometry(toPixels(l.boxes[size_t(i)]));
+  for (int i = 0; i < kFixedBoxes; ++i)
+    lblInfo[size_t(i)]->setGeometry(toPixels(l.boxes[size_t(i)]));
   hideAgain();
   grdOrder->autoSizeCols(0, 0);
   subRedLine();
@@ -468,8 +467,8 @@ void frmFlexPrint::subLayout() {
 }
 
 void frmFlexPrint::subRedLine() {
-  const int x = paperTwips().width() + pixelsToTwips(grdOrder->x()) - m_margins.left() -
-                m_margins.right();
+  const int x =
+      paperTwips().width() + pixelsToTwips(grdOrder->x()) - m_margins.left() - m_margins.right();
   lineScope->setGeometry(twipsToPixels(x), 0, 1, frame1->height());
   lineScope->raise();
 }
@@ -553,6 +552,9 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
   g.lineStyle = m_style.lineStyle;
   g.lineWidth = m_style.lineWidth;
   g.lineColor = m_style.line;
+  g.fixedCols = grid.fixedCols();
+  g.fixedLineStyle = m_style.fixedLineStyle;
+  g.fixedLineColor = m_style.fixedLine;
   g.headerAlignment = Qt::AlignCenter;
   for (int c = 0; c < cols; ++c) {
     ReportColumn col;
@@ -586,7 +588,8 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
 }
 
 std::shared_ptr<const ReportPages> frmFlexPrint::subPrintReport() {
-  m_document = std::make_shared<ReportPages>(layOutReport(reportDocument(sheetSnapshot()), m_measurer));
+  m_document =
+      std::make_shared<ReportPages>(layOutReport(reportDocument(sheetSnapshot()), m_measurer));
   return m_document;
 }
 
@@ -596,8 +599,9 @@ void frmFlexPrint::menuSetup_Click() {
   const QStringList choices = orvelt::ui::printerChoices();
   const QString current = orvelt::ui::strJobPrinter(m_printer);
   bool ok = false;
-  const QString chosen = QInputDialog::getItem(this, u8("打印机设置"), u8("打印机："), choices,
-                                               std::max(0, int(choices.indexOf(current))), false, &ok);
+  const QString chosen =
+      QInputDialog::getItem(this, u8("打印机设置"), u8("打印机："), choices,
+                            std::max(0, int(choices.indexOf(current))), false, &ok);
   if (!ok || chosen.isEmpty()) return;
   m_printer = chosen;
   subPrintReport();
@@ -655,10 +659,9 @@ void frmFlexPrint::menuPreview_Click() {
     m_bEditView = false;
     const auto pages = subPrintReport();
     const QSize paper = paperTwips();
-    m_previewPrinter->setPageLayout(
-        QPageLayout(QPageSize(QSizeF(paper) / 20.0, QPageSize::Point, QString(),
-                              QPageSize::ExactMatch),
-                    QPageLayout::Portrait, QMarginsF()));
+    m_previewPrinter->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(paper) / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF()));
     frame1->hide();
     vpOrder->setGeometry(picClient->rect());
     vpOrder->show();
@@ -855,6 +858,14 @@ void frmFlexPrint::setGridStyle(const GridStyle &s) {
   p.setColor(QPalette::Text, s.fore);
   grdOrder->setPalette(p);
   grdOrder->setSheetBorder(s.border);
+  grdOrder->setFixedGridLines(s.fixedLineStyle, s.fixedLine);
+  for (QWidget *h : {static_cast<QWidget *>(grdOrder->horizontalHeader()),
+                     static_cast<QWidget *>(grdOrder->verticalHeader())}) {
+    QPalette hp = h->palette();
+    if (s.fixedBack.isValid()) hp.setColor(QPalette::Button, s.fixedBack);
+    if (s.fixedFore.isValid()) hp.setColor(QPalette::ButtonText, s.fixedFore);
+    h->setPalette(hp);
+  }
 }
 
 void frmFlexPrint::menuGridStyle_Click(int mode) {

@@ -55,8 +55,7 @@ class frmFlexPrint : public QDialog {
   QMenu *mnuData, *mnuTable, *mnuStyle, *mnuText, *mnuInsertCol;
   QAction *menuTrans, *menuUnTrans;
   QAction *menuAsc, *menuDesc, *menuColLeftAlign, *menuColCenterAlign, *menuColRightAlign;
-  QAction *menuNewCol0, *menuNewCol1, *menuCut, *menuRename, *menuSelect, *menuUnion,
-      *menuDisUnion;
+  QAction *menuNewCol0, *menuNewCol1, *menuCut, *menuRename, *menuSelect, *menuUnion, *menuDisUnion;
   QAction *menuLeftAlign, *menuCenterAlign, *menuRightAlign, *menuTextFlat, *menuTextRaised,
       *menuTextInset, *menuDataFont, *menuGridColor, *menuGridLine;
   QAction *menuFont, *menuHide, *menuColor, *menuDel;
@@ -114,11 +113,13 @@ class frmFlexPrint : public QDialog {
 
   // Grid-wide display settings that the style dialog reads and sets.
   struct GridStyle {
-    QColor back = Qt::white, fore = Qt::black, line = QColor(0x80, 0x80, 0x80),
-           border = Qt::black;
+    QColor back = Qt::white, fore = Qt::black, line = QColor(0x80, 0x80, 0x80), border = Qt::black;
     int lineStyle = 1;
     int lineWidth = 1;
     int textStyle = 0;  // 0 flat, 1 raised, 2 inset
+    // The fixed cells' own: invalid and -1 leave them as the grid draws them.
+    QColor fixedBack, fixedFore, fixedLine;
+    int fixedLineStyle = -1;
   };
   GridStyle gridStyle() const { return m_style; }
   void setGridStyle(const GridStyle &style);
