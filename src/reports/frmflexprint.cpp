@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/strutil.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
@@ -122,6 +123,7 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
       [this](int row, int col) { return row == 0 || grdOrder->textMatrix(1, col).isEmpty(); });
   grdOrder->setCornerSelectsAll(false);
   connect(grdOrder, &OGrid::afterSort, this, [this](int, Qt::SortOrder) { renumber(); });
+  connect(grdOrder, &OGrid::cellDoubleClicked, this, [this] { grdOrder_DblClick(); });
   // Dragging over cells shows what it selects.
   connect(grdOrder->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     int r1, c1, r2, c2;
@@ -260,8 +262,10 @@ void frmFlexPrint::buildMenus() {
   connect(menuPage, &QAction::triggered, this, &frmFlexPrint::menuPage_Click);
   connect(menuPrint, &QAction::triggered, this, &frmFlexPrint::menuPrint_Click);
   connect(menuPreview, &QAction::triggered, this, &frmFlexPrint::menuPreview_Click);
-  for (QAction *a : {menuOutput, menuExport, menuTemplate, menuNewCol0, menuNewCol1})
+  for (QAction *a : {menuOutput, menuExport, menuTemplate})
     connect(a, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
+  connect(menuNewCol0, &QAction::triggered, this, [this] { menuNewCol_Click(0); });
+  connect(menuNewCol1, &QAction::triggered, this, [this] { menuNewCol_Click(1); });
   connect(menuTrans, &QAction::triggered, this, &frmFlexPrint::menuTrans_Click);
   connect(menuUnTrans, &QAction::triggered, this, &frmFlexPrint::menuUnTrans_Click);
   connect(menuAsc, &QAction::triggered, this, [this] { menuSort_Click(Qt::AscendingOrder); });
@@ -678,10 +682,36 @@ void frmFlexPrint::menuPreview_Click() {
 
 void frmFlexPrint::menuNotBuilt_Click() {
   auto *a = qobject_cast<QAction *>(sender());
-  QString caption = a ? a->text() : QString();
+  notBuilt(a ? a->text() : QString());
+}
+
+void frmFlexPrint::notBuilt(QString caption) {
   caption.remove(QStringLiteral("(&")).remove(u'&');
   if (caption.endsWith(u')')) caption.chop(2);
   intShowMsg(QStringLiteral("I") + caption + u8("：此功能尚未完成。"));
+}
+
+void frmFlexPrint::menuNewCol_Click(int index) {
+  notBuilt(index == 0   ? menuNewCol0->text()
+           : index == 1 ? menuNewCol1->text()
+                        : mnuInsertCol->title());
+}
+
+void frmFlexPrint::grdOrder_DblClick() {
+  const int c = m_iMouseCol;
+  if (m_vMouseRow != 0 || c < 0 || c >= grdOrder->cols()) return;
+  QString title = grdOrder->textMatrix(1, c).trimmed();
+  if (!title.startsWith(u'$')) return;
+  QString rest = title;
+  const QString cn = strTakeBetween(rest, QStringLiteral("$"), QStringLiteral(";"));
+  rest = title;
+  const QString us = strTakeBetween(rest, QStringLiteral(";"), QStringLiteral("."));
+  subShowMarcSpec(c, cn, us);
+}
+
+void frmFlexPrint::subShowMarcSpec(int col, const QString &cn, const QString &us) {
+  (void)col, (void)cn, (void)us;
+  notBuilt(u8("Marc子字段"));
 }
 
 // ---- the grid's commands -------------------------------------------------------
@@ -758,7 +788,8 @@ void frmFlexPrint::menuCut_Click() {
     auto *entry = new QAction(t, this);
     entry->setObjectName(QStringLiteral("menuNewCol%1").arg(m_iCutCols));
     mnuInsertCol->addAction(entry);
-    connect(entry, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
+    const int index = m_iCutCols;
+    connect(entry, &QAction::triggered, this, [this, index] { menuNewCol_Click(index); });
   }
   grdOrder->setColHidden(c, true);
   grdOrder->setColData(c, kHide);
@@ -996,8 +1027,7 @@ bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
   }
-  if (inGrid && t == QEvent::MouseButtonPress) {
-    m_userResizing = watched != grdOrder->viewport();
+  if (inGrid && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint p = static_cast<QWidget *>(watched)->mapTo(grdOrder, me->position().toPoint());
     int r = -1, c = -1;
@@ -1006,6 +1036,9 @@ bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
     if (watched == grdOrder->horizontalHeader()->viewport()) r = 0;
     m_vMouseRow = r;
     m_iMouseCol = c;
+    // The double-click's own handler reads the cell.
+    if (t == QEvent::MouseButtonDblClick) return false;
+    m_userResizing = watched != grdOrder->viewport();
     if (me->button() == Qt::RightButton) {
       showPopup(popupFor(r, c), me->globalPosition().toPoint());
       return true;

@@ -131,6 +131,13 @@ class frmFlexPrint : public QDialog {
   void menuPrint_Click();
   void menuPreview_Click();
   void menuNotBuilt_Click();
+  // 插入列: index 0 a column of MARC subfields, 1 a column typed in, 2 and
+  // on the deleted column of that entry (the entries 删除列 makes).
+  void menuNewCol_Click(int index);
+  // A double-click on the shown title of a MARC-subfield column opens its
+  // spec pop-up with the column's CN and US specs.
+  void grdOrder_DblClick();
+  void subShowMarcSpec(int col, const QString &cn, const QString &us);
   void menuTrans_Click();
   void menuUnTrans_Click();
   void menuSort_Click(Qt::SortOrder order);
@@ -161,6 +168,7 @@ class frmFlexPrint : public QDialog {
 
  private:
   void buildMenus();
+  void notBuilt(QString caption);
   void renumber();
   void hideAgain();
   QPlainTextEdit *newBox(int index);

@@ -514,6 +514,36 @@ TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
   EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 3) << asked().join("\n").toStdString();
 }
 
+TEST_F(FlexPrint, InsertEntriesAndAMarcTitlesDoubleClickReachTheirCommands) {
+  fillInput(3, {u8("题名"), u8("册数"), u8("价格")});
+  frmFlexPrint *w = openReport();
+  w->m_iMouseCol = 2;
+  w->menuCut_Click();
+  const int cols = w->grdOrder->cols();
+  w->findChild<QAction *>("menuNewCol2")->trigger();
+  EXPECT_EQ(asked().filter(u8("插入列：此功能尚未完成")).size(), 1)
+      << asked().join("\n").toStdString();
+  EXPECT_EQ(w->grdOrder->cols(), cols);
+
+  // Only the shown title of a column whose hidden title begins with "$"
+  // answers a double-click.
+  w->grdOrder->setTextMatrix(1, 1, " $200a;245a.");
+  QHeaderView *h = w->grdOrder->horizontalHeader();
+  auto dclickHeader = [&](int col) {
+    const int section = col - w->grdOrder->fixedCols();
+    const QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
+                   h->height() / 2);
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+  };
+  ScriptedPrompter::instance().clear();
+  dclickHeader(2);
+  const QRect cell = w->grdOrder->visualRect(w->grdOrder->model()->index(1, 0));
+  QTest::mouseDClick(w->grdOrder->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
+  dclickHeader(1);
+  EXPECT_EQ(asked().filter(u8("Marc子字段")).size(), 1) << asked().join("\n").toStdString();
+}
+
 // ---- the style dialog ----------------------------------------------------------
 
 TEST_F(FlexPrint, StyleDialogAppliesByHighlight) {
