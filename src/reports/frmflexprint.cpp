@@ -207,7 +207,7 @@ void frmFlexPrint::buildMenus() {
     return a;
   };
   menuSetup = act("menuSetup", "打印机设置(&S)");
-  menuOutput = act("menuOutput", "输出项设置(&C)");
+  menuChan = act("menuChan", "输出项设置(&C)");
   menuPage = act("menuPage", "页面设置(&A)");
   menuPrint = act("menuPrint", "打印(&P)");
   menuPreview = act("menuPreview", "打印预览(&V)");
@@ -215,8 +215,22 @@ void frmFlexPrint::buildMenus() {
   mnuData->setObjectName(QStringLiteral("mnuData"));
   menuTrans = act("menuTrans", "转置", mnuData);
   menuUnTrans = act("menuUnTrans", "取消转置", mnuData);
-  menuExport = act("menuExport", "导出(&E)");
-  menuTemplate = act("menuTemplate", "模板(&M)");
+  mnuExport = menuBar->addMenu(u8("导出(&E)"));
+  mnuExport->setObjectName(QStringLiteral("mnuExport"));
+  menuExport = mnuExport->menuAction();
+  menuExport->setObjectName(QStringLiteral("menuExport"));
+  menuSave = act("menuSave", "保存到历史报表", mnuExport);
+  menuExp01 = act("menuExp01", "导出文本文件", mnuExport);
+  menuExp02 = act("menuExp02", "导出Access文件", mnuExport);
+  menuExp03 = act("menuExp03", "导出Excel文件", mnuExport);
+  menuExp04 = act("menuExp04", "导出html文件", mnuExport);
+  menuExp05 = act("menuExp05", "导出xml文件", mnuExport);
+  mnuTemplate = menuBar->addMenu(u8("模板(&M)"));
+  mnuTemplate->setObjectName(QStringLiteral("mnuTemplate"));
+  menuTemplate = mnuTemplate->menuAction();
+  menuTemplate->setObjectName(QStringLiteral("menuTemplate"));
+  menuCustom1 = act("menuCustom1", "保存用户设定", mnuTemplate);
+  menuCustom2 = act("menuCustom2", "按用户模板打印", mnuTemplate);
 
   mnuTable = new QMenu(u8("表格操作"), this);
   mnuTable->setObjectName(QStringLiteral("mnuTable"));
@@ -262,7 +276,9 @@ void frmFlexPrint::buildMenus() {
   connect(menuPage, &QAction::triggered, this, &frmFlexPrint::menuPage_Click);
   connect(menuPrint, &QAction::triggered, this, &frmFlexPrint::menuPrint_Click);
   connect(menuPreview, &QAction::triggered, this, &frmFlexPrint::menuPreview_Click);
-  for (QAction *a : {menuOutput, menuExport, menuTemplate})
+  // The column set-up, the exports, the history and the templates.
+  for (QAction *a : {menuChan, menuSave, menuExp01, menuExp02, menuExp03, menuExp04, menuExp05,
+                     menuCustom1, menuCustom2})
     connect(a, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
   connect(menuNewCol0, &QAction::triggered, this, [this] { menuNewCol_Click(0); });
   connect(menuNewCol1, &QAction::triggered, this, [this] { menuNewCol_Click(1); });
@@ -861,8 +877,15 @@ void frmFlexPrint::menuAlign_Click(Qt::Alignment a) {
 }
 
 void frmFlexPrint::menuTextStyle_Click(int style) {
+  if (grdOrder->highlight()) {
+    int r1, c1, r2, c2;
+    grdOrder->selectedRange(&r1, &c1, &r2, &c2);
+    if (r1 >= 0 && c1 >= 0) grdOrder->setCellTextStyle(r1, c1, r2, c2, style);
+    return;
+  }
   m_style.textStyle = style;
   grdOrder->setTextStyle(style);
+  grdOrder->setFixedTextStyle(style);
 }
 
 void frmFlexPrint::menuDataFont_Click() {
@@ -884,6 +907,7 @@ void frmFlexPrint::setGridStyle(const GridStyle &s) {
   m_style = s;
   grdOrder->setGridLines(s.lineStyle, s.lineWidth, s.line);
   grdOrder->setTextStyle(s.textStyle);
+  grdOrder->setFixedTextStyle(s.textStyle);
   QPalette p = grdOrder->palette();
   p.setColor(QPalette::Base, s.back);
   p.setColor(QPalette::Text, s.fore);

@@ -51,8 +51,10 @@ class frmFlexPrint : public QDialog {
   void Form_Load();
 
   QMenuBar *menuBar;
-  QAction *menuSetup, *menuOutput, *menuPage, *menuPrint, *menuPreview, *menuExport, *menuTemplate;
-  QMenu *mnuData, *mnuTable, *mnuStyle, *mnuText, *mnuInsertCol;
+  QAction *menuSetup, *menuChan, *menuPage, *menuPrint, *menuPreview, *menuExport, *menuTemplate;
+  QMenu *mnuData, *mnuExport, *mnuTemplate, *mnuTable, *mnuStyle, *mnuText, *mnuInsertCol;
+  QAction *menuSave, *menuExp01, *menuExp02, *menuExp03, *menuExp04, *menuExp05;
+  QAction *menuCustom1, *menuCustom2;
   QAction *menuTrans, *menuUnTrans;
   QAction *menuAsc, *menuDesc, *menuColLeftAlign, *menuColCenterAlign, *menuColRightAlign;
   QAction *menuNewCol0, *menuNewCol1, *menuCut, *menuRename, *menuSelect, *menuUnion, *menuDisUnion;

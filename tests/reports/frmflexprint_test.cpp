@@ -510,8 +510,41 @@ TEST_F(FlexPrint, PrinterChoiceListsThePdfFile) {
 TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
   fillInput(3, titles(2));
   frmFlexPrint *w = openReport();
-  for (QAction *a : {w->menuOutput, w->menuExport, w->menuNewCol1}) a->trigger();
-  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 3) << asked().join("\n").toStdString();
+  for (QAction *a : {w->menuChan, w->menuNewCol1}) a->trigger();
+  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 2) << asked().join("\n").toStdString();
+  // The export and template menus hold their items, each saying so.
+  QStringList items;
+  for (QMenu *m : {w->mnuExport, w->mnuTemplate})
+    for (QAction *a : m->actions()) {
+      items << a->text();
+      a->trigger();
+    }
+  EXPECT_EQ(items, (QStringList{u8("保存到历史报表"), u8("导出文本文件"), u8("导出Access文件"),
+                                u8("导出Excel文件"), u8("导出html文件"), u8("导出xml文件"),
+                                u8("保存用户设定"), u8("按用户模板打印")}));
+  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 10);
+  EXPECT_EQ(asked().filter(u8("导出xml文件：此功能尚未完成")).size(), 1);
+}
+
+TEST_F(FlexPrint, TextStyleByHighlight) {
+  fillInput(4, titles(3));
+  frmFlexPrint *w = openReport();
+  const orvelt::ui::OGridModel &m = *w->grdOrder->gridModel();
+  // 选中列, then 凸出: only that column's cells.
+  w->m_iMouseCol = 2;
+  w->menuSelect->trigger();
+  w->menuTextRaised->trigger();
+  EXPECT_EQ(m.cellStyle(3, 2).textStyle, 1);
+  EXPECT_EQ(m.cellStyle(3, 1).textStyle, -1);
+  EXPECT_EQ(w->grdOrder->textStyle(), 0);
+  // Highlighting off: every normal and fixed cell; the column keeps its own.
+  w->grdOrder->setHighlight(false);
+  w->menuTextInset->trigger();
+  EXPECT_EQ(w->grdOrder->textStyle(), 2);
+  EXPECT_EQ(w->grdOrder->fixedTextStyle(), 2);
+  EXPECT_EQ(w->gridStyle().textStyle, 2);
+  EXPECT_EQ(m.cellStyle(3, 2).textStyle, 1);
+  shoot(w, "report-inset");
 }
 
 TEST_F(FlexPrint, InsertEntriesAndAMarcTitlesDoubleClickReachTheirCommands) {

@@ -43,6 +43,18 @@ struct ListItems {
   bool coded = false;
 };
 
+// A text drawn raised (1) or inset (2): a light and a dark copy beside it.
+void drawStyledText(QPainter *painter, const QRect &r, int flags, const QString &text, int style,
+                    const QColor &color) {
+  const QColor light(Qt::white), dark(0x80, 0x80, 0x80);
+  painter->setPen(style == 1 ? light : dark);
+  painter->drawText(r.translated(-1, -1), flags, text);
+  painter->setPen(style == 1 ? dark : light);
+  painter->drawText(r.translated(1, 1), flags, text);
+  painter->setPen(color);
+  painter->drawText(r, flags, text);
+}
+
 ListItems parseList(const QString &list) {
   ListItems out;
   for (const QString &item : list.split(u'|', Qt::SkipEmptyParts)) {
@@ -413,6 +425,12 @@ void OGridModel::setCellFont(int row, int col, const QFont &font) {
   cellChanged(row, col);
 }
 
+void OGridModel::setCellTextStyle(int row, int col, int style) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).textStyle = style;
+  cellChanged(row, col);
+}
+
 void OGridModel::setCellAlignment(int row, int col, Qt::Alignment alignment) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   styleRef(row, col).alignment = int(alignment);
@@ -633,7 +651,9 @@ class OGridDelegate : public QStyledItemDelegate {
       return m_grid->m_model->cellText(r, col) == m_grid->m_model->cellText(row, col);
     };
     const bool continued = sameAs(-1);
-    if (!continued && m_grid->m_textStyle == 0) {
+    const int own = m_grid->m_model->cellStyle(row, col).textStyle;
+    const int textStyle = own >= 0 ? own : m_grid->m_textStyle;
+    if (!continued && textStyle == 0) {
       QStyledItemDelegate::paint(painter, option, index);
     } else {
       QStyleOptionViewItem opt(option);
@@ -646,15 +666,14 @@ class OGridDelegate : public QStyledItemDelegate {
       if (!continued && !text.isEmpty()) {
         const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
         const int flags = int(opt.displayAlignment) | Qt::TextWordWrap;
-        const QColor light(Qt::white), dark(0x80, 0x80, 0x80);
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(m_grid->m_textStyle == 1 ? light : dark);
-        painter->drawText(r.translated(-1, -1), flags, text);
-        painter->setPen(m_grid->m_textStyle == 1 ? dark : light);
-        painter->drawText(r.translated(1, 1), flags, text);
-        painter->setPen(opt.palette.color(QPalette::Text));
-        painter->drawText(r, flags, text);
+        if (textStyle == 0) {
+          painter->setPen(opt.palette.color(QPalette::Text));
+          painter->drawText(r, flags, text);
+        } else {
+          drawStyledText(painter, r, flags, text, textStyle, opt.palette.color(QPalette::Text));
+        }
         painter->restore();
       }
     }
@@ -909,8 +928,10 @@ class OGridHeader : public QHeaderView {
 
  protected:
   void paintSection(QPainter *painter, const QRect &rect, int logical) const override {
-    const int ls = m_grid->m_fixedLineStyle;
-    if (ls < 0 || !rect.isValid()) return QHeaderView::paintSection(painter, rect, logical);
+    const int ts = m_grid->m_fixedTextStyle;
+    if ((m_grid->m_fixedLineStyle < 0 && ts == 0) || !rect.isValid())
+      return QHeaderView::paintSection(painter, rect, logical);
+    const int ls = m_grid->m_fixedLineStyle < 0 ? 1 : m_grid->m_fixedLineStyle;
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = rect;
@@ -927,9 +948,17 @@ class OGridHeader : public QHeaderView {
     if (fore.canConvert<QBrush>())
       opt.palette.setBrush(QPalette::ButtonText, qvariant_cast<QBrush>(fore));
     if (font.canConvert<QFont>()) painter->setFont(qvariant_cast<QFont>(font));
-    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+    if (ts == 0) {
+      style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+    } else {
+      const QRect r = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+      drawStyledText(painter, r, int(opt.textAlignment), opt.text, ts,
+                     opt.palette.color(QPalette::ButtonText));
+    }
     if (ls != 0) {
-      painter->setPen(QPen(m_grid->m_fixedLineColor, std::max(1, m_grid->m_lineWidth)));
+      const QColor line = m_grid->m_fixedLineColor.isValid() ? m_grid->m_fixedLineColor
+                                                             : opt.palette.color(QPalette::Mid);
+      painter->setPen(QPen(line, std::max(1, m_grid->m_lineWidth)));
       if (ls != 8) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
       if (ls != 4) painter->drawLine(rect.topRight(), rect.bottomRight());
     }
@@ -1621,6 +1650,18 @@ bool OGrid::dropDown(int row, int col) {
   QAbstractItemView::edit(i, QAbstractItemView::AllEditTriggers, nullptr);
   m_dropOnOpen = false;
   return qobject_cast<QComboBox *>(m_editor.data()) != nullptr;
+}
+
+void OGrid::setFixedTextStyle(int style) {
+  m_fixedTextStyle = style;
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+}
+
+void OGrid::setCellTextStyle(int row1, int col1, int row2, int col2, int style) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellTextStyle(r, c, style);
 }
 
 void OGrid::setFixedGridLines(int style, const QColor &color) {

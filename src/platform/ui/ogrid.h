@@ -41,8 +41,11 @@ struct OGridCellStyle {
   QColor back;
   QColor fore;
   std::optional<QFont> font;
-  int alignment = 0;  // Qt::Alignment bits; 0 = the column's
-  bool isEmpty() const { return !back.isValid() && !fore.isValid() && !font && alignment == 0; }
+  int alignment = 0;   // Qt::Alignment bits; 0 = the column's
+  int textStyle = -1;  // 0 flat, 1 raised, 2 inset; -1 = the grid's
+  bool isEmpty() const {
+    return !back.isValid() && !fore.isValid() && !font && alignment == 0 && textStyle < 0;
+  }
 };
 
 // Holds the whole grid and presents its scrolling part to the view: view
@@ -80,6 +83,7 @@ class OGridModel : public QAbstractTableModel {
   void setCellFore(int row, int col, const QColor &color);
   void setCellFont(int row, int col, const QFont &font);
   void setCellAlignment(int row, int col, Qt::Alignment alignment);
+  void setCellTextStyle(int row, int col, int style);
   Qt::Alignment colAlignment(int col) const;
   void setColAlignment(int col, Qt::Alignment alignment);
   bool rowHidden(int row) const;
@@ -231,6 +235,9 @@ class OGrid : public QTableView {
   void setCellForeColor(int row1, int col1, int row2, int col2, const QColor &color);
   void setCellFont(int row1, int col1, int row2, int col2, const QFont &font);
   void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
+  // Texts of the cells drawn flat (0), raised (1) or inset (2); -1 as the
+  // grid draws its cells.
+  void setCellTextStyle(int row1, int col1, int row2, int col2, int style);
   Qt::Alignment colAlignment(int col) const { return m_model->colAlignment(col); }
   void setColAlignment(int col, Qt::Alignment alignment);
   // A Qt input mask for the cell editor of the column.
@@ -308,9 +315,12 @@ class OGrid : public QTableView {
   int gridLineStyle() const { return m_lineStyle; }
   int gridLineWidth() const { return m_lineWidth; }
   QColor gridLineColor() const { return m_lineColor; }
-  // Texts drawn flat (0), raised (1) or inset (2).
+  // Texts drawn flat (0), raised (1) or inset (2): the normal cells', and
+  // the fixed cells'.
   void setTextStyle(int style);
   int textStyle() const { return m_textStyle; }
+  void setFixedTextStyle(int style);
+  int fixedTextStyle() const { return m_fixedTextStyle; }
   // The colour of the border drawn around the grid.
   void setSheetBorder(const QColor &color);
   QColor sheetBorder() const { return m_border; }
@@ -336,8 +346,8 @@ class OGrid : public QTableView {
   // button drawn in the current cell.
   bool dropDown(int row, int col);
 
-  // The fixed cells' own grid lines (styles as setGridLines); until set,
-  // the header's own.
+  // The fixed cells' own grid lines (styles as setGridLines); until set
+  // (and with flat texts), the header draws them as its style does.
   void setFixedGridLines(int style, const QColor &color);
   int fixedGridLineStyle() const { return m_fixedLineStyle; }
   QColor fixedGridLineColor() const { return m_fixedLineColor; }
@@ -418,6 +428,7 @@ class OGrid : public QTableView {
   int m_textStyle = 0;
   QColor m_border;
   int m_fixedLineStyle = -1;
+  int m_fixedTextStyle = 0;
   QColor m_fixedLineColor;
   std::function<QString(int, int)> m_editList;
   bool m_dropOnOpen = false;

@@ -334,6 +334,10 @@ TEST(OGrid, FixedCellsDrawTheirOwnGridLines) {
     int style;
     bool bottom, right;
   } cases[] = {{1, true, true}, {4, true, false}, {8, false, true}, {0, false, false}};
+  // Raised texts in the fixed cells draw with the header's lines.
+  g.setFixedTextStyle(1);
+  EXPECT_EQ(g.fixedTextStyle(), 1);
+  (void)h->viewport()->grab();
   for (const auto &c : cases) {
     g.setFixedGridLines(c.style, red);
     EXPECT_EQ(g.fixedGridLineStyle(), c.style);
