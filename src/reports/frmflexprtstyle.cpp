@@ -111,6 +111,8 @@ void frmFlexPrtStyle::activate() {
   grdColor->setTextMatrix(5, 1, QString::number(s.lineWidth));
   grdColor->setFixedHeight(
       orvelt::ui::twipsToPixels((colours ? 6 : 2) * (grdColor->rowHeight(4) + 80)));
+  // The buttons close under the grid in either mode.
+  adjustSize();
 }
 
 void frmFlexPrtStyle::cmdOK_Click() {
