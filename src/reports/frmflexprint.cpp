@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/strutil.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
@@ -118,11 +119,11 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   grdOrder->horizontalHeader()->viewport()->installEventFilter(this);
   grdOrder->verticalHeader()->viewport()->installEventFilter(this);
   grdOrder->setEditable(true);
-  grdOrder->setEditFilter([this](int row, int col) {
-    return row == 0 || grdOrder->textMatrix(1, col).isEmpty();
-  });
+  grdOrder->setEditFilter(
+      [this](int row, int col) { return row == 0 || grdOrder->textMatrix(1, col).isEmpty(); });
   grdOrder->setCornerSelectsAll(false);
   connect(grdOrder, &OGrid::afterSort, this, [this](int, Qt::SortOrder) { renumber(); });
+  connect(grdOrder, &OGrid::cellDoubleClicked, this, [this] { grdOrder_DblClick(); });
   // Dragging over cells shows what it selects.
   connect(grdOrder->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     int r1, c1, r2, c2;
@@ -153,12 +154,10 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   // Only a completed change moves the paper.
   vsb->setTracking(false);
   hsb->setTracking(false);
-  connect(vsb, &QScrollBar::valueChanged, this, [this](int v) {
-    frame1->move(frame1->x(), -twipsToPixels(v));
-  });
-  connect(hsb, &QScrollBar::valueChanged, this, [this](int v) {
-    frame1->move(-twipsToPixels(v), frame1->y());
-  });
+  connect(vsb, &QScrollBar::valueChanged, this,
+          [this](int v) { frame1->move(frame1->x(), -twipsToPixels(v)); });
+  connect(hsb, &QScrollBar::valueChanged, this,
+          [this](int v) { frame1->move(-twipsToPixels(v), frame1->y()); });
 
   m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   m_previewPrinter->setOutputFormat(QPrinter::PdfFormat);
@@ -208,7 +207,7 @@ void frmFlexPrint::buildMenus() {
     return a;
   };
   menuSetup = act("menuSetup", "打印机设置(&S)");
-  menuOutput = act("menuOutput", "输出项设置(&C)");
+  menuChan = act("menuChan", "输出项设置(&C)");
   menuPage = act("menuPage", "页面设置(&A)");
   menuPrint = act("menuPrint", "打印(&P)");
   menuPreview = act("menuPreview", "打印预览(&V)");
@@ -216,8 +215,22 @@ void frmFlexPrint::buildMenus() {
   mnuData->setObjectName(QStringLiteral("mnuData"));
   menuTrans = act("menuTrans", "转置", mnuData);
   menuUnTrans = act("menuUnTrans", "取消转置", mnuData);
-  menuExport = act("menuExport", "导出(&E)");
-  menuTemplate = act("menuTemplate", "模板(&M)");
+  mnuExport = menuBar->addMenu(u8("导出(&E)"));
+  mnuExport->setObjectName(QStringLiteral("mnuExport"));
+  menuExport = mnuExport->menuAction();
+  menuExport->setObjectName(QStringLiteral("menuExport"));
+  menuSave = act("menuSave", "保存到历史报表", mnuExport);
+  menuExp01 = act("menuExp01", "导出文本文件", mnuExport);
+  menuExp02 = act("menuExp02", "导出Access文件", mnuExport);
+  menuExp03 = act("menuExp03", "导出Excel文件", mnuExport);
+  menuExp04 = act("menuExp04", "导出html文件", mnuExport);
+  menuExp05 = act("menuExp05", "导出xml文件", mnuExport);
+  mnuTemplate = menuBar->addMenu(u8("模板(&M)"));
+  mnuTemplate->setObjectName(QStringLiteral("mnuTemplate"));
+  menuTemplate = mnuTemplate->menuAction();
+  menuTemplate->setObjectName(QStringLiteral("menuTemplate"));
+  menuCustom1 = act("menuCustom1", "保存用户设定", mnuTemplate);
+  menuCustom2 = act("menuCustom2", "按用户模板打印", mnuTemplate);
 
   mnuTable = new QMenu(u8("表格操作"), this);
   mnuTable->setObjectName(QStringLiteral("mnuTable"));
@@ -263,13 +276,18 @@ void frmFlexPrint::buildMenus() {
   connect(menuPage, &QAction::triggered, this, &frmFlexPrint::menuPage_Click);
   connect(menuPrint, &QAction::triggered, this, &frmFlexPrint::menuPrint_Click);
   connect(menuPreview, &QAction::triggered, this, &frmFlexPrint::menuPreview_Click);
-  for (QAction *a : {menuOutput, menuExport, menuTemplate, menuNewCol0, menuNewCol1})
+  // The column set-up, the exports, the history and the templates.
+  for (QAction *a : {menuChan, menuSave, menuExp01, menuExp02, menuExp03, menuExp04, menuExp05,
+                     menuCustom1, menuCustom2})
     connect(a, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
+  connect(menuNewCol0, &QAction::triggered, this, [this] { menuNewCol_Click(0); });
+  connect(menuNewCol1, &QAction::triggered, this, [this] { menuNewCol_Click(1); });
   connect(menuTrans, &QAction::triggered, this, &frmFlexPrint::menuTrans_Click);
   connect(menuUnTrans, &QAction::triggered, this, &frmFlexPrint::menuUnTrans_Click);
   connect(menuAsc, &QAction::triggered, this, [this] { menuSort_Click(Qt::AscendingOrder); });
   connect(menuDesc, &QAction::triggered, this, [this] { menuSort_Click(Qt::DescendingOrder); });
-  connect(menuColLeftAlign, &QAction::triggered, this, [this] { menuColAlign_Click(Qt::AlignLeft); });
+  connect(menuColLeftAlign, &QAction::triggered, this,
+          [this] { menuColAlign_Click(Qt::AlignLeft); });
   connect(menuColCenterAlign, &QAction::triggered, this,
           [this] { menuColAlign_Click(Qt::AlignHCenter); });
   connect(menuColRightAlign, &QAction::triggered, this,
@@ -460,7 +478,8 @@ void frmFlexPrint::subLayout() {
   bar(vsb, l.vsb);
   bar(hsb, l.hsb);
   grdOrder->setGeometry(toPixels(l.grid));
-  for (int i = 0; i < kFixedBoxes; ++i) lblInfo[size_t(i)]->setGeometry(toPixels(l.boxes[size_t(i)]));
+  for (int i = 0; i < kFixedBoxes; ++i)
+    lblInfo[size_t(i)]->setGeometry(toPixels(l.boxes[size_t(i)]));
   hideAgain();
   grdOrder->autoSizeCols(0, 0);
   subRedLine();
@@ -468,8 +487,8 @@ void frmFlexPrint::subLayout() {
 }
 
 void frmFlexPrint::subRedLine() {
-  const int x = paperTwips().width() + pixelsToTwips(grdOrder->x()) - m_margins.left() -
-                m_margins.right();
+  const int x =
+      paperTwips().width() + pixelsToTwips(grdOrder->x()) - m_margins.left() - m_margins.right();
   lineScope->setGeometry(twipsToPixels(x), 0, 1, frame1->height());
   lineScope->raise();
 }
@@ -553,6 +572,9 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
   g.lineStyle = m_style.lineStyle;
   g.lineWidth = m_style.lineWidth;
   g.lineColor = m_style.line;
+  g.fixedCols = grid.fixedCols();
+  g.fixedLineStyle = m_style.fixedLineStyle;
+  g.fixedLineColor = m_style.fixedLine;
   g.headerAlignment = Qt::AlignCenter;
   for (int c = 0; c < cols; ++c) {
     ReportColumn col;
@@ -586,7 +608,8 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
 }
 
 std::shared_ptr<const ReportPages> frmFlexPrint::subPrintReport() {
-  m_document = std::make_shared<ReportPages>(layOutReport(reportDocument(sheetSnapshot()), m_measurer));
+  m_document =
+      std::make_shared<ReportPages>(layOutReport(reportDocument(sheetSnapshot()), m_measurer));
   return m_document;
 }
 
@@ -596,8 +619,9 @@ void frmFlexPrint::menuSetup_Click() {
   const QStringList choices = orvelt::ui::printerChoices();
   const QString current = orvelt::ui::strJobPrinter(m_printer);
   bool ok = false;
-  const QString chosen = QInputDialog::getItem(this, u8("打印机设置"), u8("打印机："), choices,
-                                               std::max(0, int(choices.indexOf(current))), false, &ok);
+  const QString chosen =
+      QInputDialog::getItem(this, u8("打印机设置"), u8("打印机："), choices,
+                            std::max(0, int(choices.indexOf(current))), false, &ok);
   if (!ok || chosen.isEmpty()) return;
   m_printer = chosen;
   subPrintReport();
@@ -655,10 +679,9 @@ void frmFlexPrint::menuPreview_Click() {
     m_bEditView = false;
     const auto pages = subPrintReport();
     const QSize paper = paperTwips();
-    m_previewPrinter->setPageLayout(
-        QPageLayout(QPageSize(QSizeF(paper) / 20.0, QPageSize::Point, QString(),
-                              QPageSize::ExactMatch),
-                    QPageLayout::Portrait, QMarginsF()));
+    m_previewPrinter->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(paper) / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF()));
     frame1->hide();
     vpOrder->setGeometry(picClient->rect());
     vpOrder->show();
@@ -675,10 +698,36 @@ void frmFlexPrint::menuPreview_Click() {
 
 void frmFlexPrint::menuNotBuilt_Click() {
   auto *a = qobject_cast<QAction *>(sender());
-  QString caption = a ? a->text() : QString();
+  notBuilt(a ? a->text() : QString());
+}
+
+void frmFlexPrint::notBuilt(QString caption) {
   caption.remove(QStringLiteral("(&")).remove(u'&');
   if (caption.endsWith(u')')) caption.chop(2);
   intShowMsg(QStringLiteral("I") + caption + u8("：此功能尚未完成。"));
+}
+
+void frmFlexPrint::menuNewCol_Click(int index) {
+  notBuilt(index == 0   ? menuNewCol0->text()
+           : index == 1 ? menuNewCol1->text()
+                        : mnuInsertCol->title());
+}
+
+void frmFlexPrint::grdOrder_DblClick() {
+  const int c = m_iMouseCol;
+  if (m_vMouseRow != 0 || c < 0 || c >= grdOrder->cols()) return;
+  QString title = grdOrder->textMatrix(1, c).trimmed();
+  if (!title.startsWith(u'$')) return;
+  QString rest = title;
+  const QString cn = strTakeBetween(rest, QStringLiteral("$"), QStringLiteral(";"));
+  rest = title;
+  const QString us = strTakeBetween(rest, QStringLiteral(";"), QStringLiteral("."));
+  subShowMarcSpec(c, cn, us);
+}
+
+void frmFlexPrint::subShowMarcSpec(int col, const QString &cn, const QString &us) {
+  (void)col, (void)cn, (void)us;
+  notBuilt(u8("Marc子字段"));
 }
 
 // ---- the grid's commands -------------------------------------------------------
@@ -755,7 +804,8 @@ void frmFlexPrint::menuCut_Click() {
     auto *entry = new QAction(t, this);
     entry->setObjectName(QStringLiteral("menuNewCol%1").arg(m_iCutCols));
     mnuInsertCol->addAction(entry);
-    connect(entry, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
+    const int index = m_iCutCols;
+    connect(entry, &QAction::triggered, this, [this, index] { menuNewCol_Click(index); });
   }
   grdOrder->setColHidden(c, true);
   grdOrder->setColData(c, kHide);
@@ -827,8 +877,15 @@ void frmFlexPrint::menuAlign_Click(Qt::Alignment a) {
 }
 
 void frmFlexPrint::menuTextStyle_Click(int style) {
+  if (grdOrder->highlight()) {
+    int r1, c1, r2, c2;
+    grdOrder->selectedRange(&r1, &c1, &r2, &c2);
+    if (r1 >= 0 && c1 >= 0) grdOrder->setCellTextStyle(r1, c1, r2, c2, style);
+    return;
+  }
   m_style.textStyle = style;
   grdOrder->setTextStyle(style);
+  grdOrder->setFixedTextStyle(style);
 }
 
 void frmFlexPrint::menuDataFont_Click() {
@@ -850,11 +907,20 @@ void frmFlexPrint::setGridStyle(const GridStyle &s) {
   m_style = s;
   grdOrder->setGridLines(s.lineStyle, s.lineWidth, s.line);
   grdOrder->setTextStyle(s.textStyle);
+  grdOrder->setFixedTextStyle(s.textStyle);
   QPalette p = grdOrder->palette();
   p.setColor(QPalette::Base, s.back);
   p.setColor(QPalette::Text, s.fore);
   grdOrder->setPalette(p);
   grdOrder->setSheetBorder(s.border);
+  grdOrder->setFixedGridLines(s.fixedLineStyle, s.fixedLine);
+  for (QWidget *h : {static_cast<QWidget *>(grdOrder->horizontalHeader()),
+                     static_cast<QWidget *>(grdOrder->verticalHeader())}) {
+    QPalette hp = h->palette();
+    if (s.fixedBack.isValid()) hp.setColor(QPalette::Button, s.fixedBack);
+    if (s.fixedFore.isValid()) hp.setColor(QPalette::ButtonText, s.fixedFore);
+    h->setPalette(hp);
+  }
 }
 
 void frmFlexPrint::menuGridStyle_Click(int mode) {
@@ -985,8 +1051,7 @@ bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
   }
-  if (inGrid && t == QEvent::MouseButtonPress) {
-    m_userResizing = watched != grdOrder->viewport();
+  if (inGrid && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint p = static_cast<QWidget *>(watched)->mapTo(grdOrder, me->position().toPoint());
     int r = -1, c = -1;
@@ -995,6 +1060,9 @@ bool frmFlexPrint::eventFilter(QObject *watched, QEvent *event) {
     if (watched == grdOrder->horizontalHeader()->viewport()) r = 0;
     m_vMouseRow = r;
     m_iMouseCol = c;
+    // The double-click's own handler reads the cell.
+    if (t == QEvent::MouseButtonDblClick) return false;
+    m_userResizing = watched != grdOrder->viewport();
     if (me->button() == Qt::RightButton) {
       showPopup(popupFor(r, c), me->globalPosition().toPoint());
       return true;

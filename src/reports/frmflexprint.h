@@ -51,12 +51,13 @@ class frmFlexPrint : public QDialog {
   void Form_Load();
 
   QMenuBar *menuBar;
-  QAction *menuSetup, *menuOutput, *menuPage, *menuPrint, *menuPreview, *menuExport, *menuTemplate;
-  QMenu *mnuData, *mnuTable, *mnuStyle, *mnuText, *mnuInsertCol;
+  QAction *menuSetup, *menuChan, *menuPage, *menuPrint, *menuPreview, *menuExport, *menuTemplate;
+  QMenu *mnuData, *mnuExport, *mnuTemplate, *mnuTable, *mnuStyle, *mnuText, *mnuInsertCol;
+  QAction *menuSave, *menuExp01, *menuExp02, *menuExp03, *menuExp04, *menuExp05;
+  QAction *menuCustom1, *menuCustom2;
   QAction *menuTrans, *menuUnTrans;
   QAction *menuAsc, *menuDesc, *menuColLeftAlign, *menuColCenterAlign, *menuColRightAlign;
-  QAction *menuNewCol0, *menuNewCol1, *menuCut, *menuRename, *menuSelect, *menuUnion,
-      *menuDisUnion;
+  QAction *menuNewCol0, *menuNewCol1, *menuCut, *menuRename, *menuSelect, *menuUnion, *menuDisUnion;
   QAction *menuLeftAlign, *menuCenterAlign, *menuRightAlign, *menuTextFlat, *menuTextRaised,
       *menuTextInset, *menuDataFont, *menuGridColor, *menuGridLine;
   QAction *menuFont, *menuHide, *menuColor, *menuDel;
@@ -114,11 +115,13 @@ class frmFlexPrint : public QDialog {
 
   // Grid-wide display settings that the style dialog reads and sets.
   struct GridStyle {
-    QColor back = Qt::white, fore = Qt::black, line = QColor(0x80, 0x80, 0x80),
-           border = Qt::black;
+    QColor back = Qt::white, fore = Qt::black, line = QColor(0x80, 0x80, 0x80), border = Qt::black;
     int lineStyle = 1;
     int lineWidth = 1;
     int textStyle = 0;  // 0 flat, 1 raised, 2 inset
+    // The fixed cells' own: invalid and -1 leave them as the grid draws them.
+    QColor fixedBack, fixedFore, fixedLine;
+    int fixedLineStyle = -1;
   };
   GridStyle gridStyle() const { return m_style; }
   void setGridStyle(const GridStyle &style);
@@ -130,6 +133,13 @@ class frmFlexPrint : public QDialog {
   void menuPrint_Click();
   void menuPreview_Click();
   void menuNotBuilt_Click();
+  // 插入列: index 0 a column of MARC subfields, 1 a column typed in, 2 and
+  // on the deleted column of that entry (the entries 删除列 makes).
+  void menuNewCol_Click(int index);
+  // A double-click on the shown title of a MARC-subfield column opens its
+  // spec pop-up with the column's CN and US specs.
+  void grdOrder_DblClick();
+  void subShowMarcSpec(int col, const QString &cn, const QString &us);
   void menuTrans_Click();
   void menuUnTrans_Click();
   void menuSort_Click(Qt::SortOrder order);
@@ -160,6 +170,7 @@ class frmFlexPrint : public QDialog {
 
  private:
   void buildMenus();
+  void notBuilt(QString caption);
   void renumber();
   void hideAgain();
   QPlainTextEdit *newBox(int index);

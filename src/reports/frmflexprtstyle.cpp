@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -47,15 +46,20 @@ frmFlexPrtStyle::frmFlexPrtStyle(frmFlexPrint *report) : QDialog(report), m_repo
   grdColor->setColWidth(1, 1800);
   grdColor->setHighlight(false);
   grdColor->setEditable(true);
-  grdColor->setEditFilter([](int row, int col) { return col == 1 && row == 5; });
+  grdColor->setEditFilter([](int, int col) { return col == 1; });
+  // The swatches take a colour through their button, row 4 a name from its
+  // list, row 5 one digit.
+  grdColor->setEditComboList([](int row, int) {
+    if (row <= 3) return QStringLiteral("...");
+    if (row == 4) return u8("#0;正常显示|#1;不显示|#2;只显示水平线|#3;只显示垂直线");
+    return QString();
+  });
   grdColor->setColEditMask(1, QStringLiteral("0"));
-  const char *captions[6] = {"背景颜色", "前景颜色", "网格线颜色", "外边框颜色", "网格线样式",
-                             "网格线宽度"};
+  const char *captions[6] = {"背景颜色",   "前景颜色",   "网格线颜色",
+                             "外边框颜色", "网格线样式", "网格线宽度"};
   for (int r = 0; r < 6; ++r) grdColor->setTextMatrix(r, 0, u8(captions[r]));
-  connect(grdColor, &OGrid::cellDoubleClicked, this, [this](int row, int col) {
-    if (col != 1) return;
-    if (row >= 0 && row <= 3) cmdEllipsis_Click(row);
-    if (row == 4) chooseLineStyle();
+  connect(grdColor, &OGrid::cellButtonClicked, this, [this](int row, int col) {
+    if (col == 1 && row >= 0 && row <= 3) cmdEllipsis_Click(row);
   });
   cmdOK = new QPushButton(u8("确定"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -85,22 +89,7 @@ void frmFlexPrtStyle::cmdEllipsis_Click(int row) {
   if (c.isValid()) grdColor->setCellBackColor(row, 1, row, 1, c);
 }
 
-void frmFlexPrtStyle::chooseLineStyle() {
-  bool ok = false;
-  const QStringList names = lineStyleNames();
-  const QString s = QInputDialog::getItem(this, u8("网格线样式"), u8("网格线样式："), names,
-                                          std::max(0, int(names.indexOf(grdColor->textMatrix(4, 1)))),
-                                          false, &ok);
-  if (ok) grdColor->setTextMatrix(4, 1, s);
-}
-
 void frmFlexPrtStyle::keyPressEvent(QKeyEvent *event) {
-  // Space or F4 on a value opens its choice, as the ellipsis and the list do.
-  const int row = grdColor->row(), col = grdColor->col();
-  if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_F4) && col == 1) {
-    if (row >= 0 && row <= 3) return cmdEllipsis_Click(row);
-    if (row == 4) return chooseLineStyle();
-  }
   if (event->key() == Qt::Key_Escape) return;  // no close box: the buttons leave
   QDialog::keyPressEvent(event);
 }
@@ -122,6 +111,8 @@ void frmFlexPrtStyle::activate() {
   grdColor->setTextMatrix(5, 1, QString::number(s.lineWidth));
   grdColor->setFixedHeight(
       orvelt::ui::twipsToPixels((colours ? 6 : 2) * (grdColor->rowHeight(4) + 80)));
+  // The buttons close under the grid in either mode.
+  adjustSize();
 }
 
 void frmFlexPrtStyle::cmdOK_Click() {
@@ -136,17 +127,19 @@ void frmFlexPrtStyle::cmdOK_Click() {
       g.setCellForeColor(r1, c1, r2, c2, fore);
     }
   } else {
-    s.back = back;
-    s.fore = fore;
+    s.back = s.fixedBack = back;
+    s.fore = s.fixedFore = fore;
     if (r1 >= 0 && c1 >= 0) {
       g.setCellBackColor(r1, c1, r2, c2, back);
       g.setCellForeColor(r1, c1, r2, c2, fore);
     }
   }
   s.line = swatch(2);
+  s.fixedLine = swatch(2);
   s.border = swatch(3);
   const int i = lineStyleNames().indexOf(grdColor->textMatrix(4, 1));
   if (i >= 0) s.lineStyle = kStyleCodes[i];
+  s.fixedLineStyle = s.lineStyle;
   bool ok = false;
   const int width = grdColor->textMatrix(5, 1).trimmed().toInt(&ok);
   // No digit: the width stays.

@@ -43,7 +43,6 @@ class frmFlexPrtStyle : public QDialog {
 
  private:
   void activate();
-  void chooseLineStyle();
   frmFlexPrint *m_report;
 };
 

@@ -4,6 +4,8 @@
 // pdftotext. Set ORVELT_SCREENSHOT_DIR to keep pictures (under Xvfb,
 // QT_QPA_PLATFORM=xcb).
 
+#include <QColorDialog>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "platform/ui/twips.h"
 #include "reports/frmflexprtstyle.h"
@@ -53,7 +56,8 @@ int widthSum(const orvelt::ui::OGrid &g) {
 void rightClickHeader(frmFlexPrint *w, int col) {
   QHeaderView *h = w->grdOrder->horizontalHeader();
   const int section = col - w->grdOrder->fixedCols();
-  const QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+  const QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
+                 h->height() / 2);
   QTest::mouseClick(h->viewport(), Qt::RightButton, {}, p);
 }
 
@@ -395,7 +399,8 @@ TEST_F(FlexPrint, APageModelOfThePreviewsPrintsEachPartWherePlaced) {
   d.margins = QMargins(680, 1440, 680, 1440);
   d.header = RunningText::fromParts(u8("|清单|"));
   d.footer = RunningText::fromParts(u8("||第 %d 页"));
-  d.blocks.push_back(ReportBlock::paragraph({{u8("上段文字"), {u8("宋体"), 12}, Qt::black}}, 0, 200));
+  d.blocks.push_back(
+      ReportBlock::paragraph({{u8("上段文字"), {u8("宋体"), 12}, Qt::black}}, 0, 200));
   d.blocks.push_back(ReportBlock::rule(30));
   d.blocks.push_back(ReportBlock::pageBreak());
   auto g = std::make_shared<ReportGrid>();
@@ -505,8 +510,71 @@ TEST_F(FlexPrint, PrinterChoiceListsThePdfFile) {
 TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
   fillInput(3, titles(2));
   frmFlexPrint *w = openReport();
-  for (QAction *a : {w->menuOutput, w->menuExport, w->menuNewCol1}) a->trigger();
-  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 3) << asked().join("\n").toStdString();
+  for (QAction *a : {w->menuChan, w->menuNewCol1}) a->trigger();
+  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 2) << asked().join("\n").toStdString();
+  // The export and template menus hold their items, each saying so.
+  QStringList items;
+  for (QMenu *m : {w->mnuExport, w->mnuTemplate})
+    for (QAction *a : m->actions()) {
+      items << a->text();
+      a->trigger();
+    }
+  EXPECT_EQ(items, (QStringList{u8("保存到历史报表"), u8("导出文本文件"), u8("导出Access文件"),
+                                u8("导出Excel文件"), u8("导出html文件"), u8("导出xml文件"),
+                                u8("保存用户设定"), u8("按用户模板打印")}));
+  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 10);
+  EXPECT_EQ(asked().filter(u8("导出xml文件：此功能尚未完成")).size(), 1);
+}
+
+TEST_F(FlexPrint, TextStyleByHighlight) {
+  fillInput(4, titles(3));
+  frmFlexPrint *w = openReport();
+  const orvelt::ui::OGridModel &m = *w->grdOrder->gridModel();
+  // 选中列, then 凸出: only that column's cells.
+  w->m_iMouseCol = 2;
+  w->menuSelect->trigger();
+  w->menuTextRaised->trigger();
+  EXPECT_EQ(m.cellStyle(3, 2).textStyle, 1);
+  EXPECT_EQ(m.cellStyle(3, 1).textStyle, -1);
+  EXPECT_EQ(w->grdOrder->textStyle(), 0);
+  // Highlighting off: every normal and fixed cell; the column keeps its own.
+  w->grdOrder->setHighlight(false);
+  w->menuTextInset->trigger();
+  EXPECT_EQ(w->grdOrder->textStyle(), 2);
+  EXPECT_EQ(w->grdOrder->fixedTextStyle(), 2);
+  EXPECT_EQ(w->gridStyle().textStyle, 2);
+  EXPECT_EQ(m.cellStyle(3, 2).textStyle, 1);
+  shoot(w, "report-inset");
+}
+
+TEST_F(FlexPrint, InsertEntriesAndAMarcTitlesDoubleClickReachTheirCommands) {
+  fillInput(3, {u8("题名"), u8("册数"), u8("价格")});
+  frmFlexPrint *w = openReport();
+  w->m_iMouseCol = 2;
+  w->menuCut_Click();
+  const int cols = w->grdOrder->cols();
+  w->findChild<QAction *>("menuNewCol2")->trigger();
+  EXPECT_EQ(asked().filter(u8("插入列：此功能尚未完成")).size(), 1)
+      << asked().join("\n").toStdString();
+  EXPECT_EQ(w->grdOrder->cols(), cols);
+
+  // Only the shown title of a column whose hidden title begins with "$"
+  // answers a double-click.
+  w->grdOrder->setTextMatrix(1, 1, " $200a;245a.");
+  QHeaderView *h = w->grdOrder->horizontalHeader();
+  auto dclickHeader = [&](int col) {
+    const int section = col - w->grdOrder->fixedCols();
+    const QPoint p(h->sectionViewportPosition(section) + h->sectionSize(section) / 2,
+                   h->height() / 2);
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
+  };
+  ScriptedPrompter::instance().clear();
+  dclickHeader(2);
+  const QRect cell = w->grdOrder->visualRect(w->grdOrder->model()->index(1, 0));
+  QTest::mouseDClick(w->grdOrder->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
+  dclickHeader(1);
+  EXPECT_EQ(asked().filter(u8("Marc子字段")).size(), 1) << asked().join("\n").toStdString();
 }
 
 // ---- the style dialog ----------------------------------------------------------
@@ -537,7 +605,20 @@ TEST_F(FlexPrint, StyleDialogAppliesByHighlight) {
   whenModalShown<frmFlexPrtStyle>([&](frmFlexPrtStyle *d) {
     EXPECT_TRUE(d->grdColor->isRowHidden(0));
     EXPECT_EQ(d->lblHelp->text(), u8("设定网格线风格："));
-    d->grdColor->setTextMatrix(4, 1, u8("只显示水平线"));
+    // F4 drops row 4's list; two steps down from 正常显示.
+    d->grdColor->setCurrentCell(4, 1);
+    d->grdColor->setFocus();
+    QTest::keyClick(d->grdColor, Qt::Key_F4);
+    QApplication::processEvents();
+    auto *list = d->grdColor->findChild<QComboBox *>("ogridList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), u8("正常显示"));
+    list->hidePopup();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d->grdColor->textMatrix(4, 1), u8("只显示水平线"));
     shoot(d, "style-lines");
     QTest::mouseClick(d->cmdOK, Qt::LeftButton);
   });
@@ -545,6 +626,13 @@ TEST_F(FlexPrint, StyleDialogAppliesByHighlight) {
   EXPECT_EQ(w->gridStyle().lineStyle, 4);
   EXPECT_EQ(w->grdOrder->gridLineStyle(), 4);
   EXPECT_EQ(w->grdOrder->cellBackColor(3, 2), QColor(Qt::white));
+  // The fixed cells take the grid's lines, back and text colours.
+  EXPECT_EQ(w->grdOrder->fixedGridLineStyle(), 4);
+  EXPECT_EQ(w->grdOrder->fixedGridLineColor(), w->gridStyle().line);
+  EXPECT_EQ(w->gridStyle().fixedBack, QColor(Qt::white));
+  EXPECT_EQ(w->gridStyle().fixedFore, w->gridStyle().fore);
+  EXPECT_EQ(w->sheetSnapshot().grid.fixedLineStyle, 4);
+  EXPECT_EQ(w->sheetSnapshot().grid.fixedCols, 1);
 }
 
 TEST_F(FlexPrint, StyleDialogKeepsWhatIsNotChosen) {
@@ -554,11 +642,30 @@ TEST_F(FlexPrint, StyleDialogKeepsWhatIsNotChosen) {
   s.lineStyle = 2;  // none of the four
   w->setGridStyle(s);
   whenModalShown<frmFlexPrtStyle>([&](frmFlexPrtStyle *d) {
-    // A cancelled colour dialog keeps the swatch.
+    // F4 on a swatch opens the colour dialog; cancelled, the swatch stays.
     const QColor before = d->swatch(1);
-    whenModalShown<QDialog>([](QDialog *c) { c->reject(); });
-    d->cmdEllipsis_Click(1);
+    d->grdColor->setCurrentCell(1, 1);
+    d->grdColor->setFocus();
+    bool asked = false;
+    whenModalShown<QColorDialog>([&](QColorDialog *c) {
+      asked = true;
+      c->reject();
+    });
+    QTest::keyClick(d->grdColor, Qt::Key_F4);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(d->swatch(1), before);
+    // Typed keys open the swatch's button, never its text.
+    QTest::keyClick(d->grdColor, Qt::Key_X);
+    QApplication::processEvents();
+    auto *button = d->grdColor->findChild<QToolButton *>("ogridEllipsisButton");
+    ASSERT_NE(button, nullptr);
+    whenModalShown<QColorDialog>([](QColorDialog *c) {
+      c->setCurrentColor(QColor(0, 0x80, 0));
+      c->accept();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(d->swatch(1), QColor(0, 0x80, 0));
+    EXPECT_EQ(d->grdColor->textMatrix(1, 1), "");
     // Row 5 takes one digit.
     d->grdColor->setCurrentCell(5, 1);
     ASSERT_TRUE(d->grdColor->startEdit(5, 1));
@@ -570,11 +677,11 @@ TEST_F(FlexPrint, StyleDialogKeepsWhatIsNotChosen) {
     QTest::keyClick(e, Qt::Key_Return);
     QApplication::processEvents();  // the edit is committed from the event loop
     EXPECT_EQ(d->grdColor->textMatrix(5, 1), "3");
-    EXPECT_FALSE(d->grdColor->startEdit(2, 1));  // the swatches take no typing
     EXPECT_FALSE(d->grdColor->startEdit(5, 0));
     QTest::mouseClick(d->cmdOK, Qt::LeftButton);
   });
   w->menuGridColor->trigger();
   EXPECT_EQ(w->gridStyle().lineStyle, 2);
   EXPECT_EQ(w->gridStyle().lineWidth, 3);
+  EXPECT_EQ(w->gridStyle().fore, QColor(0, 0x80, 0));
 }

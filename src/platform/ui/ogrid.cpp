@@ -2,14 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +35,42 @@ int lastShown(int count, Hidden hidden) {
 }
 
 constexpr Qt::Alignment kDefaultAlign = Qt::AlignLeft | Qt::AlignVCenter;
+
+const QString kEllipsis = QStringLiteral("...");
+
+// A list of a list cell: "#code;text" items, or plain texts, between "|".
+struct ListItems {
+  QStringList codes, texts;
+  bool coded = false;
+};
+
+// A text drawn raised (1) or inset (2): a light and a dark copy beside it.
+void drawStyledText(QPainter *painter, const QRect &r, int flags, const QString &text, int style,
+                    const QColor &color) {
+  const QColor light(Qt::white), dark(0x80, 0x80, 0x80);
+  painter->setPen(style == 1 ? light : dark);
+  painter->drawText(r.translated(-1, -1), flags, text);
+  painter->setPen(style == 1 ? dark : light);
+  painter->drawText(r.translated(1, 1), flags, text);
+  painter->setPen(color);
+  painter->drawText(r, flags, text);
+}
+
+ListItems parseList(const QString &list) {
+  ListItems out;
+  for (const QString &item : list.split(u'|', Qt::SkipEmptyParts)) {
+    if (item.startsWith(u'#')) {
+      const qsizetype semi = item.indexOf(u';');
+      out.coded = true;
+      out.codes << (semi < 0 ? item.mid(1) : item.mid(1, semi - 1));
+      out.texts << (semi < 0 ? item.mid(1) : item.mid(semi + 1));
+    } else {
+      out.codes << item;
+      out.texts << item;
+    }
+  }
+  return out;
+}
 
 // What a cell of a row with no cells written holds.
 const QString kNoText;
@@ -384,6 +426,12 @@ void OGridModel::setCellFont(int row, int col, const QFont &font) {
   cellChanged(row, col);
 }
 
+void OGridModel::setCellTextStyle(int row, int col, int style) {
+  if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
+  styleRef(row, col).textStyle = style;
+  cellChanged(row, col);
+}
+
 void OGridModel::setCellAlignment(int row, int col, Qt::Alignment alignment) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   styleRef(row, col).alignment = int(alignment);
@@ -585,6 +633,10 @@ class OGridDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!m_grid->highlight()) option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    // A coded list column shows its items' texts.
+    const int col = index.column() + m_grid->fixedCols();
+    if (col < int(m_grid->m_colInfo.size()) && !m_grid->m_colInfo[size_t(col)].shown.isEmpty())
+      option->text = m_grid->cellShownText(index.row() + m_grid->fixedRows(), col);
   }
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -600,7 +652,9 @@ class OGridDelegate : public QStyledItemDelegate {
       return m_grid->m_model->cellText(r, col) == m_grid->m_model->cellText(row, col);
     };
     const bool continued = sameAs(-1);
-    if (!continued && m_grid->m_textStyle == 0) {
+    const int own = m_grid->m_model->cellStyle(row, col).textStyle;
+    const int textStyle = own >= 0 ? own : m_grid->m_textStyle;
+    if (!continued && textStyle == 0) {
       QStyledItemDelegate::paint(painter, option, index);
     } else {
       QStyleOptionViewItem opt(option);
@@ -613,18 +667,18 @@ class OGridDelegate : public QStyledItemDelegate {
       if (!continued && !text.isEmpty()) {
         const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
         const int flags = int(opt.displayAlignment) | Qt::TextWordWrap;
-        const QColor light(Qt::white), dark(0x80, 0x80, 0x80);
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(m_grid->m_textStyle == 1 ? light : dark);
-        painter->drawText(r.translated(-1, -1), flags, text);
-        painter->setPen(m_grid->m_textStyle == 1 ? dark : light);
-        painter->drawText(r.translated(1, 1), flags, text);
-        painter->setPen(opt.palette.color(QPalette::Text));
-        painter->drawText(r, flags, text);
+        if (textStyle == 0) {
+          painter->setPen(opt.palette.color(QPalette::Text));
+          painter->drawText(r, flags, text);
+        } else {
+          drawStyledText(painter, r, flags, text, textStyle, opt.palette.color(QPalette::Text));
+        }
         painter->restore();
       }
     }
+    paintButton(painter, option, index);
     const int ls = m_grid->m_lineStyle;
     if (ls < 0 || ls == 0) return;
     painter->save();
@@ -633,6 +687,30 @@ class OGridDelegate : public QStyledItemDelegate {
     if (ls != 8 && !sameAs(1)) painter->drawLine(r.bottomLeft(), r.bottomRight());
     if (ls != 4) painter->drawLine(r.topRight(), r.bottomRight());
     painter->restore();
+  }
+
+  // The drop or ellipsis button of the current list cell.
+  void paintButton(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) const {
+    const QRect b = m_grid->cellButtonRect(index);
+    if (b.isEmpty()) return;
+    const QWidget *w = option.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    QStyleOptionButton opt;
+    opt.rect = b;
+    opt.palette = option.palette;
+    opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+    const bool ellipsis = m_grid->comboListFor(index.row() + m_grid->fixedRows(),
+                                               index.column() + m_grid->fixedCols()) == kEllipsis;
+    if (ellipsis) opt.text = kEllipsis;
+    style->drawControl(QStyle::CE_PushButton, &opt, painter, w);
+    if (!ellipsis) {
+      QStyleOption arrow;
+      arrow.rect = b.adjusted(3, 3, -3, -3);
+      arrow.palette = option.palette;
+      arrow.state = QStyle::State_Enabled;
+      style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, w);
+    }
   }
 
   QString displayText(const QVariant &value, const QLocale &locale) const override {
@@ -672,6 +750,11 @@ class OGridDelegate : public QStyledItemDelegate {
                         const QModelIndex &index) const override {
     (void)option;
     const int col = index.column() + m_grid->fixedCols();
+    const int row = index.row() + m_grid->fixedRows();
+    const bool editList = m_grid->m_editList && !m_grid->m_editList(row, col).isEmpty();
+    const QString list = m_grid->comboListFor(row, col);
+    if (list == kEllipsis) return ellipsisEditor(parent, index);
+    if (!list.isEmpty()) return listEditor(parent, parseList(list), editList);
     QWidget *editor = nullptr;
     if (m_grid->colEditMultiLine(col)) {
       auto *edit = new QPlainTextEdit(parent);
@@ -704,7 +787,62 @@ class OGridDelegate : public QStyledItemDelegate {
     return editor;
   }
 
+  // An ellipsis cell's editor: the cell's text and the button; nothing typed.
+  QWidget *ellipsisEditor(QWidget *parent, const QModelIndex &index) const {
+    auto *editor = new QWidget(parent);
+    editor->setObjectName(QStringLiteral("ogridEllipsis"));
+    editor->setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(editor);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *label = new QLabel(editor);
+    label->setObjectName(QStringLiteral("ogridEllipsisText"));
+    layout->addWidget(label, 1);
+    auto *button = new QToolButton(editor);
+    button->setObjectName(QStringLiteral("ogridEllipsisButton"));
+    button->setText(kEllipsis);
+    layout->addWidget(button);
+    editor->setFocusProxy(button);
+    QPointer<OGrid> grid(m_grid);
+    const QPersistentModelIndex at(index);
+    QObject::connect(button, &QToolButton::clicked, m_grid, [grid, at] {
+      if (grid && at.isValid())
+        emit grid->cellButtonClicked(at.row() + grid->fixedRows(), at.column() + grid->fixedCols());
+    });
+    m_grid->m_editor = editor;
+    m_grid->m_cellEdit = nullptr;
+    return editor;
+  }
+
+  // A list cell's editor; a chosen item goes into the cell at once.
+  QWidget *listEditor(QWidget *parent, const ListItems &items, bool editList) const {
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("ogridList"));
+    for (qsizetype i = 0; i < items.texts.size(); ++i)
+      combo->addItem(items.texts[i], items.codes[i]);
+    combo->setProperty("ogridKeepsCode", items.coded && !editList);
+    auto *self = const_cast<OGridDelegate *>(this);
+    QObject::connect(combo, &QComboBox::activated, self,
+                     [self, combo] { emit self->commitData(combo); });
+    if (m_grid->m_dropOnOpen) QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+    m_grid->m_editor = combo;
+    m_grid->m_cellEdit = nullptr;
+    return combo;
+  }
+
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+      const QString text = index.data(Qt::EditRole).toString();
+      combo->setCurrentIndex(combo->property("ogridKeepsCode").toBool() ? combo->findData(text)
+                                                                        : combo->findText(text));
+      return;
+    }
+    if (editor->objectName() == QLatin1String("ogridEllipsis")) {
+      QStyleOptionViewItem opt;
+      initStyleOption(&opt, index);
+      if (auto *label = editor->findChild<QLabel *>()) label->setText(opt.text);
+      return;
+    }
     OGridCellEdit *access =
         editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
     if (!access) return QStyledItemDelegate::setEditorData(editor, index);
@@ -718,6 +856,16 @@ class OGridDelegate : public QStyledItemDelegate {
 
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override {
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+      const int i = combo->currentIndex();
+      if (i < 0) return;
+      model->setData(index,
+                     combo->property("ogridKeepsCode").toBool() ? combo->itemData(i).toString()
+                                                                : combo->itemText(i),
+                     Qt::EditRole);
+      return;
+    }
+    if (editor->objectName() == QLatin1String("ogridEllipsis")) return;
     OGridCellEdit *access =
         editor->findChild<OGridCellEdit *>(QString(), Qt::FindDirectChildrenOnly);
     if (!access) return QStyledItemDelegate::setModelData(editor, model, index);
@@ -734,6 +882,9 @@ class OGridDelegate : public QStyledItemDelegate {
       emit m_grid->editFinished(index.row() + m_grid->fixedRows(),
                                 index.column() + m_grid->fixedCols());
       m_grid->m_closingEdit = nullptr;
+    } else if (!access && index.isValid() && m_grid->m_editor == editor) {
+      emit m_grid->editFinished(index.row() + m_grid->fixedRows(),
+                                index.column() + m_grid->fixedCols());
     }
     QStyledItemDelegate::destroyEditor(editor, index);
   }
@@ -767,9 +918,64 @@ class OGridDelegate : public QStyledItemDelegate {
 };
 
 // ---------------------------------------------------------------------------
+// Header: the fixed cells, drawn with their own grid lines once those are set
+
+class OGridHeader : public QHeaderView {
+ public:
+  OGridHeader(Qt::Orientation o, OGrid *grid) : QHeaderView(o, grid), m_grid(grid) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+ protected:
+  void paintSection(QPainter *painter, const QRect &rect, int logical) const override {
+    const int ts = m_grid->m_fixedTextStyle;
+    if ((m_grid->m_fixedLineStyle < 0 && ts == 0) || !rect.isValid())
+      return QHeaderView::paintSection(painter, rect, logical);
+    const int ls = m_grid->m_fixedLineStyle < 0 ? 1 : m_grid->m_fixedLineStyle;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logical;
+    opt.text = model()->headerData(logical, orientation(), Qt::DisplayRole).toString();
+    const QVariant align = model()->headerData(logical, orientation(), Qt::TextAlignmentRole);
+    opt.textAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : defaultAlignment();
+    const QVariant back = model()->headerData(logical, orientation(), Qt::BackgroundRole);
+    const QVariant fore = model()->headerData(logical, orientation(), Qt::ForegroundRole);
+    const QVariant font = model()->headerData(logical, orientation(), Qt::FontRole);
+    painter->save();
+    painter->fillRect(rect, back.canConvert<QBrush>() ? qvariant_cast<QBrush>(back)
+                                                      : opt.palette.brush(QPalette::Button));
+    if (fore.canConvert<QBrush>())
+      opt.palette.setBrush(QPalette::ButtonText, qvariant_cast<QBrush>(fore));
+    if (font.canConvert<QFont>()) painter->setFont(qvariant_cast<QFont>(font));
+    if (ts == 0) {
+      style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+    } else {
+      const QRect r = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+      drawStyledText(painter, r, int(opt.textAlignment), opt.text, ts,
+                     opt.palette.color(QPalette::ButtonText));
+    }
+    if (ls != 0) {
+      const QColor line = m_grid->m_fixedLineColor.isValid() ? m_grid->m_fixedLineColor
+                                                             : opt.palette.color(QPalette::Mid);
+      painter->setPen(QPen(line, std::max(1, m_grid->m_lineWidth)));
+      if (ls != 8) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+      if (ls != 4) painter->drawLine(rect.topRight(), rect.bottomRight());
+    }
+    painter->restore();
+  }
+
+ private:
+  OGrid *m_grid;
+};
+
+// ---------------------------------------------------------------------------
 // Grid
 
 OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)) {
+  setHorizontalHeader(new OGridHeader(Qt::Horizontal, this));
+  setVerticalHeader(new OGridHeader(Qt::Vertical, this));
   setModel(m_model);
   setItemDelegate(new OGridDelegate(this));
   setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -1341,6 +1547,15 @@ bool OGrid::eventFilter(QObject *watched, QEvent *event) {
 void OGrid::mousePressEvent(QMouseEvent *event) {
   const QPoint p = viewport()->mapTo(this, event->position().toPoint());
   cellAt(p, &m_mouseRow, &m_mouseCol);
+  if (event->button() == Qt::LeftButton) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (cellButtonRect(at).contains(event->position().toPoint()) &&
+        dropDown(m_mouseRow, m_mouseCol)) {
+      event->accept();
+      emit cellClicked(m_mouseRow, m_mouseCol);
+      return;
+    }
+  }
   QTableView::mousePressEvent(event);
   emit cellClicked(m_mouseRow, m_mouseCol);
 }
@@ -1348,8 +1563,125 @@ void OGrid::mousePressEvent(QMouseEvent *event) {
 void OGrid::mouseDoubleClickEvent(QMouseEvent *event) {
   const QPoint p = viewport()->mapTo(this, event->position().toPoint());
   cellAt(p, &m_mouseRow, &m_mouseCol);
+  // A list opened by the mouse shows its items.
+  m_dropOnOpen =
+      m_mouseRow >= 0 && m_mouseCol >= 0 && !comboListFor(m_mouseRow, m_mouseCol).isEmpty();
   QTableView::mouseDoubleClickEvent(event);
+  m_dropOnOpen = false;
   emit cellDoubleClicked(m_mouseRow, m_mouseCol);
+}
+
+void OGrid::keyPressEvent(QKeyEvent *event) {
+  const int r = row(), c = col();
+  if (r >= 0 && c >= 0 && state() != QAbstractItemView::EditingState) {
+    const int key = event->key();
+    const bool drop =
+        key == Qt::Key_F4 || (key == Qt::Key_Down && event->modifiers() & Qt::AltModifier);
+    const bool space = key == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+                       comboListFor(r, c) == kEllipsis;
+    if ((drop || space) && dropDown(r, c)) {
+      event->accept();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void OGrid::setColComboList(int col, const QString &list) {
+  if (col < 0 || col >= cols()) return;
+  Col &info = colRef(col);
+  info.list = list;
+  info.shown.clear();
+  if (list != kEllipsis) {
+    const ListItems items = parseList(list);
+    if (items.coded)
+      for (qsizetype i = 0; i < items.codes.size(); ++i)
+        info.shown.insert(items.codes[i], items.texts[i]);
+  }
+  ++m_displayVersion;
+  viewport()->update();
+}
+
+QString OGrid::colComboList(int col) const {
+  return col >= 0 && col < int(m_colInfo.size()) ? m_colInfo[size_t(col)].list : QString();
+}
+
+QString OGrid::cellShownText(int row, int col) const {
+  QString text = m_model->text(row, col);
+  if (row < fixedRows() || col < 0 || col >= int(m_colInfo.size())) return text;
+  const QHash<QString, QString> &shown = m_colInfo[size_t(col)].shown;
+  const auto it = shown.constFind(text);
+  return it == shown.constEnd() ? text : it.value();
+}
+
+void OGrid::setEditComboList(std::function<QString(int, int)> list) {
+  m_editList = std::move(list);
+  viewport()->update();
+}
+
+QString OGrid::comboListFor(int row, int col) const {
+  if (m_editList) {
+    QString list = m_editList(row, col);
+    if (!list.isEmpty()) return list;
+  }
+  return colComboList(col);
+}
+
+bool OGrid::cellEditable(int row, int col) const {
+  if (editTriggers() == QAbstractItemView::NoEditTriggers) return false;
+  const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
+  return i.isValid() && (m_model->flags(i) & Qt::ItemIsEditable);
+}
+
+QRect OGrid::cellButtonRect(const QModelIndex &index) const {
+  if (!index.isValid() || index != currentIndex()) return {};
+  const int row = index.row() + fixedRows(), col = index.column() + fixedCols();
+  if (comboListFor(row, col).isEmpty() || !cellEditable(row, col)) return {};
+  const QRect r = visualRect(index);
+  const int w =
+      std::min(r.height(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+  return QRect(r.right() - w + 1, r.top(), w, r.height());
+}
+
+bool OGrid::dropDown(int row, int col) {
+  const QString list = comboListFor(row, col);
+  if (list.isEmpty() || !cellEditable(row, col)) return false;
+  if (list == kEllipsis) {
+    setCurrentCell(row, col);
+    emit cellButtonClicked(row, col);
+    return true;
+  }
+  if (auto *combo = qobject_cast<QComboBox *>(m_editor.data());
+      combo && combo->isVisible() && currentIndex().row() + fixedRows() == row &&
+      currentIndex().column() + fixedCols() == col) {
+    combo->showPopup();
+    return true;
+  }
+  m_dropOnOpen = true;
+  setCurrentCell(row, col);
+  const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
+  QAbstractItemView::edit(i, QAbstractItemView::AllEditTriggers, nullptr);
+  m_dropOnOpen = false;
+  return qobject_cast<QComboBox *>(m_editor.data()) != nullptr;
+}
+
+void OGrid::setFixedTextStyle(int style) {
+  m_fixedTextStyle = style;
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
+}
+
+void OGrid::setCellTextStyle(int row1, int col1, int row2, int col2, int style) {
+  for (int r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
+    for (int c = std::min(col1, col2); c <= std::max(col1, col2); ++c)
+      m_model->setCellTextStyle(r, c, style);
+}
+
+void OGrid::setFixedGridLines(int style, const QColor &color) {
+  m_fixedLineStyle = style;
+  m_fixedLineColor = color;
+  horizontalHeader()->viewport()->update();
+  verticalHeader()->viewport()->update();
 }
 
 void OGrid::setEditable(bool on) {
@@ -1393,17 +1725,19 @@ void OGrid::setTextStyle(int style) {
 
 void OGrid::setSheetBorder(const QColor &color) {
   m_border = color;
-  setStyleSheet(color.isValid() ? QStringLiteral("QTableView { border: 1px solid %1; }")
-                                      .arg(color.name())
-                                : QString());
+  setStyleSheet(color.isValid()
+                    ? QStringLiteral("QTableView { border: 1px solid %1; }").arg(color.name())
+                    : QString());
 }
 
 bool OGrid::startEdit(int row, int col) {
   const QModelIndex i = m_model->index(row - fixedRows(), col - fixedCols());
   if (!i.isValid() || !(m_model->flags(i) & Qt::ItemIsEditable)) return false;
   auto open = [&] {
-    const OGridCellEdit *e = cellEdit();
-    return e && e->row() == row && e->col() == col;
+    if (const OGridCellEdit *e = cellEdit()) return e->row() == row && e->col() == col;
+    // A list or ellipsis editor has no text access of its own.
+    return m_editor && !m_editor->isHidden() && !m_cellEdit && currentIndex() == i &&
+           state() == QAbstractItemView::EditingState;
   };
   if (open()) return true;
   setCurrentIndex(i);

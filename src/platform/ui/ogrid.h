@@ -41,8 +41,11 @@ struct OGridCellStyle {
   QColor back;
   QColor fore;
   std::optional<QFont> font;
-  int alignment = 0;  // Qt::Alignment bits; 0 = the column's
-  bool isEmpty() const { return !back.isValid() && !fore.isValid() && !font && alignment == 0; }
+  int alignment = 0;   // Qt::Alignment bits; 0 = the column's
+  int textStyle = -1;  // 0 flat, 1 raised, 2 inset; -1 = the grid's
+  bool isEmpty() const {
+    return !back.isValid() && !fore.isValid() && !font && alignment == 0 && textStyle < 0;
+  }
 };
 
 // Holds the whole grid and presents its scrolling part to the view: view
@@ -80,6 +83,7 @@ class OGridModel : public QAbstractTableModel {
   void setCellFore(int row, int col, const QColor &color);
   void setCellFont(int row, int col, const QFont &font);
   void setCellAlignment(int row, int col, Qt::Alignment alignment);
+  void setCellTextStyle(int row, int col, int style);
   Qt::Alignment colAlignment(int col) const;
   void setColAlignment(int col, Qt::Alignment alignment);
   bool rowHidden(int row) const;
@@ -231,6 +235,9 @@ class OGrid : public QTableView {
   void setCellForeColor(int row1, int col1, int row2, int col2, const QColor &color);
   void setCellFont(int row1, int col1, int row2, int col2, const QFont &font);
   void setCellAlignment(int row1, int col1, int row2, int col2, Qt::Alignment alignment);
+  // Texts of the cells drawn flat (0), raised (1) or inset (2); -1 as the
+  // grid draws its cells.
+  void setCellTextStyle(int row1, int col1, int row2, int col2, int style);
   Qt::Alignment colAlignment(int col) const { return m_model->colAlignment(col); }
   void setColAlignment(int col, Qt::Alignment alignment);
   // A Qt input mask for the cell editor of the column.
@@ -308,15 +315,47 @@ class OGrid : public QTableView {
   int gridLineStyle() const { return m_lineStyle; }
   int gridLineWidth() const { return m_lineWidth; }
   QColor gridLineColor() const { return m_lineColor; }
-  // Texts drawn flat (0), raised (1) or inset (2).
+  // Texts drawn flat (0), raised (1) or inset (2): the normal cells', and
+  // the fixed cells'.
   void setTextStyle(int style);
   int textStyle() const { return m_textStyle; }
+  void setFixedTextStyle(int style);
+  int fixedTextStyle() const { return m_fixedTextStyle; }
   // The colour of the border drawn around the grid.
   void setSheetBorder(const QColor &color);
   QColor sheetBorder() const { return m_border; }
 
+  // List cells. A column's list "#0;不排序|#1;升序" keeps the chosen item's
+  // code in the cell and shows its text (a cell holding no item's code
+  // shows what it holds); a list "a|b" keeps the chosen text; "..." makes
+  // ellipsis-button cells: the button reports cellButtonClicked and nothing
+  // is typed into them. Empty: plain cells.
+  void setColComboList(int col, const QString &list);
+  QString colComboList(int col) const;
+  // The text a cell shows: a coded list's item text for its code.
+  QString cellShownText(int row, int col) const;
+  // The list of one cell's edit, asked as the cell's editor opens and when
+  // the current cell is drawn; when not empty it stands for the column's.
+  // An item chosen from it puts its text into the cell, "#" code or not.
+  void setEditComboList(std::function<QString(int row, int col)> list);
+  // The list that holds for the cell (the edit's, else the column's).
+  QString comboListFor(int row, int col) const;
+  // Opens the list of an editable list cell, or clicks the button of an
+  // ellipsis cell; false for any other cell. F4 and Alt+Down on the current
+  // cell do it (Space too on an ellipsis cell), and so does a click on the
+  // button drawn in the current cell.
+  bool dropDown(int row, int col);
+
+  // The fixed cells' own grid lines (styles as setGridLines); until set
+  // (and with flat texts), the header draws them as its style does.
+  void setFixedGridLines(int style, const QColor &color);
+  int fixedGridLineStyle() const { return m_fixedLineStyle; }
+  QColor fixedGridLineColor() const { return m_fixedLineColor; }
+
  signals:
   void afterSort(int col, Qt::SortOrder order);
+  // The ellipsis button of a cell was clicked.
+  void cellButtonClicked(int row, int col);
   void cellClicked(int row, int col);
   // A click on a header cell: on the column header (row = its last shown
   // fixed row), the row header (col = its last shown fixed column) or the
@@ -340,6 +379,7 @@ class OGrid : public QTableView {
   bool eventFilter(QObject *watched, QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   void changeEvent(QEvent *event) override;
 
  private:
@@ -353,7 +393,13 @@ class OGrid : public QTableView {
     QString pattern;
     bool multiLine = false;
     bool merge = false;
+    QString list;
+    QHash<QString, QString> shown;  // a coded list's texts by code
   };
+  // Where the current cell's drop or ellipsis button is drawn (viewport
+  // pixels); empty when it has none.
+  QRect cellButtonRect(const QModelIndex &index) const;
+  bool cellEditable(int row, int col) const;
   Col &colRef(int col);
   void headerPress(Qt::Orientation o, int section);
 
@@ -381,6 +427,11 @@ class OGrid : public QTableView {
   QColor m_lineColor;
   int m_textStyle = 0;
   QColor m_border;
+  int m_fixedLineStyle = -1;
+  int m_fixedTextStyle = 0;
+  QColor m_fixedLineColor;
+  std::function<QString(int, int)> m_editList;
+  bool m_dropOnOpen = false;
   // While a column is sized to its contents: the measure of each text of
   // its cells that have no style of their own (they measure alike).
   QHash<QString, QSize> *m_textSizes = nullptr;
@@ -418,6 +469,7 @@ class OGrid : public QTableView {
   quint64 m_displayVersion = 0;
   bool m_fitEnvSet = false;
   friend class OGridDelegate;
+  friend class OGridHeader;
 };
 
 }  // namespace orvelt::ui

@@ -114,8 +114,8 @@ int nextBoundary(const QString &s, int i) {
 
 // A line breaks after a blank or after a character that ends a break token
 // (a CJK character); a Latin word wider than the width stays whole.
-void wrapLine(const QString &line, const ReportFont &font, double width,
-              const TextMeasurer &m, QStringList &out) {
+void wrapLine(const QString &line, const ReportFont &font, double width, const TextMeasurer &m,
+              QStringList &out) {
   if (line.isEmpty() || m.dblTextWidth(line, font) <= width) {
     out << line;
     return;
@@ -173,9 +173,15 @@ class Layouter {
     newPage();
     for (const ReportBlock &b : m_doc.blocks) {
       switch (b.kind) {
-        case ReportBlock::Paragraph: paragraph(b); break;
-        case ReportBlock::Rule: rule(b); break;
-        case ReportBlock::PageBreak: newPage(); break;
+        case ReportBlock::Paragraph:
+          paragraph(b);
+          break;
+        case ReportBlock::Rule:
+          rule(b);
+          break;
+        case ReportBlock::PageBreak:
+          newPage();
+          break;
         case ReportBlock::Grid:
           if (b.grid) grid(*b.grid);
           break;
@@ -368,23 +374,26 @@ class Layouter {
     const QColor back = cellBack(g, row, col);
     if (back.isValid()) fill(r, back);
     if (!s.isEmpty()) {
-      const QRect in = r.adjusted(g.cellPadding, g.cellPadding / 2, -g.cellPadding,
-                                  -g.cellPadding / 2);
+      const QRect in =
+          r.adjusted(g.cellPadding, g.cellPadding / 2, -g.cellPadding, -g.cellPadding / 2);
       int align = cellAlign(g, row, col);
       if (!(align & Qt::AlignVertical_Mask)) align |= Qt::AlignVCenter;
       text(in, s, cellFont(g, row, col), cellFore(g, row, col), align);
     }
     const int pen = std::max(1, g.lineWidth) * kTwipsPerPixel;
-    const bool h = g.lineStyle == kLinesFlat || g.lineStyle == kLinesHorizontal;
-    const bool v = g.lineStyle == kLinesFlat || g.lineStyle == kLinesVertical;
+    const bool fixed = row < g.headerRows || col < g.fixedCols;
+    const int style = fixed && g.fixedLineStyle >= 0 ? g.fixedLineStyle : g.lineStyle;
+    const QColor color = fixed && g.fixedLineColor.isValid() ? g.fixedLineColor : g.lineColor;
+    const bool h = style == kLinesFlat || style == kLinesHorizontal;
+    const bool v = style == kLinesFlat || style == kLinesVertical;
     const int x2 = r.left() + r.width(), y2 = r.top() + r.height();
     if (h) {
-      line(r.left(), r.top(), x2, r.top(), g.lineColor, pen);
-      line(r.left(), y2, x2, y2, g.lineColor, pen);
+      line(r.left(), r.top(), x2, r.top(), color, pen);
+      line(r.left(), y2, x2, y2, color, pen);
     }
     if (v) {
-      if (firstCol) line(r.left(), r.top(), r.left(), y2, g.lineColor, pen);
-      line(x2, r.top(), x2, y2, g.lineColor, pen);
+      if (firstCol) line(r.left(), r.top(), r.left(), y2, color, pen);
+      line(x2, r.top(), x2, y2, color, pen);
     }
   }
 

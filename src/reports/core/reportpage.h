@@ -82,6 +82,11 @@ struct ReportGrid {
   int lineStyle = kLinesFlat;
   int lineWidth = 1;  // pixels of the screen, 15 twips each
   QColor lineColor = QColor(0x80, 0x80, 0x80);
+  // The fixed cells (the header rows and the first fixedCols columns) draw
+  // lines of their own style and colour; -1 and invalid: the others'.
+  int fixedCols = 0;
+  int fixedLineStyle = -1;
+  QColor fixedLineColor;
   int rowMinHeight = 300;
   int cellPadding = 30;  // on each side
   std::map<std::pair<int, int>, ReportCellStyle> styles;
@@ -101,8 +106,8 @@ struct ReportBlock {
   int ruleWidth = 15;
   std::shared_ptr<const ReportGrid> grid;
 
-  static ReportBlock paragraph(std::vector<ReportRun> runs, int spaceBefore = 0,
-                               int spaceAfter = 0, int alignment = Qt::AlignLeft);
+  static ReportBlock paragraph(std::vector<ReportRun> runs, int spaceBefore = 0, int spaceAfter = 0,
+                               int alignment = Qt::AlignLeft);
   static ReportBlock rule(int width = 15, int spaceBefore = 0, int spaceAfter = 0);
   static ReportBlock pageBreak();
   static ReportBlock table(std::shared_ptr<const ReportGrid> grid);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -213,6 +218,136 @@ TEST(OGrid, EditFilterAndColumnMask) {
   EXPECT_EQ(g.cellEditor()->inputMask(), "000");
   g.setEditable(false);
   EXPECT_FALSE(g.startEdit(2, 1));
+}
+
+// A grid of list cells: column 1 coded, column 2 ellipsis, column 3 a list
+// given for each edit; row 3 refuses edits.
+struct ListGrid {
+  OGrid g;
+  ListGrid() {
+    g.setCols(4);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setEditable(true);
+    g.setEditFilter([](int row, int) { return row != 3; });
+    g.setColComboList(1, QString::fromUtf8("#0;不排序|#1;升序|#2;降序"));
+    g.setColComboList(2, "...");
+    g.setEditComboList([](int, int col) {
+      return col == 3 ? QString::fromUtf8("#0;正常显示|#1;不显示") : QString();
+    });
+    g.setTextMatrix(1, 1, "1");
+    g.setTextMatrix(2, 1, "7");  // no item's code
+    g.setTextMatrix(1, 2, "swatch");
+    g.resize(500, 200);
+    g.show();
+    QApplication::processEvents();
+  }
+  QComboBox *list() const { return g.findChild<QComboBox *>("ogridList"); }
+};
+
+TEST(OGridList, ACodedColumnKeepsTheCodeAndShowsTheText) {
+  ListGrid t;
+  OGrid &g = t.g;
+  EXPECT_EQ(g.textMatrix(1, 1), "1");
+  EXPECT_EQ(g.cellShownText(1, 1), QString::fromUtf8("升序"));
+  EXPECT_EQ(g.cellShownText(2, 1), "7");
+  EXPECT_EQ(g.cellShownText(0, 1), "");  // a fixed cell shows its own text
+
+  // F4 opens the list on the cell's item; Down chooses the next, Enter ends.
+  g.setCurrentCell(1, 1);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_F4);
+  QApplication::processEvents();
+  QComboBox *combo = t.list();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), QString::fromUtf8("升序"));
+  EXPECT_TRUE(combo->view()->isVisible());
+  combo->hidePopup();
+  QTest::keyClick(combo, Qt::Key_Down);
+  QTest::keyClick(combo, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(g.textMatrix(1, 1), "2");
+  EXPECT_EQ(g.cellShownText(1, 1), QString::fromUtf8("降序"));
+
+  // A cell holding no item's code keeps it when nothing is chosen.
+  ASSERT_TRUE(g.startEdit(2, 1));
+  QTest::keyClick(t.list(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(g.textMatrix(2, 1), "7");
+  // A refused cell opens nothing.
+  EXPECT_FALSE(g.dropDown(3, 1));
+}
+
+TEST(OGridList, AnEditsListPutsTheTextIntoTheCell) {
+  ListGrid t;
+  OGrid &g = t.g;
+  ASSERT_TRUE(g.startEdit(1, 3));
+  QComboBox *combo = t.list();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->currentIndex(), -1);
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);  // as a click on the item
+  QApplication::processEvents();
+  EXPECT_EQ(g.textMatrix(1, 3), QString::fromUtf8("不显示"));
+  EXPECT_EQ(g.cellShownText(1, 3), QString::fromUtf8("不显示"));
+}
+
+TEST(OGridList, AnEllipsisCellReportsItsButtonAndTakesNoTyping) {
+  ListGrid t;
+  OGrid &g = t.g;
+  QSignalSpy clicked(&g, &OGrid::cellButtonClicked);
+  g.setCurrentCell(1, 2);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_F4);
+  QTest::keyClick(&g, Qt::Key_Space);
+  ASSERT_EQ(clicked.size(), 2);
+  EXPECT_EQ(clicked[0], (QList<QVariant>{1, 2}));
+  // The button drawn in the current cell.
+  const QRect cell = g.visualRect(g.model()->index(0, 1));
+  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
+  EXPECT_EQ(clicked.size(), 3);
+  // Typing opens the cell's editor: its button, and the text stays.
+  QTest::keyClick(&g, Qt::Key_X);
+  QApplication::processEvents();
+  auto *button = g.findChild<QToolButton *>("ogridEllipsisButton");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(clicked.size(), 4);
+  EXPECT_EQ(g.textMatrix(1, 2), "swatch");
+  // The refused row has no button.
+  g.setCurrentCell(3, 2);
+  QTest::keyClick(&g, Qt::Key_F4);
+  EXPECT_EQ(clicked.size(), 4);
+}
+
+TEST(OGrid, FixedCellsDrawTheirOwnGridLines) {
+  OGrid g;
+  fillReport(g, 3, 2);
+  g.resize(400, 200);
+  g.show();
+  QApplication::processEvents();
+  QHeaderView *h = g.horizontalHeader();
+  const QColor red(0xFF, 0, 0);
+  struct {
+    int style;
+    bool bottom, right;
+  } cases[] = {{1, true, true}, {4, true, false}, {8, false, true}, {0, false, false}};
+  // Raised texts in the fixed cells draw with the header's lines.
+  g.setFixedTextStyle(1);
+  EXPECT_EQ(g.fixedTextStyle(), 1);
+  (void)h->viewport()->grab();
+  for (const auto &c : cases) {
+    g.setFixedGridLines(c.style, red);
+    EXPECT_EQ(g.fixedGridLineStyle(), c.style);
+    const QImage img = h->viewport()->grab().toImage();
+    const int x = h->sectionViewportPosition(0), w = h->sectionSize(0);
+    const int dpr = int(img.devicePixelRatio());
+    auto isRed = [&](int px, int py) { return QColor(img.pixel(px * dpr, py * dpr)) == red; };
+    EXPECT_EQ(isRed(x + w / 2, h->height() - 1), c.bottom) << c.style;
+    EXPECT_EQ(isRed(x + w - 1, h->height() / 2), c.right) << c.style;
+  }
 }
 
 TEST(OGrid, MouseCellIncludesFixedCells) {

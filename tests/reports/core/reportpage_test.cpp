@@ -72,7 +72,7 @@ TEST(ReportPages, EveryPageNumberedAgainstTheTrueCount) {
     ASSERT_NE(n, nullptr) << i;
     EXPECT_EQ(n->rect.top(), kA4.height() - 1440 + 300);
     EXPECT_EQ(p.texts(i).count(u8("标题")), 1);  // the title heads every page
-    EXPECT_EQ(p.texts(i).count("H0"), 1);       // and the header row
+    EXPECT_EQ(p.texts(i).count("H0"), 1);        // and the header row
   }
   EXPECT_EQ(strPageNumber(2, 5), u8("第 2 页，共 5 页"));
   // Every data row once, in order.
@@ -185,6 +185,44 @@ TEST(ReportPages, MergedRunsPrintOnceAndAgainAfterABreak) {
   EXPECT_EQ(p.texts(2).count("long"), 1);
   const PageItem *same = item(p, 0, "same");
   EXPECT_GE(same->rect.height(), 4 * 300 - 120);  // one cell over four rows
+}
+
+TEST(ReportPages, FixedCellsPrintTheirOwnLines) {
+  // Lines of each colour on the page: horizontal and vertical ones.
+  auto lines = [](const ReportPages &p, const QColor &c, bool horizontal) {
+    int n = 0;
+    for (const PageItem &i : p.pages[0])
+      if (i.kind == PageItem::Line && i.color == c && (i.rect.height() == 0) == horizontal) ++n;
+    return n;
+  };
+  const QColor red(0xFF, 0, 0), blue(0, 0, 0xFF);
+  struct {
+    int fixedStyle;
+    bool fixedH, fixedV;
+  } cases[] = {{kLinesFlat, true, true},
+               {kLinesHorizontal, true, false},
+               {kLinesVertical, false, true},
+               {kLinesNone, false, false}};
+  for (const auto &c : cases) {
+    ReportGrid g = grid(2, {2000, 2000, 2000});
+    g.fixedCols = 1;
+    g.lineStyle = kLinesHorizontal;
+    g.lineColor = blue;
+    g.fixedLineStyle = c.fixedStyle;
+    g.fixedLineColor = red;
+    const ReportPages p = layOutReport(reportDocument(sheet(g)), kMeasure);
+    // The header row (3 cells) and column 0 below it (2 cells) are fixed.
+    EXPECT_EQ(lines(p, red, true) > 0, c.fixedH) << c.fixedStyle;
+    EXPECT_EQ(lines(p, red, false) > 0, c.fixedV) << c.fixedStyle;
+    EXPECT_EQ(lines(p, blue, true), 2 * 2 * 2) << c.fixedStyle;  // 4 normal cells, top and bottom
+    EXPECT_EQ(lines(p, blue, false), 0) << c.fixedStyle;
+  }
+  // Unset: the fixed cells draw as the others.
+  ReportGrid g = grid(2, {2000, 2000});
+  g.lineColor = blue;
+  const ReportPages p = layOutReport(reportDocument(sheet(g)), kMeasure);
+  EXPECT_EQ(lines(p, red, true) + lines(p, red, false), 0);
+  EXPECT_GT(lines(p, blue, false), 0);
 }
 
 TEST(ReportPages, ThePreviewsParagraphsRulesBreaksHiddenRowsAndRunningTexts) {
