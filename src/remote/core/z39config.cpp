@@ -148,7 +148,9 @@ QVector<typZ39Host> parseHostLines(const QStringList &lines) {
     db.strAddress = hostPart.replace(u':', u'/');
     db.strUser = cutField(rest);
     bool ok = true;
-    db.strPassword = unprotectSecret(cutField(rest), &ok);
+    const QString stored = cutField(rest);
+    db.strPassword = unprotectSecret(stored, &ok);
+    if (!ok) db.strUnreadPassword = stored;
     if (!ok)
       LIB_WriteLogFile(u"intLoadZ3950Hosts"_s,
                        u"Z3950.ini：“"_s + hosts.last().strHostName + u'/' + db.strDbName +
@@ -224,9 +226,11 @@ QString strHostsText(const QVector<typZ39Host> &hosts) {
     for (const typZ39Db &db : h.arrDb) {
       QString address = db.strAddress;
       address.replace(u'/', u':');
-      out += db.strDbName + u'=' + address + u'/' + db.strUser + u'/' +
-             protectSecretHex(db.strPassword) + u'/' + db.strUploadType + u'/' + db.strCtlField +
-             u"\r\n"_s;
+      const QString password = db.strPassword.isEmpty() && !db.strUnreadPassword.isEmpty()
+                                   ? db.strUnreadPassword
+                                   : protectSecretHex(db.strPassword);
+      out += db.strDbName + u'=' + address + u'/' + db.strUser + u'/' + password + u'/' +
+             db.strUploadType + u'/' + db.strCtlField + u"\r\n"_s;
     }
   }
   return out;

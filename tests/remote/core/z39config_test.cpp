@@ -347,6 +347,24 @@ TEST_F(Z39Config, TheImmediateSetFollowsTheGivenDatabases) {
   EXPECT_EQ(strSetSearchAddr(g_typSearchSet[0]), "");
 }
 
+// A password this user's key cannot open (another user's key, a damaged
+// file) shows empty but is written back as it was, until a new one is given.
+TEST_F(Z39Config, AnUnreadablePasswordSurvivesARewrite) {
+  write(strHostsFile(), u8("[S]\r\nd1=h:210/u/ORVSEC1H:zz/C/001\r\nd2=h:210/u/old/C/001\r\n"));
+  ASSERT_EQ(intLoadZ3950Hosts(), 0);
+  ASSERT_EQ(g_typZ39Host.size(), 1);
+  EXPECT_EQ(g_typZ39Host[0].arrDb[0].strPassword, "");
+  g_typZ39Host[0].arrDb[1].strPassword = "new";
+  ASSERT_EQ(intWriteZ3950Hosts(g_typZ39Host), 0);
+  const QStringList lines = gbk::decode(read(strHostsFile())).split("\r\n");
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[1], "d1=h:210/u/ORVSEC1H:zz/C/001");
+  EXPECT_TRUE(lines[2].startsWith("d2=h:210/u/ORVSEC1H:"));
+  g_typZ39Host.clear();
+  ASSERT_EQ(intLoadZ3950Hosts(), 0);
+  EXPECT_EQ(g_typZ39Host[0].arrDb[1].strPassword, "new");
+}
+
 TEST(SecretStore, BothProtectedFormsAndClearTextRead) {
   const QString hex = orvelt::protectSecretHex(u8("口令/=,@"));
   ASSERT_TRUE(hex.startsWith("ORVSEC1H:"));
