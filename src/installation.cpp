@@ -44,6 +44,8 @@ void installProgramServices() {
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;
+  shell::neighbours().openPrintQueue = printing::showPrintQueue;
+  printing::installPrintQueue();
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;

@@ -18,6 +18,7 @@
 #include "printing/frmcardbaseparam.h"
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardfieldparam.h"
+#include "printing/frmprintqueue.h"
 
 namespace orvelt::printing {
 
@@ -111,6 +112,14 @@ void showBookMark(short mode, SpineLabelSource source, QWidget *parent) {
   frmBookMark window(parent);
   window.setWindowState(Qt::WindowMaximized);
   window.exec();
+}
+
+void showPrintQueue() {
+  openPrintQueue();
+}
+
+void installPrintQueue() {
+  setPrintQueueOpener([] { openPrintQueue(); });
 }
 
 int printRecordCards(const typMarcRecord &record, const QString &docTypeName) {

@@ -57,4 +57,9 @@ void installPdfFileAsker();
 // bookMarkShared(), which their openers set first.
 void showBookMark(short mode, SpineLabelSource source, QWidget *parent = nullptr);
 
+// The print-queue window, opened or brought forward; an addition to a
+// queue opens it once installPrintQueue() ran.
+void showPrintQueue();
+void installPrintQueue();
+
 }  // namespace orvelt::printing

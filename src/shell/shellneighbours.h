@@ -68,6 +68,8 @@ struct ShellNeighbours {
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;
+  // Opens the print-queue window (or brings the open one forward).
+  std::function<void()> openPrintQueue;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;
