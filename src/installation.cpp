@@ -63,7 +63,10 @@ void installProgramServices() {
   reports::installGridReport();
   remote::installRemoteSources();
   shell::startupNeighbours().initZ3950 = [] { return intInitZ3950(); };
-  shell::startupNeighbours().loadRunWindows = [] { remote::loadZ39AutoCond(); };
+  shell::startupNeighbours().loadRunWindows = [] {
+    remote::loadZ39AutoCond();
+    printing::loadCommonArray();
+  };
   shell::neighbours().openZ39AutoCond = remote::showZ39AutoCond;
   shell::neighbours().searchSetNames = [] {
     QStringList names;

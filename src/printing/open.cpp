@@ -18,6 +18,8 @@
 #include "printing/frmcardbaseparam.h"
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardfieldparam.h"
+#include "printing/frmcommonarray.h"
+#include "printing/frmlabelselect.h"
 #include "printing/frmprintqueue.h"
 
 namespace orvelt::printing {
@@ -116,6 +118,16 @@ void showBookMark(short mode, SpineLabelSource source, QWidget *parent) {
 
 void showPrintQueue() {
   openPrintQueue();
+}
+
+void loadCommonArray() {
+  commonArray();
+}
+
+void showBatchLabels(const QString &strMoveBatch, int iMode, QWidget *parent) {
+  frmBookMarkPrintSel d(strMoveBatch, iMode, parent);
+  if (!d.blnLoaded()) return;
+  d.exec();
 }
 
 void installPrintQueue() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+#include "aids/frminputbox.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/ui/copymime.h"
@@ -25,6 +27,7 @@
 #include "printing/core/cardparams.h"
 #include "printing/core/printqueue.h"
 #include "printing/frmbookmark.h"
+#include "printing/frmcommonarray.h"
 #include "printing/frminput.h"
 #include "printing/frmlabelselect.h"
 #include "printing/frmprintqueue.h"
@@ -219,6 +222,89 @@ TEST_P(PrintQueueWindow, StartPositionOfTheLabelQueue) {
     EXPECT_TRUE(
         ScriptedPrompter::instance().asked[0].request.text.startsWith(u8("起始行和起始列")));
   }
+}
+
+TEST_P(PrintQueueWindow, TheBatchDialogsRowsFilterAndLookUps) {
+  exec(
+      "INSERT INTO marc (marc_rec_no, doc_type_code, marc_type, cata_oper) VALUES "
+      "('0000000001', '11', 'C', '0007'), ('0000000002', '11', 'C', '0008')");
+  exec(
+      "INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, move_batch, chk_batch_no) VALUES "
+      "('R1', '0000000001', 'I1/1', 'R', NULL), ('R2', '0000000001', 'I1/2', 'R', ''), "
+      "('R3', '0000000002', 'I1/3', 'R', NULL)");
+  {
+    pr::frmBookMarkPrintSel none("X", 1);
+    EXPECT_FALSE(none.blnLoaded());
+    EXPECT_EQ(asked(), QStringList{u8("该批次没有任何财产信息!")});
+  }
+  ScriptedPrompter::instance().clear();
+  pr::frmBookMarkPrintSel d("R", 1);
+  ASSERT_TRUE(d.blnLoaded());
+  EXPECT_FALSE(d.optOrd[2]->isVisibleTo(&d));  // no check time in a retrospective batch
+  EXPECT_EQ(d.cboWkr->currentText(), u8("全部"));
+  EXPECT_EQ(d.labelCopies().lngRecordCount, 3);
+  EXPECT_TRUE(d.optPrintSel[1]->isEnabled());
+  // An accession number not in the rows: the message and row 0.
+  d.optPrintSel[1]->setChecked(true);
+  d.sldStart->setValue(2);
+  d.txtPropNo->setText("R9");
+  d.txtFind(true);
+  EXPECT_EQ(d.sldStart->value(), 0);
+  EXPECT_EQ(asked(), QStringList{u8("输入的值不正确")});
+  d.txtPropNo->setText("R2");
+  d.txtFind(true);
+  EXPECT_EQ(d.sldStart->value(), 1);
+  // A cataloguer leaving one row: "从选定开始" off.
+  d.cboWkr->setCurrentText("0008");
+  EXPECT_EQ(d.labelCopies().lngRecordCount, 1);
+  EXPECT_FALSE(d.optPrintSel[1]->isEnabled());
+  EXPECT_TRUE(d.optPrintSel[0]->isChecked());
+}
+
+TEST_P(PrintQueueWindow, TheSystemSequence) {
+  pr::PrintQueues &q = pr::printQueues();
+  q.lstItem = QStringList{"P1", "P2"};
+  q.lstMarc = QStringList{"0000000001"};
+  pr::frmCommonArray w;
+  w.refresh();
+  w.show();
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  w.cmdClear->click();
+  EXPECT_EQ(q.lstItem.size(), 2);
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  w.cmdClear->click();
+  EXPECT_TRUE(q.lstItem.isEmpty());
+  EXPECT_EQ(q.lstMarc, QStringList{"0000000001"});
+  // Print with an empty list opens nothing.
+  w.cmdPrint->click();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Insert: an empty answer or Cancel adds nothing; an answer is trimmed
+  // and upper-cased.
+  for (const char *typed : std::initializer_list<const char *>{"   ", nullptr, " p7 "}) {
+    whenModalShown<frmInputBox>([typed](frmInputBox *b) {
+      EXPECT_EQ(b->txtInput->maxLength(), 20);
+      if (!typed) {
+        b->cmdCancel->click();
+        return;
+      }
+      b->txtInput->setText(QString::fromLatin1(typed));
+      b->cmdOK->click();
+      // A blank answer cannot be given: the box stays until cancelled.
+      if (b->isVisible()) b->cmdCancel->click();
+    });
+    w.lstItem->setFocus();
+    QTest::keyClick(w.lstItem, Qt::Key_Insert);
+  }
+  EXPECT_EQ(q.lstItem, QStringList{"P7"});
+  // Delete with none selected says nothing and keeps it.
+  ScriptedPrompter::instance().clear();
+  w.lstItem->setCurrentRow(-1);
+  QTest::keyClick(w.lstItem, Qt::Key_Delete);
+  EXPECT_EQ(q.lstItem, QStringList{"P7"});
+  EXPECT_TRUE(asked().isEmpty());
+  w.lstItem->setCurrentRow(0);
+  QTest::keyClick(w.lstItem, Qt::Key_Delete);
+  EXPECT_TRUE(q.lstItem.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrintQueueWindow,
