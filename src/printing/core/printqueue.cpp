@@ -101,6 +101,8 @@ void PrintQueues::closeQueues() {
     emit queueChanged(i);
   }
   g_blnQueueDirty = {false, false};
+  // A window opened again has lists of its own: its first sort ascends.
+  m_descending = true;
 }
 
 int PrintQueues::intDeleteRows(int index, QList<int> rows) {

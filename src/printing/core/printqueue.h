@@ -59,8 +59,8 @@ class PrintQueues : public QObject {
   bool buttonsEnabled(int index) const { return m_buttons.at(size_t(index & 1)); }
   // Empties both queues and both lists; the flags are left alone.
   void clear();
-  // The window's close: both queues emptied and both flags cleared; the
-  // system sequence's lists stay.
+  // The window's close: both queues emptied, both flags cleared and the
+  // sort direction reset; the system sequence's lists stay.
   void closeQueues();
   // Removes the entries at the rows given (from 0, any order); the queue's
   // flag is set when one went. The number removed.
