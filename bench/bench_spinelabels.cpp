@@ -64,7 +64,7 @@ typMarcRecord record(int n) {
   return r;
 }
 
-// Connects and stores the records and their copies once per backend; not
+// Connects, and stores the records and their copies once per backend; not
 // timed.
 bool connectTo(const QString &dsn) {
   if (g_current == dsn) return true;
@@ -76,6 +76,11 @@ bool connectTo(const QString &dsn) {
     std::fprintf(stderr, "connect failed: %s\n", qPrintable(g_strErrText));
     return false;
   }
+  g_current = dsn;
+  // The window's benchmark comes back to a database filled before.
+  static QStringList filled;
+  if (filled.contains(dsn)) return true;
+  filled << dsn;
   QStringList copies;
   for (int i = 0; i < kRecords; ++i) {
     typMarcRecord r = record(i);
@@ -99,7 +104,6 @@ bool connectTo(const QString &dsn) {
       return false;
     }
   if (!dsn.startsWith(QLatin1String("sqlite:"))) LIB_DB_Execute(QStringLiteral("ANALYZE"));
-  g_current = dsn;
   return true;
 }
 

@@ -47,6 +47,8 @@ void installProgramServices() {
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;
+  shell::neighbours().openPrintQueue = printing::showPrintQueue;
+  printing::installPrintQueue();
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
@@ -64,7 +66,10 @@ void installProgramServices() {
   reports::installGridReport();
   remote::installRemoteSources();
   shell::startupNeighbours().initZ3950 = [] { return intInitZ3950(); };
-  shell::startupNeighbours().loadRunWindows = [] { remote::loadZ39AutoCond(); };
+  shell::startupNeighbours().loadRunWindows = [] {
+    remote::loadZ39AutoCond();
+    printing::loadCommonArray();
+  };
   shell::neighbours().openZ39AutoCond = remote::showZ39AutoCond;
   shell::neighbours().searchSetNames = [] {
     QStringList names;

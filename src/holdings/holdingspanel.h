@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "common/db.h"
+#include "common/ui/copymime.h"
 
 #include <functional>
 
@@ -22,9 +23,7 @@ class frmMarcBrowse;
 
 namespace orvelt::holdings {
 
-// The MIME type of a copy dragged from a holdings panel; its data is the
-// accession number (UTF-8).
-inline constexpr const char *kCopyMimeType = "application/x-orvelt-copy";
+using orvelt::ui::kCopyMimeType;
 
 class HoldingsPanel : public QObject {
   Q_OBJECT

@@ -6,6 +6,9 @@
 #include "common/strutil.h"
 #include "platform/dbconnection.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
@@ -103,6 +106,13 @@ bool readNumber(const QString &text, int start, int length, qint64 *value) {
   return ok && !digits.trimmed().isEmpty();
 }
 
+void subPrepareStored(QString &text) {
+  if (!text.endsWith(QChar(MarcRecordEnd))) text += QChar(MarcRecordEnd);
+  // One blank for each line break keeps every offset.
+  for (QChar &c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
+}
+
 // Leader, directory and data of the loaded text; false when they cannot be
 // read.
 bool parseStored(const QString &text, typMarcRecord &r) {
@@ -131,9 +141,11 @@ bool parseStored(const QString &text, typMarcRecord &r) {
   return true;
 }
 
-void fillHead(const Store &s, const typSelectResult &head, const QString &no, typMarcRecord &r) {
+// The head columns from column `first` of row `row`.
+void fillHead(const Store &s, const typSelectResult &head, const QString &no, typMarcRecord &r,
+              int row = 0, int first = 0) {
   for (int i = 0; i < s.headColumns; ++i)
-    r.*kHeadColumns[i].member = strFixedText(head.text(i, 0), kHeadColumns[i].length);
+    r.*kHeadColumns[i].member = strFixedText(head.text(first + i, row), kHeadColumns[i].length);
   r.strMarcNo = no;
   r.intKind = s.kind;
 }
@@ -168,10 +180,7 @@ typMarcRecord load(const Store &s, const QString &no, int *result) {
     if (s.kind == MarcKindBiblio && g_blnUnicodeDb) r.strMarcNo = no;
     return r;
   }
-  if (!text.endsWith(QChar(MarcRecordEnd))) text += QChar(MarcRecordEnd);
-  // One blank for each line break keeps every offset.
-  for (QChar &c : text)
-    if (c == u'\r' || c == u'\n') c = u' ';
+  subPrepareStored(text);
 
   typMarcRecord r = blankRecord();
   if (!parseStored(text, r)) {
@@ -191,7 +200,76 @@ typMarcRecord load(const Store &s, const QString &no, int *result) {
   return r;
 }
 
+// The data rows' texts of one batch of bibliographic numbers, by number.
+bool readTexts(const QString &in, QHash<QString, QString> *texts) {
+  const Store &s = kBiblio;
+  const QString where = QStringLiteral(" WHERE marc_rec_no IN (") + in +
+                        QStringLiteral(") ORDER BY marc_rec_no, data_serial");
+  if (!g_blnUnicodeDb) {
+    orvelt::db::Connection *c = LIB_DB_Connection();
+    if (!c) return false;
+    g_strSQL = QStringLiteral("select marc_rec_no,") + QLatin1String(s.pieces[0]) + u',' +
+               QLatin1String(s.pieces[1]) + u',' + QLatin1String(s.pieces[2]) +
+               QStringLiteral(" from ") + QLatin1String(s.data) + where;
+    orvelt::db::Rows rows;
+    if (!c->query(g_strSQL, rows) || rows.columns.size() < 4) return false;
+    for (const auto &row : rows.rows) {
+      QString &text = (*texts)[row[0].toString().trimmed()];
+      for (int k = 1; k < 4; ++k) text += row[k].toString();
+    }
+    return true;
+  }
+  QStringList exprs{QStringLiteral("dump(marc_rec_no,16)")};
+  for (const char *piece : s.pieces) {
+    const QString p = QLatin1String(piece);
+    exprs << QStringLiteral("dump(substr(%1,1,500),16)").arg(p)
+          << QStringLiteral("dump(substr(%1,501,500),16)").arg(p)
+          << QStringLiteral("dump(substr(%1,1001,500),16)").arg(p)
+          << QStringLiteral("dump(substr(%1,1501),16)").arg(p);
+  }
+  g_strSQL = QStringLiteral("select ") + exprs.join(u',') + QStringLiteral(" from ") +
+             QLatin1String(s.data) + where;
+  typSelectResult result;
+  g_intDbRet = LIB_DB_SelectDump(g_strSQL, result);
+  if (g_intDbRet < 0) return false;
+  for (int row = 0; row < result.lngRecordCount; ++row) {
+    QString &text = (*texts)[result.text(0, row).trimmed()];
+    for (int f = 1; f < result.intFieldCount; ++f) text += result.text(f, row);
+  }
+  return true;
+}
+
 }  // namespace
+
+int intGetMarcsFromDB(const QStringList &nos, QHash<QString, typMarcRecord> &records) {
+  constexpr qsizetype kBatch = 200;
+  const Store &s = kBiblio;
+  QStringList cols{QStringLiteral("marc_rec_no")};
+  for (int i = 0; i < s.headColumns; ++i) cols << QLatin1String(kHeadColumns[i].column);
+  for (qsizetype from = 0; from < nos.size(); from += kBatch) {
+    QStringList quoted;
+    for (const QString &no : nos.mid(from, kBatch)) quoted << strSqlQuote(no);
+    const QString in = quoted.join(u',');
+    g_strSQL = QStringLiteral("select ") + cols.join(u',') + QStringLiteral(" from ") +
+               QLatin1String(s.head) + QStringLiteral(" WHERE marc_rec_no IN (") + in + u')';
+    typSelectResult head;
+    g_intDbRet = LIB_DB_Select(g_strSQL, head);
+    if (g_intDbRet < 0) return -1;
+    QHash<QString, QString> texts;
+    if (!readTexts(in, &texts)) return -1;
+    for (int row = 0; row < head.lngRecordCount; ++row) {
+      const QString no = head.text(0, row);
+      auto text = texts.find(no);
+      if (text == texts.end() || text->isEmpty() || records.contains(no)) continue;
+      subPrepareStored(*text);
+      typMarcRecord r = blankRecord();
+      if (!parseStored(*text, r)) continue;
+      fillHead(s, head, no, r, row, 1);
+      records.insert(no, std::move(r));
+    }
+  }
+  return 0;
+}
 
 typMarcRecord GetMarcFromDB(const QString &strMarcNo, int *result) {
   return load(kBiblio, strMarcNo, result);

@@ -18,6 +18,9 @@
 #include "printing/frmcardbaseparam.h"
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardfieldparam.h"
+#include "printing/frmcommonarray.h"
+#include "printing/frmlabelselect.h"
+#include "printing/frmprintqueue.h"
 
 namespace orvelt::printing {
 
@@ -111,6 +114,24 @@ void showBookMark(short mode, SpineLabelSource source, QWidget *parent) {
   frmBookMark window(parent);
   window.setWindowState(Qt::WindowMaximized);
   window.exec();
+}
+
+void showPrintQueue() {
+  openPrintQueue();
+}
+
+void loadCommonArray() {
+  commonArray();
+}
+
+void showBatchLabels(const QString &strMoveBatch, int iMode, QWidget *parent) {
+  frmBookMarkPrintSel d(strMoveBatch, iMode, parent);
+  if (!d.blnLoaded()) return;
+  d.exec();
+}
+
+void installPrintQueue() {
+  setPrintQueueOpener([] { openPrintQueue(); });
 }
 
 int printRecordCards(const typMarcRecord &record, const QString &docTypeName) {

@@ -57,4 +57,17 @@ void installPdfFileAsker();
 // bookMarkShared(), which their openers set first.
 void showBookMark(short mode, SpineLabelSource source, QWidget *parent = nullptr);
 
+// The print-queue window, opened or brought forward; an addition to a
+// queue opens it once installPrintQueue() ran.
+void showPrintQueue();
+void installPrintQueue();
+// The system sequence window, made hidden for the whole run.
+void loadCommonArray();
+
+// The labels of a hand-over document (iMode 0) or a retrospective batch
+// (1): the batch windows' "打印书标(&P)". frmBookMarkPrintSel, modal, then
+// the label window in mode 2; "E该批次没有任何财产信息!" for a batch
+// without copies.
+void showBatchLabels(const QString &strMoveBatch, int iMode, QWidget *parent = nullptr);
+
 }  // namespace orvelt::printing

@@ -91,7 +91,7 @@ void frmMain::mnuFileWorkSpace_Click() {
   sh::neighbours().openWorkSpace();
 }
 void frmMain::mnuViewArray_Click() {
-  subOpenChild(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
+  sh::neighbours().openPrintQueue();
 }
 void frmMain::mnuFileClassIO_Click() {
   subOpenChild(QString::fromUtf8("种次最大号表导入导出"), QStringLiteral("frmClsMaxIO"));

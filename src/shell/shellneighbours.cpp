@@ -82,6 +82,9 @@ ShellNeighbours defaults() {
   n.openExtMarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("外部MARC数据转入管理"), QStringLiteral("frmExtMarcTrans"));
   };
+  n.openPrintQueue = [] {
+    subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QSet>
+
 #include <set>
 
 using namespace orvelt::test;
@@ -464,6 +466,51 @@ TEST_P(MarcRecordStore, FailedLoadsAreToldApartFromEmptyRecords) {
   store("0000000011", "00040nam0 22000xx   450 ", QString());
   EXPECT_EQ(GetMarcFromDB("0000000011", &result).intFieldCount, 0);
   EXPECT_EQ(result, -1);
+}
+
+TEST_P(MarcRecordStore, ABatchLoadGivesWhatSingleLoadsGiveAndLeavesTheRestOut) {
+  QStringList nos;
+  for (int i = 0; i < 3; ++i) {
+    typMarcRecord r = sample(0);
+    r.strDocType = QStringLiteral("0%1").arg(i + 1);
+    ASSERT_EQ(intSaveMarc(r, 0), 0) << g_strSQL.left(200).toStdString();
+    nos << r.strMarcNo;
+  }
+  typMarcRecord empty = record({});
+  empty.strMarcNo = "0000000005";
+  ASSERT_EQ(intSaveMarc(empty, 1), 0);
+  sql("INSERT INTO marc (marc_rec_no) VALUES ('0000000011')");
+  sql("INSERT INTO marc_data (marc_rec_no, data_serial, marc01, marc02, marc03) "
+      "VALUES ('0000000011', 0, '00040nam0 22000xx   450 ', NULL, NULL)");
+  sql("INSERT INTO marc (marc_rec_no) VALUES ('0000000012')");  // a head without data
+
+  QHash<QString, typMarcRecord> batch;
+  ASSERT_EQ(intGetMarcsFromDB(nos + QStringList{"0000000099", "0000000005", "0000000011",
+                                                "0000000012", "x' OR '1'='1"},
+                              batch),
+            0);
+  EXPECT_EQ(QSet<QString>(batch.keyBegin(), batch.keyEnd()),
+            QSet<QString>(nos.begin(), nos.end()) + QSet<QString>{"0000000005"});
+  for (const QString &no : nos + QStringList{"0000000005"}) {
+    SCOPED_TRACE(no.toStdString());
+    int result = -1;
+    const typMarcRecord alone = GetMarcFromDB(no, &result);
+    ASSERT_EQ(result, 0);
+    const typMarcRecord &b = batch[no];
+    EXPECT_EQ(b.strMarcNo, alone.strMarcNo);
+    EXPECT_EQ(b.strLeader, alone.strLeader);
+    EXPECT_EQ(b.strData, alone.strData);
+    EXPECT_EQ(b.strDocType, alone.strDocType);
+    EXPECT_EQ(b.strCataOper, alone.strCataOper);
+    EXPECT_EQ(b.intKind, alone.intKind);
+    expectSameFields(b, alone);
+  }
+
+  // A failed statement is told.
+  sql("DROP TABLE marc_data");
+  QHash<QString, typMarcRecord> none;
+  EXPECT_EQ(intGetMarcsFromDB(nos, none), -1);
+  EXPECT_TRUE(none.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MarcRecordStore,

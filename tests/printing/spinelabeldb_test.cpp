@@ -183,8 +183,9 @@ TEST_P(SpineLabelDb, QueueFromItemFiveOfTenBooksAllTenOnce) {
   EXPECT_EQ(l.intEntries, 10);
   EXPECT_TRUE(l.blnBooked);
   EXPECT_EQ(booked(), "job 10 20 0|log 10 PC-1");
-  // One copy read per entry laid out, one record load for the one record.
-  EXPECT_EQ(l.intCopyReads, 6);
+  // One copy statement for the six entries laid out, one record load for
+  // the one record.
+  EXPECT_EQ(l.intCopyReads, 1);
   EXPECT_EQ(l.intRecordLoads, 1);
   EXPECT_EQ(texts(l).first(),
             u8("图书 I247/5 2020-5 ") + strLocationName("01001") + u8(" P05 BP05 2001 中心馆"));
@@ -228,7 +229,8 @@ TEST_P(SpineLabelDb, AMissingCopyStopsTheLayoutNamingItKeepsThePagesAndBooksNoth
   EXPECT_EQ(l.intLabels, 2);
   ASSERT_EQ(l.arrPages.size(), 1);
   EXPECT_EQ(l.arrPages[0].arrLabels.size(), 2);
-  EXPECT_EQ(l.intCopyReads, 3);
+  // The batch, then the entry it did not find, read alone.
+  EXPECT_EQ(l.intCopyReads, 2);
   EXPECT_FALSE(l.blnBooked);
   EXPECT_EQ(booked(), "");
   subReportSpineLabelLayout(l);
@@ -278,7 +280,7 @@ TEST_P(SpineLabelDb, AccompanyingMaterialGivesOneMoreLabelInBothFormats) {
     SpineLabelLayout l = layOut(r);
     ASSERT_TRUE(l.blnDone());
     EXPECT_EQ(texts(l), (QStringList{"P1", "P1", "P1", "P2", "P2", "P2", "P3", "P3"}));
-    EXPECT_EQ(l.intRecordLoads, 3);
+    EXPECT_EQ(l.intRecordLoads, 1);  // the three records in one batch
     // Without the switch, NumPerItem labels each, and no record is read.
     r.param.intAttachment = 0;
     l = layOut(r);

@@ -198,7 +198,19 @@ class Layout {
   void tableEntry(int row, EntryTexts &e);
   bool copyEntry(CopyRow copy, EntryTexts &e);
   bool recordOf(const QString &marcNo, const RecordTexts **texts);
+  bool needsRecord() const {
+    return m_p.arrPrintItem[0].intPrint == 1 || m_p.arrPrintItem[6].intPrint == 1 ||
+           m_p.intAttachment == 1;
+  }
+  // Reads ahead the records of the numbers not read yet, in batches; what
+  // the batch leaves out recordOf loads alone, so results and failures stay
+  // those of single loads.
+  void prefetchRecords(const QStringList &marcNos);
   bool readCopy(const QString &propNo, CopyRow *row, bool *found);
+  // The copy rows of the queue entries from `from` on, one statement per
+  // batch; an entry not among them is read alone, so a missing copy or a
+  // failure stops the layout at the entry it would stop at unbatched.
+  bool queueCopy(int from, CopyRow *row, bool *found);
 
   // The printed items of the entry, placed at the label's corner (0, 0).
   QVector<SpineLabelText> drawnItems(const EntryTexts &e) const;
@@ -209,6 +221,9 @@ class Layout {
   const TextMeasurer &m_m;
   SpineLabelLayout &m_out;
   QHash<QString, RecordTexts> m_records;
+  QHash<QString, typMarcRecord> m_prefetched;
+  QHash<QString, CopyRow> m_copies;  // the batch read ahead
+  int m_copiesTo = 0;                // queue entries before it are in the batch
   // The default-rule texts last composed for items 1 and 7, for the hand-off.
   QString m_strMetaDocMark, m_strMetaPeriod;
 };
@@ -227,6 +242,10 @@ void Layout::tableEntry(int row, EntryTexts &e) {
 
 bool Layout::recordOf(const QString &marcNo, const RecordTexts **texts) {
   auto it = m_records.constFind(marcNo);
+  if (it == m_records.constEnd() && m_prefetched.contains(marcNo)) {
+    typMarcRecord record = m_prefetched.take(marcNo);
+    it = m_records.insert(marcNo, recordTexts(record));
+  }
   if (it == m_records.constEnd()) {
     int read = 0;
     typMarcRecord record = GetMarcFromDB(marcNo, &read);
@@ -242,14 +261,24 @@ bool Layout::recordOf(const QString &marcNo, const RecordTexts **texts) {
   return true;
 }
 
+void Layout::prefetchRecords(const QStringList &marcNos) {
+  if (!needsRecord()) return;
+  QStringList wanted;
+  for (const QString &no : marcNos)
+    if (!no.isEmpty() && !m_records.contains(no) && !m_prefetched.contains(no) &&
+        !wanted.contains(no))
+      wanted << no;
+  if (wanted.isEmpty()) return;
+  ++m_out.intRecordLoads;
+  intGetMarcsFromDB(wanted, m_prefetched);
+}
+
 bool Layout::copyEntry(CopyRow copy, EntryTexts &e) {
   const SpineLabelSiteVariants &v = m_req.variants;
   if (v.intCallNoCut == 1) copy.callNo = strCutCallNo(copy.callNo, m_req.separators.strCallNo);
-  const bool needsRecord = m_p.arrPrintItem[0].intPrint == 1 || m_p.arrPrintItem[6].intPrint == 1 ||
-                           m_p.intAttachment == 1;
   const RecordTexts empty;
   const RecordTexts *rec = &empty;
-  if (needsRecord && !recordOf(copy.marcNo, &rec)) return false;
+  if (needsRecord() && !recordOf(copy.marcNo, &rec)) return false;
 
   if (m_p.arrPrintItem[0].intPrint == 1) {
     m_strMetaDocMark = rec->strDocMark;
@@ -300,6 +329,41 @@ bool Layout::readCopy(const QString &propNo, CopyRow *row, bool *found) {
   }
   *found = r.lngRecordCount > 0;
   if (*found) *row = copyRowOf(r, 0);
+  return true;
+}
+
+bool Layout::queueCopy(int from, CopyRow *row, bool *found) {
+  constexpr int kBatch = 200;
+  const QVector<typQueueEntry> &queue = m_req.arrQueue;
+  const QString &propNo = queue[from - 1].strText;
+  if (from > m_copiesTo) {
+    m_copies.clear();
+    m_copiesTo = std::min(int(queue.size()), from + kBatch - 1);
+    DbStatement st = DbStatement::sql(
+        u"select call_no,year,vol_peri,dis_location,prop_no,bar_code,marc_rec_no,shelf_no "
+        u"from indi_acct where prop_no in (");
+    for (int i = from; i <= m_copiesTo; ++i) {
+      if (i > from) st.append(u",");
+      st.text(queue[i - 1].strText);
+    }
+    st.append(u")");
+    typSelectResult r;
+    ++m_out.intCopyReads;
+    // A failed batch leaves every entry of it to its own read.
+    if (LIB_DB_Select(st, r) >= 0) {
+      QStringList marcNos;
+      for (int k = 0; k < r.lngRecordCount; ++k) {
+        CopyRow c = copyRowOf(r, k);
+        marcNos << c.marcNo;
+        if (!m_copies.contains(c.propNo)) m_copies.insert(c.propNo, std::move(c));
+      }
+      prefetchRecords(marcNos);
+    }
+  }
+  const auto it = m_copies.constFind(propNo);
+  if (it == m_copies.constEnd()) return readCopy(propNo, row, found);
+  *row = *it;
+  *found = true;
   return true;
 }
 
@@ -402,7 +466,7 @@ void Layout::run() {
       const typQueueEntry &entry = queue[i - 1];
       CopyRow copy;
       bool found = false;
-      if (!readCopy(entry.strText, &copy, &found)) return;
+      if (!queueCopy(i, &copy, &found)) return;
       if (!found) {
         m_out.status = SpineLabelStatus::CopyMissing;
         m_out.strMessage = u8("E财产号%1没有馆藏记录，书标排版已停止。").arg(entry.strText);
@@ -419,7 +483,14 @@ void Layout::run() {
     const typSelectResult &rows = m_req.varLabelCopies;
     const int n = rows.lngRecordCount;
     m_out.intEntries = n;
-    for (int r = std::max(0, m_req.m_iPrintStart); r < n; ++r) {
+    constexpr int kBatch = 200;
+    const int first = std::max(0, m_req.m_iPrintStart);
+    for (int r = first; r < n; ++r) {
+      if ((r - first) % kBatch == 0) {
+        QStringList marcNos;
+        for (int k = r; k < std::min(n, r + kBatch); ++k) marcNos << copyRowOf(rows, k).marcNo;
+        prefetchRecords(marcNos);
+      }
       CopyRow copy = copyRowOf(rows, r);
       EntryTexts e;
       if (!copyEntry(copy, e)) return;

@@ -170,7 +170,8 @@ struct SpineLabelLayout {
   int intLabels = 0;       // labels drawn, copies and attachment labels included
   int intEntries = 0;      // the count booked: table labels, queue entries or result rows
   bool blnBooked = false;  // job 210 and log 20010 both written
-  // Database reads of the layout (modes 1 and 2): copy rows and records.
+  // Database reads of the layout (modes 1 and 2): copy rows and records,
+  // a read of a batch counted once.
   int intCopyReads = 0;
   int intRecordLoads = 0;
 
