@@ -635,7 +635,9 @@ class OGridDelegate : public QStyledItemDelegate {
     if (!m_grid->highlight()) option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     // A coded list column shows its items' texts.
     const int col = index.column() + m_grid->fixedCols();
-    if (col < int(m_grid->m_colInfo.size()) && !m_grid->m_colInfo[size_t(col)].shown.isEmpty())
+    // The fixed cells are measured through an index of no column.
+    if (col >= 0 && col < int(m_grid->m_colInfo.size()) &&
+        !m_grid->m_colInfo[size_t(col)].shown.isEmpty())
       option->text = m_grid->cellShownText(index.row() + m_grid->fixedRows(), col);
   }
 

@@ -24,12 +24,12 @@ struct typZ39Db {
   QString strAddress;  // host "/" port
   QString strUser;
   QString strPassword;  // in the clear; protected only in the file
-  // The file's form of a password this user's key cannot open: written back
-  // as it was while no new password is given, so a rewrite does not lose it.
-  QString strUnreadPassword;
   bool blnSelected = false;
   QString strUploadType;  // "N", "A", "C" or "U"
   QString strCtlField;
+  // The file's form of a password this user's key cannot open: written back
+  // as it was while no new password is given, so a rewrite does not lose it.
+  QString strUnreadPassword = {};
 };
 
 struct typZ39Host {
