@@ -6,7 +6,10 @@
 // prefix; and a prefix every record shares, which is refused after 30,001
 // record numbers. SQLite runs on a temporary file; PostgreSQL on a database
 // of its own made on the cluster ORVELT_TEST_PG names, when set. Seeding
-// takes a minute or two per backend and is not timed.
+// takes a minute or two per backend and is not timed. The search's two
+// statements also run raw, through libsqlite3 and libpq on the same
+// connection, every value read as text: beside them the program's own
+// share of Enter to first row shows.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,9 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "common/db.h"
 #include "common/dbresultrelease.h"
@@ -236,6 +242,57 @@ void BM_SummaryRows(benchmark::State &state, bool pg) {
   }
 }
 
+// The capped number query and the summary rows over it, as the search
+// sends them, each row's values read as text and nothing kept.
+void BM_RawStatements(benchmark::State &state, bool pg) {
+  if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
+    return state.SkipWithError("no database");
+  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                     orvelt::search::SqlLiteralStyle::current());
+  const QByteArray statements[] = {
+      s.sql.toUtf8(),
+      (QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
+                      "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
+                      "MARC_USE_FLAG FROM marc WHERE marc_rec_no in (") +
+       s.sql + u')')
+          .toUtf8()};
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  for (auto _ : state) {
+    qint64 rows = 0, bytes = 0;
+    for (const QByteArray &sql : statements) {
+      if (!pg) {
+        auto *db = static_cast<sqlite3 *>(c->nativeHandle());
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+          return state.SkipWithError(sqlite3_errmsg(db));
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          ++rows;
+          for (int i = 0; i < cols; ++i) {
+            sqlite3_column_text(st, i);
+            bytes += sqlite3_column_bytes(st, i);
+          }
+        }
+        sqlite3_finalize(st);
+      } else {
+        auto *conn = static_cast<PGconn *>(c->nativeHandle());
+        PGresult *r = PQexec(conn, sql.constData());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+          PQclear(r);
+          return state.SkipWithError(PQerrorMessage(conn));
+        }
+        const int n = PQntuples(r), cols = PQnfields(r);
+        rows += n;
+        for (int t = 0; t < n; ++t)
+          for (int i = 0; i < cols; ++i) bytes += PQgetlength(r, t, i);
+        PQclear(r);
+      }
+    }
+    if (rows != 2 * kHits) return state.SkipWithError("not 30,000 numbers and rows");
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 // "K": every record matches; refused once 30,001 numbers are read.
 void BM_RefusedPrefix(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
@@ -264,6 +321,10 @@ void registerAll(const char *backend, bool pg) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(("quick_search_summary_rows_30000/" + b).c_str(),
                                [pg](benchmark::State &s) { BM_SummaryRows(s, pg); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("quick_search_raw_statements_30000/" + b).c_str(),
+                               [pg](benchmark::State &s) { BM_RawStatements(s, pg); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(("quick_search_refused_all_1000000/" + b).c_str(),
