@@ -136,8 +136,8 @@ class frmFlexPrint : public QDialog {
   // 插入列: index 0 a column of MARC subfields, 1 a column typed in, 2 and
   // on the deleted column of that entry (the entries 删除列 makes).
   void menuNewCol_Click(int index);
-  // A double-click on the shown title of a MARC-subfield column opens its
-  // spec pop-up with the column's CN and US specs.
+  // A double-click on the shown title of a MARC-subfield column opens the
+  // subfield pop-up with the column's CNMARC and USMARC subfield codes.
   void grdOrder_DblClick();
   void subShowMarcSpec(int col, const QString &cn, const QString &us);
   void menuTrans_Click();
