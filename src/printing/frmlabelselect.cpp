@@ -29,6 +29,23 @@ const QVector<typQueueEntry> &labels() {
   return printQueues().lvPrintQueue[0];
 }
 
+// 打印 and 取消 of both start dialogs; Enter in a box does not print.
+struct PrintCancel {
+  QDialogButtonBox *box;
+  QPushButton *print;
+  QPushButton *cancel;
+};
+PrintCancel printCancelButtons(QWidget *parent) {
+  auto *box = new QDialogButtonBox(parent);
+  QPushButton *print = box->addButton(u8("打印(&P)"), QDialogButtonBox::AcceptRole);
+  print->setObjectName(QStringLiteral("cmdPrint"));
+  print->setAutoDefault(false);
+  QPushButton *cancel = box->addButton(u8("取消(&C)"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  cancel->setAutoDefault(false);
+  return {box, print, cancel};
+}
+
 }  // namespace
 
 frmBookPrintSelect::frmBookPrintSelect(QWidget *parent) : QDialog(parent) {
@@ -55,13 +72,7 @@ frmBookPrintSelect::frmBookPrintSelect(QWidget *parent) : QDialog(parent) {
   g->addWidget(txtBeginRow, 3, 1);
   g->addWidget(new QLabel(u8("起始列"), this), 4, 0);
   g->addWidget(txtBeginCol, 4, 1);
-  auto *buttons = new QDialogButtonBox(this);
-  QPushButton *print = buttons->addButton(u8("打印(&P)"), QDialogButtonBox::AcceptRole);
-  print->setObjectName(QStringLiteral("cmdPrint"));
-  print->setAutoDefault(false);
-  QPushButton *cancel = buttons->addButton(u8("取消(&C)"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("cmdCancel"));
-  cancel->setAutoDefault(false);
+  const auto [buttons, print, cancel] = printCancelButtons(this);
   g->addWidget(buttons, 5, 0, 1, 2);
 
   sldCallNo->setRange(1, std::max<int>(1, int(labels().size())));
@@ -169,13 +180,7 @@ frmBookMarkPrintSel::frmBookMarkPrintSel(const QString &batch, int iMode, QWidge
   g->addWidget(txtBeginRow, 5, 1);
   g->addWidget(new QLabel(u8("起始列"), this), 6, 0);
   g->addWidget(txtBeginCol, 6, 1);
-  auto *buttons = new QDialogButtonBox(this);
-  QPushButton *print = buttons->addButton(u8("打印(&P)"), QDialogButtonBox::AcceptRole);
-  print->setObjectName(QStringLiteral("cmdPrint"));
-  print->setAutoDefault(false);
-  QPushButton *cancel = buttons->addButton(u8("取消(&C)"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("cmdCancel"));
-  cancel->setAutoDefault(false);
+  const auto [buttons, print, cancel] = printCancelButtons(this);
   g->addWidget(buttons, 7, 0, 1, 3);
   for (QLineEdit *e : {txtPropNo, txtCallNo}) {
     e->setReadOnly(true);
