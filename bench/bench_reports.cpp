@@ -77,7 +77,21 @@ static void BM_ReportFirstPreviewPage(benchmark::State &state) {
   state.counters["pages"] = pages;
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
-BENCHMARK(BM_ReportFirstPreviewPage)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportFirstPreviewPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The pages alone, without the preview that shows them.
+static void BM_ReportLaidOut(benchmark::State &state) {
+  const long rows = long(state.range(0));
+  fillInput(rows, 12);
+  int pages = 0;
+  frmFlexPrint *w = open();
+  for (auto _ : state) pages = w->subPrintReport()->count();
+  w->close();
+  delete w;
+  state.counters["pages"] = pages;
+  state.SetItemsProcessed(int64_t(state.iterations()) * rows);
+}
+BENCHMARK(BM_ReportLaidOut)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_ReportPagesToPdf(benchmark::State &state) {
   QTemporaryDir dir;

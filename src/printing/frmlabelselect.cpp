@@ -10,6 +10,8 @@
 #include <QSlider>
 
 #include "common/environment.h"
+#include "common/ui/formhelpers.h"
+#include "common/ui/textinput.h"
 #include "common/messages.h"
 #include "platform/prompter.h"
 #include "printing/core/cardparams.h"
@@ -307,6 +309,41 @@ bool frmBookMarkPrintSel::cmdPrint_Click() {
   QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
   accept();
   showBookMark(SpineLabelCopies, source, owner);
+  return true;
+}
+
+}  // namespace orvelt::printing
+
+namespace orvelt::printing {
+
+frmBookMarkNum::frmBookMarkNum(QVector<QStringList> arrLabelText, QWidget *parent)
+    : QDialog(parent), m_arrLabelText(std::move(arrLabelText)) {
+  setObjectName(QStringLiteral("frmBookMarkNum"));
+  setWindowTitle(u8("请输入书标个数"));
+  auto *g = new QGridLayout(this);
+  txtNum = new QLineEdit(this);
+  txtNum->setObjectName(QStringLiteral("txtNum"));
+  txtNum->setMaxLength(5);
+  orvelt::ui::installKeyFilter(
+      txtNum, [](QLineEdit *box, int key) { return intMaskKeyPress(box, key, QStringLiteral("#####")); });
+  auto *box = new QDialogButtonBox(this);
+  QPushButton *ok = box->addButton(u8("确定(&O)"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  ok->setDefault(true);
+  g->addWidget(txtNum, 0, 0);
+  g->addWidget(box, 1, 0);
+  connect(ok, &QPushButton::clicked, this, &frmBookMarkNum::cmdOK_Click);
+  subCenterForm(this);
+}
+
+bool frmBookMarkNum::cmdOK_Click() {
+  const int n = txtNum->text().toInt();
+  if (n <= 0 || n >= 50) return false;
+  QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+  accept();
+  SpineLabelSource source;
+  source.arrLabelText = m_arrLabelText;
+  showBookMark(SpineLabelTable, source, owner);
   return true;
 }
 

@@ -4,6 +4,8 @@
 // first sheet.
 
 #include <QDialog>
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -66,5 +68,21 @@ class frmBookMarkPrintSel : public QDialog {
 // frmBookPrintSelect over the label queue, modal; it opens the label window
 // in mode 1.
 void showBookPrintSelect(QWidget *parent);
+
+// A number of labels asked before the label window opens in mode 0 over the
+// prepared texts it is given ("请输入书标个数"); the number itself goes
+// nowhere. Nothing in the program opens it.
+class frmBookMarkNum : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmBookMarkNum(QVector<QStringList> arrLabelText, QWidget *parent = nullptr);
+
+  QLineEdit *txtNum;
+  // True when the label window was opened; 0, 50 and more do nothing.
+  bool cmdOK_Click();
+
+ private:
+  QVector<QStringList> m_arrLabelText;
+};
 
 }  // namespace orvelt::printing

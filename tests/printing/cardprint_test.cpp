@@ -8,6 +8,10 @@
 
 #include "common/db.h"
 #include "common/session.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcsave.h"
+#include "printing/core/printqueue.h"
+#include "printing/frmprintqueue.h"
 #include "printing/cardwindow.h"
 #include "printing/open.h"
 #include "support/testdb.h"
@@ -473,6 +477,24 @@ TEST_P(CardPrintDb, APrinterFaultEndsTheRunIsReportedAndWritesNeither) {
   EXPECT_EQ(w->width(), orvelt::ui::twipsToPixels(7200) + w->picControl->width());
   EXPECT_EQ(logRows(), 0);
   EXPECT_EQ(workload(), 0);
+}
+
+TEST_P(CardPrintDb, TheCardQueueStopsAtANumberWithoutARecordAfterPrintingTheOneBefore) {
+  ASSERT_EQ(intInitMarcIdxParam(), 0);
+  onlyKind(0, 1);
+  typMarcRecord rec = readCardRecord("cn-monograph.txt").rec;
+  rec.strMarcNo.clear();
+  ASSERT_EQ(intSaveMarc(rec, 0), 0) << g_strErrText.toStdString();
+  g_strWorkerNo = "ROOT";  // right 2011
+  orvelt::printing::printQueues().lvPrintQueue[1] = {{rec.strMarcNo, ""}, {"0000000099", ""}};
+  orvelt::printing::frmPrintQueue w;
+  answer(orvelt::AnswerYes);
+  w.subPrintCardQueue();
+  EXPECT_EQ(printers.jobs(), 1);
+  EXPECT_FALSE(pdfPages(printers.job(1)).isEmpty());
+  ASSERT_EQ(shown().size(), 2);  // the question, then where it stopped
+  EXPECT_TRUE(shown()[1].contains("0000000099")) << shown()[1].toStdString();
+  orvelt::printing::printQueues().closeQueues();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CardPrintDb,

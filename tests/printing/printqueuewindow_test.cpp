@@ -224,6 +224,86 @@ TEST_P(PrintQueueWindow, StartPositionOfTheLabelQueue) {
   }
 }
 
+// What the label window was opened with, read when it shows; it is closed
+// unprinted.
+struct LabelWindowSeen {
+  bool shown = false;
+  short mode = -1;
+  int printStart = -1;
+  int beginRow = 0;
+};
+void expectLabelWindow(LabelWindowSeen *seen) {
+  whenModalShown<pr::frmBookMark>([seen](pr::frmBookMark *w) {
+    const pr::BookMarkShared &s = pr::bookMarkShared();
+    *seen = {true, s.m_iMode, s.m_iPrintStart, s.m_intBeginRow};
+    w->reject();
+  });
+}
+
+TEST_P(PrintQueueWindow, TheLabelQueuePrintsThroughTheStartDialogOnlyWithTwoItemsOrMore) {
+  cardParams().g_typBookMarkParam.intRows = 3;
+  cardParams().g_typBookMarkParam.intCols = 2;
+  pr::frmPrintQueue w;
+  w.show();
+  // One item: the label window at once, from item 1.
+  pr::subQueueSpineLabels({{"P1", "I1"}});
+  LabelWindowSeen one;
+  expectLabelWindow(&one);
+  w.cmdPrintBook->click();
+  EXPECT_TRUE(one.shown);
+  EXPECT_EQ(one.mode, 1);
+  EXPECT_EQ(one.printStart, 1);
+  // Three: the start dialog; "全部" starts at item 1 whatever the slider
+  // shows, and a start row of 2.6 goes on as 3.
+  pr::subQueueSpineLabels({{"P2", "I2"}, {"P3", "I3"}});
+  LabelWindowSeen all;
+  whenModalShown<pr::frmBookPrintSelect>([&all](pr::frmBookPrintSelect *d) {
+    d->optFrom->setChecked(true);
+    d->sldCallNo->setValue(3);
+    d->optAll->setChecked(true);
+    d->txtBeginRow->setText("2.6");
+    expectLabelWindow(&all);
+    QTest::mouseClick(d->findChild<QPushButton *>("cmdPrint"), Qt::LeftButton);
+  });
+  w.cmdPrintBook->click();
+  EXPECT_TRUE(all.shown);
+  EXPECT_EQ(all.printStart, 1);
+  EXPECT_EQ(all.beginRow, 3);
+  // A template of as many rows as fit the sheet (Rows 0) refuses every
+  // start position; the dialog stays until cancelled.
+  cardParams().g_typBookMarkParam.intRows = 0;
+  ScriptedPrompter::instance().clear();
+  bool stayed = false;
+  whenModalShown<pr::frmBookPrintSelect>([&stayed](pr::frmBookPrintSelect *d) {
+    QTest::mouseClick(d->findChild<QPushButton *>("cmdPrint"), Qt::LeftButton);
+    stayed = d->isVisible();
+    d->reject();
+  });
+  w.cmdPrintBook->click();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].startsWith(u8("起始行和起始列")));
+}
+
+TEST_P(PrintQueueWindow, TheLabelCountDialogTakesDigitsAndOpensModeZeroBelowFifty) {
+  pr::frmBookMarkNum d({{"I247.5", "1"}});
+  d.show();
+  QTest::keyClicks(d.txtNum, "5a0");
+  EXPECT_EQ(d.txtNum->text(), "50");
+  EXPECT_FALSE(d.cmdOK_Click());
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_TRUE(asked().isEmpty());
+  d.txtNum->setText("0");
+  EXPECT_FALSE(d.cmdOK_Click());
+  d.txtNum->setText("49");
+  LabelWindowSeen seen;
+  expectLabelWindow(&seen);
+  QTest::keyClick(d.txtNum, Qt::Key_Return);  // 确定 is the default button
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.mode, 0);
+  EXPECT_FALSE(d.isVisible());
+}
+
 TEST_P(PrintQueueWindow, TheBatchDialogsRowsFilterAndLookUps) {
   exec(
       "INSERT INTO marc (marc_rec_no, doc_type_code, marc_type, cata_oper) VALUES "
