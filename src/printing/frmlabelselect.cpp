@@ -1,5 +1,6 @@
 #include "printing/frmlabelselect.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -162,6 +163,12 @@ frmBookMarkPrintSel::frmBookMarkPrintSel(const QString &batch, int iMode, QWidge
     optPrintSel[i]->setObjectName(QStringLiteral("optPrintSel%1").arg(i));
     g->addWidget(optPrintSel[i], 2, i);
   }
+  // The order and the start are two choices: without groups the five
+  // buttons of one parent would take each other's check.
+  auto *orderGroup = new QButtonGroup(this);
+  for (QRadioButton *o : optOrd) orderGroup->addButton(o);
+  auto *starts = new QButtonGroup(this);
+  for (QRadioButton *o : optPrintSel) starts->addButton(o);
   optPrintSel[0]->setChecked(true);
   sldStart = new QSlider(Qt::Horizontal, this);
   sldStart->setObjectName(QStringLiteral("sldStart"));
@@ -325,7 +332,10 @@ frmBookMarkNum::frmBookMarkNum(QVector<QStringList> arrLabelText, QWidget *paren
   txtNum->setObjectName(QStringLiteral("txtNum"));
   txtNum->setMaxLength(5);
   orvelt::ui::installKeyFilter(
-      txtNum, [](QLineEdit *box, int key) { return intMaskKeyPress(box, key, QStringLiteral("#####")); });
+      txtNum, [](QLineEdit *box, int key) {
+        // Enter belongs to the default button, not to the mask.
+        return key == 13 ? key : intMaskKeyPress(box, key, QStringLiteral("#####"));
+      });
   auto *box = new QDialogButtonBox(this);
   QPushButton *ok = box->addButton(u8("确定(&O)"), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("cmdOK"));

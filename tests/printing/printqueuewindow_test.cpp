@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QScreen>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -286,7 +288,7 @@ TEST_P(PrintQueueWindow, TheLabelQueuePrintsThroughTheStartDialogOnlyWithTwoItem
 }
 
 TEST_P(PrintQueueWindow, TheLabelCountDialogTakesDigitsAndOpensModeZeroBelowFifty) {
-  pr::frmBookMarkNum d({{"I247.5", "1"}});
+  pr::frmBookMarkNum d(QVector<QStringList>{QStringList{"I247.5", "1"}});
   d.show();
   QTest::keyClicks(d.txtNum, "5a0");
   EXPECT_EQ(d.txtNum->text(), "50");
@@ -334,6 +336,15 @@ TEST_P(PrintQueueWindow, TheBatchDialogsRowsFilterAndLookUps) {
   d.txtPropNo->setText("R2");
   d.txtFind(true);
   EXPECT_EQ(d.sldStart->value(), 1);
+  // The order and the start are chosen apart.
+  EXPECT_TRUE(d.optOrd[0]->isChecked());
+  d.optOrd[1]->click();
+  d.optPrintSel[1]->click();
+  EXPECT_TRUE(d.optOrd[1]->isChecked());
+  EXPECT_TRUE(d.optPrintSel[1]->isChecked());
+  EXPECT_FALSE(d.txtCallNo->isReadOnly());  // the call-number box takes the look-up
+  d.optOrd[0]->click();
+  d.optPrintSel[1]->click();
   // A cataloguer leaving one row: "从选定开始" off.
   d.cboWkr->setCurrentText("0008");
   EXPECT_EQ(d.labelCopies().lngRecordCount, 1);
@@ -385,6 +396,41 @@ TEST_P(PrintQueueWindow, TheSystemSequence) {
   w.lstItem->setCurrentRow(0);
   QTest::keyClick(w.lstItem, Qt::Key_Delete);
   EXPECT_TRUE(q.lstItem.isEmpty());
+}
+
+// With ORVELT_SCREENSHOT naming a folder (under Xvfb, QT_QPA_PLATFORM=xcb)
+// the window's two tabs, the fill dialog and the two start dialogs are kept
+// as pictures there. Every window opens inside a small screen.
+TEST_P(PrintQueueWindow, TheWindowAndItsDialogsOpenInsideTheScreen) {
+  exec(
+      "INSERT INTO marc (marc_rec_no, doc_type_code, marc_type, cata_oper) VALUES "
+      "('0000000001', '11', 'C', '0007')");
+  exec(
+      "INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, move_batch) VALUES "
+      "('R1', '0000000001', 'I247.5/1', 'R'), ('R2', '0000000001', 'I247.5/2', 'R')");
+  pr::subQueueSpineLabels({{"C0100231", "I247.5/12"}, {"C0100232", "I247.5/13"}});
+  pr::subQueueCard("0000000001");
+  const QByteArray dir = qgetenv("ORVELT_SCREENSHOT");
+  if (!dir.isEmpty()) QDir().mkpath(QString::fromLocal8Bit(dir));
+  auto keep = [&dir](QWidget *w, const char *name) {
+    w->show();
+    QTest::qWait(20);
+    const QRect room = w->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(w->frameGeometry())) << name;
+    if (!dir.isEmpty())
+      w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)));
+  };
+  pr::frmPrintQueue w;
+  keep(&w, "frmPrintQueue-labels");
+  w.sstPrintQueue->setCurrentIndex(1);
+  keep(&w, "frmPrintQueue-cards");
+  pr::frmInput fill(0);
+  keep(&fill, "frmInput");
+  pr::frmBookPrintSelect start;
+  keep(&start, "frmBookPrintSelect");
+  pr::frmBookMarkPrintSel batch("R", 1);
+  ASSERT_TRUE(batch.blnLoaded());
+  keep(&batch, "frmBookMarkPrintSel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrintQueueWindow,
