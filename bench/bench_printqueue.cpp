@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -80,7 +81,7 @@ bool fill() {
     const int batch = r % kBatches;
     rows << QStringLiteral("('%1', 'B%2', '%3', 'I247.5/%4', '%5', 'W%6', 'M%7', %8)")
                 .arg(propNo(i), QString::number(i + 10000000), QStringLiteral("%1").arg(r + 1, 10, 10, QLatin1Char('0')),
-                     QString::number(r), day(i), QStringLiteral("%1").arg(r % kWorkers, 2, 10, QLatin1Char('0')),
+                     QString::number(r), day(i), QStringLiteral("%1").arg(i % kWorkers, 2, 10, QLatin1Char('0')),
                      QString::number(batch), i % 2 ? QStringLiteral("'A%1'").arg(batch) : QStringLiteral("NULL"));
     if (rows.size() == 500 && !flush(copyHead)) return false;
   }
@@ -170,6 +171,12 @@ const char *kIndexes[][2] = {
 };
 
 bool setIndexes(bool on) {
+  // As the upgrade left them, per database.
+  static QHash<QString, bool> present;
+  auto it = present.find(g_current);
+  if (it == present.end()) it = present.insert(g_current, true);
+  if (*it == on) return true;
+  *it = on;
   for (const auto &ix : kIndexes) {
     const QString sql = on ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
                                  .arg(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]))

@@ -10,6 +10,7 @@
 
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/pagepreview.h"
 #include "platform/ui/printer.h"
 #include "reports/frmflexprint.h"
 #include "reports/open.h"
@@ -63,18 +64,20 @@ using orvelt::reports::frmFlexPrint;
 static void BM_ReportFirstPreviewPage(benchmark::State &state) {
   const long rows = long(state.range(0));
   fillInput(rows, 12);
-  int pages = 0;
+  int pages = 0, painted = 0;
   for (auto _ : state) {
     frmFlexPrint *w = open();
     w->menuPreview_Click();
     QApplication::processEvents();
     pages = w->vpOrder->pageCount();
+    painted = w->vpOrder->paintedPages();
     state.PauseTiming();
     w->close();
     delete w;
     state.ResumeTiming();
   }
   state.counters["pages"] = pages;
+  state.counters["painted"] = painted;
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_ReportFirstPreviewPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

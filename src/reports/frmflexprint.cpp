@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "common/strutil.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/pagepreview.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/twips.h"
 #include "reports/core/reportbuild.h"
@@ -159,16 +159,9 @@ frmFlexPrint::frmFlexPrint(QWidget *parent) : QDialog(parent) {
   connect(hsb, &QScrollBar::valueChanged, this,
           [this](int v) { frame1->move(-twipsToPixels(v), frame1->y()); });
 
-  m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  m_previewPrinter->setOutputFormat(QPrinter::PdfFormat);
-  m_previewPrinter->setFullPage(true);
-  vpOrder = new QPrintPreviewWidget(m_previewPrinter.get(), picClient);
+  vpOrder = new orvelt::ui::PagePreview(picClient);
   vpOrder->setObjectName(QStringLiteral("vpOrder"));
   vpOrder->hide();
-  connect(vpOrder, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-    if (!m_document) return;
-    orvelt::ui::paintJobPages(*printer, m_document->count(), reportPagePainter(m_document));
-  });
   resize(twipsToPixels(QSize(10500, 9900)));
 }
 
@@ -678,15 +671,11 @@ void frmFlexPrint::menuPreview_Click() {
   if (m_bEditView) {
     m_bEditView = false;
     const auto pages = subPrintReport();
-    const QSize paper = paperTwips();
-    m_previewPrinter->setPageLayout(QPageLayout(
-        QPageSize(QSizeF(paper) / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF()));
     frame1->hide();
     vpOrder->setGeometry(picClient->rect());
+    vpOrder->setPages(pages->count(), QSizeF(paperTwips()), reportPagePainter(pages));
     vpOrder->show();
     vpOrder->raise();
-    vpOrder->updatePreview();
     hsb->hide();
   } else {
     m_bEditView = true;

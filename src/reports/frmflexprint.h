@@ -24,12 +24,12 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
-class QPrintPreviewWidget;
 class QPrinter;
 class QScrollBar;
 
 namespace orvelt::ui {
 class OGrid;
+class PagePreview;
 }
 
 namespace orvelt::reports {
@@ -68,7 +68,7 @@ class frmFlexPrint : public QDialog {
   QLineEdit *txtAdd = nullptr;
   orvelt::ui::OGrid *grdOrder = nullptr;
   QWidget *lineScope = nullptr;
-  QPrintPreviewWidget *vpOrder = nullptr;
+  orvelt::ui::PagePreview *vpOrder = nullptr;
   QScrollBar *vsb = nullptr, *hsb = nullptr;
   QLineEdit *txtRename = nullptr;  // the header cell being renamed
 
@@ -189,7 +189,6 @@ class frmFlexPrint : public QDialog {
   std::vector<char> m_colMerge;
   GridStyle m_style;
   std::shared_ptr<const ReportPages> m_document;
-  std::unique_ptr<QPrinter> m_previewPrinter;
   QPointer<frmFlexPrtStyle> m_styleDialog;
   int m_renameCol = -1;
   bool m_userResizing = false;  // a press on a header: a resize is the worker's

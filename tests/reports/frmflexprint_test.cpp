@@ -12,11 +12,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
+#include <QTest>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "platform/ui/pagepreview.h"
 #include "platform/ui/twips.h"
 #include "reports/frmflexprtstyle.h"
 #include "reports/reportpainter.h"
@@ -483,6 +484,18 @@ TEST_F(FlexPrint, PreviewShowsTheDocumentAndTurnsBack) {
   EXPECT_FALSE(w->frame1->isVisible());
   ASSERT_NE(w->document(), nullptr);
   EXPECT_EQ(w->vpOrder->pageCount(), w->document()->count());
+  // Only the pages in sight are painted; the keys turn them.
+  ASSERT_GT(w->vpOrder->pageCount(), 3);
+  QApplication::processEvents();
+  EXPECT_LE(w->vpOrder->paintedPages(), 2);
+  EXPECT_EQ(w->vpOrder->currentPage(), 1);
+  w->vpOrder->setFocus();
+  QTest::keyClick(w->vpOrder, Qt::Key_PageDown);
+  EXPECT_EQ(w->vpOrder->currentPage(), 2);
+  QTest::keyClick(w->vpOrder, Qt::Key_End);
+  EXPECT_EQ(w->vpOrder->currentPage(), w->vpOrder->pageCount());
+  QTest::keyClick(w->vpOrder, Qt::Key_Home);
+  EXPECT_EQ(w->vpOrder->currentPage(), 1);
   shoot(w, "report-preview");
   QTest::keyClick(w, Qt::Key_V, Qt::AltModifier);
   EXPECT_TRUE(w->m_bEditView);

@@ -1,17 +1,21 @@
 #include "platform/ui/ogrid.h"
 
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTimer>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/twips.h"
 
@@ -1148,8 +1153,15 @@ void OGrid::setRowHeight(int row, int twips) {
 void OGrid::setRowHeightMin(int twips) {
   m_rowHeightMin = twips;
   const int px = twipsToPixels(twips);
-  verticalHeader()->setMinimumSectionSize(px);
-  if (verticalHeader()->defaultSectionSize() < px) verticalHeader()->setDefaultSectionSize(px);
+  // Each row below the minimum is resized: without painting, so that the
+  // header does not find every one's place on the screen (quadratic).
+  QHeaderView *header = verticalHeader();
+  const bool repaint = header->updatesEnabled();
+  header->setUpdatesEnabled(false);
+  header->setMinimumSectionSize(px);
+  if (header->defaultSectionSize() < px) header->setDefaultSectionSize(px);
+  header->setUpdatesEnabled(repaint);
+  if (repaint) viewport()->update();
 }
 
 void OGrid::autoSizeCols(int firstCol, int lastCol) {
@@ -1260,6 +1272,133 @@ int OGrid::sizeHintForColumn(int column) const {
   return showGrid() ? hint + 1 : hint;
 }
 
+// What the quick row measure keeps for one autoSizeRows: per character its
+// advance and whether the grid's own font has it; the height of a one-line
+// text by the fonts it is drawn in (bit 1 the grid's font, bit 2 the
+// fallback of CJK text), measured on the first such cell; 0 an empty cell.
+struct OGrid::RowFit {
+  RowFit(const QFont &font, const QFont &headerFont)
+      : metrics(font), m_font(font), m_headerFont(headerFont) {}
+  QFontMetricsF metrics;
+  // Whether the font itself draws the character, not one of its fallbacks
+  // (a metrics' inFont counts those too). Looked up on first use: most
+  // fits are of a row or two.
+  bool ownDraws(QChar c) {
+    if (!m_own) m_own = QRawFont::fromFont(m_font);
+    return m_own->supportsCharacter(c);
+  }
+  bool headerOwnDraws(QChar c) {
+    if (!m_headerOwn) m_headerOwn = QRawFont::fromFont(m_headerFont);
+    return m_headerOwn->supportsCharacter(c);
+  }
+  struct Char {
+    float advance;
+    bool own;
+  };
+  QHash<char16_t, Char> chars;
+  int heights[4] = {-1, -1, -1, -1};
+  int margin = 0;  // the style's text margins, both sides
+  // The same for the row header's texts, in its font.
+  QHash<char16_t, bool> headerOwn;
+  int headerHeights[4] = {-1, -1, -1, -1};
+
+ private:
+  QFont m_font, m_headerFont;
+  std::optional<QRawFont> m_own, m_headerOwn;
+};
+
+namespace {
+
+// As the layouts' quick fit: characters whose widths add up, drawn from
+// the grid's font or from one CJK fallback.
+bool isPlainRowChar(char16_t c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  if (c >= 0xA0 && c < 0x300) return true;
+  if (c >= 0x2010 && c < 0x2060) return true;
+  if (c >= 0x3000 && c < 0x3040) return c < 0x302A || c > 0x302F;
+  if (c >= 0x3040 && c < 0x3100) return c != 0x3099 && c != 0x309A;
+  if (c >= 0x3100 && c < 0xA000) return true;
+  if (c >= 0xFF01 && c < 0xFF61) return true;
+  return false;
+}
+
+}  // namespace
+
+int OGrid::sizeHintForRow(int viewRow) const {
+  RowFit *fit = m_rowFit;
+  const auto *delegate = dynamic_cast<const OGridDelegate *>(itemDelegate());
+  if (!fit || !delegate || m_displayText || viewRow < 0 || viewRow >= m_model->rowCount() ||
+      itemDelegateForRow(viewRow))
+    return QTableView::sizeHintForRow(viewRow);
+  const QHeaderView *colHeader = horizontalHeader();
+  // Within the precision the view measures every column of the row; the
+  // quick measure takes them all or none.
+  if (colHeader->resizeContentsPrecision() >= 0 &&
+      colHeader->resizeContentsPrecision() < m_model->columnCount())
+    return QTableView::sizeHintForRow(viewRow);
+  const int gridRow = viewRow + fixedRows();
+  const bool wrap = wordWrap();
+  int hint = 0;
+  for (int v = 0; v < m_model->columnCount(); ++v) {
+    if (colHeader->isSectionHidden(v)) continue;
+    const int gridCol = v + fixedCols();
+    const QModelIndex index = m_model->index(viewRow, v);
+    if (itemDelegateForColumn(v) || isPersistentEditorOpen(index) || rowSpan(viewRow, v) != 1 ||
+        columnSpan(viewRow, v) != 1 || m_model->hasCellStyle(gridRow, gridCol) ||
+        (gridCol < int(m_colInfo.size()) && !m_colInfo[size_t(gridCol)].shown.isEmpty()))
+      return QTableView::sizeHintForRow(viewRow);
+    const QString &text = m_model->cellText(gridRow, gridCol);
+    int kind = 0;
+    double width = 0;
+    for (const QChar ch : text) {
+      const char16_t c = ch.unicode();
+      if (!isPlainRowChar(c)) return QTableView::sizeHintForRow(viewRow);
+      auto it = fit->chars.constFind(c);
+      if (it == fit->chars.constEnd())
+        it = fit->chars.insert(
+            c, {float(fit->metrics.horizontalAdvance(ch)), fit->ownDraws(ch)});
+      kind |= it->own ? 1 : 2;
+      width += it->advance;
+    }
+    // Room for what shaping may add, as the layouts allow.
+    if (wrap && width * 1.1 + fit->margin + 2 > columnWidth(v)) return QTableView::sizeHintForRow(viewRow);
+    if (fit->heights[kind] < 0) {
+      QStyleOptionViewItem option;
+      initViewItemOption(&option);
+      if (wrap)
+        option.rect = QRect(columnViewportPosition(v), rowViewportPosition(viewRow), columnWidth(v),
+                            std::max(1, rowHeight(viewRow)));
+      fit->heights[kind] = delegate->sizeHint(option, index).height();
+    }
+    hint = std::max(hint, fit->heights[kind]);
+  }
+  return showGrid() ? hint + 1 : hint;
+}
+
+// The row header's height hint (its fixed cells' texts on one line): by the
+// fonts a plain text is drawn in, measured once each; else the header's own.
+int OGrid::rowHeaderHint(int viewRow) const {
+  QHeaderView *header = verticalHeader();
+  RowFit *fit = m_rowFit;
+  if (!fit || header->isSectionHidden(viewRow)) return header->sectionSizeHint(viewRow);
+  const int gridRow = viewRow + fixedRows();
+  int kind = fixedCols() > 1 ? 1 : 0;  // the blank that joins them
+  for (int c = 0; c < fixedCols(); ++c) {
+    if (m_model->hasCellStyle(gridRow, c)) return header->sectionSizeHint(viewRow);
+    for (const QChar ch : m_model->cellText(gridRow, c)) {
+      const char16_t u = ch.unicode();
+      if (!isPlainRowChar(u)) return header->sectionSizeHint(viewRow);
+      auto it = fit->headerOwn.constFind(u);
+      if (it == fit->headerOwn.constEnd())
+        it = fit->headerOwn.insert(u, fit->headerOwnDraws(ch));
+      kind |= *it ? 1 : 2;
+    }
+  }
+  int &h = fit->headerHeights[kind];
+  if (h < 0) h = header->sectionSizeHint(viewRow);
+  return h;
+}
+
 // A row keeps its fitted height while its cells, the grid's measuring
 // conditions and its shown height are those it was measured with; only the
 // others are measured again. Measuring is the view's own, so a remembered
@@ -1268,18 +1407,42 @@ void OGrid::autoSizeRows(int firstRow, int lastRow) {
   const bool remember = !m_model->inBatch();
   const quint64 round = remember ? fitRound() : 0;
   QHeaderView *header = verticalHeader();
+  // Every row is measured before any is resized: a resize makes the header
+  // add up its sections again at the next row's measure, which over many
+  // rows is quadratic. Measuring one row does not depend on the others'
+  // heights, so the heights are those of measuring and resizing in turn.
+  struct Fit {
+    int row, px;
+    bool shown, measured;
+  };
+  std::vector<Fit> fits;
+  ensurePolished();
+  RowFit quick(font(), header->font());
+  quick.margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  m_rowFit = &quick;
+  const auto done = qScopeGuard([this] { m_rowFit = nullptr; });
   for (int r = std::max(fixedRows(), firstRow); r <= lastRow && r < rows(); ++r) {
     const int v = r - fixedRows();
     const bool shown = remember && !m_model->rowHidden(r) && !header->isSectionHidden(v);
     if (shown && m_model->rowFitHolds(r, round, header->sectionSize(v))) {
-      m_model->setRowHeightTwips(r, pixelsToTwips(header->sectionSize(v)));
+      fits.push_back({r, header->sectionSize(v), shown, false});
       continue;
     }
-    resizeRowToContents(v);
-    const int px = header->sectionSize(v);
-    m_model->setRowHeightTwips(r, pixelsToTwips(px));
-    if (shown) m_model->setRowFitted(r, round, px);
+    fits.push_back({r, std::max(sizeHintForRow(v), rowHeaderHint(v)), shown, true});
   }
+  // Nor does the header find each resized section's place on the screen: it
+  // paints once after.
+  const bool repaint = header->updatesEnabled();
+  header->setUpdatesEnabled(false);
+  for (const Fit &f : fits) {
+    const int v = f.row - fixedRows();
+    if (f.measured) header->resizeSection(v, f.px);
+    const int px = header->sectionSize(v);
+    m_model->setRowHeightTwips(f.row, pixelsToTwips(px));
+    if (f.measured && f.shown) m_model->setRowFitted(f.row, round, px);
+  }
+  header->setUpdatesEnabled(repaint);
+  if (repaint) viewport()->update();
 }
 
 quint64 OGrid::fitRound() {

@@ -376,6 +376,10 @@ class OGrid : public QTableView {
   // While autoSizeCols sizes a column: the rows the view measures, in its
   // order, each text of a cell without a style of its own measured once.
   int sizeHintForColumn(int column) const override;
+  // While autoSizeRows sizes rows: a row whose every cell is a plain
+  // one-line text that fits its column takes the height measured once for
+  // texts drawn in the same fonts; any other row is the view's own measure.
+  int sizeHintForRow(int row) const override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -436,6 +440,9 @@ class OGrid : public QTableView {
   // its cells that have no style of their own (they measure alike).
   QHash<QString, QSize> *m_textSizes = nullptr;
   bool m_sizingCol = false;
+  struct RowFit;
+  RowFit *m_rowFit = nullptr;  // while autoSizeRows measures
+  int rowHeaderHint(int viewRow) const;
   // What a row's fitted height depends on beyond the row itself; a change
   // starts a new measuring round, so every row is measured again.
   struct FitEnv {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/gbk.h"
 
@@ -84,6 +85,8 @@ struct QtTextMeasurer::Face {
   explicit Face(const QFont &f) : metrics(f) {}
   QFontMetricsF metrics;
   QHash<QString, double> widths;
+  // By UTF-16 unit, made on the first quick fit; negative until measured.
+  std::vector<float> advances;
 };
 
 namespace {
@@ -118,6 +121,50 @@ double QtTextMeasurer::dblTextWidth(const QString &text, const CardFont &font) c
   if (f.widths.size() >= kWidthsKept) f.widths.clear();
   f.widths.insert(text, w);
   return w;
+}
+
+namespace {
+
+// Characters whose advance summed with their neighbours' is the text's
+// width but for kerning: no combining marks, no joining or reordering
+// scripts, no surrogates.
+bool isSimpleChar(char16_t c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  if (c >= 0xA0 && c < 0x300) return true;
+  if (c >= 0x2010 && c < 0x2060) return true;
+  if (c >= 0x2E80 && c < 0x3000) return true;
+  if (c >= 0x3000 && c < 0x3040) return c < 0x302A || c > 0x302F;  // tone marks combine
+  if (c >= 0x3040 && c < 0x3100) return c != 0x3099 && c != 0x309A;
+  if (c >= 0x3100 && c < 0xA000) return true;
+  if (c >= 0xF900 && c < 0xFB00) return true;
+  if (c >= 0xFF01 && c < 0xFFEF) return true;
+  return false;
+}
+
+// Shaping moves a simple text's width by its kerning pairs only; far below
+// a tenth of it.
+constexpr double kShapingRoom = 1.1;
+
+}  // namespace
+
+bool QtTextMeasurer::blnFitsSurely(const QString &text, const CardFont &font, double width) const {
+  if (text.isEmpty()) return width >= 0;
+  Face &f = face(font);
+  const auto known = f.widths.constFind(text);
+  if (known != f.widths.constEnd()) return *known <= width;
+  double sum = 0;
+  const double limit = width / kShapingRoom;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c == 13 || c == 10) continue;
+    if (!isSimpleChar(c)) return false;
+    if (f.advances.empty()) f.advances.assign(0x10000, -1.0f);
+    float &a = f.advances[c];
+    if (a < 0) a = float(f.metrics.horizontalAdvance(ch));
+    sum += a;
+    if (sum > limit) return false;
+  }
+  return true;
 }
 
 double QtTextMeasurer::dblLineHeight(const CardFont &font) const {

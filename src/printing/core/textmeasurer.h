@@ -31,6 +31,15 @@ class TextMeasurer {
   virtual double dblTextWidth(const QString &text, const CardFont &font) const = 0;
   // Height of one line of the font, twips.
   virtual double dblLineHeight(const CardFont &font) const = 0;
+  // True when the one-line text is known to be no wider than `width`
+  // without measuring it exactly; false says nothing. Layouts ask it before
+  // dblTextWidth, so that the many texts that fit by far cost little.
+  virtual bool blnFitsSurely(const QString &text, const CardFont &font, double width) const {
+    (void)text;
+    (void)font;
+    (void)width;
+    return false;
+  }
 };
 
 // The rule measurer: a single-byte character 10 twips per point (90 at 9
@@ -50,6 +59,10 @@ class QtTextMeasurer : public TextMeasurer {
  public:
   double dblTextWidth(const QString &text, const CardFont &font) const override;
   double dblLineHeight(const CardFont &font) const override;
+  // By the characters' own advances, kept per character, with room to spare
+  // for what shaping may add; only for Latin, CJK and their punctuation,
+  // whose widths shaping changes by a kerning pair at most.
+  bool blnFitsSurely(const QString &text, const CardFont &font, double width) const override;
 
  private:
   struct Face;

@@ -116,7 +116,7 @@ int nextBoundary(const QString &s, int i) {
 // (a CJK character); a Latin word wider than the width stays whole.
 void wrapLine(const QString &line, const ReportFont &font, double width, const TextMeasurer &m,
               QStringList &out) {
-  if (line.isEmpty() || m.dblTextWidth(line, font) <= width) {
+  if (line.isEmpty() || m.blnFitsSurely(line, font, width) || m.dblTextWidth(line, font) <= width) {
     out << line;
     return;
   }
@@ -145,6 +145,10 @@ void wrapLine(const QString &line, const ReportFont &font, double width, const T
 QStringList wrapText(const QString &text, const ReportFont &font, double width,
                      const TextMeasurer &measurer) {
   QStringList out;
+  if (!text.contains(u'\n') && !text.contains(u'\r')) {
+    wrapLine(text, font, width, measurer, out);
+    return out;
+  }
   QString t = text;
   t.remove(u'\r');
   for (const QString &line : t.split(u'\n')) wrapLine(line, font, width, measurer, out);
@@ -518,7 +522,9 @@ class Layouter {
         continue;
       }
       const QStringList &ls = rc.lines[i];
-      const QString s = ls.mid(from, count).join(u'\n');
+      const QString s = from == 0 && count >= ls.size()
+                            ? (ls.size() == 1 ? ls.front() : ls.join(u'\n'))
+                            : ls.mid(from, count).join(u'\n');
       cellBox(g, rc.row, c, r, s, i == 0);
     }
     m_y += h;

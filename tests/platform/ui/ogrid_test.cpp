@@ -615,6 +615,58 @@ TEST(OGrid, FittingAgainGivesTheHeightsMeasuringAfreshGives) {
   }
 }
 
+// Fitting many rows measures plain one-line texts by their fonts; every
+// row still gets the height the view's own measure gives, in the grid's
+// font or the fallback of CJK text, wrapped or not, with any script.
+TEST(OGrid, FittingRowsOfEveryKindOfTextGivesTheViewsOwnHeights) {
+  const QStringList texts = {
+      QString(),
+      QStringLiteral("abc"),
+      QString::fromUtf8("题名"),
+      QString::fromUtf8("题名12-3"),
+      QString::fromUtf8("ｆｕｌｌ，。"),
+      QString::fromUtf8("e\u0301 combined"),
+      QString::fromUtf8("مرحبا"),
+      QString::fromUtf8("한국어"),
+      QString::fromUtf8("中文 ").repeated(30),
+      QStringLiteral("word ").repeated(30),
+      QStringLiteral("two\nlines"),
+  };
+  for (const bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap);
+    OGrid g;
+    QFont f = g.font();
+    f.setPointSize(f.pointSize() + 4);
+    g.setFont(f);
+    g.setCols(3);
+    g.setRows(int(texts.size() * texts.size()) + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.verticalHeader()->show();
+    g.setWordWrap(wrap);
+    g.setColWidth(1, 2400);
+    g.setColWidth(2, 1800);
+    int r = 1;
+    for (const QString &a : texts)
+      for (const QString &b : texts) {
+        g.setTextMatrix(r, 0, b.left(4));
+        g.setTextMatrix(r, 1, a);
+        g.setTextMatrix(r, 2, b);
+        ++r;
+      }
+    g.resize(500, 300);
+    g.show();
+    g.autoSizeRows(1, g.rows() - 1);
+    std::vector<int> fitted;
+    for (r = 1; r < g.rows(); ++r) fitted.push_back(g.rowHeight(r));
+    for (r = 1; r < g.rows(); ++r) {
+      g.resizeRowToContents(r - 1);
+      EXPECT_EQ(fitted[size_t(r - 1)], g.rowHeight(r))
+          << g.textMatrix(r, 1).toStdString() << " | " << g.textMatrix(r, 2).toStdString();
+    }
+  }
+}
+
 // A grid of five rows under one fixed row whose rows 2 to 4 are left to a
 // writer that writes each cell as "row-key-col" and counts its calls.
 struct DeferredGrid {
