@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "authority/authcandidates.h"
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
@@ -282,6 +283,8 @@ bool frmMesh::subShowMeshTree(const QString &id) {
     return false;
   }
   if (!h.found()) return false;
+  // The edit panel belongs to the heading shown before.
+  if (blnEditMode()) cmdModiCancel_Click();
   vsfMesh->setRows(1);
   vsfMesh->setRows(int(h.rows.size()) + 1);
   for (int i = 0; i < h.rows.size(); ++i) {
