@@ -27,6 +27,7 @@ enum { ViceCode, ViceName, ViceOther, ViceCols };
 enum { RecHidden, RecTick, RecTitle, RecAuthor, RecNo, RecResult, RecCols };
 
 const QColor kRed(255, 0, 0), kBlack(0, 0, 0);
+using OGridPtr = orvelt::ui::OGrid *;
 const QString kTick = QString::fromUtf8("√");
 
 QString u8(const char *s) {
@@ -157,8 +158,11 @@ frmMesh::frmMesh(QWidget *parent) : QDialog(parent) {
   resize(760, 500);
 
   vsfMesh->installEventFilter(this);
-  vsfVice->installEventFilter(this);
-  vsfMarcInfo->installEventFilter(this);
+  for (OGridPtr g : {vsfVice, vsfMarcInfo}) {
+    g->installEventFilter(this);
+    // The columns follow the grid's width, also when it is first laid out.
+    g->viewport()->installEventFilter(this);
+  }
   connect(txtSubject, &QLineEdit::returnPressed, this, &frmMesh::subSearchMesh);
   connect(cmdSearch, &QPushButton::clicked, this, [this] {
     if (!txtSubject->text().trimmed().isEmpty()) subSearchMesh();
@@ -209,20 +213,29 @@ void frmMesh::subInitGrids() {
   vsfMarcInfo->setTextMatrix(0, RecResult, u8("结果"));
   m_recordTicks = {false};
   txtItems->clear();
+  subSetMeshWidths();
   subSetColWidths();
 }
 
 void frmMesh::subSetColWidths() {
   using orvelt::ui::pixelsToTwips;
-  const int meshFree = pixelsToTwips(vsfMesh->viewport()->width()) - vsfMesh->colWidth(MeshLabel) - 80;
-  vsfMesh->setColWidth(MeshName, std::max(300, meshFree / 2));
-  vsfMesh->setColWidth(MeshOther, std::max(300, meshFree / 2));
   const int viceFree = pixelsToTwips(vsfVice->viewport()->width()) - vsfVice->colWidth(ViceCode) - 80;
   vsfVice->setColWidth(ViceName, std::max(300, viceFree * 2 / 5));
   vsfVice->setColWidth(ViceOther, std::max(300, viceFree * 3 / 5));
-  const int recFree = pixelsToTwips(vsfMarcInfo->viewport()->width()) - 350;
-  vsfMarcInfo->setColWidth(RecTitle, std::max(300, recFree / 2));
-  vsfMarcInfo->setColWidth(RecAuthor, std::max(300, recFree / 2));
+  // Title and author share what the number and the result leave.
+  const int recFree = pixelsToTwips(vsfMarcInfo->viewport()->width()) - 350 - 2 * 1300 - 80;
+  vsfMarcInfo->setColWidth(RecTitle, std::max(600, recFree / 2));
+  vsfMarcInfo->setColWidth(RecAuthor, std::max(600, recFree / 2));
+  vsfMarcInfo->setColWidth(RecNo, 1300);
+  vsfMarcInfo->setColWidth(RecResult, 1300);
+}
+
+void frmMesh::subSetMeshWidths() {
+  // Once for the opening: a shown heading fits the name column to itself.
+  const int free = orvelt::ui::pixelsToTwips(vsfMesh->viewport()->width()) -
+                   vsfMesh->colWidth(MeshLabel) - 80;
+  vsfMesh->setColWidth(MeshName, std::max(300, free / 2));
+  vsfMesh->setColWidth(MeshOther, std::max(300, free / 2));
 }
 
 void frmMesh::resizeEvent(QResizeEvent *event) {
@@ -243,6 +256,7 @@ void frmMesh::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (m_blnActivated) return;
   m_blnActivated = true;
+  subSetMeshWidths();
   subSetColWidths();
   subSearchMesh();
 }
@@ -479,6 +493,9 @@ void frmMesh::cmdModiCancel_Click() {
 }
 
 bool frmMesh::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Resize &&
+      (watched == vsfVice->viewport() || watched == vsfMarcInfo->viewport()))
+    subSetColWidths();
   if (event->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(event);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

@@ -82,6 +82,7 @@ class frmMesh : public QDialog {
  private:
   void subInitGrids();
   void subSetColWidths();
+  void subSetMeshWidths();
   void subShowBrowseMode(bool browse);
   void subPaintVice();
   void subFillRecordList();

@@ -27,6 +27,7 @@ frmSubject::frmSubject(QWidget *parent) : QDialog(parent) {
   vsfSubject->setRowHidden(0, true);
   vsfSubject->setColHidden(ColHidden, true);
   vsfSubject->setEditable(false);
+  vsfSubject->setExtendLastCol(true);
   // The tick colour is the row's mark: no highlight over it.
   vsfSubject->setHighlight(false);
   vsfSubject->horizontalHeader()->hide();
@@ -88,10 +89,9 @@ void frmSubject::subPaintMarks() {
 }
 
 void frmSubject::subSetColWidths() {
+  // The item column takes the rest of the width.
   const int width = orvelt::ui::pixelsToTwips(vsfSubject->viewport()->width());
-  const int source = m_iMode == 0 ? width / 3 : width - width / 2;
-  vsfSubject->setColWidth(ColSource, source);
-  vsfSubject->setColWidth(ColItem, std::max(0, width - source));
+  vsfSubject->setColWidth(ColSource, m_iMode == 0 ? width / 3 : width - width / 2);
 }
 
 void frmSubject::resizeEvent(QResizeEvent *event) {

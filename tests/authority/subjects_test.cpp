@@ -53,6 +53,11 @@ QStringList gridLines(const OGrid *g, int firstCol, int lastCol) {
 QColor foreColor(const OGrid *g, int row, int col) {
   return g->gridModel()->cellStyle(row, col).fore;
 }
+// The window as shown, under a name of its own (see screenshot()).
+void screenshotAs(QWidget *w, const QString &name) {
+  if (const char *dir = getenv("ORVELT_SCREENSHOTS"))
+    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + ".png");
+}
 // A window fits a small screen.
 void fitsSmallScreen(const QWidget *w) {
   EXPECT_LE(w->frameGeometry().width(), 800);
@@ -361,7 +366,7 @@ TEST_P(SubjectsWindowDb, AHeadingInItsTreesWithItsSubheadings) {
     for (int r = 1; r < d->vsfMesh->rows(); ++r) colours << foreColor(d->vsfMesh, r, 1);
     items = d->txtItems->toPlainText();
     vice = gridLines(d->vsfVice, 0, 2);
-    screenshot(d);
+    screenshotAs(d, "frmMesh-trees");
     clickHeader(d->vsfVice, 1);
     for (int r = 1; r < d->vsfVice->rows(); ++r)
       if (d->blnViceSelected(r)) allMarked << r;
@@ -507,7 +512,7 @@ TEST_P(SubjectsWindowDb, TheRenameOfAHeading) {
     results.sort();
     EXPECT_TRUE(d->blnEditMode());
     EXPECT_TRUE(d->cmdModiOK->isEnabled());
-    screenshot(d);
+    screenshotAs(d, "frmMesh-rename");
     // Every tree position shows the new names.
     d->txtSubject->setText("Liver Tumors");
     QTest::keyClick(d->txtSubject, Qt::Key_Return);
