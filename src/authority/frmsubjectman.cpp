@@ -95,7 +95,9 @@ frmSubjectMan::frmSubjectMan(QWidget *parent) : QWidget(parent) {
   all->addWidget(vsfSubject, 1);
   resize(480, 400);
 
+  // Enter searches, as the default button does in either box.
   connect(txtClsNo, &QLineEdit::returnPressed, this, &frmSubjectMan::cmdSearch_Click);
+  connect(txtSubject, &QLineEdit::returnPressed, this, &frmSubjectMan::cmdSearch_Click);
   connect(cmdSearch, &QPushButton::clicked, this, &frmSubjectMan::cmdSearch_Click);
   connect(cmdAdd, &QPushButton::clicked, this, &frmSubjectMan::cmdAdd_Click);
   connect(cmdModify, &QPushButton::clicked, this, &frmSubjectMan::cmdModify_Click);

@@ -156,8 +156,8 @@ TEST_P(SubjectsWindowDb, TheSubjectLookup) {
       tickedColour = d->vsfSubject->cellBackColor(1, 2);
       if (d->vsfSubject->rows() > 2) plainColour = d->vsfSubject->cellBackColor(2, 1);
       fitsSmallScreen(d);
-      if (c.mode == 0 && c.actions.size() == 3) screenshot(d);
       for (const QString &a : c.actions) {
+        if (a == "ok" && c.mode == 0 && c.actions.size() == 3) screenshot(d);  // two rows ticked
         if (a == "ok")
           QTest::mouseClick(d->cmdOK, Qt::LeftButton);
         else if (a == "cancel")
