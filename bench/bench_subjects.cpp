@@ -17,6 +17,7 @@
 #include "common/session.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
+#include "marc/marcload.h"
 #include "marc/marcsave.h"
 
 #include <QCoreApplication>
@@ -223,6 +224,18 @@ void runBackend(const char *name, const QString &dsn) {
   std::printf("%s: heading renamed in %d of %d records: %.0f records/s; the bare save of the "
               "same records %.0f records/s (%.2f)\n",
               name, renamed, kRecords, renameRate, saveRate, renameRate / saveRate);
+  // What a rename is made of: the record read, and the save of a record
+  // that is stored already.
+  t.restart();
+  std::vector<typMarcRecord> loaded;
+  for (const QString &n : numbers) loaded.push_back(GetMarcFromDB(n));
+  const double loadRate = kRecords / (t.nsecsElapsed() / 1e9);
+  t.restart();
+  for (typMarcRecord &r : loaded) intSaveMarc(r, 0);
+  const double resaveRate = kRecords / (t.nsecsElapsed() / 1e9);
+  std::printf("%s: of which the record read alone %.0f records/s, the save of a stored record "
+              "alone %.0f records/s\n",
+              name, loadRate, resaveRate);
 
   t.restart();
   if (!fillSubjects()) return;
