@@ -40,6 +40,7 @@ void installProgramServices() {
   shell::neighbours().showOptions = options::openOptions;
   options::installOptionsWindows();
   authority::installAuthorityWindows();
+  shell::neighbours().openSubjectManager = [] { authority::openSubjectManager(); };
   workspace::installWorkSpaceWindows();
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };

@@ -4,11 +4,27 @@
 #include "authority/frmbmauthlink.h"
 #include "authority/frmbmauthshow.h"
 #include "authority/frmbmauthusemarc.h"
+#include "authority/frmmesh.h"
+#include "authority/frmsubject.h"
 #include "common/ui/formhelpers.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 
 namespace orvelt::authority {
+
+namespace {
+
+// frmSubject on the record window, modal; "" when its look-up failed.
+QString strChooseSubjects(frmMarcBrowse &window, const QString &src, int mode) {
+  frmSubject d(&window);
+  d.m_strSrc = src;
+  d.m_iMode = short(mode == 0 ? 0 : 1);
+  if (!d.Form_Load()) return {};
+  d.exec();
+  return d.m_strResult;
+}
+
+}  // namespace
 
 void installAuthorityWindows() {
   auto &h = recordwindow::recordWindowHooks();
@@ -58,6 +74,20 @@ void installAuthorityWindows() {
     d.m_strInd = ind;
     subCenterForm(&d);
     d.exec();
+  };
+  h.derivedWindows.subjectClass = &strChooseSubjects;
+  h.chooseSubjects = [](frmMarcBrowse &window, const QString &classNumbers) {
+    return strChooseSubjects(window, classNumbers, 0);
+  };
+  h.derivedWindows.meshHeading = [](frmMarcBrowse &window, int mode, const QString &caption,
+                                    const QString &subject) {
+    frmMesh d(&window);
+    d.m_iMode = short(mode == 0 ? 0 : 1);
+    d.Form_Load();
+    d.setWindowTitle(caption);
+    d.txtSubject->setText(subject);
+    d.exec();
+    return d.m_strResult;
   };
 }
 

@@ -101,7 +101,7 @@ void frmMain::mnuFilePress_Click() {
   sh::neighbours().openPressList();
 }
 void frmMain::mnuSubjectMan_Click() {
-  subOpenChild(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));
+  sh::neighbours().openSubjectManager();
 }
 void frmMain::mnuCheckAuto_Click() {
   subOpenChild(QString::fromUtf8("批量验收"), QStringLiteral("frmCheckAuto"));

@@ -85,6 +85,9 @@ ShellNeighbours defaults() {
   n.openPrintQueue = [] {
     subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
   };
+  n.openSubjectManager = [] {
+    subWindowNotBuilt(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

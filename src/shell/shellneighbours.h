@@ -77,6 +77,8 @@ struct ShellNeighbours {
   std::function<void()> openExtMarcTrans;
   // Opens the print-queue window (or brings the open one forward).
   std::function<void()> openPrintQueue;
+  // Opens the subject table's window (or brings the open one forward).
+  std::function<void()> openSubjectManager;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;

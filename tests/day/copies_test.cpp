@@ -347,6 +347,13 @@ TEST_P(DayCopies, ACopyAddedWhileEditingPutsItsCallNumberIntoTheSavedRecord) {
   ASSERT_EQ(w->m_iEditMode, 1);
   const QString cls = QStringLiteral("TP311.1");
   QString drawn;
+  // The record has no subject field: the headings of its new class number
+  // are offered; the cataloguer takes none.
+  QStringList offered;
+  modals.on("frmSubject", [&](QWidget *d) {
+    offered << d->windowTitle();
+    if (auto *cancel = d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))) cancel->click();
+  });
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(inCopyDialog(w, [&](frmCreateItem *d) {
     drawn = drawSerial(d, cls);
@@ -356,6 +363,8 @@ TEST_P(DayCopies, ACopyAddedWhileEditingPutsItsCallNumberIntoTheSavedRecord) {
     d->cmdOK->click();
   }));
   ASSERT_FALSE(drawn.isEmpty());
+  modals.clear("frmSubject");
+  EXPECT_EQ(offered, QStringList{QString::fromUtf8("分类号生成主题词")});
   EXPECT_EQ(copies(no), QStringList{"A0000101|B0000101|" + drawn});
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));

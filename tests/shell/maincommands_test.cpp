@@ -297,7 +297,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuFileClassMan", "openClassManager"},
       {"mnuFileClassIO", missing("frmClsMaxIO")},
       {"mnuFilePress", "openPressList"},
-      {"mnuSubjectMan", missing("frmSubjectMan")},
+      {"mnuSubjectMan", "openSubjectManager"},
       {"mnuCheckAuto", missing("frmCheckAuto")},
       {"mnuMissingProp", missing("frmMissingProp")},
       {"mnuAttachmentList", missing("frmAttachmentList")},
