@@ -202,7 +202,8 @@ void frmMarcOut::setupGrids() {
     if (c >= 1 && c <= 7) vsfBookLst->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
   }
   vsfBookLst->setColHidden(ColMarcNo, true);
-  vsfBookLst->setColEditMask(ColCopies, QStringLiteral("999"));
+  // The mask "999": at most three digits, none required.
+  vsfBookLst->setColEditPattern(ColCopies, QStringLiteral("[0-9]{0,3}"));
   vsfBookLst->setEditable(true);
   vsfBookLst->setEditFilter([](int row, int col) { return row >= 1 && col == ColCopies; });
 }
@@ -479,10 +480,6 @@ QStringList frmMarcOut::listMarcNos() const {
 
 void frmMarcOut::cmdOutput_Click() {
   if (m_exporting) return;
-  if (QLineEdit *e = vsfBookLst->cellEditor()) {
-    // A copies figure being typed counts.
-    if (e->isVisible()) vsfBookLst->setFocus();
-  }
   if (chkType[1]->isChecked()) {
     m_exporting = true;
     setEnabled(false);
