@@ -167,6 +167,27 @@ TEST_P(OutputDialog, TheMarcExportAsksBeforeReplacingAndSaysWhenDone) {
   EXPECT_EQ(strGetNextSubField(read[0], "906a"), "A001");
 }
 
+TEST_P(OutputDialog, TheLocationBoxChoosesTheCopies) {
+  db.d.copy("0000000123", "A002", "B002", "01002", "B1", "2024-01-11");
+  for (const bool onlyChosen : {true, false}) {
+    SCOPED_TRACE(onlyChosen);
+    const QString file = dir.filePath(onlyChosen ? "chosen.txt" : "every.txt");
+    answers = {file};
+    exportWith([onlyChosen](frmOutput &d) {
+      d.strLocaList = "'01002'";
+      d.chkAdd906->click();
+      if (!onlyChosen) d.chkLoca->click();
+    });
+    std::vector<typMarcRecord> read;
+    ASSERT_TRUE(readStream(file, false, &read));
+    QStringList props;
+    subResetFieldCursor();
+    for (QString v; !(v = strGetNextSubField(read[0], "906a")).isEmpty();) props << v;
+    const QStringList want = onlyChosen ? QStringList{"A002"} : QStringList{"A001", "A002"};
+    EXPECT_EQ(props, want);
+  }
+}
+
 TEST_P(OutputDialog, SubFieldSpecsAreReadAndShortOnesRefused) {
   // Too short: refused before any file is asked for.
   exportWith([](frmOutput &d) {

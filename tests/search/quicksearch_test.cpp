@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/db.h"
+#include "marc/marcidxparam.h"
 #include "search/core/quicksearch.h"
 
 using orvelt::search::kExportQuickSearch;
@@ -19,9 +21,26 @@ QString repeated(const QString &s, int n) {
 
 const QString kHead = QStringLiteral("SELECT distinct marc_rec_no FROM ");
 
+// No index group loaded (none normalised) and the default key length,
+// whatever tests before left.
+class QuickSearchStatement : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::swap(saved, g_arrIdxGroup);
+    savedLen = g_intIdxKeyLen;
+    g_intIdxKeyLen = 60;
+  }
+  void TearDown() override {
+    std::swap(saved, g_arrIdxGroup);
+    g_intIdxKeyLen = savedLen;
+  }
+  std::array<QVector<typIdxGroup>, 4> saved;
+  int savedLen = 0;
+};
+
 }  // namespace
 
-TEST(QuickSearchStatement, EachPathAsTheTableGivesIt) {
+TEST_F(QuickSearchStatement, EachPathAsTheTableGivesIt) {
   const QString chinese60 = repeated(QString::fromUtf8("中"), 60);
   const QString ascii60 = repeated("A", 60);
   struct Case {
@@ -73,7 +92,7 @@ TEST(QuickSearchStatement, EachPathAsTheTableGivesIt) {
 
 // The export searches no other ISBN form, and drops blanks next to
 // double-byte characters on the number paths too.
-TEST(QuickSearchStatement, TheExportsRules) {
+TEST_F(QuickSearchStatement, TheExportsRules) {
   const SqlLiteralStyle gbk{false, false};
   const QString zhong = QString::fromUtf8("中");
   struct Case {
