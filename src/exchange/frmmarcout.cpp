@@ -391,6 +391,15 @@ void frmMarcOut::showRecord(const QString &marcNo) {
   m_strCurMarcNo = marcNo;
   showPreview(true);
   m_preview->subRecordToGrid(m_typCurMarc);
+  m_preview->subFitDataColumn();
+  m_preview->subAutoSizeDataCol();
+}
+
+void frmMarcOut::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  // The data column takes the width the preview has now.
+  if (!m_previewShown) return;
+  m_preview->subFitDataColumn();
   m_preview->subAutoSizeDataCol();
 }
 
