@@ -219,8 +219,8 @@ void BM_SearchAlone(benchmark::State &state, bool pg) {
 void BM_CappedNumbers(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                     orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                      orvelt::search::SqlLiteralStyle::current());
   for (auto _ : state) {
     typSelectResult r;
     if (LIB_DB_SelectAtMost(s.sql, r, kHits + 1) != 0 || r.lngRecordCount != kHits)
@@ -231,8 +231,8 @@ void BM_CappedNumbers(benchmark::State &state, bool pg) {
 void BM_SummaryRows(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                     orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                      orvelt::search::SqlLiteralStyle::current());
   for (auto _ : state) {
     subLoadHitList(s.sql, 0);
     if (g_arrHitList.size() != kHits + 1) return state.SkipWithError("not 30,000 rows");
@@ -247,8 +247,8 @@ void BM_SummaryRows(benchmark::State &state, bool pg) {
 void BM_RawStatements(benchmark::State &state, bool pg) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::shell::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                     orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
+                                                      orvelt::search::SqlLiteralStyle::current());
   const QByteArray statements[] = {
       s.sql.toUtf8(),
       (QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"

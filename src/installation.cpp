@@ -45,6 +45,8 @@ void installProgramServices() {
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
+  shell::neighbours().openMarcOut = [] { exchange::openMarcOut(); };
+  exchange::installExchangeWindows();
   shell::neighbours().showCardBaseParam = printing::showCardBaseParam;
   shell::neighbours().showCardFieldParam = printing::showCardFieldParam;
   shell::neighbours().showBookMarkDesign = printing::showBookMarkDesign;

@@ -8,7 +8,10 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "exchange/frmextmarctrans.h"
+#include "exchange/frmmarcout.h"
+#include "exchange/frmoutput.h"
 #include "exchange/frmutf8marctrans.h"
+#include "search/frmmarcnoseek.h"
 
 namespace orvelt::exchange {
 
@@ -60,6 +63,36 @@ frmExtMarcTrans *openExtMarcTrans() {
   sub->show();
   subCenterForm(w);
   return w;
+}
+
+frmMarcOut *openMarcOut() {
+  static QPointer<frmMarcOut> open;
+  if (open) {
+    ui::subBringForward(open);
+    return open;
+  }
+  auto *w = new frmMarcOut;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  open = w;
+  QMdiArea *area = ui::mainWindowServices().mdiArea();
+  if (!area) {
+    w->showMaximized();
+    return w;
+  }
+  QMdiSubWindow *sub = area->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->showMaximized();
+  return w;
+}
+
+void installExchangeWindows() {
+  search::bookSearchHooks().showOutput = [](const search::OutputRequest &request, QWidget *parent) {
+    frmOutput dlg(parent);
+    dlg.iOpenFileType = short(request.iOpenFileType);
+    dlg.strLocaList = request.strLocaList;
+    dlg.strSelectSql = request.strSelectSql;
+    dlg.exec();
+  };
 }
 
 }  // namespace orvelt::exchange

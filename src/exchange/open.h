@@ -4,6 +4,7 @@
 
 class frmUTF8MarcTrans;
 class frmExtMarcTrans;
+class frmMarcOut;
 
 namespace orvelt::exchange {
 
@@ -15,5 +16,12 @@ frmUTF8MarcTrans *openUtf8MarcTrans();
 // Opens the MARC import manager of the acquisition pool the same way, one
 // at a time, resizable. Returns it.
 frmExtMarcTrans *openExtMarcTrans();
+
+// Opens the bibliographic data export maximised in the main window's area,
+// one at a time (the open one brought forward). Returns it.
+frmMarcOut *openMarcOut();
+
+// Puts the data-export dialog behind the book search's 导出.
+void installExchangeWindows();
 
 }  // namespace orvelt::exchange

@@ -16,36 +16,82 @@ bool isDigit(QChar c) {
 }
 }  // namespace
 
-void subAddHoldingFields(typMarcRecord &record, int &intFilter, QString &strLocations) {
-  DbStatement st = DbStatement::sql(
-      u"SELECT prop_no,location,call_no,bar_code,book_stat_code,carrier_code,price,"
-      u"year,vol_peri,in_date,get_mode_code,attachment,remark,dis_location "
-      u"FROM indi_acct WHERE marc_rec_no=");
-  st.text(record.strMarcNo);
-  if (intFilter == 2)
+namespace {
+
+constexpr char kCopyColumns[] =
+    "prop_no,location,call_no,bar_code,book_stat_code,carrier_code,price,"
+    "year,vol_peri,in_date,get_mode_code,attachment,remark,dis_location ";
+
+// The filters of the copies after the record condition.
+void appendCopyFilters(DbStatement &st, int filter, const QString &locations) {
+  if (filter == 2)
     st.append(u" and prop_no in (select text from cont_tmp)");
-  else if (intFilter == 3)
+  else if (filter == 3)
     st.append(u" and bar_code in (select text from cont_tmp)");
   // The caller's list of quoted location codes, as the location choosers
   // leave it.
-  if (!strLocations.isEmpty())
-    st.append(QStringLiteral(" and dis_location in (") + strLocations + u')');
+  if (!locations.isEmpty())
+    st.append(QStringLiteral(" and dis_location in (") + locations + u')');
+}
+
+// One copy row's 906 data from its first column on: $a always, $b to $n
+// when not empty.
+QString holdingFieldData(const typSelectResult &rows, int row, int firstColumn) {
+  static const char codes[] = "abcdefghijklmn";
+  QString data = QStringLiteral("  ");
+  for (int c = 0; c < 14; ++c) {
+    const QString v = rows.text(firstColumn + c, row);
+    if (c == 0 || !v.isEmpty()) data += QChar(MarcSubfieldDelim) + QLatin1Char(codes[c]) + v;
+  }
+  return data;
+}
+
+}  // namespace
+
+void subAddHoldingFields(typMarcRecord &record, int &intFilter, QString &strLocations) {
+  DbStatement st = DbStatement::sql(QStringLiteral("SELECT ") + QLatin1String(kCopyColumns) +
+                                    QStringLiteral("FROM indi_acct WHERE marc_rec_no="));
+  st.text(record.strMarcNo);
+  appendCopyFilters(st, intFilter, strLocations);
   st.append(u" ORDER BY prop_no ");
   g_intDbRet = LIB_DB_Select(st, g_varResult);
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return;
   }
-  static const char codes[] = "abcdefghijklmn";
-  for (int r = 0; r < g_varResult.lngRecordCount; ++r) {
-    QString data;
-    for (int c = 0; c < 14; ++c) {
-      const QString v = g_varResult.text(c, r);
-      if (c == 0 || !v.isEmpty()) data += QChar(MarcSubfieldDelim) + QLatin1Char(codes[c]) + v;
+  QStringList fields;
+  for (int r = 0; r < g_varResult.lngRecordCount; ++r) fields << holdingFieldData(g_varResult, r, 0);
+  subAppendHoldingFields(record, fields);
+}
+
+int intLoadHoldingFields(const QStringList &marcNos, int intFilter, const QString &strLocations,
+                         QHash<QString, QStringList> &fields) {
+  constexpr qsizetype kBatch = 200;
+  for (qsizetype from = 0; from < marcNos.size(); from += kBatch) {
+    DbStatement st = DbStatement::sql(QStringLiteral("SELECT marc_rec_no,") +
+                                      QLatin1String(kCopyColumns) +
+                                      QStringLiteral("FROM indi_acct WHERE marc_rec_no in ("));
+    const QStringList batch = marcNos.mid(from, kBatch);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+      if (i) st.append(u",");
+      st.text(batch[i]);
     }
-    // A copy that would make the record too long is left out; the rest go on.
-    intAppendField(record, NewFieldEntry(QStringLiteral("906"), QStringLiteral("  "), data));
+    st.append(u")");
+    appendCopyFilters(st, intFilter, strLocations);
+    st.append(u" ORDER BY marc_rec_no,prop_no ");
+    typSelectResult rows;
+    g_intDbRet = LIB_DB_Select(st, rows);
+    if (g_intDbRet < 0) return -1;
+    for (int r = 0; r < rows.lngRecordCount; ++r)
+      fields[rows.text(0, r)] << holdingFieldData(rows, r, 1);
   }
+  return 0;
+}
+
+void subAppendHoldingFields(typMarcRecord &record, const QStringList &fields) {
+  // A copy that would make the record too long is left out; the rest go on.
+  for (const QString &f : fields)
+    intAppendField(record, NewFieldEntry(QStringLiteral("906"), f.left(2), f.mid(2)));
 }
 
 void subSplitCallNo(const QString &callNo) {

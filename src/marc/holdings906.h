@@ -5,7 +5,9 @@
 
 #include "marc/marcrecord.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Filled by subSplitCallNo.
 extern QString g_strCallNoClass;
@@ -19,6 +21,16 @@ extern bool g_blnHasOpacFlagCol;
 // those distribution locations. A failed query is reported and changes
 // nothing.
 void subAddHoldingFields(typMarcRecord &record, int &intFilter, QString &strLocations);
+
+// The 906 field data (indicators, then the subfields) of the copies of many
+// records, read 200 records to a statement with the same filters: each
+// number that has copies maps to its fields in accession-number order. 0,
+// or -1 when a statement failed (left in the last-error record, not
+// reported; fields keeps the batches before it).
+int intLoadHoldingFields(const QStringList &marcNos, int intFilter, const QString &strLocations,
+                         QHash<QString, QStringList> &fields);
+// Appends 906 fields of that data, as subAddHoldingFields does.
+void subAppendHoldingFields(typMarcRecord &record, const QStringList &fields);
 
 void subSplitCallNo(const QString &callNo);
 

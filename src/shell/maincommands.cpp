@@ -116,7 +116,7 @@ void frmMain::mnuFileMarcTrans_Click() {
   sh::neighbours().openExtMarcTrans();
 }
 void frmMain::mnuMarcOut_Click() {
-  subOpenChild(QString::fromUtf8("书目数据导出"), QStringLiteral("frmMarcOut"));
+  sh::neighbours().openMarcOut();
 }
 void frmMain::mnuFileNetSearch_Click() {
   subOpenChild(QString::fromUtf8("网络检索"), QStringLiteral("frmNetSearch"));

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "search/core/seekstatement.h"
+#include "search/core/quicksearch.h"
 
 namespace orvelt::shell {
 
@@ -13,18 +13,6 @@ inline constexpr int kQuickSearchHitLimit = 30000;
 
 // The caption of the window a quick search opens.
 QString strQuickSearchTitle();
-
-// The key of the typed text under the path's code (the book search's key
-// preparation), and the statement that finds it: call numbers (91),
-// accession numbers (92), barcodes (93), or the index group of the code;
-// under 05 the key's other-length ISBN form too. Both empty when nothing
-// is left to search for.
-struct QuickSearchStatement {
-  QString key;
-  QString sql;
-};
-QuickSearchStatement quickSearchStatement(const QString &code, const QString &typed,
-                                          const orvelt::search::SqlLiteralStyle &style);
 
 }  // namespace orvelt::shell
 

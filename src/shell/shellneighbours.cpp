@@ -82,6 +82,9 @@ ShellNeighbours defaults() {
   n.openExtMarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("外部MARC数据转入管理"), QStringLiteral("frmExtMarcTrans"));
   };
+  n.openMarcOut = [] {
+    subWindowNotBuilt(QString::fromUtf8("书目数据导出"), QStringLiteral("frmMarcOut"));
+  };
   n.openPrintQueue = [] {
     subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
   };

@@ -75,6 +75,8 @@ struct ShellNeighbours {
   // Opens the MARC import manager of the acquisition pool (or brings the
   // open one forward).
   std::function<void()> openExtMarcTrans;
+  // Opens the bibliographic data export (or brings the open one forward).
+  std::function<void()> openMarcOut;
   // Opens the print-queue window (or brings the open one forward).
   std::function<void()> openPrintQueue;
   // Opens the subject table's window (or brings the open one forward).

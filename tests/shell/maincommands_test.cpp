@@ -303,7 +303,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuAttachmentList", missing("frmAttachmentList")},
       {"mnuFileCreateItem", "CheckCreateItem()"},
       {"mnuFileMarcTrans", "openExtMarcTrans"},
-      {"mnuMarcOut", missing("frmMarcOut")},
+      {"mnuMarcOut", "openMarcOut"},
       {"mnuLogin", "menuRelogin"},
       // 网络功能, 统计
       {"mnuInternetStartZ3950", missing("frmCommonSearchSel")},

@@ -1,5 +1,4 @@
-// The quick search of the main toolbar: the key and statement of each path,
-// the strip's keys, and (on both backends) the hits it opens, the hit limit,
+// The quick search of the main toolbar: the strip's keys, and (on both backends) the hits it opens, the hit limit,
 // the window limit of Enter and the index the statements use.
 
 #include <QFile>
@@ -20,7 +19,7 @@
 #include "support/testenv.h"
 
 using orvelt::search::SqlLiteralStyle;
-using orvelt::shell::quickSearchStatement;
+using orvelt::search::quickSearchStatement;
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
 
@@ -31,62 +30,6 @@ QString repeated(const QString &s, int n) {
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-
-const QString kHead = QStringLiteral("SELECT distinct marc_rec_no FROM ");
-
-}  // namespace
-
-TEST(QuickSearchStatement, EachPathAsTheTableGivesIt) {
-  const QString chinese60 = repeated(QString::fromUtf8("中"), 60);
-  const QString ascii60 = repeated("A", 60);
-  struct Case {
-    const char *code;
-    QString typed;
-    QString key;
-    QString sql;
-  };
-  const Case cases[] = {
-      {"92", " ab12 ", "AB12", kHead + "indi_acct WHERE prop_no LIKE 'AB12%'"},
-      {"93", "b0001", "B0001", kHead + "indi_acct WHERE bar_code LIKE 'B0001%'"},
-      // Call numbers keep their blanks.
-      {"91", "i247.5 / 12", "I247.5 / 12", kHead + "call_no_lst WHERE call_no LIKE 'I247.5 / 12%'"},
-      {"02", chinese60, chinese60.left(30),
-       kHead + "marc_idx WHERE marc_idx_grp = '02' AND  marc_idx_cont LIKE '" + chinese60.left(30) +
-           "%'"},
-      {"02", ascii60, ascii60,
-       kHead + "marc_idx WHERE marc_idx_grp = '02' AND  marc_idx_cont LIKE '" + ascii60 + "%'"},
-      {"05", "7500400013", "7500400013",
-       kHead + "marc_idx WHERE marc_idx_grp = '05' AND  ( marc_idx_cont LIKE '7500400013%' OR "
-               "marc_idx_cont LIKE '978750040001%')"},
-      {"05", "9787500400016", "9787500400016",
-       kHead + "marc_idx WHERE marc_idx_grp = '05' AND  ( marc_idx_cont LIKE '9787500400016%' OR "
-               "marc_idx_cont LIKE '750040001%')"},
-      // A key of no ISBN length has no other form: one condition.
-      {"05", "12345678", "12345678",
-       kHead + "marc_idx WHERE marc_idx_grp = '05' AND  marc_idx_cont LIKE '12345678%'"},
-      {"03", "o'brien", "O'BRIEN",
-       kHead + "marc_idx WHERE marc_idx_grp = '03' AND  marc_idx_cont LIKE 'O''BRIEN%'"},
-      // A wildcard typed keeps its meaning.
-      {"02", "50%_", "50%_",
-       kHead + "marc_idx WHERE marc_idx_grp = '02' AND  marc_idx_cont LIKE '50%_%'"},
-      {"02", "   ", "", ""},
-      {"92", "", "", ""},
-  };
-  const SqlLiteralStyle gbk{false, false};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.code + (" " + c.typed).toStdString());
-    const auto s = quickSearchStatement(c.code, c.typed, gbk);
-    EXPECT_EQ(s.key, c.key);
-    EXPECT_EQ(s.sql, c.sql);
-  }
-  // PostgreSQL reads a backslash in a pattern as an escape: doubled, it
-  // matches itself there as it does on SQLite.
-  const SqlLiteralStyle pg{true, true};
-  EXPECT_EQ(quickSearchStatement("92", "a\\b", pg).sql,
-            kHead + "indi_acct WHERE prop_no LIKE 'A\\\\B%'");
-}
-
-namespace {
 
 // The strip without a database: the box's keys and the scope box.
 struct QuickSearchStrip : cmdtest::CommandFixture {

@@ -1,0 +1,75 @@
+#pragma once
+// A table written as a workbook (.xlsx): one sheet, the titles in row 1 and
+// one row per data row after them, every cell a text cell, so that record
+// numbers and ISBNs keep their leading zeros.
+//
+// Rows go to the disk as they come (the writer's constant-memory mode), and
+// the workbook is put together in a temporary file beside the target, which
+// takes the target's place only once it is whole: a failure or a discard
+// leaves the target as it was. A workbook cannot be added to; the caller
+// asks before one is replaced.
+//
+// Plain code, no messages: the caller shows errorString(), which names the
+// file.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace orvelt::exchange {
+
+// Why a sheet name cannot be used, "" when it can: it is empty, longer
+// than 31 characters, or holds one of : \ / ? * [ ].
+QString strSheetNameFault(const QString &name);
+
+// The longest text a cell holds.
+inline constexpr int kXlsxCellMaxChars = 32767;
+
+class XlsxTable {
+ public:
+  XlsxTable(const QString &fileName, const QString &sheetName);
+  ~XlsxTable();
+  XlsxTable(const XlsxTable &) = delete;
+  XlsxTable &operator=(const XlsxTable &) = delete;
+
+  // Starts the workbook with the titles in row 1. False when the sheet name
+  // is refused or the temporary file cannot be made beside the target.
+  bool open(const QStringList &titles);
+  // One row under the titles, its cells from the first column on; an empty
+  // text leaves its cell empty. False when a cell is longer than a cell
+  // holds or the write failed; the run is discarded then.
+  bool addRow(const QStringList &cells);
+  // Finishes the workbook and puts it in the target's place; false when
+  // that failed, and nothing of the run stays then.
+  bool close();
+  // Ends the run with nothing of it on the disk.
+  void discard();
+
+  QString errorString() const { return m_error; }
+  QString fileName() const { return m_name; }
+  // Data rows written, the titles not counted.
+  qint64 rowsWritten() const { return m_rows; }
+  bool isOpen() const;
+
+ private:
+  struct Book;
+  bool fail(const QString &what);
+  bool writeRow(qint64 row, const QStringList &cells);
+
+  QString m_name;
+  QString m_sheet;
+  QString m_temp;
+  std::unique_ptr<Book> m_book;
+  qint64 m_rows = 0;
+  QString m_error;
+};
+
+// A test puts in a fault: it is asked before each data row (counted from 1)
+// is written, and true makes that write fail as a full disk would. An empty
+// one takes the fault out.
+using XlsxRowFault = std::function<bool(qint64 row)>;
+void setXlsxRowFault(XlsxRowFault fault);
+
+}  // namespace orvelt::exchange
