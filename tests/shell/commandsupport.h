@@ -119,6 +119,7 @@ struct Recorders {
     n.openWorkSpace = [this] { log << "openWorkSpace"; };
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
+    n.subShowFindText = [this](QWidget *w) { log << "subShowFindText:" + w->objectName(); };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');
