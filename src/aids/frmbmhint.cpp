@@ -1,5 +1,6 @@
 #include "aids/frmbmhint.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -133,8 +134,13 @@ bool blnFieldHintVisible() {
 void subShowFieldHint(int iMarcType, const QString &strField) {
   QPointer<frmBMHint> &w = theHint();
   if (!w) w = new frmBMHint;
-  if (!w->isVisible()) w->show();
-  w->raise();
+  if (!w->isVisible()) {
+    // The window being edited keeps the keys: where the system activates a
+    // new window whatever it is asked, the activation goes back.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    w->show();
+    if (active && active != w) active->activateWindow();
+  }
   w->subShowHint(short(iMarcType), strField);
 }
 
