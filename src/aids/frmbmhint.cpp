@@ -37,9 +37,12 @@ frmBMHint::frmBMHint(QWidget *parent)
   tbStandard = new orvelt::ui::KeyedToolBar(this);
   tbStandard->setObjectName(QStringLiteral("tbStandard"));
   tbStandard->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  tbStandard->addButton(QStringLiteral("Help"), {}, QString::fromUtf8("帮助"),
-                        orvelt::ui::ToolButtonStyle::Button, QString::fromUtf8("格式说明网页"));
-  tbStandard->addButton(QStringLiteral("Close"), {}, QString::fromUtf8("关闭"));
+  orvelt::ui::KeyedToolBand *band = tbStandard->addBand(QStringLiteral("tbStandard"));
+  band->append(tbStandard->addButton(QStringLiteral("Help"), {}, QString::fromUtf8("帮助"),
+                                     orvelt::ui::ToolButtonStyle::Button,
+                                     QString::fromUtf8("格式说明网页")));
+  band->append(tbStandard->addButton(QStringLiteral("Close"), {}, QString::fromUtf8("关闭")));
+  tbStandard->setCurrentBand(band);
 
   lsvFieldInfo = new QTreeWidget(this);
   lsvFieldInfo->setObjectName(QStringLiteral("lsvFieldInfo"));

@@ -148,6 +148,12 @@ class FieldHint : public testing::Test {
                 .arg(marc21, unionSite)
                 .toUtf8());
   }
+  // A click on the hint's toolbar button of that key, where it is drawn.
+  static void press(frmBMHint *h, const char *key) {
+    QWidget *b = h->tbStandard->widgetForAction(h->tbStandard->button(key)->action());
+    ASSERT_TRUE(b && b->isVisible()) << key;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
   static QStringList lines(const frmBMHint *h) {
     QStringList out;
     for (int i = 0; i < h->lsvFieldInfo->topLevelItemCount(); ++i) {
@@ -192,7 +198,7 @@ TEST_F(FieldHint, TheLinesOfARow) {
   EXPECT_FALSE(blnFieldHintVisible());
   subShowFieldHint(1, "245");
   EXPECT_TRUE(blnFieldHintVisible());
-  h->tbStandard->button("Close")->action()->trigger();
+  press(h, "Close");
   EXPECT_FALSE(blnFieldHintVisible());
 }
 
@@ -216,11 +222,11 @@ TEST_F(FieldHint, HelpOpensTheFormatsPage) {
   // Help goes to the tag asked last, found or not, and hides the hint.
   subShowFieldHint(1, "245");
   frmBMHint *h = fieldHintWindow();
-  h->tbStandard->button("Help")->action()->trigger();
+  press(h, "Help");
   EXPECT_EQ(opened, QStringList{"https://www.loc.gov/marc/bibliographic/bd245.html"});
   EXPECT_FALSE(blnFieldHintVisible());
   subShowFieldHint(1, "050");
-  h->tbStandard->button("Help")->action()->trigger();
+  press(h, "Help");
   EXPECT_EQ(opened.last(), "https://www.loc.gov/marc/bibliographic/bd050.html");
   EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
 }
@@ -229,7 +235,7 @@ TEST_F(FieldHint, NoSiteSetIsSaidAndOpensNothing) {
   writeSites("", "");
   EXPECT_EQ(strFieldDocAddress(1, "245"), "");
   subShowFieldHint(1, "245");
-  fieldHintWindow()->tbStandard->button("Help")->action()->trigger();
+  press(fieldHintWindow(), "Help");
   EXPECT_TRUE(opened.isEmpty());
   ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
   EXPECT_TRUE(ScriptedPrompter::instance().asked[0].request.text.contains("Marc21DocSite"));
@@ -238,7 +244,7 @@ TEST_F(FieldHint, NoSiteSetIsSaidAndOpensNothing) {
   writeSites("https://www.loc.gov", "");
   orvelt::ui::setWebOpener([](const QUrl &) { return false; });
   ScriptedPrompter::instance().clear();
-  fieldHintWindow()->tbStandard->button("Help")->action()->trigger();
+  press(fieldHintWindow(), "Help");
   ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
   EXPECT_TRUE(ScriptedPrompter::instance().asked[0].request.text.contains("bd245.html"));
 }
