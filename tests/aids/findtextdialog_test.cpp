@@ -276,6 +276,16 @@ TEST_F(FindDialog, LeavingTheDialogFollowsTheActiveWindow) {
   d->activateWindow();
   QApplication::processEvents();
   EXPECT_EQ(d->gridList(), QList<QWidget *>{vsfB});
+  // The current list: the control the cataloguer left focused there.
+  main->activateWindow();
+  QApplication::processEvents();
+  area->setActiveSubWindow(subA);
+  txtA->setFocus();
+  QApplication::processEvents();
+  d->optSearch[0]->setChecked(true);
+  d->activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(d->gridList(), QList<QWidget *>{txtA});
 }
 
 }  // namespace
