@@ -89,6 +89,7 @@ void installProgramServices() {
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;
+  shell::neighbours().subShowFindText = aids::subShowFindText;
   recordwindow::recordWindowHooks().choosePinyin =
       [](frmMarcBrowse &window, const QString &sentence, const QVector<PinyinOffer> &offers) {
         return aids::choosePinyin(&window, sentence, offers);

@@ -84,6 +84,7 @@ QWidget *frmShortWord::buildSheetTab() {
 
   spdCharSheet = new OGrid(tab);
   spdCharSheet->setObjectName(QStringLiteral("spdCharSheet"));
+  spdCharSheet->setFamily(OGrid::Family::Spread);
   spdCharSheet->setRows(kSheetRows + 1);
   spdCharSheet->setCols(orvelt::aids::kCharSheetCols + 1);
   spdCharSheet->setRowHidden(0, true);

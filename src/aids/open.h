@@ -2,8 +2,9 @@
 // What installProgramServices() installs of the cataloguing aids: the
 // special-character picker behind common/ui/unichar.h, the phrase dialog
 // and the input box for the shell's neighbours, the reading chooser of the
-// record window's pinyin and its two fixed-field editors. The windows of later folders include the
-// dialogs' own headers instead.
+// record window's pinyin and its two fixed-field editors, and the find
+// dialog (defined in frmfindtext.cpp). The windows of later folders include
+// the dialogs' own headers instead.
 
 #include <QString>
 #include <QStringList>
@@ -29,5 +30,8 @@ QStringList choosePinyin(QWidget *parent, const QString &strSentence,
 // over g_strCurFieldTag and g_strEditBuffer: the new text, or "" cancelled.
 void cnFixFieldInput(QWidget *parent, int iMarcType);
 void usFixFieldInput(QWidget *parent, int iMarcType, int iDocType, const QString &strRecType);
+
+// frmFindText, modeless, owned by the window and aimed at it (frmfindtext.h).
+void subShowFindText(QWidget *window);
 
 }  // namespace orvelt::aids

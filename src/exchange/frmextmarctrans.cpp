@@ -53,6 +53,7 @@ frmExtMarcTrans::frmExtMarcTrans(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmExtMarcTrans"));
   spdBatch = new OGrid(this);
   spdBatch->setObjectName(QStringLiteral("spdBatch"));
+  spdBatch->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdBatch->setFixedRows(1);
   spdBatch->setFixedCols(1);
   spdBatch->setCols(6);

@@ -63,6 +63,7 @@ frmPress::frmPress(QWidget *parent) : QWidget(parent) {
 
   spdPress = new orvelt::ui::OGrid;
   spdPress->setObjectName(QStringLiteral("spdPress"));
+  spdPress->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdPress->setCols(kPressColumnCount + 1);
   spdPress->setRows(1);
   spdPress->setFixedRows(1);

@@ -21,6 +21,7 @@ frmPubSel::frmPubSel(QWidget *parent)
   setWindowTitle(QString::fromUtf8("请选择出版社"));
   spdPubList = new orvelt::ui::OGrid;
   spdPubList->setObjectName(QStringLiteral("spdPubList"));
+  spdPubList->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdPubList->setCols(kCols + 1);
   spdPubList->setRows(1);
   spdPubList->setFixedRows(1);

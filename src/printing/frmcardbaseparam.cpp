@@ -121,6 +121,7 @@ void frmCardBaseParam::buildControls() {
   auto *generalLayout = new QVBoxLayout(general);
   spdHeading = new orvelt::ui::OGrid;
   spdHeading->setObjectName(QStringLiteral("spdHeading"));
+  spdHeading->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdHeading->setCols(9);
   spdHeading->setRows(6);
   spdHeading->setFixedRows(1);

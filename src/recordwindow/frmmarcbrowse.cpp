@@ -136,6 +136,7 @@ void frmMarcBrowse::createControls() {
 
   spdProject = new OGrid(this);
   spdProject->setObjectName(QStringLiteral("spdProject"));
+  spdProject->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdProject->setFixedRows(1);
   spdProject->setFixedCols(1);
   spdProject->setCols(kHoldingsCols + 1);
@@ -169,6 +170,7 @@ void frmMarcBrowse::createControls() {
 
   spdMarcLine = new OGrid(this);
   spdMarcLine->setObjectName(QStringLiteral("spdMarcLine"));
+  spdMarcLine->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdMarcLine->setFixedRows(1);
   spdMarcLine->setFixedCols(1);
   spdMarcLine->setCols(kBiblioListCols + 1);

@@ -204,6 +204,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuSelectAll_Click();
   Q_INVOKABLE void mnuDeselectAll_Click();
   Q_INVOKABLE void mnuEditShortWord_Click();
+  Q_INVOKABLE void mnuFindText_Click();
   Q_INVOKABLE void mnuViewOptions_Click();
   Q_INVOKABLE void mnuZ39AutoCond_Click();
   Q_INVOKABLE void mnuHelpAbout_Click();

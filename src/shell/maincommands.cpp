@@ -261,6 +261,10 @@ void frmMain::mnuEditShortWord_Click() {
   g_frmCurMarc = sh::activeChildWindow(m_mdi);
   sh::neighbours().showShortWord(this);
 }
+void frmMain::mnuFindText_Click() {
+  // The find dialog follows this window's active child window.
+  sh::neighbours().subShowFindText(this);
+}
 
 // ---------------------------------------------------------------------------
 // 系统选项

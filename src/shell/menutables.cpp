@@ -291,7 +291,7 @@ const std::vector<CommandDef> kCommands = {
     {"CommonSearch1", I, ""},
     {"CommonSearch2", I, ""},
     {"CommonSearch3", I, ""},
-    {"mnuFindText", I, ""},
+    {"mnuFindText", P, "mnuFindText_Click"},
     {"mnuToolTheme", I, ""},
     {"mnuToolAddins", I, ""},
     {"mnuToolNews", I, ""},

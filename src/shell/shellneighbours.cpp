@@ -156,6 +156,9 @@ ShellNeighbours defaults() {
   n.showShortWord = [](QWidget *) {
     subWindowNotBuilt(QString::fromUtf8("编辑片语"), QStringLiteral("frmShortWord"));
   };
+  n.subShowFindText = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("查找表格文本"), QStringLiteral("frmFindText"));
+  };
   // The prompter's own question until the input box is installed.
   n.inputBox = [](QWidget *, const QString &caption, const QString &prompt, int) {
     bool ok = false;

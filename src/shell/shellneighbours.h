@@ -120,6 +120,9 @@ struct ShellNeighbours {
   std::function<QString(QWidget *parent, const QString &caption, const QString &prompt,
                         int maxLength)>
       inputBox;
+  // The find dialog frmFindText, modeless, owned by the window and aimed at
+  // it (the main window's 查找表格文本).
+  std::function<void(QWidget *window)> subShowFindText;
 };
 
 // What a command shows while the window it opens is not built: the

@@ -122,6 +122,7 @@ frmWorkSpace::frmWorkSpace(QWidget *parent) : QWidget(parent) {
 
   spdMarcLine = new OGrid(splitter);
   spdMarcLine->setObjectName(QStringLiteral("spdMarcLine"));
+  spdMarcLine->setFamily(orvelt::ui::OGrid::Family::Spread);
   spdMarcLine->setFixedRows(1);
   spdMarcLine->setFixedCols(1);
   spdMarcLine->setCols(ListCols);

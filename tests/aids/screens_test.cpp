@@ -1,7 +1,8 @@
 // The aids' windows as a cataloguer sees them. Set ORVELT_SCREENSHOT_DIR to
 // keep pictures of them (unichar.png, shortword-sheets.png,
 // shortword-phrases.png, pinyin.png, gotofield.png, inputbox.png,
-// cnfixfield-100.png, usfixfield-008.png; under
+// cnfixfield-100.png, usfixfield-008.png, changemarcinfo.png, autofield.png,
+// bmhint.png, findtext.png; under
 // Xvfb, QT_QPA_PLATFORM=xcb). Each must open inside the screen.
 
 #include <QComboBox>
@@ -13,6 +14,10 @@
 #include <QTabWidget>
 
 #include "aids/core/phrasestore.h"
+#include "aids/frmautofield.h"
+#include "aids/frmbmhint.h"
+#include "aids/frmchangemarcinfo.h"
+#include "aids/frmfindtext.h"
 #include "aids/frmfixfieldinput.h"
 #include "aids/frmgotofield.h"
 #include "aids/frminputbox.h"
@@ -20,9 +25,11 @@
 #include "aids/frmshortword.h"
 #include "aids/frmunichar.h"
 #include "aidstest.h"
+#include "common/codetables.h"
 #include "common/settingsregistry.h"
 #include "common/ui/unichar.h"
 #include "common/windowglobals.h"
+#include "marc/searchpath.h"
 
 using namespace aidstest;
 
@@ -119,6 +126,43 @@ TEST_F(Screens, TheFixedFieldEditors) {
   }
   g_strCurFieldTag = tag;
   g_strEditBuffer = text;
+}
+
+TEST_F(Screens, TypeRulesHintAndFind) {
+  const typSelectResult keep = g_arrDocType;
+  typSelectResult t;
+  t.intFieldCount = 2;
+  t.lngRecordCount = 3;
+  t.arrCell = {{"doc_type_code", 10, "11", "12", "21"},
+               {"doc_type_name", 10, u8("中文图书"), u8("外文图书"), u8("中文期刊")}};
+  g_arrDocType = t;
+  {
+    g_strDlgResult = "C111";
+    frmChangeMarcInfo info;
+    take(&info, "changemarcinfo");
+  }
+  g_arrDocType = keep;
+  {
+    frmAutoField rules;
+    QStringList items;
+    for (const typAutoFieldRule &r : g_arrAutoField[0])
+      if (!r.strTarget.isEmpty()) items << r.strSource + u' ' + r.strKind + u' ' + r.strTarget;
+    if (items.isEmpty()) items = QStringList{"010a + 7010a", "225a > 410"};
+    rules.subFillList(items);
+    take(&rules, "autofield");
+  }
+  {
+    frmBMHint hint;
+    hint.subShowHint(0, "200");
+    EXPECT_GT(hint.lsvFieldInfo->topLevelItemCount(), 3);
+    take(&hint, "bmhint");
+  }
+  {
+    frmFindText find;
+    find.subAddHistory("ABC");
+    find.cmbValue->setEditText(u8("中国"));
+    take(&find, "findtext");
+  }
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ struct Recorders {
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
     n.openMarcOut = [this] { log << "openMarcOut"; };
+    n.subShowFindText = [this](QWidget *w) { log << "subShowFindText:" + w->objectName(); };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');

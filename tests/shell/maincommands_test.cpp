@@ -318,6 +318,8 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuMARCFieldSet", missing("frmMarcFieldSet")},
       {"mnuSMFieldSet", missing("frmSimpleBm")},
       {"mnuLocationSort", missing("frmLocationSortWkr")},
+      // 工具: the find dialog aimed at the main window itself.
+      {"mnuFindText", "subShowFindText:frmMain"},
       // Keys without a menu item.
       {"mnuFileNetSearch", missing("frmNetSearch")},
   };

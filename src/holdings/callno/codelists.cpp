@@ -28,6 +28,7 @@ void restoreRememberedState(QWidget *control) {
 }
 
 void initClassSerialGrid(orvelt::ui::OGrid *grid) {
+  grid->setFamily(orvelt::ui::OGrid::Family::Spread);
   grid->setCols(7);
   grid->setRows(1);
   grid->setFixedRows(1);

@@ -73,6 +73,7 @@ frmClsManAuthorModal::frmClsManAuthorModal(QWidget *parent)
   vsfClass = named(new OGrid(this), "vsfClass");
   vsfBM = named(new OGrid(this), "vsfBM");
   spdProject = named(new OGrid(this), "spdProject");
+  spdProject->setFamily(OGrid::Family::Spread);
   cmdSearch->setDefault(true);
   cmdSearch->setAutoDefault(false);
   for (QPushButton *b : {cmdNext, cmdMode, cmdExit}) b->setAutoDefault(false);

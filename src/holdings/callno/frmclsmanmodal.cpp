@@ -43,6 +43,7 @@ frmClsManModal::frmClsManModal(QWidget *parent)
   cboGrp = named(new QComboBox, "cboGrp");
   spdClass = named(new orvelt::ui::OGrid, "spdClass");
   spdCallNoMiss = named(new orvelt::ui::OGrid, "spdCallNoMiss");
+  spdCallNoMiss->setFamily(orvelt::ui::OGrid::Family::Spread);
   cmdAdd = classSerialButton("新增", "cmdAdd");
   cmdModify = classSerialButton("修改", "cmdModify");
   cmdDel = classSerialButton("删除", "cmdDel");

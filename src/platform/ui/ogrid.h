@@ -195,6 +195,14 @@ class OGrid : public QTableView {
 
   OGridModel *gridModel() const { return m_model; }
 
+  // The grid's family, as the find dialog walks it: a flex grid every row
+  // and column from 0; a spread its data rows and columns from 1 with the
+  // column headers in row 0 and the row headers in column 0. Windows set
+  // Spread on their spd... grids.
+  enum class Family { Flex, Spread };
+  Family family() const { return m_family; }
+  void setFamily(Family family) { m_family = family; }
+
   int rows() const { return m_model->rows(); }
   void setRows(int n);
   int cols() const { return m_model->cols(); }
@@ -408,6 +416,7 @@ class OGrid : public QTableView {
   void headerPress(Qt::Orientation o, int section);
 
   OGridModel *m_model;
+  Family m_family = Family::Flex;
   std::vector<Col> m_colInfo;
   int m_rowHeightMin = 0;
   bool m_highlight = true;

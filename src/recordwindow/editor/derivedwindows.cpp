@@ -1,5 +1,7 @@
 #include "recordwindow/editor/derivedwindows.h"
 
+#include "aids/frmautofield.h"
+
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordwindowhooks.h"
 
@@ -7,10 +9,11 @@ namespace orvelt::recordwindow {
 
 DerivedWindows defaultDerivedWindows() {
   DerivedWindows d;
-  d.chooseAutoFields = [](frmMarcBrowse &, int, const QStringList &,
+  // The window keeps its own ticks between uses (a Cancel clears the
+  // choices but not the ticks), so the choices given are not read.
+  d.chooseAutoFields = [](frmMarcBrowse &w, int format, const QStringList &items,
                           const QVector<bool> &) -> std::optional<QVector<bool>> {
-    subServiceNotBuilt(QString::fromUtf8("字段自动转换模板"));
-    return std::nullopt;
+    return orvelt::aids::chooseAutoFields(&w, format, items);
   };
   d.choosePublisher = [](frmMarcBrowse &, const QVector<QStringList> &) {
     subServiceNotBuilt(QString::fromUtf8("请选择出版社"));

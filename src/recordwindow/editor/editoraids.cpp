@@ -5,6 +5,8 @@
 #include <array>
 
 #include "aids/core/phrasestore.h"
+#include "aids/frmbmhint.h"
+#include "aids/frmchangemarcinfo.h"
 #include "aids/frmgotofield.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
@@ -58,9 +60,11 @@ void notBuilt(const char *caption) {
 
 EditorAids defaultEditorAids() {
   EditorAids a;
-  a.fieldHintVisible = [](frmMarcBrowse &) { return false; };
-  a.showFieldHint = [](frmMarcBrowse &, int, const QString &) { notBuilt("MARC帮助提示"); };
-  a.hideFieldHint = [](frmMarcBrowse &) {};
+  a.fieldHintVisible = [](frmMarcBrowse &) { return orvelt::aids::blnFieldHintVisible(); };
+  a.showFieldHint = [](frmMarcBrowse &, int format, const QString &tag) {
+    orvelt::aids::subShowFieldHint(format, tag);
+  };
+  a.hideFieldHint = [](frmMarcBrowse &) { orvelt::aids::subHideFieldHint(); };
   a.cnFixFieldInput = [](frmMarcBrowse &, int) {
     notBuilt("定长字段编辑");
     g_strEditBuffer.clear();
@@ -106,10 +110,7 @@ EditorAids defaultEditorAids() {
     if (!blnCallByName(w, "subMeshHeading", {tag})) notBuilt("MeSH主题词");
   };
   a.gotoFieldDialog = [](frmMarcBrowse &w) { strGotoField(&w); };
-  a.changeMarcInfoDialog = [](frmMarcBrowse &) {
-    notBuilt("改变MARC基本信息");
-    g_strDlgResult.clear();
-  };
+  a.changeMarcInfoDialog = [](frmMarcBrowse &w) { strChangeMarcInfo(&w); };
   return a;
 }
 

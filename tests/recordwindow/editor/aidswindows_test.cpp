@@ -1,22 +1,33 @@
 // The cataloguing aids as the editor opens them: the special-character
-// picker through F8, the phrases of the phrase store through Ctrl+digit, and
-// the phrase dialog's characters put at the remembered caret.
+// picker through F8, the phrases of the phrase store through Ctrl+digit,
+// the phrase dialog's characters put at the remembered caret, the field hint
+// through F1, the header dialog and the rule list.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
 
 #include "aids/core/phrasestore.h"
+#include "aids/frmautofield.h"
+#include "aids/frmbmhint.h"
+#include "aids/frmchangemarcinfo.h"
 #include "aids/frmshortword.h"
 #include "aids/frmunichar.h"
 #include "aids/open.h"
+#include "common/codetables.h"
 #include "common/environment.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/unichar.h"
 #include "editwindowfixture.h"
 #include "marc/baseparam.h"
 #include "marc/cataparam.h"
+#include "marc/searchpath.h"
 #include "platform/gbk.h"
 #include "support/testenv.h"
 #include "support/whenmodal.h"
@@ -128,6 +139,141 @@ TEST_F(AidsInTheEditor, TheSheetsCharacterGoesInAtTheRememberedCaret) {
   });
   orvelt::aids::showShortWord(w);
   EXPECT_EQ(cell(k200), u8("$a题名☆$fAuthor"));
+}
+
+// The hint as F1 shows it: the row's field, refreshed as the cursor moves,
+// hidden by F1 in the editor or in the hint.
+TEST_F(AidsInTheEditor, F1ShowsTheHintAndAMoveRefreshesIt) {
+  const auto saved = g_arrFieldInfo;
+  const auto savedCount = g_intFieldInfoCount;
+  typFieldInfo f200, f210;
+  f200.strTag = "200";
+  f200.strName = u8("题名与责任说明");
+  f200.arrSubField = {{"a", "1", "1", u8("正题名")}};
+  f210.strTag = "210";
+  f210.strName = u8("出版发行");
+  g_arrFieldInfo = {};
+  g_arrFieldInfo[0] = {f200, f210};
+  g_intFieldInfoCount = {2, 0, 0, 0};
+  ASSERT_TRUE(editOn({{"001", "0000000001"},
+                      {"200", "1 $a题名"},
+                      {"210", "  $a北京"},
+                      {"300", "  $a附注"}}));
+  ASSERT_TRUE(enter(k200, ColData));
+  key(Qt::Key_F1);
+  frmBMHint *h = orvelt::aids::fieldHintWindow();
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->isVisible());
+  EXPECT_EQ(h->lblFieldName->text(), u8("题名与责任说明"));
+  EXPECT_EQ(h->lsvFieldInfo->topLevelItemCount(), 4);
+  // The editor keeps the keys: the hint took no focus.
+  EXPECT_NE(QApplication::activeWindow(), h);
+  EXPECT_TRUE(editor());
+  // Under Xvfb, with ORVELT_SCREENSHOT_DIR set: the hint beside the window.
+  if (const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    w->window()->move(0, 0);
+    h->move(w->mapToGlobal(QPoint(w->width(), 0)).x() + 8, 60);
+    QApplication::processEvents();
+    QTest::qWait(200);
+    const int bottom = w->mapToGlobal(QPoint(0, w->height())).y() + 6;
+    EXPECT_TRUE(QApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, h->frameGeometry().right() + 6, bottom)
+                    .save(dir + "/bmhint-editor.png"));
+  }
+  ASSERT_TRUE(enter(k200 + 1, ColData));
+  EXPECT_EQ(h->lblFieldName->text(), u8("出版发行"));
+  EXPECT_EQ(h->lsvFieldInfo->topLevelItemCount(), 3);
+  // A field the table lacks leaves the lines.
+  ASSERT_TRUE(enter(k200 + 2, ColData));
+  EXPECT_EQ(h->lblFieldName->text(), u8("出版发行"));
+  key(Qt::Key_F1);
+  EXPECT_FALSE(h->isVisible());
+  // Moving with the hint hidden shows nothing.
+  ASSERT_TRUE(enter(k200, ColData));
+  EXPECT_FALSE(h->isVisible());
+  key(Qt::Key_F1);
+  ASSERT_TRUE(h->isVisible());
+  EXPECT_EQ(h->lblFieldName->text(), u8("题名与责任说明"));
+  QTest::keyClick(h->lsvFieldInfo, Qt::Key_F1);
+  EXPECT_FALSE(h->isVisible());
+  g_arrFieldInfo = saved;
+  g_intFieldInfoCount = savedCount;
+}
+
+TEST_F(AidsInTheEditor, TheHeaderDialogOnTheEditedRecord) {
+  const typSelectResult keep = g_arrDocType;
+  typSelectResult t;
+  t.intFieldCount = 2;
+  t.lngRecordCount = 2;
+  t.arrCell = {{"doc_type_code", 10, "11", "12"}, {"doc_type_name", 10, u8("中文图书"), u8("外文图书")}};
+  g_arrDocType = t;
+  ASSERT_TRUE(editOn(kRecord));
+  w->m_typCurMarc.strDocType = "11";
+  w->m_typCurMarc.strOpacFlag = "1";
+  QString preset;
+  whenModalShown<frmChangeMarcInfo>([&](frmChangeMarcInfo *d) {
+    preset = d->cboMarcType->currentText() + u'|' + d->cboDocType->currentText();
+    d->cboMarcType->setCurrentIndex(1);
+    d->cboDocType->setCurrentIndex(1);
+    d->chkOpac->setChecked(false);
+    QTest::keyClick(d->cboDocType, Qt::Key_Return);
+  });
+  w->MARC_EDIT_ChangeMarcInfo();
+  EXPECT_EQ(preset, u8("CN|中文图书"));
+  EXPECT_EQ(w->m_typCurMarc.strMarcType + w->m_typCurMarc.strDocType + w->m_typCurMarc.strOpacFlag,
+            "U120");
+  EXPECT_EQ(w->m_iMarcFormat, 1);
+  // The close box: the record keeps what it has.
+  whenModalShown<frmChangeMarcInfo>([&](frmChangeMarcInfo *d) {
+    d->cboMarcType->setCurrentIndex(0);
+    d->close();
+  });
+  w->MARC_EDIT_ChangeMarcInfo();
+  EXPECT_EQ(w->m_typCurMarc.strMarcType + w->m_typCurMarc.strDocType + w->m_typCurMarc.strOpacFlag,
+            "U120");
+  g_arrDocType = keep;
+}
+
+// The rule list keeps its ticks: OK applies them again each time, Cancel
+// applies nothing and keeps them.
+TEST_F(AidsInTheEditor, TheRuleListAppliesWhatIsTicked) {
+  const auto keep = g_arrAutoField;
+  QVector<typAutoFieldRule> rules{{"200a", "=", "517a", 0}, {"200f", "+", "701a", 0}};
+  rules.resize(11);
+  g_arrAutoField[0] = rules;
+  ASSERT_TRUE(editOn({{"001", "0000000001"}, {"200", "1 $a题名$f张三"}}));
+  orvelt::editor::StampSource stamps;
+  stamps.serverDateTime = [] { return QStringLiteral("2024-05-0612:30:00"); };
+  stamps.workerNo = [] { return QStringLiteral("0007"); };
+  stamps.institutionCode = [] { return QStringLiteral("123456"); };
+  w->editGrid().setStampSource(stamps);
+  const auto count701 = [&] {
+    int n = 0;
+    for (int r = FirstFieldRow; r < w->editGrid().rows(); ++r)
+      n += w->editGrid().varGetGridTag(r) == u"701";
+    return n;
+  };
+  QString shown;
+  whenModalShown<frmAutoField>([&](frmAutoField *d) {
+    shown = QString::number(d->lstAutoField->count());
+    d->lstAutoField->item(1)->setCheckState(Qt::Checked);
+    d->cmdOK->click();
+  });
+  w->MARC_EDIT_ShowAutoField();
+  EXPECT_EQ(shown, "2");
+  EXPECT_EQ(count701(), 1);
+  whenModalShown<frmAutoField>([&](frmAutoField *d) { d->cmdCancel->click(); });
+  w->MARC_EDIT_ShowAutoField();
+  EXPECT_EQ(count701(), 1);
+  EXPECT_EQ(g_arrAutoField[0][1].intChosen, 0);
+  whenModalShown<frmAutoField>([&](frmAutoField *d) {
+    shown = d->lstAutoField->item(1)->checkState() == Qt::Checked ? "ticked" : "not";
+    d->cmdOK->click();
+  });
+  w->MARC_EDIT_ShowAutoField();
+  EXPECT_EQ(shown, "ticked");
+  EXPECT_EQ(count701(), 2);
+  g_arrAutoField = keep;
 }
 
 }  // namespace
