@@ -197,6 +197,7 @@ class Newcomer : public DayTest {
         static_cast<QDialog *>(d)->reject();
         return;
       }
+      list->scrollToItem(found[0]);  // lays the icons out
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                         list->visualItemRect(found[0]).center());
       QTest::keyClick(d, Qt::Key_Return);
