@@ -154,7 +154,7 @@ int frmTemplateSel::intReadComposeParam() {
   QStringList lines;
   if (!orvelt::printing::readComposeParam(&lines)) {
     m_defaults.clear();
-    intShowMsg(u8("W默认参数文件不存在或不足三行，列表中不标出默认文件，也不能设置默认：") +
+    intShowMsg(u8("E默认参数文件不存在或不足三行，列表中不标出默认文件，也不能设置默认：") +
                QDir::toNativeSeparators(orvelt::printing::cardParamFolder() +
                                         QStringLiteral("BM_ComposeParam")));
     return -1;
@@ -304,6 +304,9 @@ QString chooseTemplateFile(QWidget *parent) {
   frmTemplateSel dialog(parent);
   dialog.Form_Load();
   dialog.exec();
+  // The keys go back to the main window, also where no window manager
+  // hands it the activation when the dialog closes.
+  if (parent && parent->window()->isVisible()) parent->window()->activateWindow();
   return g_strMarcFileName;
 }
 
