@@ -1,10 +1,12 @@
 // The cataloguing configuration files: the template chooser's listing of a
 // folder of 5,000 files (a tab's two patterns, and a folder where nothing
-// matches), and the field-rule editor's save and reload of a 301-row
+// matches; the chooser's tab filled from it, pictures and all, to its
+// list painted), and the field-rule editor's save and reload of a 301-row
 // field-info file, beside the refusal of a row the reader would not take
 // and the reader's refusal of a 302-line file.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include "common/environment.h"
 #include "marc/cataparam.h"
 #include "options/core/templatefiles.h"
+#include "options/frmtemplatesel.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ struct ConfigHome {
     QFile ini(dir.filePath(QStringLiteral("orvelt.ini")));
     if (ini.open(QIODevice::WriteOnly)) ini.write("[LIB-DATA]\r\nLIB_SERVER=LOCAL\r\n");
     ini.close();
+    QFile compose(dir.filePath(QStringLiteral("CFG/BM/CardParam/BM_ComposeParam")));
+    if (compose.open(QIODevice::WriteOnly)) compose.write("card.inb\r\ncard.inf\r\nspinelabel.ini\r\n");
+    compose.close();
     qputenv("ORVELT_HOME", dir.path().toUtf8());
     intReadEnvironment();
   }
@@ -60,6 +66,24 @@ void BM_ListTemplateTab(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_ListTemplateTab)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The chooser's first tab listed again (a tab click), to its list painted.
+void BM_ChooserTabOf5000(benchmark::State &state) {
+  home();
+  fillTemplates(true);
+  frmTemplateSel d;
+  d.show();
+  d.Form_Load();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    d.tbsTemplate_Click();
+    d.lsvFile->repaint();
+    QApplication::processEvents();
+  }
+  state.counters["listed"] = d.lsvFile->count();
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_ChooserTabOf5000)->Unit(benchmark::kMillisecond);
 
 QVector<typFieldInfo> rows301() {
   QVector<typFieldInfo> rows;
@@ -124,4 +148,11 @@ BENCHMARK(BM_ReadFieldInfo302Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

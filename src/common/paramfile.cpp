@@ -25,6 +25,8 @@ bool writeParamFile(const QString &path, const QByteArray &bytes, QString *error
 }
 
 QString strFirstNonGbk(const QString &text) {
+  // Nearly every text holds: one conversion each way says so.
+  if (gbk::decode(gbk::encode(text)) == text) return {};
   for (qsizetype i = 0; i < text.size(); ++i) {
     // A surrogate pair is one character, which GBK never holds.
     const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -36,7 +38,7 @@ QString strFirstNonGbk(const QString &text) {
 }
 
 bool blnGbkHolds(const QString &text) {
-  return gbk::decode(gbk::encode(text)) == text || strFirstNonGbk(text).isEmpty();
+  return strFirstNonGbk(text).isEmpty();
 }
 
 }  // namespace orvelt

@@ -119,9 +119,13 @@ QString simpleKey(int n) {
 }
 
 // Why a text cannot stand in a line of a parameter file; "" when it can.
-QString textFault(const QString &text, QChar separator, const char *separatorName) {
+// Without gbkToo the characters outside GBK are left to a test of the
+// whole line.
+QString textFault(const QString &text, QChar separator, const char *separatorName,
+                  bool gbkToo = true) {
   if (text.contains(separator)) return QString::fromUtf8("含有") + QString::fromUtf8(separatorName);
   if (text.contains(u'\r') || text.contains(u'\n')) return QString::fromUtf8("含有换行符");
+  if (!gbkToo) return {};
   const QString bad = orvelt::strFirstNonGbk(text);
   if (!bad.isEmpty())
     return QString::fromUtf8("含有GBK编码不能保存的字符“") + bad + QString::fromUtf8("”");
@@ -183,39 +187,47 @@ std::optional<QByteArray> fieldInfoFileBytes(const QVector<typFieldInfo> &rows, 
                          QString::number(FieldInfoRows) + QString::fromUtf8("个字段") + cannot});
       return std::nullopt;
     }
-    const QString texts[] = {f.strTag, f.strName, f.strName2, f.strInd1, f.strInd2};
-    for (int c = 0; c < 5; ++c) {
-      QString why = textFault(texts[c], u',', "逗号");
-      if (why.isEmpty() && c == 0 && f.strTag.size() != 3)
-        why = QString::fromUtf8("必须是三个字符");
-      if (!why.isEmpty()) {
-        refuse(fault, {0, row, c + 1, 0,
-                       at(row, f.strTag) + u' ' + QString::fromUtf8(kColumns[c]) + u"："_s + why +
-                           cannot});
-        return std::nullopt;
-      }
-    }
-    for (qsizetype k = 0; k < f.arrSubField.size(); ++k) {
-      const typSubFieldInfo &sf = f.arrSubField[k];
-      const QString subTexts[] = {sf.strCode, sf.strName};
-      for (int c = 0; c < 2; ++c) {
-        QString why = textFault(subTexts[c], u',', "逗号");
-        if (why.isEmpty() && c == 0 && sf.strCode.size() != 1)
-          why = QString::fromUtf8("必须是一个字符");
+    // The items' own faults; characters outside GBK only when the whole
+    // line shows there is one.
+    auto itemFault = [&](bool gbkToo) {
+      const QString texts[] = {f.strTag, f.strName, f.strName2, f.strInd1, f.strInd2};
+      for (int c = 0; c < 5; ++c) {
+        QString why = textFault(texts[c], u',', "逗号", gbkToo);
+        if (why.isEmpty() && c == 0 && f.strTag.size() != 3)
+          why = QString::fromUtf8("必须是三个字符");
         if (!why.isEmpty()) {
-          refuse(fault, {0, row, c + 1, int(k) + 1,
-                         at(row, f.strTag) + QString::fromUtf8("第") + QString::number(k + 1) +
-                             QString::fromUtf8("个子字段 ") + QString::fromUtf8(kSubColumns[c]) +
-                             u"："_s + why + cannot});
-          return std::nullopt;
+          refuse(fault, {0, row, c + 1, 0,
+                         at(row, f.strTag) + u' ' + QString::fromUtf8(kColumns[c]) + u"："_s +
+                             why + cannot});
+          return true;
         }
       }
-    }
+      for (qsizetype k = 0; k < f.arrSubField.size(); ++k) {
+        const typSubFieldInfo &sf = f.arrSubField[k];
+        const QString subTexts[] = {sf.strCode, sf.strName};
+        for (int c = 0; c < 2; ++c) {
+          QString why = textFault(subTexts[c], u',', "逗号", gbkToo);
+          if (why.isEmpty() && c == 0 && sf.strCode.size() != 1)
+            why = QString::fromUtf8("必须是一个字符");
+          if (!why.isEmpty()) {
+            refuse(fault, {0, row, c + 1, int(k) + 1,
+                           at(row, f.strTag) + QString::fromUtf8("第") + QString::number(k + 1) +
+                               QString::fromUtf8("个子字段 ") + QString::fromUtf8(kSubColumns[c]) +
+                               u"："_s + why + cannot});
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    if (itemFault(false)) return std::nullopt;
     const QString line = f.strTag + u',' + f.strName + u',' + f.strName2 + u',' +
                          (f.strMandatory == u"1" ? u"1"_s : u"0"_s) +
                          (f.strRepeatable == u"1" ? u"1"_s : u"0"_s) + u',' + f.strInd1 + u',' +
                          f.strInd2 + u',' + strSubFieldItems(f.arrSubField);
-    out += gbk::encode(line);
+    const QByteArray encoded = gbk::encode(line);
+    if (gbk::decode(encoded) != line && itemFault(true)) return std::nullopt;
+    out += encoded;
     out += "\r\n";
   }
   return out;

@@ -570,6 +570,8 @@ void openMarcFieldSet() {
   if (QMdiArea *area = ui::mainWindowServices().mdiArea()) {
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The lists want room; a smaller area fits the window inside it.
+    sub->resize(760, 540);
     sub->show();
   } else {
     w->show();

@@ -364,6 +364,8 @@ void openSimpleBm() {
   if (area) {
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The lists want room; a smaller area fits the window inside it.
+    sub->resize(560, 460);
     sub->show();
   } else {
     w->show();

@@ -100,11 +100,11 @@ frmTemplateSel::frmTemplateSel(QWidget *parent)
   lsvFile->setObjectName(QStringLiteral("lsvFile"));
   lsvFile->setViewMode(QListView::IconMode);
   lsvFile->setIconSize(QSize(32, 32));
-  lsvFile->setGridSize(QSize(110, 64));
+  lsvFile->setGridSize(QSize(120, 68));
+  lsvFile->setTextElideMode(Qt::ElideMiddle);
   lsvFile->setResizeMode(QListView::Adjust);
   lsvFile->setMovement(QListView::Static);
   lsvFile->setWordWrap(true);
-  lsvFile->setUniformItemSizes(true);
   lsvFile->setSelectionMode(QAbstractItemView::SingleSelection);
 
   auto button = [](const char *caption, const char *name) {
