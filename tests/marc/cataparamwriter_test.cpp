@@ -227,6 +227,12 @@ TEST(CataParamWriters, RefusalsNameTheRowAndTheColumnAndChangeNothing) {
        "US期刊简编目 第2行 MARC子字段提示语：不能为空"},
       {"past 255 bytes", [](auto &, auto &l) { l[0][3].strPrompt = QString(126, QChar(0x4E2D)); },
        true, 0, 4, 1, 0, "超过255字节"},
+      {"a value the reader would unquote",
+       [](auto &, auto &l) {
+         l[1][0].strPrompt = "'Title";
+         l[1][0].strSpec = "245'";
+       },
+       true, 1, 1, 1, 0, "引号"},
       {"prompt outside GBK", [](auto &, auto &l) { l[0][0].strPrompt = QString::fromUtf8("\u20A9"); },
        true, 0, 1, 1, 0, "含有GBK编码不能保存的字符"},
   };

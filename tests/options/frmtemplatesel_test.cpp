@@ -153,6 +153,18 @@ TEST_F(TemplateChooser, ADefaultRewritesItsOwnLineOnlyAndOnlyForAFileThatLoads) 
   EXPECT_EQ(compose(), QByteArray("other.inb\r\ncard.inf\r\nnarrow.ini\r\n"));
   EXPECT_EQ(g_strBookMarkParamFile, cardFile("narrow.ini"));
 
+  // A layout whose extension is in capitals is listed, and the default
+  // names the file itself, not its text with a lower-case extension.
+  QFile::copy(cardFile("card.inf"), cardFile("Upper.INF"));
+  tab(3);
+  clickItem("Upper");
+  d->cmdSetDefault->click();
+  EXPECT_EQ(compose(), QByteArray("other.inb\r\nUpper.INF\r\nnarrow.ini\r\n"));
+  ASSERT_EQ(intLoadComposeParam(), 0);
+  clickItem("card");
+  d->cmdSetDefault->click();
+  EXPECT_EQ(compose(), QByteArray("other.inb\r\ncard.inf\r\nnarrow.ini\r\n"));
+
   // Cancel afterwards: the opener gets "", the defaults stay.
   d->cmdExit->click();
   EXPECT_TRUE(g_strMarcFileName.isEmpty());
