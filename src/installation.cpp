@@ -38,6 +38,9 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   shell::neighbours().showOptions = options::openOptions;
+  shell::neighbours().openMarcFieldSet = options::openMarcFieldSet;
+  shell::neighbours().openSimpleBm = options::openSimpleBm;
+  shell::neighbours().chooseTemplateFile = options::chooseTemplateFile;
   options::installOptionsWindows();
   authority::installAuthorityWindows();
   shell::neighbours().openSubjectManager = [] { authority::openSubjectManager(); };

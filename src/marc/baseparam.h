@@ -47,4 +47,17 @@ QString fixedWidth(const QString &text, int n);
 // A run-time fault of a parameter file: the two daily-log lines.
 void reportParamFault(const QString &filePath);
 
+// Why a writer refused a table or could not write its file: for a file of
+// several lists the list, the row (from 1, as the editor numbers it; 0 when
+// the fault is of no row), the column of the editor's grid (from 1; 0
+// none), for a field rule the subfield row (from 1; 0 the field row
+// itself), and the message, ready for intShowMsg.
+struct ParamFault {
+  int list = 0;
+  int row = 0;
+  int column = 0;
+  int subRow = 0;
+  QString text;
+};
+
 }  // namespace orvelt::cataparam

@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
+#include "common/paramfile.h"
 #include "common/settingsregistry.h"
 #include "marc/baseparam.h"
 #include "marc/fixfield.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 std::array<QVector<typFieldInfo>, 4> g_arrFieldInfo;
 std::array<short, 4> g_intFieldInfoCount{};
@@ -96,29 +99,42 @@ bool parseFieldInfoLine(const QString &line, typFieldInfo &row) {
   return true;
 }
 
-// Sections and keys of the simple-cataloguing file, in the order of the counts.
-int loadSimpleMarc(const QString &folder) {
-  static const char *const kSections[] = {"CN图书简编目", "US图书简编目", "CN期刊简编目",
-                                          "US期刊简编目"};
-  const ParamIni ini(folder + u"BM_SimpleMarc.ini"_s);
-  for (int list = 0; list < 4; ++list) {
-    const int family = list % 2, kind = list / 2;
-    const QString section = QString::fromUtf8(kSections[list]);
-    int n = 0;
-    for (;; ++n) {
-      const QString value =
-          ini.value(section, u"Field"_s + QString::number(n + 1).rightJustified(2, u'0'));
-      if (value.isEmpty()) break;
-      const qsizetype colon = value.indexOf(u':');
-      if (n >= SimpleMarcItems || colon < 0) {
-        g_intSimpleMarcCount[list] = static_cast<short>(std::min(n, SimpleMarcItems));
-        return -1;
-      }
-      g_arrSimpleMarc[family][kind][n] = {value.left(colon), fixedWidth(value.mid(colon + 1), 4)};
-    }
-    g_intSimpleMarcCount[list] = static_cast<short>(n);
-  }
-  return 0;
+const char *const kSimpleSections[] = {"CN图书简编目", "US图书简编目", "CN期刊简编目",
+                                       "US期刊简编目"};
+
+// The blanks the profile reader trims from a value's ends.
+bool isProfileBlank(QChar c) {
+  const char16_t u = c.unicode();
+  return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f' || u == 0x1A;
+}
+QString profileTrimmed(const QString &text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && isProfileBlank(text[b])) ++b;
+  while (e > b && isProfileBlank(text[e - 1])) --e;
+  return text.mid(b, e - b);
+}
+
+QString simpleKey(int n) {
+  return u"Field"_s + QString::number(n).rightJustified(2, u'0');
+}
+
+// Why a text cannot stand in a line of a parameter file; "" when it can.
+// Without gbkToo the characters outside GBK are left to a test of the
+// whole line.
+QString textFault(const QString &text, QChar separator, const char *separatorName,
+                  bool gbkToo = true) {
+  if (text.contains(separator)) return QString::fromUtf8("含有") + QString::fromUtf8(separatorName);
+  if (text.contains(u'\r') || text.contains(u'\n')) return QString::fromUtf8("含有换行符");
+  if (!gbkToo) return {};
+  const QString bad = orvelt::strFirstNonGbk(text);
+  if (!bad.isEmpty())
+    return QString::fromUtf8("含有GBK编码不能保存的字符“") + bad + QString::fromUtf8("”");
+  return {};
+}
+
+bool refuse(ParamFault *fault, ParamFault f) {
+  if (fault) *fault = std::move(f);
+  return false;
 }
 
 }  // namespace
@@ -131,19 +147,214 @@ QString strFieldInfoFileName(int intFormat) {
 
 int intReadFieldInfoFile(int intFormat, const QString &strPath) {
   if (intFormat < 0 || intFormat > 3) return -1;
-  QVector<typFieldInfo> &rows = g_arrFieldInfo[intFormat];
-  rows = QVector<typFieldInfo>(FieldInfoRows);
-  g_intFieldInfoCount[intFormat] = 0;
   QStringList lines;
   if (!readGbkLines(strPath, lines)) return -1;
-  for (qsizetype d = 0; d < lines.size(); ++d) {
-    if (d >= FieldInfoRows || !parseFieldInfoLine(lines[d], rows[d])) {
-      if (d < FieldInfoRows) rows[d] = typFieldInfo{};
-      g_intFieldInfoCount[intFormat] = static_cast<short>(d);
-      return -1;
+  if (lines.size() > FieldInfoRows) return -1;
+  QVector<typFieldInfo> rows(FieldInfoRows);
+  for (qsizetype d = 0; d < lines.size(); ++d)
+    if (!parseFieldInfoLine(lines[d], rows[d])) return -1;
+  g_arrFieldInfo[intFormat] = std::move(rows);
+  g_intFieldInfoCount[intFormat] = static_cast<short>(lines.size());
+  return 0;
+}
+
+QString strSubFieldItems(const QVector<typSubFieldInfo> &arrSubField) {
+  QString out;
+  for (const typSubFieldInfo &sf : arrSubField)
+    out += sf.strCode + (sf.strMandatory == u"1" ? u"1"_s : u"0"_s) +
+           (sf.strRepeatable == u"1" ? u"1"_s : u"0"_s) + sf.strName + u',';
+  return out;
+}
+
+std::optional<QByteArray> fieldInfoFileBytes(const QVector<typFieldInfo> &rows, ParamFault *fault) {
+  static const char *const kColumns[] = {"标识", "字段名", "详细说明", "指示符1", "指示符2"};
+  static const char *const kSubColumns[] = {"标识", "子字段说明"};
+  auto at = [](int row, const QString &tag) {
+    return QString::fromUtf8("E第") + QString::number(row) + QString::fromUtf8("行") +
+           (tag.trimmed().isEmpty() ? QString() : u"（"_s + tag + u"）"_s);
+  };
+  const QString cannot = QString::fromUtf8("，字段规则不能保存。");
+  QByteArray out;
+  int written = 0;
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const typFieldInfo &f = rows[r];
+    // A row without a tag is no field (the editor leaves it out).
+    if (f.strTag.trimmed().isEmpty()) continue;
+    const int row = int(r) + 1;
+    if (++written > FieldInfoRows) {
+      refuse(fault, {0, row, 1, 0,
+                     at(row, f.strTag) + QString::fromUtf8("：每种格式最多") +
+                         QString::number(FieldInfoRows) + QString::fromUtf8("个字段") + cannot});
+      return std::nullopt;
+    }
+    // The items' own faults; characters outside GBK only when the whole
+    // line shows there is one.
+    auto itemFault = [&](bool gbkToo) {
+      const QString texts[] = {f.strTag, f.strName, f.strName2, f.strInd1, f.strInd2};
+      for (int c = 0; c < 5; ++c) {
+        QString why = textFault(texts[c], u',', "逗号", gbkToo);
+        if (why.isEmpty() && c == 0 && f.strTag.size() != 3)
+          why = QString::fromUtf8("必须是三个字符");
+        if (!why.isEmpty()) {
+          refuse(fault, {0, row, c + 1, 0,
+                         at(row, f.strTag) + u' ' + QString::fromUtf8(kColumns[c]) + u"："_s +
+                             why + cannot});
+          return true;
+        }
+      }
+      for (qsizetype k = 0; k < f.arrSubField.size(); ++k) {
+        const typSubFieldInfo &sf = f.arrSubField[k];
+        const QString subTexts[] = {sf.strCode, sf.strName};
+        for (int c = 0; c < 2; ++c) {
+          QString why = textFault(subTexts[c], u',', "逗号", gbkToo);
+          if (why.isEmpty() && c == 0 && sf.strCode.size() != 1)
+            why = QString::fromUtf8("必须是一个字符");
+          if (!why.isEmpty()) {
+            refuse(fault, {0, row, c + 1, int(k) + 1,
+                           at(row, f.strTag) + QString::fromUtf8("第") + QString::number(k + 1) +
+                               QString::fromUtf8("个子字段 ") + QString::fromUtf8(kSubColumns[c]) +
+                               u"："_s + why + cannot});
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    if (itemFault(false)) return std::nullopt;
+    const QString line = f.strTag + u',' + f.strName + u',' + f.strName2 + u',' +
+                         (f.strMandatory == u"1" ? u"1"_s : u"0"_s) +
+                         (f.strRepeatable == u"1" ? u"1"_s : u"0"_s) + u',' + f.strInd1 + u',' +
+                         f.strInd2 + u',' + strSubFieldItems(f.arrSubField);
+    const QByteArray encoded = gbk::encode(line);
+    if (gbk::decode(encoded) != line && itemFault(true)) return std::nullopt;
+    out += encoded;
+    out += "\r\n";
+  }
+  return out;
+}
+
+int intWriteFieldInfoFile(int intFormat, const QVector<typFieldInfo> &rows, ParamFault *fault) {
+  if (intFormat < 0 || intFormat > 3) return -1;
+  std::optional<QByteArray> bytes = fieldInfoFileBytes(rows, fault);
+  if (!bytes) return -1;
+  const QString path = strBaseParamFolder() + strFieldInfoFileName(intFormat);
+  QString error;
+  if (!orvelt::writeParamFile(path, *bytes, &error)) {
+    refuse(fault, {0, 0, 0, 0,
+                   QString::fromUtf8("E字段规则文件不能写入：") + QDir::toNativeSeparators(path) +
+                       QString::fromUtf8("：") + error});
+    return -1;
+  }
+  if (intReadFieldInfoFile(intFormat, path) < 0) {
+    refuse(fault, {0, 0, 0, 0,
+                   QString::fromUtf8("E字段规则文件写入后不能读回：") +
+                       QDir::toNativeSeparators(path)});
+    return -1;
+  }
+  return 0;
+}
+
+SimpleMarcLists currentSimpleMarcLists() {
+  SimpleMarcLists lists;
+  for (int list = 0; list < 4; ++list) {
+    const int family = list % 2, kind = list / 2;
+    const int n = std::clamp<int>(g_intSimpleMarcCount[list], 0, SimpleMarcItems);
+    for (int i = 0; i < n; ++i) lists[list] << g_arrSimpleMarc[family][kind][i];
+  }
+  return lists;
+}
+
+QString strSimpleMarcSection(int intList) {
+  return intList >= 0 && intList < 4 ? QString::fromUtf8(kSimpleSections[intList]) : QString();
+}
+
+QString strSimpleMarcPath() {
+  return strBaseParamFolder() + u"BM_SimpleMarc.ini"_s;
+}
+
+int intReadSimpleMarcFile(const QString &strPath, QString *why) {
+  const ParamIni ini(strPath);
+  SimpleMarcLists lists;
+  for (int list = 0; list < 4; ++list) {
+    const QString section = strSimpleMarcSection(list);
+    for (int n = 1;; ++n) {
+      const QString value = ini.value(section, simpleKey(n));
+      if (value.isEmpty()) break;
+      const qsizetype colon = value.indexOf(u':');
+      if (n > SimpleMarcItems || colon < 0) {
+        if (why) *why = u'[' + section + u"] "_s + simpleKey(n);
+        return -1;
+      }
+      lists[list] << typSimpleMarcItem{value.left(colon), fixedWidth(value.mid(colon + 1), 4)};
     }
   }
-  g_intFieldInfoCount[intFormat] = static_cast<short>(lines.size());
+  for (int list = 0; list < 4; ++list) {
+    const int family = list % 2, kind = list / 2;
+    for (int i = 0; i < SimpleMarcItems; ++i)
+      g_arrSimpleMarc[family][kind][i] = i < lists[list].size() ? lists[list][i] : typSimpleMarcItem{};
+    g_intSimpleMarcCount[list] = static_cast<short>(lists[list].size());
+  }
+  return 0;
+}
+
+std::optional<QByteArray> simpleMarcFileBytes(const SimpleMarcLists &lists, ParamFault *fault) {
+  static const char *const kColumns[] = {"MARC子字段提示语", "MARC子字段"};
+  const QString cannot = QString::fromUtf8("，简单编目参数不能保存。");
+  QByteArray out;
+  for (int list = 0; list < 4; ++list) {
+    const QString section = strSimpleMarcSection(list);
+    out += gbk::encode(u'[' + section + u']') + "\r\n";
+    for (qsizetype i = 0; i < lists[list].size(); ++i) {
+      const int row = int(i) + 1;
+      auto fail = [&](int column, const QString &why) {
+        refuse(fault, {list, row, column, 0,
+                       u"E"_s + section + QString::fromUtf8(" 第") + QString::number(row) +
+                           QString::fromUtf8("行 ") + QString::fromUtf8(kColumns[column - 1]) +
+                           u"："_s + why + cannot});
+        return std::nullopt;
+      };
+      if (row > SimpleMarcItems)
+        return fail(1, QString::fromUtf8("每个列表最多") + QString::number(SimpleMarcItems) +
+                           QString::fromUtf8("项"));
+      const QString prompt = profileTrimmed(lists[list][i].strPrompt);
+      const QString spec = profileTrimmed(lists[list][i].strSpec);
+      if (prompt.isEmpty()) return fail(1, QString::fromUtf8("不能为空"));
+      if (QString why = textFault(prompt, u':', "冒号"); !why.isEmpty()) return fail(1, why);
+      if (QString why = textFault(spec, u'\r', "换行符"); !why.isEmpty()) return fail(2, why);
+      if (spec.size() != 4)
+        return fail(2, QString::fromUtf8("必须是四个字符（三位字段标识和一位子字段标识）"));
+      const QString value = prompt + u':' + spec;
+      if (gbk::width(value) > 255)
+        return fail(1, QString::fromUtf8("提示语和MARC子字段合起来超过255字节"));
+      // The reader drops one pair of quotes around a whole value.
+      if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+          value.back() == value.front())
+        return fail(1, QString::fromUtf8("以引号开头而MARC子字段以同一引号结尾"));
+      out += gbk::encode(simpleKey(row) + u'=' + value) + "\r\n";
+    }
+    if (list < 3) out += "\r\n";
+  }
+  return out;
+}
+
+int intWriteSimpleMarcFile(const SimpleMarcLists &lists, ParamFault *fault) {
+  std::optional<QByteArray> bytes = simpleMarcFileBytes(lists, fault);
+  if (!bytes) return -1;
+  const QString path = strSimpleMarcPath();
+  QString error;
+  if (!orvelt::writeParamFile(path, *bytes, &error)) {
+    refuse(fault, {0, 0, 0, 0,
+                   QString::fromUtf8("E简单编目参数文件不能写入：") +
+                       QDir::toNativeSeparators(path) + QString::fromUtf8("：") + error});
+    return -1;
+  }
+  QString why;
+  if (intReadSimpleMarcFile(path, &why) < 0) {
+    refuse(fault, {0, 0, 0, 0,
+                   QString::fromUtf8("E简单编目参数文件写入后不能读回：") +
+                       QDir::toNativeSeparators(path) + u' ' + why});
+    return -1;
+  }
   return 0;
 }
 
@@ -172,7 +383,8 @@ int intInitCataParam(int intMode) {
   for (const char *w : kRespWords) g_arrRespWord << QString::fromUtf8(w);
   fillFoldTable();
 
-  for (int f = 0; f < 4; ++f) {
+  // The formats read are replaced by their readers, whole or not at all.
+  for (int f = formats; f < 4; ++f) {
     g_arrFieldInfo[f] = QVector<typFieldInfo>(FieldInfoRows);
     g_intFieldInfoCount[f] = 0;
   }
@@ -193,11 +405,7 @@ int intInitCataParam(int intMode) {
     }
   }
 
-  for (auto &family : g_arrSimpleMarc)
-    for (auto &kind : family)
-      for (auto &item : kind) item = {};
-  g_intSimpleMarcCount = {};
-  if (loadSimpleMarc(folder) < 0) {
+  if (intReadSimpleMarcFile(folder + u"BM_SimpleMarc.ini"_s) < 0) {
     reportParamFault(folder + u"BM_SimpleMarc.ini"_s);
     return -1;
   }

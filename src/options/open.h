@@ -1,8 +1,10 @@
 #pragma once
 // What src/installation.cpp installs for the options windows: the
-// publisher list and the options dialog behind the main menu, and the
-// publisher chooser behind the record editor's lookup by ISBN.
+// publisher list, the options dialog, the field-rule editor, the
+// simple-cataloguing list editor and the template chooser behind the main
+// menu, and the publisher chooser behind the record editor's lookup by ISBN.
 
+#include <QString>
 #include <QStringList>
 #include <QVector>
 
@@ -26,6 +28,17 @@ int intOptionsTab();
 void setOptionsTab(int tab);
 void openOptions(QWidget *parent);
 void openInheritOptions(QWidget *parent);
+
+// The field-rule editor and the simple-cataloguing list editor, each a
+// child window in the main window's area (a window of its own when there
+// is none), or the open one brought forward. A list editor whose file is
+// damaged says so and closes.
+void openMarcFieldSet();
+void openSimpleBm();
+
+// The template chooser (frmTemplateSel), modal: the full path of the file
+// chosen, "" when cancelled; g_strMarcFileName holds the same.
+QString chooseTemplateFile(QWidget *parent);
 
 // Puts the chooser into the record window's hooks, and the options dialog
 // behind the copy dialog's 继承选项.

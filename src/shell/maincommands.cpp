@@ -277,10 +277,10 @@ void frmMain::mnuZ39AutoCond_Click() {
   sh::neighbours().openZ39AutoCond();
 }
 void frmMain::mnuMARCFieldSet_Click() {
-  subOpenChild(QString::fromUtf8("MARC字段规则设置"), QStringLiteral("frmMarcFieldSet"));
+  sh::neighbours().openMarcFieldSet();
 }
 void frmMain::mnuSMFieldSet_Click() {
-  subOpenChild(QString::fromUtf8("简单编目字段设置"), QStringLiteral("frmSimpleBm"));
+  sh::neighbours().openSimpleBm();
 }
 void frmMain::mnuLocationSort_Click() {
   if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmLocationSortWkr")))

@@ -7,7 +7,6 @@
 
 #include "common/environment.h"
 #include "common/messages.h"
-#include "common/ui/filedialog.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
 #include "platform/settings.h"
@@ -72,6 +71,12 @@ ShellNeighbours defaults() {
   n.openPressList = [] {
     subWindowNotBuilt(QString::fromUtf8("出版社代码管理"), QStringLiteral("frmPress"));
   };
+  n.openMarcFieldSet = [] {
+    subWindowNotBuilt(QString::fromUtf8("MARC字段规则设置"), QStringLiteral("frmMarcFieldSet"));
+  };
+  n.openSimpleBm = [] {
+    subWindowNotBuilt(QString::fromUtf8("简单编目字段设置"), QStringLiteral("frmSimpleBm"));
+  };
   n.openWorkSpace = [] {
     subWindowNotBuilt(QString::fromUtf8("MARC工作区"), QStringLiteral("frmWorkSpace"));
   };
@@ -122,12 +127,9 @@ ShellNeighbours defaults() {
   };
   n.marcClipboard = []() -> typMarcRecord * { return nullptr; };
   n.marcIsoText = [] { return QString(); };
-  n.chooseTemplateFile = [](QWidget *parent) {
-    orvelt::ui::FileDialogRequest r;
-    r.title = QString::fromUtf8("选择模板文件");
-    r.filter = QString::fromUtf8("模板和参数文件(*.*)|*.*");
-    r.folder = varGetSysValue(19).toString();
-    return orvelt::ui::runFileDialog(parent, r).fileName;
+  n.chooseTemplateFile = [](QWidget *) {
+    subWindowNotBuilt(QString::fromUtf8("从模板新建"), QStringLiteral("frmTemplateSel"));
+    return QString();
   };
   n.showBookMarkDesign = [](QWidget *) {
     subWindowNotBuilt(QString::fromUtf8("书标设计"), QStringLiteral("frmBookMarkDesign"));

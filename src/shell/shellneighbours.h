@@ -67,6 +67,10 @@ struct ShellNeighbours {
   std::function<void(QWidget *parent)> showOptions;
   // Opens the publisher list (or brings the open one forward).
   std::function<void()> openPressList;
+  // Opens the field-rule editor and the simple-cataloguing list editor (or
+  // brings the open one forward).
+  std::function<void()> openMarcFieldSet;
+  std::function<void()> openSimpleBm;
   // Opens the work-space window (or brings the open one forward).
   std::function<void()> openWorkSpace;
   // Opens the UTF-8 MARC file conversion window (or brings the open one

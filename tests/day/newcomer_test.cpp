@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -150,10 +151,6 @@ class Newcomer : public DayTest {
     orvelt::ui::setFileDialogRunner(
         [this](QWidget *, const orvelt::ui::FileDialogRequest &r) -> orvelt::ui::FileDialogAnswer {
           dialogs << r.title;
-          if (r.title == u8("选择模板文件")) {
-            EXPECT_TRUE(QDir(r.folder).exists(u8("中文图书.C01"))) << r.folder.toStdString();
-            return {QDir(r.folder).filePath(u8("中文图书.C01")), 1};
-          }
           if (r.title == u8("打印到PDF文件") && !pdfAnswers.isEmpty()) {
             EXPECT_TRUE(r.save);
             suggested << r.fileName;
@@ -184,11 +181,29 @@ class Newcomer : public DayTest {
   }
 
   // A new record from the shipped CNMARC template (Ctrl+N), filled in.
-  frmMarcBrowse *newRecordFromTemplate(const QString &title) {
+  frmMarcBrowse *newRecordFromTemplate(ModalWatch &modals, const QString &title) {
     g_frmMainRef->activateWindow();
     QCoreApplication::processEvents();
     const qsizetype before = childWindows().size();
+    // The chooser: the shipped template clicked on the first tab, then Enter.
+    modals.on("frmTemplateSel", [this](QWidget *d) {
+      dialogs << d->windowTitle();
+      EXPECT_TRUE(inside(d)) << "the template chooser";
+      auto *list = d->findChild<QListWidget *>(QStringLiteral("lsvFile"));
+      const QList<QListWidgetItem *> found =
+          list ? list->findItems(u8("中文图书"), Qt::MatchExactly) : QList<QListWidgetItem *>();
+      if (found.isEmpty()) {
+        ADD_FAILURE() << "the chooser does not list the shipped template";
+        static_cast<QDialog *>(d)->reject();
+        return;
+      }
+      list->scrollToItem(found[0]);  // lays the icons out
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualItemRect(found[0]).center());
+      QTest::keyClick(d, Qt::Key_Return);
+    });
     keys(Qt::Key_N);
+    modals.clear("frmTemplateSel");
     if (childWindows().size() != before + 1) {
       ADD_FAILURE() << "Ctrl+N opened no window: " << dialogs.join(u'|').toStdString() << " "
                     << asked().join(u'|').toStdString();
@@ -245,7 +260,7 @@ TEST_P(Newcomer, ATemplateRecordACopyWithOneF1AndItsCardsAsPdfWithoutAPrinter) {
   ASSERT_TRUE(main);
   const int before = count("SELECT count(*) FROM marc");
   const QString title = u8("编目新手上路");
-  frmMarcBrowse *w = newRecordFromTemplate(title);
+  frmMarcBrowse *w = newRecordFromTemplate(modals, title);
   ASSERT_TRUE(w);
 
   // Checked with Ctrl+M: nothing to say. Saved with Ctrl+W.
@@ -400,7 +415,7 @@ TEST_P(Newcomer, NoKeyIsSharedInAnyWindowOfThePath) {
   KeyProbe probe;
   EXPECT_EQ(probe.ambiguousIn(main->centralWidget() ? main->centralWidget() : main), QStringList())
       << "the main window alone";
-  frmMarcBrowse *w = newRecordFromTemplate(u8("快捷键"));
+  frmMarcBrowse *w = newRecordFromTemplate(modals, u8("快捷键"));
   ASSERT_TRUE(w);
   EXPECT_EQ(probe.ambiguousIn(w), QStringList()) << "a record window editing";
   QAction *save = main->menuBarControl()->item("mnuMarcEditSave")->action();
@@ -476,7 +491,7 @@ TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
   frmMain *main = startAndLogIn();
   ASSERT_TRUE(main);
   EXPECT_TRUE(inside(main));
-  frmMarcBrowse *w = newRecordFromTemplate(u8("小屏幕"));
+  frmMarcBrowse *w = newRecordFromTemplate(modals, u8("小屏幕"));
   ASSERT_TRUE(w);
   EXPECT_TRUE(inside(w));
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));

@@ -1,7 +1,6 @@
 #include "printing/core/cardparams.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cfloat>
 #include <charconv>
@@ -784,24 +783,6 @@ int intWriteBookMarkTemplate(const QString &path, const typBookMarkDesign &d, QS
   return 0;
 }
 
-bool writeParamFile(const QString &path, const QByteArray &bytes, QString *error) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  if (f.write(bytes) != bytes.size()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  if (!f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
-}
-
 bool readComposeParam(QStringList *lines) {
   lines->clear();
   QFile f(cardParamFolder() + QStringLiteral("BM_ComposeParam"));
@@ -820,6 +801,26 @@ bool readComposeParam(QStringList *lines) {
     start = end + 1;
   }
   return lines->size() == 3;
+}
+
+bool writeComposeParam(const QStringList &names, QString *why) {
+  const QString path = cardParamFolder() + QStringLiteral("BM_ComposeParam");
+  auto refuse = [&](const QString &text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (names.size() != 3) return refuse(QString::fromUtf8("E默认参数文件必须是三个：") + path);
+  QByteArray bytes;
+  for (const QString &name : names) {
+    if (name.isEmpty() || name.contains(u'\r') || name.contains(u'\n') || !blnGbkHolds(name))
+      return refuse(QString::fromUtf8("E文件名不能写入默认参数文件：") + name);
+    bytes += gbk::encode(name) + "\r\n";
+  }
+  QString error;
+  if (!writeParamFile(path, bytes, &error))
+    return refuse(QString::fromUtf8("E默认参数文件不能写入：") + path + QString::fromUtf8("：") +
+                  error);
+  return true;
 }
 
 QString strCardParamFileToEdit(const QString &extension, int line) {

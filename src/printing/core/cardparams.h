@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/paramfile.h"
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -268,14 +270,18 @@ QByteArray bookMarkParamFileBytes(const typBookMarkDesign &d);
 int intWriteBookMarkTemplate(const QString &path, const typBookMarkDesign &d,
                              QString *why = nullptr);
 
-// Writes the bytes to a temporary file beside path and renames it over
-// path, so a failed write leaves the old file whole. False with the
-// reason in error.
-bool writeParamFile(const QString &path, const QByteArray &bytes, QString *error);
+// The whole-file write of every parameter file (common/paramfile.h).
+using orvelt::writeParamFile;
 
 // The three lines of BM_ComposeParam as read (not trimmed); false when the
 // file cannot be read or has fewer than three lines.
 bool readComposeParam(QStringList *lines);
+
+// Replaces BM_ComposeParam with the three default names (base, field,
+// spine label), GBK, each line ended by CR LF. False, with nothing written
+// and why saying what, when there are not three names or a name cannot be
+// read back as it is (empty, a line break, a character outside GBK).
+bool writeComposeParam(const QStringList &names, QString *why);
 
 // The file a parameter dialog edits: g_strMarcFileName when it ends with
 // the extension (".inb", ".inf"), else the default of that kind, line
