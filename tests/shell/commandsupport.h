@@ -120,6 +120,10 @@ struct Recorders {
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
+    n.openNetSearch = [this] { log << "openNetSearch"; };
+    n.dataCentreSearch = [this](QWidget *, const QString &quick) {
+      log << "dataCentreSearch:" + quick;
+    };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');
       return startError;

@@ -319,7 +319,8 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuSMFieldSet", missing("frmSimpleBm")},
       {"mnuLocationSort", missing("frmLocationSortWkr")},
       // Keys without a menu item.
-      {"mnuFileNetSearch", missing("frmNetSearch")},
+      {"mnuFileNetSearch", "openNetSearch"},
+      {"OrVeltSearch", "dataCentreSearch:"},
   };
   g_blnUnicodeDb = true;
   for (const auto &[key, needle] : keys) {

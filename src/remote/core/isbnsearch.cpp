@@ -88,6 +88,8 @@ QString strDecodeAnswer(const QString &answer) {
 
 IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks &hooks) {
   IsbnSearchResult result;
+  // The window lets events run between requests, and its list may change
+  // meanwhile: every entry is looked up again after each hook.
   for (int k = 0; k < sites.size(); ++k) {
     sites[k].strAnswer.clear();
     if (!sites[k].blnEnabled || !sites[k].blnActive) continue;
@@ -98,23 +100,24 @@ IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks
         result.ended = true;
         return result;
       }
+      if (k >= sites.size()) break;
       const QString url = strIsbnSearchUrl(sites[k].strAddress, hooks.isbn());
       hooks.asking(k);
       answer = hooks.get(url);
       hooks.asking(-1);
       kind = isbnAnswerKind(answer);
     }
-    typWebSite &site = sites[k];
+    if (k >= sites.size()) break;
     if (kind == IsbnAnswer::None) {
-      if (++site.intFailures >= kStrikes && site.blnActive) {
-        site.blnActive = false;
+      if (++sites[k].intFailures >= kStrikes) {
+        sites[k].blnActive = false;
         hooks.connection(k, false);
       }
       continue;
     }
     hooks.connection(k, true);
     // An answer that does not decode is no record from this server.
-    if (kind == IsbnAnswer::Record) blnDecodeAnswer(answer, site.strAnswer);
+    if (kind == IsbnAnswer::Record && k < sites.size()) blnDecodeAnswer(answer, sites[k].strAnswer);
   }
   for (int k = 0; k < sites.size(); ++k) {
     const qsizetype best = result.site < 0 ? 0 : sites[result.site].strAnswer.size();
