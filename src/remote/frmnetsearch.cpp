@@ -162,7 +162,7 @@ frmNetSearch::frmNetSearch(QWidget *parent) : QWidget(parent) {
   all->addLayout(isbnRow);
   all->addLayout(fileRow);
   all->addLayout(runRow);
-  resize(700, 500);
+  resize(640, 440);
 
   connect(cmdInsert, &QPushButton::clicked, this, &frmNetSearch::cmdInsert_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmNetSearch::cmdDelete_Click);
@@ -236,6 +236,9 @@ void frmNetSearch::subLoadWebSite() {
   if (!m_arrWebSite.isEmpty()) m_arrWebSite.append(typWebSite());
   m_strSavedList.clear();
   for (const typWebSite &s : sites) m_strSavedList += strWebSiteLine(s) + QStringLiteral("\r\n");
+  // A file not in the form the program writes is written at the first save.
+  QFile f(path);
+  m_blnListClean = f.open(QIODevice::ReadOnly) && gbk::decode(f.readAll()) == m_strSavedList;
 }
 
 void frmNetSearch::subSaveWebSite() {
@@ -258,7 +261,7 @@ void frmNetSearch::subSaveWebSite() {
       m_arrWebSite[k].strAddress = sites[k].strAddress;
     }
   }
-  if (text == m_strSavedList && QFile::exists(strWebSiteIniPath())) return;
+  if (m_blnListClean && text == m_strSavedList) return;
   const QString path = strWebSiteIniPath();
   for (const typWebSite &s : sites) {
     const QChar bad = chWebSiteReserved(s.strName + s.strAddress);
@@ -277,6 +280,7 @@ void frmNetSearch::subSaveWebSite() {
   }
   m_strSaveError.clear();
   m_strSavedList = text;
+  m_blnListClean = true;
 }
 
 void frmNetSearch::spdAddr_Click(int row, int col) {
@@ -288,10 +292,14 @@ void frmNetSearch::spdAddr_Click(int row, int col) {
 void frmNetSearch::spdAddr_Changed(int row, int col) {
   if (row != spdAddr->rows() - 1 || (col != kAddrName && col != kAddrAddress)) return;
   if (spdAddr->textMatrix(row, col).isEmpty()) return;
-  spdAddr->setRedraw(false);
-  spdAddr->setRows(spdAddr->rows() + 1);
-  subNumberRows(spdAddr);
-  spdAddr->setRedraw(true);
+  // After the edit that wrote the cell has ended.
+  QTimer::singleShot(0, this, [this, row] {
+    if (row != spdAddr->rows() - 1) return;
+    spdAddr->setRedraw(false);
+    spdAddr->setRows(spdAddr->rows() + 1);
+    subNumberRows(spdAddr);
+    spdAddr->setRedraw(true);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -562,7 +570,6 @@ frmNetSearch *showNetSearch() {
   sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
   sub->show();
   sub->setFixedSize(sub->size());
-  subCenterForm(w);
   return w;
 }
 

@@ -95,5 +95,6 @@ class frmNetSearch : public QWidget {
   bool m_fetching = false;
   bool m_unloaded = false;
   QString m_strSavedList;   // the file's text as last read or written
+  bool m_blnListClean = false;  // the file holds m_strSavedList
   QString m_strSaveError;   // the failure last said
 };
