@@ -162,6 +162,7 @@ TEST_P(NetSearch, TheServerListIsReadAndWrittenByItsRules) {
   QTest::keyClicks(g->cellEditor(), "F|x");
   QTest::keyClick(g->cellEditor(), Qt::Key_Return);
   QApplication::processEvents();
+  QApplication::processEvents();
   EXPECT_EQ(g->textMatrix(6, 2), "Fx");
   EXPECT_EQ(g->rows(), 8);
   // The row's box ticks and clears by the space bar.
@@ -171,8 +172,9 @@ TEST_P(NetSearch, TheServerListIsReadAndWrittenByItsRules) {
   QTest::keyClick(g, Qt::Key_Space);
   // 删除 on the blank row changes nothing; on a server row it deletes it.
   auto clickCell = [g](int row, int col) {
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                      g->visualRect(g->model()->index(row - 1, col - 1)).center());
+    const QModelIndex at = g->model()->index(row - 1, col - 1);
+    g->scrollTo(at);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
   };
   clickCell(7, 5);
   EXPECT_EQ(g->rows(), 8);
