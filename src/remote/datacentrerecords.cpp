@@ -41,6 +41,7 @@ int intLoadListFromDataCentre(frmMarcBrowse &w) {
     return 0;
   }
   w.setProperty(kUrlProperty, list.strUrl);
+  if (list.intFields == 0) return 0;
   ui::OGrid &g = *w.spdMarcLine;
   g.setRedraw(false);
   g.gridModel()->dropRowWriter();

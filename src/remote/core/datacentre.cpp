@@ -57,6 +57,8 @@ class Lines {
 
 bool blnParseDataCentreList(const QString &data, DataCentreList &list, QString &error) {
   list = DataCentreList();
+  // A reply of the marker alone lists nothing.
+  if (data.trimmed().isEmpty()) return true;
   Lines lines(data);
   list.strUrl = lines.next().toString();
   const QString count = lines.next().trimmed().toString();

@@ -48,7 +48,7 @@ struct DataCentreList {
   int hits() const { return rows.isEmpty() ? 0 : int(rows.size()) - 1; }
 };
 // False, with the reason for the cataloguer in error, when line 2 is no
-// whole number from 5 to 200.
+// whole number from 5 to 200. Data of nothing but blanks is an empty list.
 bool blnParseDataCentreList(const QString &data, DataCentreList &list, QString &error);
 
 // url?marc_no=<number>&lib_id=<library>, both encoded.
