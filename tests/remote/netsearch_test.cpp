@@ -115,6 +115,18 @@ class NetSearch : public WindowDbTest {
     QApplication::processEvents();
   }
   QString out(const char *name) const { return home.file(QString::fromLatin1(name)); }
+  // Runs body once the server has the run's first request (whose reply is
+  // slow), from the events the run lets through meanwhile.
+  static void whileFirstRequestWaits(QObject *context, std::function<void()> body) {
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, body] {
+      if (server->requests().isEmpty()) return;
+      poll->stop();
+      poll->deleteLater();
+      body();
+    });
+    poll->start(5);
+  }
 
   static HttpFixture *server;
   QStringList dialogs;
@@ -391,7 +403,7 @@ TEST_P(NetSearch, StopActsAfterTheIsbnSearchedAndClosingEndsTheRun) {
   ASSERT_TRUE(w);
   for (const char *isbn : {"7-1", "7-2", "7-3"}) w->subAddIsbnRow(QString::fromLatin1(isbn));
   // 停止 pressed while the first request waits.
-  QTimer::singleShot(50, w, [w] {
+  whileFirstRequestWaits(w, [w] {
     EXPECT_TRUE(w->blnRunning());
     EXPECT_FALSE(w->cmdCancel->isEnabled());
     EXPECT_FALSE(w->cmdInsert->isEnabled());
@@ -410,7 +422,7 @@ TEST_P(NetSearch, StopActsAfterTheIsbnSearchedAndClosingEndsTheRun) {
   server->on("GET", "/a" + kSearch, Reply::slow(answerOf(rec), 150));
   server->on("GET", "/b" + kSearch, Reply::text(answerOf(rec)));
   QPointer<frmNetSearch> gone(w);
-  QTimer::singleShot(50, w, [w] { w->parentWidget()->close(); });
+  whileFirstRequestWaits(w, [w] { w->parentWidget()->close(); });
   start(w, out("close.iso"));
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
