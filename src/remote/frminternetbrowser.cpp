@@ -143,10 +143,16 @@ void frmInternetBrowser::showEvent(QShowEvent *event) {
 
 void frmInternetBrowser::Form_Load() {
   m_loaded = true;
-  QWidget *outer = qobject_cast<QMdiSubWindow *>(parentWidget());
-  if (!outer) outer = this;
-  outer->resize(orvelt::ui::twipsToPixels(12000), orvelt::ui::twipsToPixels(9000));
-  subCenterForm(this, false);
+  const QSize size(orvelt::ui::twipsToPixels(12000), orvelt::ui::twipsToPixels(9000));
+  if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
+    // Centred in the main window's area, and inside it however small it is.
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    sub->resize(size.boundedTo(area.size()));
+    sub->move((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+  } else {
+    resize(size);
+    subCenterForm(this, false);
+  }
   g_frmCurMarc = this;
   setWindowTitle(u8("Internet浏览窗口"));
   lblAddress->setText(u8("地址(&A):"));

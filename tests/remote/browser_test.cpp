@@ -65,6 +65,7 @@ class Browser : public WindowDbTest {
     if (HasFatalFailure()) return;
     server->clear();
     main->window.resize(800, 600);
+    QApplication::processEvents();
     server->on("GET", "/lib/dl/DetailView.php",
                Reply::text("<html><head><title>详细</title></head><body><p>书名 MONO2011000123456 "
                            "其他</p></body></html>",
@@ -203,8 +204,7 @@ TEST_P(Browser, ABlankStartRefusedAddressesAndTheAddressKeptOnClose) {
   // Inside a small screen; one window at a time, its address left alone.
   auto *sub = qobject_cast<QMdiSubWindow *>(b->parentWidget());
   ASSERT_TRUE(sub);
-  EXPECT_LE(sub->width(), 800);
-  EXPECT_LE(sub->height(), 600);
+  EXPECT_TRUE(main->area->rect().contains(sub->geometry())) << sub->width() << "x" << sub->height();
   EXPECT_EQ(browser(server->url("/list.php")), b);
   QApplication::processEvents();
   EXPECT_TRUE(server->requests().isEmpty());
