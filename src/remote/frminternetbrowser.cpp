@@ -72,9 +72,12 @@ frmInternetBrowser::frmInternetBrowser(QWidget *parent) : QWidget(parent) {
 
   tbToolBar = new orvelt::ui::KeyedToolBar(this);
   tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+  orvelt::ui::KeyedToolBand *band = tbToolBar->addBand(QStringLiteral("Browse"));
   for (const Button &b : kButtons)
-    tbToolBar->addButton(QString::fromLatin1(b.key), QString(), u8(b.caption),
-                         orvelt::ui::ToolButtonStyle::Button, b.tip ? u8(b.tip) : QString());
+    band->append(tbToolBar->addButton(QString::fromLatin1(b.key), QString(), u8(b.caption),
+                                      orvelt::ui::ToolButtonStyle::Button,
+                                      b.tip ? u8(b.tip) : QString()));
+  tbToolBar->setCurrentBand(band);
   connect(tbToolBar, &orvelt::ui::KeyedToolBar::buttonClicked, this,
           &frmInternetBrowser::tbToolBar_ButtonClick);
 

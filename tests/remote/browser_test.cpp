@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QTest>
 
 #include "common/settingsregistry.h"
 #include "platform/settings.h"
+#include "platform/ui/keyedbars.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowtest.h"
 #include "remote/frminternetbrowser.h"
@@ -116,10 +118,14 @@ TEST_P(Browser, DetailPagesOfBothLayoutsHandTheirMarcPageOver) {
   ASSERT_TRUE(completed(b, done, 1));
   EXPECT_EQ(b->cboAddress->count(), 1);
   EXPECT_EQ(g_frmCurMarc.data(), b);
+  EXPECT_EQ(b->tbToolBar->actions().size(), 9);
+  EXPECT_EQ(b->tbToolBar->button("PasteHtmlMarc")->toolTip(), u8("粘贴蔚柘、LOC等网页Marc"));
   EXPECT_TRUE(recorder->texts.isEmpty());  // a page loaded without a capture
 
-  // Capture: the MARC page of layout 1, handed over once it completed.
-  b->tbToolBar_ButtonClick("MarcPage");
+  // Capture, by its button: the MARC page of layout 1, handed over once it
+  // completed.
+  QTest::mouseClick(b->tbToolBar->widgetForAction(b->tbToolBar->button("MarcPage")->action()),
+                    Qt::LeftButton);
   EXPECT_TRUE(b->capture().pending());
   ASSERT_TRUE(completed(b, done, 2));
   ASSERT_EQ(recorder->texts.size(), 1);
