@@ -9,7 +9,10 @@
 namespace orvelt::remote {
 
 QString strWebSiteIniPath() {
-  return strBaseParamFolder() + QStringLiteral("WebSite.ini");
+  // Before the program folders are known there is no file, never one in
+  // whatever folder the program was started from.
+  const QString folder = strBaseParamFolder();
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("WebSite.ini");
 }
 
 namespace {
@@ -51,7 +54,7 @@ QString strWebSiteLine(const typWebSite &site) {
 QVector<typWebSite> arrReadWebSites(const QString &path) {
   QVector<typWebSite> sites;
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return sites;
+  if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return sites;
   const QString text = gbk::decode(f.readAll());
   for (QStringView line : QStringView(text).split(u'\n')) {
     if (line.endsWith(u'\r')) line.chop(1);
@@ -65,8 +68,10 @@ bool blnWriteWebSites(const QString &path, const QVector<typWebSite> &sites, QSt
   QByteArray bytes;
   for (const typWebSite &s : sites) bytes += gbk::encode(strWebSiteLine(s)) + "\r\n";
   QSaveFile f(path);
-  if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
-  if (error) *error = QString::fromUtf8("无法写入服务器列表文件%1：%2").arg(path, f.errorString());
+  if (!path.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+  if (error)
+    *error = path.isEmpty() ? QString::fromUtf8("程序目录未知，服务器列表文件WebSite.ini无法写入")
+                            : QString::fromUtf8("无法写入服务器列表文件%1：%2").arg(path, f.errorString());
   return false;
 }
 

@@ -21,7 +21,8 @@ struct typWebSite {
   QString strAnswer;      // the decoded answer for the ISBN searched, "" none
 };
 
-// <base-parameter folder>/WebSite.ini.
+// <base-parameter folder>/WebSite.ini; "" before the program folders are
+// known (nothing is read or written then).
 QString strWebSiteIniPath();
 
 // One line read: split at its first and second "|" (text after a third is

@@ -307,6 +307,11 @@ TEST(WebSites, LinesAreReadByTheirRules) {
 }
 
 TEST(WebSites, TheFileIsReadPastEmptyLinesAndWrittenWholeOrNotAtAll) {
+  g_arrPath.clear();
+  EXPECT_EQ(strWebSiteIniPath(), "");
+  QString error;
+  EXPECT_FALSE(blnWriteWebSites(strWebSiteIniPath(), {typWebSite()}, &error));
+  EXPECT_FALSE(QFile::exists("WebSite.ini"));
   orvelt::test::TempHome home;
   ASSERT_EQ(intReadEnvironment(), 0);
   const QString path = strWebSiteIniPath();
@@ -321,7 +326,6 @@ TEST(WebSites, TheFileIsReadPastEmptyLinesAndWrittenWholeOrNotAtAll) {
   ASSERT_EQ(sites.size(), 3);
   EXPECT_EQ(sites[2].strName, u8("丙"));
   sites.removeAt(1);
-  QString error;
   ASSERT_TRUE(blnWriteWebSites(path, sites, &error));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
