@@ -88,6 +88,11 @@ void installProgramServices() {
     search::showCommonSearchBox(setId, &window);
   };
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
+  shell::neighbours().openInternetBrowser = [](const QString &address) {
+    remote::showInternetBrowser(address);
+  };
+  shell::neighbours().dataCentreSearch = remote::subDataCentreSearch;
+  shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;

@@ -10,6 +10,8 @@
 #include "version.h"
 
 int main(int argc, char **argv) {
+  // The built-in browser's engine shares its OpenGL contexts with the windows.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelt"));
   QApplication::setApplicationVersion(QStringLiteral(ORVELT_VERSION_TEXT));

@@ -17,6 +17,8 @@ namespace orvelt::remote {
 
 void installRemoteSources() {
   recordwindow::RecordWindowHooks &h = recordwindow::recordWindowHooks();
+  h.loaders[4] = intLoadListFromDataCentre;
+  h.downloadDataCentreMarc = intDownloadDataCentreMarc;
   h.loaders[5] = intLoadListFromPaperSearch;
   installZ39Download();
   installLinkedSearch();

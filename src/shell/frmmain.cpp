@@ -882,7 +882,8 @@ void frmMain::subAddToPrintQueue() {
   }
 }
 void frmMain::subDataCentreSearch() {
-  commandNotBuilt(QStringLiteral("OrVelt数据中心检索"));
+  orvelt::shell::neighbours().dataCentreSearch(this, txtQuickSearch ? txtQuickSearch->text()
+                                                                    : QString());
 }
 void frmMain::mnuCardBaseParam_Click() {
   if (blnCheckRight(QStringLiteral("2016"), 0, true))

@@ -119,7 +119,7 @@ void frmMain::mnuMarcOut_Click() {
   sh::neighbours().openMarcOut();
 }
 void frmMain::mnuFileNetSearch_Click() {
-  subOpenChild(QString::fromUtf8("网络检索"), QStringLiteral("frmNetSearch"));
+  sh::neighbours().openNetSearch();
 }
 
 // ---------------------------------------------------------------------------

@@ -139,6 +139,12 @@ ShellNeighbours defaults() {
   n.openInternetBrowser = [](const QString &address) {
     if (!openWebAddress(address)) intShowMsg(QString::fromUtf8("E无法打开网址：") + address);
   };
+  n.dataCentreSearch = [](QWidget *, const QString &) {
+    subCommandNotBuilt(QStringLiteral("OrVelt数据中心检索"));
+  };
+  n.openNetSearch = [] {
+    subWindowNotBuilt(QString::fromUtf8("网络检索"), QStringLiteral("frmNetSearch"));
+  };
   n.startDetached = [](const QString &program, const QStringList &arguments) {
     QProcess p;
     p.setProgram(program);

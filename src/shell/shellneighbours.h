@@ -108,6 +108,12 @@ struct ShellNeighbours {
   std::function<void(QWidget *parent)> showBookMarkDesign;
   // The built-in web browser opened at the address.
   std::function<void(const QString &address)> openInternetBrowser;
+  // The data-centre search (subDataCentreSearch): its dialog, modal, starts
+  // with the quick-search text.
+  std::function<void(QWidget *parent, const QString &quickSearchText)> dataCentreSearch;
+  // The network ISBN search window (frmNetSearch), or the open one brought
+  // forward.
+  std::function<void()> openNetSearch;
   // Starts a program without waiting: "" when it started, else the
   // system's description of why not.
   std::function<QString(const QString &program, const QStringList &arguments)> startDetached;

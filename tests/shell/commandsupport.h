@@ -123,6 +123,10 @@ struct Recorders {
     n.openMarcOut = [this] { log << "openMarcOut"; };
     n.subShowFindText = [this](QWidget *w) { log << "subShowFindText:" + w->objectName(); };
     n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
+    n.openNetSearch = [this] { log << "openNetSearch"; };
+    n.dataCentreSearch = [this](QWidget *, const QString &quick) {
+      log << "dataCentreSearch:" + quick;
+    };
     n.startDetached = [this](const QString &program, const QStringList &args) {
       log << "start:" + program + " " + args.join(' ');
       return startError;

@@ -321,7 +321,8 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       // 工具: the find dialog aimed at the main window itself.
       {"mnuFindText", "subShowFindText:frmMain"},
       // Keys without a menu item.
-      {"mnuFileNetSearch", missing("frmNetSearch")},
+      {"mnuFileNetSearch", "openNetSearch"},
+      {"OrVeltSearch", "dataCentreSearch:"},
   };
   g_blnUnicodeDb = true;
   for (const auto &[key, needle] : keys) {

@@ -592,7 +592,8 @@ bool OGridModel::setData(const QModelIndex &index, const QVariant &value, int ro
 Qt::ItemFlags OGridModel::flags(const QModelIndex &index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (canEdit && canEdit(index.row() + m_fixedRows, index.column() + m_fixedCols))
+  if (canEdit && !colTakesNoText(index.column() + m_fixedCols) &&
+      canEdit(index.row() + m_fixedRows, index.column() + m_fixedCols))
     f |= Qt::ItemIsEditable;
   return f;
 }
@@ -644,6 +645,7 @@ class OGridDelegate : public QStyledItemDelegate {
     if (col >= 0 && col < int(m_grid->m_colInfo.size()) &&
         !m_grid->m_colInfo[size_t(col)].shown.isEmpty())
       option->text = m_grid->cellShownText(index.row() + m_grid->fixedRows(), col);
+    m_grid->initCellKindOption(option, index.row() + m_grid->fixedRows(), col);
   }
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -1721,6 +1723,9 @@ void OGrid::mousePressEvent(QMouseEvent *event) {
       return;
     }
   }
+  QPointer<OGrid> self(this);
+  if (event->button() == Qt::LeftButton) toggleCheckCell(m_mouseRow, m_mouseCol);
+  if (!self) return;
   QTableView::mousePressEvent(event);
   emit cellClicked(m_mouseRow, m_mouseCol);
 }
@@ -1745,6 +1750,10 @@ void OGrid::keyPressEvent(QKeyEvent *event) {
     const bool space = key == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
                        comboListFor(r, c) == kEllipsis;
     if ((drop || space) && dropDown(r, c)) {
+      event->accept();
+      return;
+    }
+    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier && toggleCheckCell(r, c)) {
       event->accept();
       return;
     }

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -145,6 +146,11 @@ class OGridModel : public QAbstractTableModel {
 
   std::function<bool(int row, int col)> canEdit;
 
+  // --- Check-box and picture cells: columns whose cells take no typing ---
+  void setColTakesNoText(int col, bool on);
+  bool colTakesNoText(int col) const;
+  // ---
+
  signals:
   // Emitted after a structural change, so the view can reapply hidden rows,
   // widths and heights held here.
@@ -185,6 +191,7 @@ class OGridModel : public QAbstractTableModel {
   int m_deferredCount = 0;
   int m_writingRow = -1;
   int m_laidOutRows = 0;
+  std::vector<char> m_noTextCols;  // check-box and picture columns
 };
 
 class OGrid : public QTableView {
@@ -360,6 +367,25 @@ class OGrid : public QTableView {
   int fixedGridLineStyle() const { return m_fixedLineStyle; }
   QColor fixedGridLineColor() const { return m_fixedLineColor; }
 
+  // --- Check-box and picture cells (ogridcells.cpp) ---
+  // A check-box column draws each of its cells as a box, ticked when the
+  // cell holds "1" and clear for any other text, and shows no text; with
+  // toggles on, a click on a cell or Space on the current cell makes "1"
+  // "0" and anything else "1" and reports cellToggled (before the click's
+  // cellClicked). A picture column draws its picture in every cell below
+  // the fixed rows and no text; a click on one is an ordinary cellClicked.
+  // Neither kind takes typing. setColPlain makes the column's cells text
+  // cells again.
+  enum class CellKind { Text, CheckBox, Picture };
+  void setColCheckBox(int col, bool toggles = true);
+  void setColPicture(int col, const QIcon &picture);
+  void setColPlain(int col);
+  CellKind colCellKind(int col) const;
+  bool colCheckToggles(int col) const;
+  bool cellChecked(int row, int col) const;
+  void setCellChecked(int row, int col, bool checked);
+  // ---
+
  signals:
   void afterSort(int col, Qt::SortOrder order);
   // The ellipsis button of a cell was clicked.
@@ -379,6 +405,8 @@ class OGrid : public QTableView {
   // The cell editor's text changed (typed, or set by a handler; not when
   // the editor is filled from its cell).
   void editTextChanged(int row, int col);
+  // A check-box cell was ticked or cleared by a click or Space.
+  void cellToggled(int row, int col);
 
  protected:
   // While autoSizeCols sizes a column: the rows the view measures, in its
@@ -484,6 +512,21 @@ class OGrid : public QTableView {
   quint64 m_fitRound = 0;
   quint64 m_displayVersion = 0;
   bool m_fitEnvSet = false;
+
+  // --- Check-box and picture cells (ogridcells.cpp) ---
+  struct CellKindInfo {
+    CellKind kind = CellKind::Text;
+    bool toggles = false;
+    QIcon picture;
+  };
+  std::map<int, CellKindInfo> m_cellKinds;
+  const CellKindInfo *cellKindInfo(int col) const;
+  // Draws a check-box or picture cell (the delegate's style option).
+  void initCellKindOption(QStyleOptionViewItem *option, int row, int col) const;
+  // Toggles a check-box cell of a toggling column; false for other cells.
+  bool toggleCheckCell(int row, int col);
+  // ---
+
   friend class OGridDelegate;
   friend class OGridHeader;
 };

@@ -940,3 +940,68 @@ TEST(Twips, PixelsAtFifteenTwipsEach) {
   EXPECT_EQ(pixelsToTwips(100), 1500);
   EXPECT_EQ(twipsToPixels(1440, 120), 120);
 }
+
+TEST(OGridCells, CheckBoxesTickByClickAndSpacePicturesReportClicksNeitherTakesTyping) {
+  OGrid g;
+  g.setCols(4);
+  g.setRows(4);
+  g.setFixedRows(1);
+  g.setEditable(true);
+  g.setColCheckBox(0);          // ticked by the user
+  g.setColCheckBox(1, false);   // written by the program only
+  g.setColPicture(2, QIcon());  // a delete button
+  const char *texts[3][4] = {{"1", "0", "", "a"}, {"", "1", "", "b"}, {"x", "0", "", "c"}};
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 0; c < 4; ++c) g.setTextMatrix(r, c, QString::fromLatin1(texts[r - 1][c]));
+  g.resize(400, 200);
+  g.show();
+  QApplication::processEvents();
+  QSignalSpy toggled(&g, &OGrid::cellToggled);
+  QSignalSpy clicked(&g, &OGrid::cellClicked);
+  auto click = [&](int row, int col) {
+    const QRect cell = g.visualRect(g.model()->index(row - 1, col));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+  };
+
+  EXPECT_TRUE(g.cellChecked(1, 0));
+  EXPECT_FALSE(g.cellChecked(3, 0));  // any text but "1" is clear
+  click(1, 0);
+  EXPECT_EQ(g.textMatrix(1, 0), "0");
+  click(3, 0);
+  EXPECT_EQ(g.textMatrix(3, 0), "1");
+  ASSERT_EQ(toggled.size(), 2);
+  EXPECT_EQ(toggled[0], (QList<QVariant>{1, 0}));
+  EXPECT_EQ(clicked.size(), 2);
+  // Space on the current cell, as a click.
+  g.setCurrentCell(2, 0);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_Space);
+  EXPECT_EQ(g.textMatrix(2, 0), "1");
+  EXPECT_EQ(toggled.size(), 3);
+
+  // A column the program writes: the click is only a click.
+  click(1, 1);
+  g.setCurrentCell(2, 1);
+  QTest::keyClick(&g, Qt::Key_Space);
+  EXPECT_EQ(g.textMatrix(1, 1), "0");
+  EXPECT_EQ(g.textMatrix(2, 1), "1");
+  EXPECT_EQ(toggled.size(), 3);
+  // A picture cell reports its click and changes nothing.
+  click(2, 2);
+  EXPECT_EQ(clicked.last(), (QList<QVariant>{2, 2}));
+  EXPECT_EQ(g.textMatrix(2, 2), "");
+
+  // No kind takes typing; a text column does, and so does a column made
+  // plain again.
+  for (int col : {0, 1, 2}) {
+    g.setCurrentCell(3, col);
+    QTest::keyClick(&g, Qt::Key_Z);
+    QApplication::processEvents();
+    EXPECT_EQ(g.cellEdit(), nullptr) << col;
+    EXPECT_FALSE(g.startEdit(3, col)) << col;
+  }
+  EXPECT_TRUE(g.startEdit(3, 3));
+  g.setColPlain(1);
+  EXPECT_EQ(g.colCellKind(1), OGrid::CellKind::Text);
+  EXPECT_TRUE(g.startEdit(3, 1));
+}
