@@ -69,6 +69,16 @@ short levelOf(const QByteArray &bytes, bool unicode) {
   return c >= '0' && c <= '9' ? short(c - '0') : 0;
 }
 
+// ISO 2709 syntaxes are the Z39.50 record syntaxes 1 to 99; SUTRS,
+// GRS-1, XML and the others come after them.
+bool isMarcSyntax(const QString &oid) {
+  static const QString prefix = u"1.2.840.10003.5."_s;
+  if (!oid.startsWith(prefix)) return false;
+  bool ok = false;
+  const int n = oid.mid(prefix.size()).section(u'.', 0, 0).toInt(&ok);
+  return ok && n >= 1 && n < 100;
+}
+
 QString oidOfSyntaxName(const char *name) {
   if (!name || !*name) return QString();
   const Odr_oid *oid = yaz_string_to_oid(yaz_oid_std(), CLASS_RECSYN, name);
@@ -92,6 +102,9 @@ struct ZoomZ39Client::Impl {
   // Protocol thread only.
   ZOOM_connection conn = nullptr;
   ZOOM_resultset rs = nullptr;
+  // A target that answers in no MARC syntax when none is asked for is
+  // asked for USMARC from then on (Zebra answers SUTRS).
+  bool askUsmarc = false;
 
   void post(std::function<void()> task) {
     QMetaObject::invokeMethod(worker, std::move(task), Qt::QueuedConnection);
@@ -107,6 +120,7 @@ struct ZoomZ39Client::Impl {
     rs = nullptr;
     if (conn) ZOOM_connection_destroy(conn);
     conn = nullptr;
+    askUsmarc = false;
   }
   // Runs the connection's queued work until it is done; false when the
   // request was withdrawn first.
@@ -339,33 +353,41 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
         text = u"没有检索结果"_s;
       }
     } else {
-      ZOOM_resultset_option_set(impl->rs, "elementSetName", full ? "F" : "B");
-      ZOOM_resultset_records(impl->rs, nullptr, size_t(start - 1), size_t(count));
-      if (!impl->drive(seq)) {
-        impl->drop();
-        return;
-      }
-      code = impl->error(text);
-      for (int k = 0; code == 0 && k < count; ++k) {
-        ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, size_t(start - 1 + k));
-        if (!rec) continue;
-        const char *msg = nullptr, *add = nullptr;
-        if (int e = ZOOM_record_error(rec, &msg, nullptr, &add)) {
-          code = e;
-          text = QString::fromUtf8(msg ? msg : "") +
-                 (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
-          break;
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        out.clear();
+        ZOOM_resultset_option_set(impl->rs, "elementSetName", full ? "F" : "B");
+        if (impl->askUsmarc) ZOOM_resultset_option_set(impl->rs, "preferredRecordSyntax", "usmarc");
+        ZOOM_resultset_records(impl->rs, nullptr, size_t(start - 1), size_t(count));
+        if (!impl->drive(seq)) {
+          impl->drop();
+          return;
         }
-        int len = 0;
-        const char *raw = ZOOM_record_get(rec, "raw", &len);
-        if (!raw || len <= 0) continue;
-        Z39RecordBytes r;
-        r.bytes = QByteArray(raw, len);
-        int slen = 0;
-        const char *syntax = ZOOM_record_get(rec, "syntax", &slen);
-        r.syntaxOid = oidOfSyntaxName(syntax);
-        r.level = levelOf(r.bytes, unicode);
-        out << r;
+        code = impl->error(text);
+        bool marc = true;
+        for (int k = 0; code == 0 && k < count; ++k) {
+          ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, size_t(start - 1 + k));
+          if (!rec) continue;
+          const char *msg = nullptr, *add = nullptr;
+          if (int e = ZOOM_record_error(rec, &msg, nullptr, &add)) {
+            code = e;
+            text = QString::fromUtf8(msg ? msg : "") +
+                   (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
+            break;
+          }
+          int len = 0;
+          const char *raw = ZOOM_record_get(rec, "raw", &len);
+          if (!raw || len <= 0) continue;
+          Z39RecordBytes r;
+          r.bytes = QByteArray(raw, len);
+          int slen = 0;
+          const char *syntax = ZOOM_record_get(rec, "syntax", &slen);
+          r.syntaxOid = oidOfSyntaxName(syntax);
+          r.level = levelOf(r.bytes, unicode);
+          marc = marc && isMarcSyntax(r.syntaxOid);
+          out << r;
+        }
+        if (code != 0 || marc || impl->askUsmarc || out.isEmpty()) break;
+        impl->askUsmarc = true;
       }
       if (code == 0 && out.isEmpty()) {
         code = -1;
