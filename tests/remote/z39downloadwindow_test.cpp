@@ -159,11 +159,11 @@ TEST_P(Z39DownloadWindow, ZebraAGbkCnmarcTargetAndAUnicodeTargetInTurn) {
     shown(win);
     captions << win.windowTitle();
   };
-  QPointer<frmMarcBrowse> w = search({{"Zebra/Default", at(zebra->port())},
-                                      {"GBK/cn", at(scripted->port(), "cn")},
-                                      {"CALIS/ucs", at(scripted->port(), "ucs")}},
-                                     R"("quoted"/4////1/)", "select marc_rec_no from marc",
-                                     '"' + hex + R"("/4////1/)");
+  QPointer<frmMarcBrowse> w =
+      search({{"Zebra/Default", at(zebra->port())},
+              {"GBK/cn", at(scripted->port(), "cn")},
+              {"CALIS/ucs", at(scripted->port(), "ucs")}},
+             R"("quoted"/4////1/)", "select marc_rec_no from marc", '"' + hex + R"("/4////1/)");
   ASSERT_TRUE(w);
   ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 30000));
   EXPECT_TRUE(asked().isEmpty()) << asked().join('|').toStdString();
@@ -191,8 +191,8 @@ TEST_P(Z39DownloadWindow, ZebraAGbkCnmarcTargetAndAUnicodeTargetInTurn) {
       const QString want = QString(target) + u8(phase);
       const auto it = std::find_if(captions.begin() + at, captions.end(),
                                    [&](const QString &c) { return c.contains(want); });
-      ASSERT_NE(it, captions.end()) << want.toStdString() << " in "
-                                    << captions.join('\n').toStdString();
+      ASSERT_NE(it, captions.end())
+          << want.toStdString() << " in " << captions.join('\n').toStdString();
       at = int(it - captions.begin());
     }
   // The record received as GBK and as UTF-16 is the same record.
@@ -310,7 +310,8 @@ TEST_P(Z39DownloadWindow, WhileATargetIsSlowTheRowsSoFarShowAndTheWindowFitsASma
   ASSERT_TRUE(slow.start()) << slow.error().toStdString();
   QVector<QByteArray> books;
   for (const char *t : {"中国古代史", "中国近代史", "中国文学史", "世界通史", "欧洲史"})
-    books << gbk::encode(marctest::isoText({{"001", "01"}, {"200", u8("1 $a") + u8(t) + u8("$f张三著")},
+    books << gbk::encode(marctest::isoText({{"001", "01"},
+                                            {"200", u8("1 $a") + u8(t) + u8("$f张三著")},
                                             {"210", u8("  $a北京$c中华书局$d2001")}},
                                            false));
   slow.setScript(QString("records db unimarc %1\nhits db 30\ndelay present 300\n")

@@ -32,8 +32,7 @@ namespace {
 
 // Starts program on a free port (the last argument gets "tcp:127.0.0.1:"
 // and the port) until it listens; the port, or 0 with why.
-quint16 startOnFreePort(QProcess &process, const QString &program, QStringList args,
-                        QString &why) {
+quint16 startOnFreePort(QProcess &process, const QString &program, QStringList args, QString &why) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const quint16 port = freeLoopbackPort();
     QStringList a = args;
@@ -166,15 +165,14 @@ bool ScriptedZ39Server::start(const QString &script) {
   const QString program = qEnvironmentVariable("ORVELT_SCRIPTED_Z39");
 #endif
   if (program.isEmpty() || !QFile::exists(program)) {
-    m_error = QStringLiteral("the scripted Z39.50 server (orvelt_scriptedz39) was not built: ") +
-              program;
+    m_error =
+        QStringLiteral("the scripted Z39.50 server (orvelt_scriptedz39) was not built: ") + program;
     return false;
   }
   if (!setScript(script)) return false;
-  m_port = startOnFreePort(m_process, program,
-                           {"-D", "-l", m_dir.filePath(QStringLiteral("server.log")), "-c",
-                            scriptPath()},
-                           m_error);
+  m_port = startOnFreePort(
+      m_process, program,
+      {"-D", "-l", m_dir.filePath(QStringLiteral("server.log")), "-c", scriptPath()}, m_error);
   return m_port != 0;
 }
 

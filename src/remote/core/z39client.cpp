@@ -58,6 +58,7 @@ void Z39Client::setAnswerRecords(QVector<Z39RecordBytes> records) {
 namespace {
 
 constexpr int kTimeoutCode = 10007;  // ZOOM's own number for a time-out
+constexpr size_t kBriefChunk = 10;   // brief records fetched in one present
 constexpr quint64 kCancelAll = std::numeric_limits<quint64>::max();
 
 // A level the target marks: provisionally the leader's encoding level,
@@ -244,6 +245,7 @@ bool ZoomZ39Client::Init(const QString &user, const QString &password, const QSt
                          int) {
   if (m_phase != Phase::None) return false;
   m_unicode = charset.compare(u"Unicode"_s, Qt::CaseInsensitive) == 0;
+  m_briefCache.clear();
   begin(Phase::Init, m_timeoutSeconds);
   const quint64 seq = d->seq;
   const QByteArray address = (Host + u':' + Port).toUtf8();
@@ -285,6 +287,7 @@ bool ZoomZ39Client::Search(const QString &, const QString &, const QString &data
     ErrorText = q.error;
     return false;
   }
+  m_briefCache.clear();
   begin(Phase::Search, m_timeoutSeconds);
   const quint64 seq = d->seq;
   const QByteArray db = database.toUtf8(), pqf = q.pqf;
@@ -338,6 +341,13 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
   // on); the connection gives up only later, so a late answer is taken.
   begin(phase, phase == Phase::PresentFull ? 2 * m_timeoutSeconds : m_timeoutSeconds);
   const quint64 seq = d->seq;
+  if (phase == Phase::Present && count == 1 && m_briefCache.contains(start)) {
+    // Brought with an earlier record: answered on the next turn.
+    const Z39RecordBytes r = m_briefCache.take(start);
+    QMetaObject::invokeMethod(
+        this, [this, seq, r] { answered(seq, 0, QString(), 0, {r}); }, Qt::QueuedConnection);
+    return true;
+  }
   Impl *impl = d.get();
   const bool unicode = m_unicode;
   const bool full = phase == Phase::PresentFull;
@@ -346,6 +356,7 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
     QString text;
     int code = 0;
     QVector<Z39RecordBytes> out;
+    QVector<QPair<int, Z39RecordBytes>> chunk;
     if (!impl->conn || !impl->rs) {
       code = impl->error(text);
       if (code == 0) {
@@ -355,20 +366,34 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
     } else {
       for (int attempt = 0; attempt < 2; ++attempt) {
         out.clear();
+        chunk.clear();
         ZOOM_resultset_option_set(impl->rs, "elementSetName", full ? "F" : "B");
         if (impl->askUsmarc) ZOOM_resultset_option_set(impl->rs, "preferredRecordSyntax", "usmarc");
-        ZOOM_resultset_records(impl->rs, nullptr, size_t(start - 1), size_t(count));
+        // Brief records are asked for one at a time: the others of an
+        // aligned chunk come in the same present and go to the window's
+        // side, which answers them without a round trip.
+        size_t fetchFrom = size_t(start - 1), fetchCount = size_t(count);
+        if (!full && count == 1) {
+          const size_t total = ZOOM_resultset_size(impl->rs);
+          if (total >= size_t(start)) {
+            fetchFrom = fetchFrom / kBriefChunk * kBriefChunk;
+            fetchCount = std::min<size_t>(kBriefChunk, total - fetchFrom);
+          }
+        }
+        ZOOM_resultset_records(impl->rs, nullptr, fetchFrom, fetchCount);
         if (!impl->drive(seq)) {
           impl->drop();
           return;
         }
         code = impl->error(text);
         bool marc = true;
-        for (int k = 0; code == 0 && k < count; ++k) {
-          ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, size_t(start - 1 + k));
+        for (size_t at = fetchFrom; code == 0 && at < fetchFrom + fetchCount; ++at) {
+          const bool asked = at >= size_t(start - 1) && at < size_t(start - 1 + count);
+          ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, at);
           if (!rec) continue;
           const char *msg = nullptr, *add = nullptr;
           if (int e = ZOOM_record_error(rec, &msg, nullptr, &add)) {
+            if (!asked) continue;
             code = e;
             text = QString::fromUtf8(msg ? msg : "") +
                    (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
@@ -383,8 +408,12 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
           const char *syntax = ZOOM_record_get(rec, "syntax", &slen);
           r.syntaxOid = oidOfSyntaxName(syntax);
           r.level = levelOf(r.bytes, unicode);
-          marc = marc && isMarcSyntax(r.syntaxOid);
-          out << r;
+          if (asked) {
+            marc = marc && isMarcSyntax(r.syntaxOid);
+            out << r;
+          } else {
+            chunk << qMakePair(int(at + 1), r);
+          }
         }
         if (code != 0 || marc || impl->askUsmarc || out.isEmpty()) break;
         impl->askUsmarc = true;
@@ -395,13 +424,19 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
       }
     }
     QMetaObject::invokeMethod(
-        this, [this, seq, code, text, out] { answered(seq, code, text, 0, out); },
+        this,
+        [this, seq, code, text, out, chunk] {
+          if (seq == d->seq && code == 0)
+            for (const auto &[position, record] : chunk) m_briefCache.insert(position, record);
+          answered(seq, code, text, 0, out);
+        },
         Qt::QueuedConnection);
   });
   return true;
 }
 
 bool ZoomZ39Client::Close(const QString &, int) {
+  m_briefCache.clear();
   // A close is not kept waiting behind an answer that may never come.
   if (m_phase != Phase::None) {
     d->cancel(d->seq);
@@ -421,6 +456,7 @@ bool ZoomZ39Client::Close(const QString &, int) {
 }
 
 void ZoomZ39Client::Disconnect() {
+  m_briefCache.clear();
   // What is under way is withdrawn and its answer, if any, not reported.
   d->cancel(d->seq);
   ++d->seq;

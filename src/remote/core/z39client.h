@@ -11,6 +11,7 @@
 // the real one, over YAZ's ZOOM.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -120,6 +121,8 @@ class ZoomZ39Client final : public Z39Client {
   Phase m_phase = Phase::None;
   bool m_unicode = false;
   bool m_warnedProxyLogin = false;
+  // Brief records that came with an earlier one, by position.
+  QHash<int, Z39RecordBytes> m_briefCache;
   bool fetch(Phase phase, int start, int count);
   void begin(Phase phase, int seconds);
   void finish();

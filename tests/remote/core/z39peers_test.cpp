@@ -177,8 +177,8 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     const char *phase;
     const char *said;
   };
-  for (const Case &k : {Case{"init", "初始化超时"}, Case{"search", "查询超时"},
-                        Case{"present", "提取记录超时"}}) {
+  for (const Case &k :
+       {Case{"init", "初始化超时"}, Case{"search", "查询超时"}, Case{"present", "提取记录超时"}}) {
     SCOPED_TRACE(k.phase);
     ASSERT_TRUE(scripted->setScript(
         QString("records db unimarc %1\ndelay %2 4000\n").arg(records, k.phase)));
@@ -202,18 +202,26 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     EXPECT_LT(t.elapsed(), 3500);
   }
 
-  // The second present drops the connection: a failure with its reason.
-  ASSERT_TRUE(scripted->setScript(QString("records db unimarc %1\nhits db 5\ndrop present 1\n")
-                                      .arg(records)));
+  // Brief records come ten to a present, each answered on its own; the
+  // second present drops the connection: a failure with its reason.
+  ASSERT_TRUE(scripted->setScript(
+      QString("records db unimarc %1\nhits db 25\ndrop present 1\n").arg(records)));
+  scripted->clearLog();
   Heard h;
   auto c = initialised(h);
   ASSERT_TRUE(c->Search("t", "", "db", R"("x"/4////1/)"));
   ASSERT_TRUE(h.next("search"));
-  EXPECT_EQ(h.hits, 5);
-  ASSERT_TRUE(c->Present("t", "", 1, 1, ""));
-  ASSERT_TRUE(h.next("present"));
-  EXPECT_EQ(h.status, 0);
-  ASSERT_TRUE(c->Present("t", "", 2, 1, ""));
+  EXPECT_EQ(h.hits, 25);
+  for (int position = 1; position <= 10; ++position) {
+    ASSERT_TRUE(c->Present("t", "", position, 1, ""));
+    ASSERT_TRUE(h.next("present"));
+    EXPECT_EQ(h.status, 0) << position;
+    EXPECT_FALSE(c->NextRecord());
+  }
+  const auto presents = scripted->heard("present");
+  ASSERT_EQ(presents.size(), 1);
+  EXPECT_EQ(presents[0].value("number"), "10");
+  ASSERT_TRUE(c->Present("t", "", 11, 1, ""));
   ASSERT_TRUE(h.next("present"));
   EXPECT_NE(h.status, 0);
   EXPECT_FALSE(h.errorText.isEmpty());

@@ -264,9 +264,9 @@ int onUpdate(void *, bend_esrequest_rr *rr) {
       if (Z_External *r = e->record) {
         kv.push_back({"syntax", oidText(r->direct_reference)});
         if (r->which == Z_External_octet)
-          kv.push_back({"record", std::string(reinterpret_cast<const char *>(
-                                                  r->u.octet_aligned->buf),
-                                              size_t(r->u.octet_aligned->len))});
+          kv.push_back(
+              {"record", std::string(reinterpret_cast<const char *>(r->u.octet_aligned->buf),
+                                     size_t(r->u.octet_aligned->len))});
       }
     }
   }
@@ -277,7 +277,8 @@ int onUpdate(void *, bend_esrequest_rr *rr) {
     rr->errcode = YAZ_BIB1_ES_EXTENDED_SERVICE_TYPE_UNSUPP;
     return 0;
   }
-  const UpdateReply &reply = g_script.updates[std::min<size_t>(g_updates, g_script.updates.size() - 1)];
+  const UpdateReply &reply =
+      g_script.updates[std::min<size_t>(g_updates, g_script.updates.size() - 1)];
   ++g_updates;
   if (reply.kind == "drop") _exit(0);
   if (reply.kind == "silent") {
@@ -295,8 +296,7 @@ int onUpdate(void *, bend_esrequest_rr *rr) {
   out->descriptor = nullptr;
   out->indirect_reference = nullptr;
   out->which = Z_External_octet;
-  out->u.octet_aligned = odr_create_Odr_oct(
-      rr->stream, reply.text.data(), int(reply.text.size()));
+  out->u.octet_aligned = odr_create_Odr_oct(rr->stream, reply.text.data(), int(reply.text.size()));
   rr->taskPackageExt = out;
   return 0;
 }
