@@ -17,6 +17,7 @@
 #include <yaz/zoom.h>
 
 #include "remote/core/z39pqf.h"
+#include "remote/core/z39update.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -435,6 +436,73 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
   return true;
 }
 
+bool ZoomZ39Client::Update(const QString &database, int, short kind, short serial,
+                           const QString &level, short check) {
+  if (m_phase != Phase::None) {
+    ErrorText = u"上一个请求尚未完成"_s;
+    return false;
+  }
+  if (m_outRecord.isEmpty()) {
+    ErrorText = u"没有要上载的记录"_s;
+    return false;
+  }
+  Z39UpdateRequest r;
+  r.database = database.isEmpty() ? Database : database;
+  r.syntaxOid = m_outSyntax;
+  r.record = m_outRecord;
+  r.kind = kind;
+  r.serial = serial;
+  r.level = level;
+  r.check = check;
+  r.libraryCode = LibraryCode;
+  const QList<QPair<QByteArray, QByteArray>> options = z39UpdatePackageOptions(r);
+  begin(Phase::Update, m_timeoutSeconds);
+  const quint64 seq = d->seq;
+  Impl *impl = d.get();
+  impl->post([this, impl, seq, options] {
+    if (impl->cancelled(seq)) return;
+    Z39UpdateReply reply;
+    if (!impl->conn) {
+      reply = z39UpdateReply(-1, u"未连接"_s, {}, {}, {});
+    } else {
+      ZOOM_package p = ZOOM_connection_package(impl->conn, nullptr);
+      for (const auto &[name, value] : options)
+        ZOOM_package_option_setl(p, name.constData(), value.constData(), int(value.size()));
+      ZOOM_package_send(p, "update");
+      if (!impl->drive(seq)) {
+        ZOOM_package_destroy(p);
+        impl->drop();
+        return;
+      }
+      const char *msg = nullptr, *add = nullptr;
+      const int code = ZOOM_connection_error(impl->conn, &msg, &add);
+      int len = 0;
+      const char *doc = ZOOM_package_option_getl(p, "xmlUpdateDoc", &len);
+      const char *op = ZOOM_package_option_get(p, "operationStatus");
+      reply = z39UpdateReply(code, QString::fromUtf8(msg ? msg : ""), QByteArray(add ? add : ""),
+                             QByteArray(op ? op : ""),
+                             doc && len > 0 ? QByteArray(doc, len) : QByteArray());
+      ZOOM_package_destroy(p);
+      // A connection the exchange lost is not used again.
+      if (code >= 10000) impl->drop();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, seq, reply] { updateAnswered(seq, reply.status, reply.message, reply.errorText); },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void ZoomZ39Client::updateAnswered(quint64 seq, short status, const QString &message,
+                                   const QString &why) {
+  if (seq != d->seq || m_phase != Phase::Update) return;
+  finish();
+  if (status == kUpdateNotSent) ErrorText = why;
+  if (status == kUpdateRefused) ErrorText = message;
+  emit OnUpdate({}, message, status, {}, {}, {});
+}
+
 bool ZoomZ39Client::Close(const QString &, int) {
   m_briefCache.clear();
   // A close is not kept waiting behind an answer that may never come.
@@ -484,6 +552,8 @@ void ZoomZ39Client::timedOut() {
         return u"提取记录"_s;
       case Phase::PresentFull:
         return u"下载完整记录"_s;
+      case Phase::Update:
+        return u"上载"_s;
       case Phase::Close:
         return u"关闭连接"_s;
       case Phase::None:
@@ -507,6 +577,9 @@ void ZoomZ39Client::timedOut() {
     case Phase::Present:
     case Phase::PresentFull:
       emit OnPresent({}, 0, {}, kTimeoutCode, text);
+      break;
+    case Phase::Update:
+      emit OnUpdate({}, u"E"_s + text, kUpdateTimedOut, {}, {}, {});
       break;
     case Phase::Close:
       emit OnClose(short(kTimeoutCode), 0);
@@ -538,6 +611,7 @@ void ZoomZ39Client::answered(quint64 seq, int code, const QString &text, qint32 
       emit OnClose(short(code), 0);
       break;
     case Phase::Connect:
+    case Phase::Update:
     case Phase::None:
       break;
   }

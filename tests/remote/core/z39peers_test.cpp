@@ -1,6 +1,6 @@
 // The client against real peers beside yaz-ztest: the scripted server (a
 // CNMARC target sending GBK and UTF-16 bytes and levels, slow or dropping
-// in any phase) and Zebra over records the
+// in any phase, answering updates by script) and Zebra over records the
 // test writes.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "remote/core/z39fakes.h"
 #include "remote/core/z39query.h"
 #include "remote/core/z39search.h"
+#include "remote/core/z39update.h"
 #include "support/z39peers.h"
 #include "support/z39servers.h"
 
@@ -50,7 +51,8 @@ struct Heard {
   QStringList events;
   bool result = false;
   qint32 hits = -1, status = -1, errorCode = 0;
-  QString errorText;
+  short updateStatus = -99;
+  QString errorText, message;
   void attach(Z39Client &c) {
     QObject::connect(&c, &Z39Client::OnConnect, [this](short s) {
       events << "connect";
@@ -78,6 +80,12 @@ struct Heard {
                        events << "present";
                        status = s;
                        errorText = text;
+                     });
+    QObject::connect(&c, &Z39Client::OnUpdate,
+                     [this](auto &, const QString &m, short s, auto &, auto &, auto &) {
+                       events << "update";
+                       message = m;
+                       updateStatus = s;
                      });
   }
   // Waits for the next event of the kind.
@@ -225,6 +233,69 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
   ASSERT_TRUE(h.next("present"));
   EXPECT_NE(h.status, 0);
   EXPECT_FALSE(h.errorText.isEmpty());
+}
+
+TEST_F(Z39PeersTest, UpdatesAreSentWholeAndTheirAnswersMapped) {
+  ASSERT_TRUE(scripted->port());
+  const QString accepted = u8("I0000012345提交成功");
+  const QString refused = u8("E该记录已存在");
+  const QString simple = u8("E该记录为简编记录");
+  ASSERT_TRUE(scripted->setScript(QString("update accept %1\nupdate refuse 224 %2\n"
+                                          "update refuse 224 %3\nupdate drop\n")
+                                      .arg(ScriptedZ39Server::hex(accepted.toUtf8()),
+                                           ScriptedZ39Server::hex(gbk::encode(refused)),
+                                           ScriptedZ39Server::hex(simple.toUtf8()))));
+  Heard h;
+  auto c = initialised(h);
+  ASSERT_TRUE(h.result);
+  // UTF-16 with NULs goes whole.
+  const QByteArray record = QByteArray("\x34\x00\x35\x00\x1d\x00", 6);
+  EXPECT_FALSE(c->Update("CALIS", 1, 1, 0, "S", 1)) << "nothing to send yet";
+  c->SetRecordSize(int(record.size()));
+  for (int i = 0; i < record.size(); ++i) c->SetRecordByte(i, uchar(record[i]));
+  c->SetRecordSyntax(kUnimarc);
+  c->LibraryCode = "0100000000";
+  ASSERT_TRUE(c->Update("CALIS", 1, 1, 0, "S", 1));
+  ASSERT_TRUE(h.next("update"));
+  EXPECT_EQ(h.updateStatus, 0);
+  EXPECT_EQ(h.message, accepted);
+  ASSERT_TRUE(c->Update("CALIS", 1, 2, 1, "X", 0));
+  ASSERT_TRUE(h.next("update"));
+  EXPECT_EQ(h.updateStatus, kUpdateRefused);
+  EXPECT_EQ(h.message, refused);  // sent as GBK
+  ASSERT_TRUE(c->Update("CALIS", 1, 1, 0, "S", 1));
+  ASSERT_TRUE(h.next("update"));
+  EXPECT_EQ(h.updateStatus, kUpdateNotSent);
+  EXPECT_EQ(c->ErrorText, simple);
+  ASSERT_TRUE(c->Update("CALIS", 1, 1, 0, "J", 1));
+  ASSERT_TRUE(h.next("update"));
+  EXPECT_EQ(h.updateStatus, kUpdateRefused);
+  EXPECT_TRUE(h.message.startsWith("EError")) << h.message.toStdString();
+
+  const auto updates = scripted->heard("update");
+  ASSERT_EQ(updates.size(), 4);
+  EXPECT_EQ(updates[0].value("record"), record);
+  EXPECT_EQ(updates[0].value("syntax"), kUnimarc.toLatin1());
+  EXPECT_EQ(updates[0].value("db"), "CALIS");
+  EXPECT_EQ(updates[0].value("note"), "kind=1;serial=0;level=S;check=1;library=0100000000");
+  EXPECT_EQ(updates[1].value("note"), "kind=2;serial=1;level=X;check=0;library=0100000000");
+  EXPECT_EQ(updates[3].value("note"), "kind=1;serial=0;level=J;check=1;library=0100000000");
+}
+
+TEST_F(Z39PeersTest, ASilentUpdateTimesOut) {
+  ASSERT_TRUE(scripted->port());
+  ASSERT_TRUE(scripted->setScript("update silent\n"));
+  Heard h;
+  auto c = initialised(h, 1);
+  c->SetRecordSize(3);
+  c->SetRecordSyntax(kUsmarc);
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(c->Update("CALIS", 1, 2, 0, "", 1));
+  ASSERT_TRUE(h.next("update", 5000));
+  EXPECT_EQ(h.updateStatus, kUpdateTimedOut);
+  EXPECT_GE(t.elapsed(), 900);
+  EXPECT_LT(t.elapsed(), 3000);
 }
 
 TEST(Z39Zebra, AQuoteInATitleFindsTheRecordAndMarcComesBack) {
