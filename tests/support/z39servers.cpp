@@ -170,9 +170,9 @@ bool ScriptedZ39Server::start(const QString &script) {
     return false;
   }
   if (!setScript(script)) return false;
-  m_port = startOnFreePort(
-      m_process, program,
-      {"-D", "-l", m_dir.filePath(QStringLiteral("server.log")), "-c", scriptPath()}, m_error);
+  m_port = startOnFreePort(m_process, program,
+                           {"-l", m_dir.filePath(QStringLiteral("server.log")), "-c", scriptPath()},
+                           m_error);
   return m_port != 0;
 }
 

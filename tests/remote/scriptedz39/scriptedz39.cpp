@@ -4,11 +4,13 @@
 // Extended Services updates answered by a list of replies. It writes what
 // it received to a log beside the script.
 //
-//   orvelt_scriptedz39 -D -c SCRIPT tcp:127.0.0.1:PORT
+//   orvelt_scriptedz39 -c SCRIPT tcp:127.0.0.1:PORT
 //
-// -D makes one process per connection, so a delay or a drop touches only
-// its own connection; each connection reads the script afresh when its
-// init comes, so a test may rewrite the script between connections.
+// It stays in the foreground (no -D, which would put it in the background
+// out of reach of its starter's kill) and, as YAZ's server does unless told
+// otherwise, makes one process per connection, so a delay or a drop touches
+// only its own connection; each connection reads the script afresh when
+// its init comes, so a test may rewrite the script between connections.
 // Connections die with the server (PR_SET_PDEATHSIG).
 //
 // Script lines (values in hex where they are bytes; # starts a comment):
