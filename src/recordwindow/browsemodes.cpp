@@ -47,7 +47,7 @@ void frmMarcBrowse::MARC_BROWSE_Edit() {
   if (auto *upload = tbEditWindow->button(QStringLiteral("Upload"))) {
     const QString type = m_typCurMarc.strMarcType;
     upload->setVisible(type != QLatin1String("c") && type != QLatin1String("u"));
-    upload->setEnabled(m_typCurMarc.intKind == MarcKindBiblio && !m_bCurUnread);
+    upload->setEnabled(m_typCurMarc.intKind == MarcKindBiblio && !m_bCurUnread && !m_bUploading);
   }
 }
 

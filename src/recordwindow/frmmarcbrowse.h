@@ -127,6 +127,9 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool m_bFullMarcPending = false;
   int m_iFullMarcTarget = 0;
   bool m_bZ39Status = false;  // what the last Z39.50 request answered
+  // An upload (Z39.50 or national) runs: the edit toolbar's Upload button
+  // is enabled exactly while it is false.
+  bool m_bUploading = false;
   // The summary rows of the window's catalogue entries, taken from
   // g_arrHitList at load (the next search overwrites it), by record number.
   QVector<typMarcListRow> m_arrHitList;

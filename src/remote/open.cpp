@@ -12,6 +12,7 @@
 #include "remote/frmz39autocond.h"
 #include "remote/linkedsearch.h"
 #include "remote/z39download.h"
+#include "remote/z39upload.h"
 
 namespace orvelt::remote {
 
@@ -21,6 +22,7 @@ void installRemoteSources() {
   h.downloadDataCentreMarc = intDownloadDataCentreMarc;
   h.loaders[5] = intLoadListFromPaperSearch;
   installZ39Download();
+  installZ39Upload();
   installLinkedSearch();
   h.z39Targets = [] {
     QVector<recordwindow::typZ39Server> out;

@@ -117,6 +117,23 @@ TEST_P(LinkedSearchTest, StatementsAndQueryFollowTheFlags) {
   EXPECT_FALSE(orvelt::remote::linkedSearchOf(*fresh).mainSql.contains("<>"));
 }
 
+TEST_P(LinkedSearchTest, AKeyEmptyAfterNormalisingTakesNoPart) {
+  const QString hit = store(0, u8("中国文学史"));  // by 王五
+  // The title is a stop word alone: its key is empty, so only the author
+  // condition is in the statement, which still runs and finds the record.
+  frmMarcBrowse *w = owner({{"200", u8("1 $aThe$f王五")}});
+  ASSERT_NE(w, nullptr);
+  w->m_strZ39Field = "11000";
+  const orvelt::remote::LinkedSearch s = orvelt::remote::linkedSearchOf(*w);
+  EXPECT_FALSE(s.mainSql.contains("idx0")) << s.mainSql.toStdString();
+  EXPECT_TRUE(s.mainSql.contains("marc_idx idx1")) << s.mainSql.toStdString();
+  EXPECT_TRUE(s.query.startsWith(R"("The"/4////1/)")) << s.query.toStdString();
+  typSelectResult r;
+  ASSERT_GE(LIB_DB_Select(s.mainSql, r), 0) << s.mainSql.toStdString();
+  ASSERT_EQ(r.lngRecordCount, 1);
+  EXPECT_EQ(r.text(0, 0), hit);
+}
+
 TEST_P(LinkedSearchTest, TheLinkedWindowIsTiledThenReused) {
   const QString hit = store(0, u8("中国文学史"));
   store(0, u8("世界历史"));
@@ -146,6 +163,12 @@ TEST_P(LinkedSearchTest, TheLinkedWindowIsTiledThenReused) {
   EXPECT_GE(ownerSub->width(), half);
   EXPECT_EQ(ownerSub->height(), linkedSub->height());
   EXPECT_GT(ownerSub->height(), 400);
+  // With ORVELT_SCREENSHOT_DIR set (under Xvfb) the pair is kept as a picture.
+  if (const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+      !dir.isEmpty() && GetParam() == Backend::SQLite) {
+    QApplication::processEvents();
+    main->window.grab().save(dir + "/z39-linked-pair.png");
+  }
 
   // Again: the same window, listing the new search.
   w->m_strZ39Field = "10000";

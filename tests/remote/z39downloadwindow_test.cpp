@@ -8,16 +8,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QProgressBar>
 
 #include "common/settingsregistry.h"
 #include "platform/ui/keyedbars.h"
+#include "platform/ui/messageboxprompter.h"
 #include "platform/ui/ogrid.h"
 #include "recordwindow/recordwindowtest.h"
 #include "remote/core/z39config.h"
 #include "remote/core/z39search.h"
 #include "remote/z39download.h"
+#include "reports/frmflexprint.h"
+#include "reports/open.h"
+#include "reports/reportstest.h"
+#include "support/ui/pdfprinter.h"
+#include "support/whenmodal.h"
 #include "support/z39peers.h"
+#include "support/z39servers.h"
 
 using namespace rwtest;
 using orvelt::test::waitUntil;
@@ -35,12 +44,51 @@ int threadCount() {
   return n;
 }
 
+// The fixture record the scripted targets send, as GBK and as UTF-16,
+// its leader marking level 3.
+QString fixtureIso(bool utf16) {
+  const marctest::Fields f = {{"001", "012000001"},
+                              {"010", "  $a7-101-00001-1"},
+                              {"200", u8("1 $a中国古代史$f张三著")},
+                              {"210", u8("  $a北京$c中华书局$d2001")}};
+  QString leader = marctest::kLeader;
+  leader[17] = u'3';
+  return marctest::isoText(f, utf16, leader);
+}
+QByteArray utf16Bytes(const QString &text) {
+  QByteArray out("\xFE\xFF", 2);
+  for (const QChar c : text) {
+    out += char(c.unicode() >> 8);
+    out += char(c.unicode() & 0xFF);
+  }
+  return out;
+}
+
 class Z39DownloadWindow : public WindowDbTest {
  protected:
-  static void SetUpTestSuite() { ztest = new orvelt::test::YazTestServer; }
+  static void SetUpTestSuite() {
+    ztest = new orvelt::test::YazTestServer;
+    zebra = new orvelt::test::ZebraServer;
+    QVector<QByteArray> records;
+    for (const char *title : {"The \"quoted\" title", "A quoted remark", "Other"})
+      records << gbk::encode(marctest::isoText({{"001", "Z"}, {"245", QString("10$a") + title}},
+                                               false, "00000nam  2200000   4500"));
+    if (!zebra->start(records)) ADD_FAILURE() << zebra->error().toStdString();
+    scripted = new orvelt::test::ScriptedZ39Server;
+    if (!scripted->start()) ADD_FAILURE() << scripted->error().toStdString();
+    const QByteArray gbkBytes = gbk::encode(fixtureIso(false));
+    const QByteArray ucsBytes = utf16Bytes(fixtureIso(true));
+    scripted->setScript(QString("records cn unimarc %1\nrecords ucs unimarc %2\n")
+                            .arg(scripted->writeRecords("cn", {gbkBytes, gbkBytes}),
+                                 scripted->writeRecords("ucs", {ucsBytes})));
+  }
   static void TearDownTestSuite() {
     delete ztest;
     ztest = nullptr;
+    delete zebra;
+    zebra = nullptr;
+    delete scripted;
+    scripted = nullptr;
   }
   void SetUp() override {
     WindowDbTest::SetUp();
@@ -54,7 +102,8 @@ class Z39DownloadWindow : public WindowDbTest {
   }
   // Targets as name and address; a window of load mode 1 over them.
   frmMarcBrowse *search(const QVector<QStringList> &targets, const QString &query,
-                        const QString &mainSql = QString()) {
+                        const QString &mainSql = QString(),
+                        const QString &queryUnicode = QString()) {
     typSearchSet &set = g_typSearchSet[0];
     set.arrZ39Target.clear();
     QString addr;
@@ -70,15 +119,112 @@ class Z39DownloadWindow : public WindowDbTest {
     r.mainSql = mainSql;
     r.searchAddr = addr;
     r.searchAttr = query;
-    r.searchAttrUnicode = query;
+    r.searchAttrUnicode = queryUnicode.isEmpty() ? query : queryUnicode;
     return qobject_cast<frmMarcBrowse *>(orvelt::recordwindow::openRecordWindow(r));
   }
   static QString at(quint16 port, const QString &db = "Default") {
     return QString("127.0.0.1/%1/%2///@").arg(port).arg(db);
   }
   static orvelt::test::YazTestServer *ztest;
+  static orvelt::test::ZebraServer *zebra;
+  static orvelt::test::ScriptedZ39Server *scripted;
 };
 orvelt::test::YazTestServer *Z39DownloadWindow::ztest = nullptr;
+orvelt::test::ZebraServer *Z39DownloadWindow::zebra = nullptr;
+orvelt::test::ScriptedZ39Server *Z39DownloadWindow::scripted = nullptr;
+
+// With ORVELT_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the
+// picture of a widget is kept there, once (on SQLite).
+void shoot(QWidget *widget, const char *name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  widget->grab().save(dir + u'/' + QLatin1String(name) + ".png");
+}
+
+QString fieldOf(const typMarcRecord &r, const QString &tag) {
+  subResetFieldCursor();
+  return strGetNextField(r, tag);
+}
+
+TEST_P(Z39DownloadWindow, ZebraAGbkCnmarcTargetAndAUnicodeTargetInTurn) {
+  ASSERT_TRUE(zebra->port() && scripted->port());
+  orvelt::settings().set("CALIS_UNICODE", 1);
+  const QString local = store(0, u8("中国文学史"));
+  QString hex;
+  for (const char b : QByteArray("quoted")) hex += QString::number(uchar(b), 16);
+  QStringList captions;
+  auto &hooks = orvelt::recordwindow::recordWindowHooks();
+  hooks.showCaptionStatus = [&captions, shown = hooks.showCaptionStatus](frmMarcBrowse &win) {
+    shown(win);
+    captions << win.windowTitle();
+  };
+  QPointer<frmMarcBrowse> w =
+      search({{"Zebra/Default", at(zebra->port())},
+              {"GBK/cn", at(scripted->port(), "cn")},
+              {"CALIS/ucs", at(scripted->port(), "ucs")}},
+             R"("quoted"/4////1/)", "select marc_rec_no from marc", '"' + hex + R"("/4////1/)");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 30000));
+  EXPECT_TRUE(asked().isEmpty()) << asked().join('|').toStdString();
+  // The local hit, then Zebra's two, the GBK target's two, the Unicode one.
+  ASSERT_EQ(w->m_iMarcTotalNum, 6);
+  EXPECT_EQ(w->m_arrMarc[0].strMarcNo, local);
+  const int kinds[] = {MarcKindZ3950, MarcKindZ3950, MarcKindZ3950 + 1, MarcKindZ3950 + 1,
+                       MarcKindZ3950 + 2};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w->m_arrMarc[i + 1].intKind, kinds[i]) << i;
+  ASSERT_EQ(w->m_arrZ39Target.size(), 3);
+  EXPECT_EQ(w->m_arrZ39Target[0].intCount, 2);
+  EXPECT_EQ(w->m_arrZ39Target[1].intCount, 2);
+  EXPECT_EQ(w->m_arrZ39Target[2].intCount, 1);
+  orvelt::ui::OGrid &g = *w->spdMarcLine;
+  EXPECT_EQ(g.textMatrix(2, 1), "Zebra/Default 2" + u8("之") + "1");
+  EXPECT_EQ(g.textMatrix(5, 1), "GBK/cn 2" + u8("之") + "2");
+  EXPECT_EQ(g.textMatrix(6, 1), "CALIS/ucs 1" + u8("之") + "1");
+  EXPECT_EQ(g.textMatrix(6, 2), u8("简单记录 级别3"));
+  EXPECT_EQ(w->m_arrMarc[1].strMarcType, "U");
+  EXPECT_EQ(w->m_arrMarc[3].strMarcType, "C");
+  // Each phase of each target showed in the caption, in order.
+  int at = 0;
+  for (const char *target : {"Zebra/Default", "GBK/cn", "CALIS/ucs"})
+    for (const char *phase : {"正在连接", "已连接", "初始化成功", "命中结果"}) {
+      const QString want = QString(target) + u8(phase);
+      const auto it = std::find_if(captions.begin() + at, captions.end(),
+                                   [&](const QString &c) { return c.contains(want); });
+      ASSERT_NE(it, captions.end())
+          << want.toStdString() << " in " << captions.join('\n').toStdString();
+      at = int(it - captions.begin());
+    }
+  // The record received as GBK and as UTF-16 is the same record.
+  const typMarcRecord &a = w->m_arrMarc[3];
+  const typMarcRecord &b = w->m_arrMarc[5];
+  EXPECT_EQ(a.intFieldCount, b.intFieldCount);
+  for (const char *tag : {"001", "010", "200", "210"}) EXPECT_EQ(fieldOf(a, tag), fieldOf(b, tag));
+
+  // The list print holds the columns shown and only those.
+  orvelt::reports::installGridReport();
+  orvelt::test::PdfPrinter printer;
+  w->spdMarcLine->setColHidden(3, true);
+  const QStringList hidden = {g.textMatrix(0, 3), g.textMatrix(6, 3)};
+  const QStringList shown = {g.textMatrix(0, 2), g.textMatrix(0, 6), g.textMatrix(6, 2),
+                             g.textMatrix(6, 6), g.textMatrix(6, 7)};
+  orvelt::test::whenModalShown<orvelt::reports::frmFlexPrint>([](orvelt::reports::frmFlexPrint *r) {
+    orvelt::test::whenModalShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
+    r->menuPrint->trigger();
+    r->reject();
+  });
+  w->tbBrowseWindow_ButtonClick("Print");
+  const QStringList pages = reportstest::pdfPages(printer.job(1));
+  ASSERT_FALSE(pages.isEmpty());
+  const QString all = pages.join('\n');
+  for (const QString &t : shown) EXPECT_TRUE(reportstest::pageHolds(all, t)) << t.toStdString();
+  for (const QString &t : hidden) {
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_FALSE(reportstest::pageHolds(all, t)) << t.toStdString();
+  }
+  EXPECT_TRUE(reportstest::pageHolds(all, "CALIS/ucs 1" + u8("之") + "1"));
+  orvelt::ui::setGridReportOpener({});
+}
 
 TEST_P(Z39DownloadWindow, LocalHitsThenEachTargetInTurnFailuresSaidAndPassed) {
   ASSERT_TRUE(ztest->port());
@@ -154,6 +300,50 @@ TEST_P(Z39DownloadWindow, ASilentTargetTimesOutAndTheNextIsSearched) {
   for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
   ASSERT_TRUE(waitUntil([&] { return !w && !w2; }, 3000));
   EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
+}
+
+TEST_P(Z39DownloadWindow, WhileATargetIsSlowTheRowsSoFarShowAndTheWindowFitsASmallScreen) {
+  ASSERT_TRUE(ztest->port());
+  const bool pictures = GetParam() == Backend::SQLite;
+  main->window.resize(1280, 800);
+  orvelt::test::ScriptedZ39Server slow;
+  ASSERT_TRUE(slow.start()) << slow.error().toStdString();
+  QVector<QByteArray> books;
+  for (const char *t : {"中国古代史", "中国近代史", "中国文学史", "世界通史", "欧洲史"})
+    books << gbk::encode(marctest::isoText({{"001", "01"},
+                                            {"200", u8("1 $a") + u8(t) + u8("$f张三著")},
+                                            {"210", u8("  $a北京$c中华书局$d2001")}},
+                                           false));
+  slow.setScript(QString("records db unimarc %1\nhits db 30\ndelay present 300\n")
+                     .arg(slow.writeRecords("slow", books)));
+  QPointer<frmMarcBrowse> w = search({{"Slow/db", at(slow.port(), "db")}}, R"("x"/4////1/)");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return w && w->m_iMarcTotalNum >= 4; }, 10000));
+  EXPECT_TRUE(w->m_bSearching);
+  EXPECT_TRUE(w->findChild<QProgressBar *>("z39spinner")->isVisible());
+  EXPECT_TRUE(w->windowTitle().contains(u8("Slow/db返回30之"))) << w->windowTitle().toStdString();
+  QWidget *outer = w->outerWindow();
+  EXPECT_LE(outer->frameGeometry().width(), 1280);
+  EXPECT_LE(outer->frameGeometry().height(), 800);
+  w->MARC_BROWSE_ChangeMarcBrowseMode();  // the list, as it fills
+  if (pictures) shoot(&main->window, "z39-search-slow-target");
+  outer->close();
+  ASSERT_TRUE(waitUntil([&] { return !w; }, 3000));
+
+  // More than 1000 hits: the question, as people see it.
+  orvelt::MessageBoxPrompter boxes;
+  orvelt::setPrompter(&boxes);
+  bool questioned = false;
+  orvelt::test::whenModalShown<QMessageBox>([&](QMessageBox *box) {
+    questioned = box->text().contains(u8("大于1000条"));
+    if (pictures) shoot(box, "z39-search-over-1000");
+    box->reject();
+  });
+  QPointer<frmMarcBrowse> big = search({{"A/Default", at(ztest->port())}}, R"("1001"/4////1/)");
+  ASSERT_TRUE(waitUntil([&] { return big && !big->m_bSearching; }, 10000));
+  orvelt::test::ScriptedPrompter::instance().install();
+  EXPECT_TRUE(questioned);
+  EXPECT_EQ(big->m_iMarcTotalNum, 0);  // Cancel: nothing of that target
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Z39DownloadWindow,

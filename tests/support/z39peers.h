@@ -1,7 +1,8 @@
 #pragma once
 // Z39.50 peers for the tests, each on a free loopback port and stopped by
 // its process id (or closed) when the object goes: YAZ's test server, and a
-// listener that takes connections and never answers. A peer that cannot be
+// listener that takes connections and never answers; Zebra and the
+// scripted server are in z39servers.h. A peer that cannot be
 // started is a failure that says why, never a skipped test.
 
 #include <gtest/gtest.h>
@@ -17,18 +18,13 @@
 
 #include <functional>
 
+#include "support/z39servers.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace orvelt::test {
-
-// A port nobody listens on at the moment of asking.
-inline quint16 freeLoopbackPort() {
-  QTcpServer s;
-  if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
-  return s.serverPort();
-}
 
 // Runs the event loop until done() or ms pass; done()'s last answer.
 inline bool waitUntil(const std::function<bool()> &done, int ms = 10000) {

@@ -300,7 +300,8 @@ void frmMarcBrowse::subSave() {
   if (result == 0) {
     m_bModified = false;
     subSetEditToolState(QStringLiteral("Save"), false);
-    if (auto *upload = tbEditWindow->button(QStringLiteral("Upload"))) upload->setEnabled(true);
+    if (auto *upload = tbEditWindow->button(QStringLiteral("Upload")))
+      upload->setEnabled(!m_bUploading);
     // The first save of a record new to the catalogue opens the panel for
     // its copies.
     auto *browseProject = tbBrowseWindow->button(QStringLiteral("Project"));

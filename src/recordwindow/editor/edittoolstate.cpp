@@ -40,7 +40,8 @@ void frmMarcBrowse::subSetEditToolState(const QString &strKey, bool blnEnabled) 
     for (const char *key : {"Sort", "Goto", "Insert", "Delete", "Check", "Authority", "AutoField",
                             "MarcType", "FindSame", "FindAsord", "Back2Browse"})
       setButton(QString::fromLatin1(key), blnEnabled);
-    setButton(QStringLiteral("Upload"), blnEnabled && m_typCurMarc.intKind == MarcKindBiblio);
+    setButton(QStringLiteral("Upload"),
+              blnEnabled && m_typCurMarc.intKind == MarcKindBiblio && !m_bUploading);
     for (const Mirror &m : kMirrors) mirror(QString::fromLatin1(m.button));
     main.setMenuItemEnabled(QStringLiteral("mnuMarcEditSelField"), editing && blnEnabled);
     main.setMenuItemEnabled(QStringLiteral("mnuMarcEditPasteMarc"), editing && blnEnabled);

@@ -17,6 +17,7 @@
 #include <yaz/zoom.h>
 
 #include "remote/core/z39pqf.h"
+#include "remote/core/z39update.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +59,7 @@ void Z39Client::setAnswerRecords(QVector<Z39RecordBytes> records) {
 namespace {
 
 constexpr int kTimeoutCode = 10007;  // ZOOM's own number for a time-out
+constexpr size_t kBriefChunk = 10;   // brief records fetched in one present
 constexpr quint64 kCancelAll = std::numeric_limits<quint64>::max();
 
 // A level the target marks: provisionally the leader's encoding level,
@@ -67,6 +69,16 @@ short levelOf(const QByteArray &bytes, bool unicode) {
   if (at >= bytes.size()) return 0;
   const char c = bytes[at];
   return c >= '0' && c <= '9' ? short(c - '0') : 0;
+}
+
+// ISO 2709 syntaxes are the Z39.50 record syntaxes 1 to 99; SUTRS,
+// GRS-1, XML and the others come after them.
+bool isMarcSyntax(const QString &oid) {
+  static const QString prefix = u"1.2.840.10003.5."_s;
+  if (!oid.startsWith(prefix)) return false;
+  bool ok = false;
+  const int n = oid.mid(prefix.size()).section(u'.', 0, 0).toInt(&ok);
+  return ok && n >= 1 && n < 100;
 }
 
 QString oidOfSyntaxName(const char *name) {
@@ -92,6 +104,9 @@ struct ZoomZ39Client::Impl {
   // Protocol thread only.
   ZOOM_connection conn = nullptr;
   ZOOM_resultset rs = nullptr;
+  // A target that answers in no MARC syntax when none is asked for is
+  // asked for USMARC from then on (Zebra answers SUTRS).
+  bool askUsmarc = false;
 
   void post(std::function<void()> task) {
     QMetaObject::invokeMethod(worker, std::move(task), Qt::QueuedConnection);
@@ -107,6 +122,7 @@ struct ZoomZ39Client::Impl {
     rs = nullptr;
     if (conn) ZOOM_connection_destroy(conn);
     conn = nullptr;
+    askUsmarc = false;
   }
   // Runs the connection's queued work until it is done; false when the
   // request was withdrawn first.
@@ -230,6 +246,7 @@ bool ZoomZ39Client::Init(const QString &user, const QString &password, const QSt
                          int) {
   if (m_phase != Phase::None) return false;
   m_unicode = charset.compare(u"Unicode"_s, Qt::CaseInsensitive) == 0;
+  m_briefCache.clear();
   begin(Phase::Init, m_timeoutSeconds);
   const quint64 seq = d->seq;
   const QByteArray address = (Host + u':' + Port).toUtf8();
@@ -271,6 +288,7 @@ bool ZoomZ39Client::Search(const QString &, const QString &, const QString &data
     ErrorText = q.error;
     return false;
   }
+  m_briefCache.clear();
   begin(Phase::Search, m_timeoutSeconds);
   const quint64 seq = d->seq;
   const QByteArray db = database.toUtf8(), pqf = q.pqf;
@@ -324,6 +342,13 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
   // on); the connection gives up only later, so a late answer is taken.
   begin(phase, phase == Phase::PresentFull ? 2 * m_timeoutSeconds : m_timeoutSeconds);
   const quint64 seq = d->seq;
+  if (phase == Phase::Present && count == 1 && m_briefCache.contains(start)) {
+    // Brought with an earlier record: answered on the next turn.
+    const Z39RecordBytes r = m_briefCache.take(start);
+    QMetaObject::invokeMethod(
+        this, [this, seq, r] { answered(seq, 0, QString(), 0, {r}); }, Qt::QueuedConnection);
+    return true;
+  }
   Impl *impl = d.get();
   const bool unicode = m_unicode;
   const bool full = phase == Phase::PresentFull;
@@ -332,6 +357,7 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
     QString text;
     int code = 0;
     QVector<Z39RecordBytes> out;
+    QVector<QPair<int, Z39RecordBytes>> chunk;
     if (!impl->conn || !impl->rs) {
       code = impl->error(text);
       if (code == 0) {
@@ -339,33 +365,59 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
         text = u"没有检索结果"_s;
       }
     } else {
-      ZOOM_resultset_option_set(impl->rs, "elementSetName", full ? "F" : "B");
-      ZOOM_resultset_records(impl->rs, nullptr, size_t(start - 1), size_t(count));
-      if (!impl->drive(seq)) {
-        impl->drop();
-        return;
-      }
-      code = impl->error(text);
-      for (int k = 0; code == 0 && k < count; ++k) {
-        ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, size_t(start - 1 + k));
-        if (!rec) continue;
-        const char *msg = nullptr, *add = nullptr;
-        if (int e = ZOOM_record_error(rec, &msg, nullptr, &add)) {
-          code = e;
-          text = QString::fromUtf8(msg ? msg : "") +
-                 (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
-          break;
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        out.clear();
+        chunk.clear();
+        ZOOM_resultset_option_set(impl->rs, "elementSetName", full ? "F" : "B");
+        if (impl->askUsmarc) ZOOM_resultset_option_set(impl->rs, "preferredRecordSyntax", "usmarc");
+        // Brief records are asked for one at a time: the others of an
+        // aligned chunk come in the same present and go to the window's
+        // side, which answers them without a round trip.
+        size_t fetchFrom = size_t(start - 1), fetchCount = size_t(count);
+        if (!full && count == 1) {
+          const size_t total = ZOOM_resultset_size(impl->rs);
+          if (total >= size_t(start)) {
+            fetchFrom = fetchFrom / kBriefChunk * kBriefChunk;
+            fetchCount = std::min<size_t>(kBriefChunk, total - fetchFrom);
+          }
         }
-        int len = 0;
-        const char *raw = ZOOM_record_get(rec, "raw", &len);
-        if (!raw || len <= 0) continue;
-        Z39RecordBytes r;
-        r.bytes = QByteArray(raw, len);
-        int slen = 0;
-        const char *syntax = ZOOM_record_get(rec, "syntax", &slen);
-        r.syntaxOid = oidOfSyntaxName(syntax);
-        r.level = levelOf(r.bytes, unicode);
-        out << r;
+        ZOOM_resultset_records(impl->rs, nullptr, fetchFrom, fetchCount);
+        if (!impl->drive(seq)) {
+          impl->drop();
+          return;
+        }
+        code = impl->error(text);
+        bool marc = true;
+        for (size_t at = fetchFrom; code == 0 && at < fetchFrom + fetchCount; ++at) {
+          const bool asked = at >= size_t(start - 1) && at < size_t(start - 1 + count);
+          ZOOM_record rec = ZOOM_resultset_record_immediate(impl->rs, at);
+          if (!rec) continue;
+          const char *msg = nullptr, *add = nullptr;
+          if (int e = ZOOM_record_error(rec, &msg, nullptr, &add)) {
+            if (!asked) continue;
+            code = e;
+            text = QString::fromUtf8(msg ? msg : "") +
+                   (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
+            break;
+          }
+          int len = 0;
+          const char *raw = ZOOM_record_get(rec, "raw", &len);
+          if (!raw || len <= 0) continue;
+          Z39RecordBytes r;
+          r.bytes = QByteArray(raw, len);
+          int slen = 0;
+          const char *syntax = ZOOM_record_get(rec, "syntax", &slen);
+          r.syntaxOid = oidOfSyntaxName(syntax);
+          r.level = levelOf(r.bytes, unicode);
+          if (asked) {
+            marc = marc && isMarcSyntax(r.syntaxOid);
+            out << r;
+          } else {
+            chunk << qMakePair(int(at + 1), r);
+          }
+        }
+        if (code != 0 || marc || impl->askUsmarc || out.isEmpty()) break;
+        impl->askUsmarc = true;
       }
       if (code == 0 && out.isEmpty()) {
         code = -1;
@@ -373,13 +425,86 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
       }
     }
     QMetaObject::invokeMethod(
-        this, [this, seq, code, text, out] { answered(seq, code, text, 0, out); },
+        this,
+        [this, seq, code, text, out, chunk] {
+          if (seq == d->seq && code == 0)
+            for (const auto &[position, record] : chunk) m_briefCache.insert(position, record);
+          answered(seq, code, text, 0, out);
+        },
         Qt::QueuedConnection);
   });
   return true;
 }
 
+bool ZoomZ39Client::Update(const QString &database, int, short kind, short serial,
+                           const QString &level, short check) {
+  if (m_phase != Phase::None) {
+    ErrorText = u"上一个请求尚未完成"_s;
+    return false;
+  }
+  if (m_outRecord.isEmpty()) {
+    ErrorText = u"没有要上载的记录"_s;
+    return false;
+  }
+  Z39UpdateRequest r;
+  r.database = database.isEmpty() ? Database : database;
+  r.syntaxOid = m_outSyntax;
+  r.record = m_outRecord;
+  r.kind = kind;
+  r.serial = serial;
+  r.level = level;
+  r.check = check;
+  r.libraryCode = LibraryCode;
+  const QList<QPair<QByteArray, QByteArray>> options = z39UpdatePackageOptions(r);
+  begin(Phase::Update, m_timeoutSeconds);
+  const quint64 seq = d->seq;
+  Impl *impl = d.get();
+  impl->post([this, impl, seq, options] {
+    if (impl->cancelled(seq)) return;
+    Z39UpdateReply reply;
+    if (!impl->conn) {
+      reply = z39UpdateReply(-1, u"未连接"_s, {}, {}, {});
+    } else {
+      ZOOM_package p = ZOOM_connection_package(impl->conn, nullptr);
+      for (const auto &[name, value] : options)
+        ZOOM_package_option_setl(p, name.constData(), value.constData(), int(value.size()));
+      ZOOM_package_send(p, "update");
+      if (!impl->drive(seq)) {
+        ZOOM_package_destroy(p);
+        impl->drop();
+        return;
+      }
+      const char *msg = nullptr, *add = nullptr;
+      const int code = ZOOM_connection_error(impl->conn, &msg, &add);
+      int len = 0;
+      const char *doc = ZOOM_package_option_getl(p, "xmlUpdateDoc", &len);
+      const char *op = ZOOM_package_option_get(p, "operationStatus");
+      reply = z39UpdateReply(code, QString::fromUtf8(msg ? msg : ""), QByteArray(add ? add : ""),
+                             QByteArray(op ? op : ""),
+                             doc && len > 0 ? QByteArray(doc, len) : QByteArray());
+      ZOOM_package_destroy(p);
+      // A connection the exchange lost is not used again.
+      if (code >= 10000) impl->drop();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, seq, reply] { updateAnswered(seq, reply.status, reply.message, reply.errorText); },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void ZoomZ39Client::updateAnswered(quint64 seq, short status, const QString &message,
+                                   const QString &why) {
+  if (seq != d->seq || m_phase != Phase::Update) return;
+  finish();
+  if (status == kUpdateNotSent) ErrorText = why;
+  if (status == kUpdateRefused) ErrorText = message;
+  emit OnUpdate({}, message, status, {}, {}, {});
+}
+
 bool ZoomZ39Client::Close(const QString &, int) {
+  m_briefCache.clear();
   // A close is not kept waiting behind an answer that may never come.
   if (m_phase != Phase::None) {
     d->cancel(d->seq);
@@ -399,6 +524,7 @@ bool ZoomZ39Client::Close(const QString &, int) {
 }
 
 void ZoomZ39Client::Disconnect() {
+  m_briefCache.clear();
   // What is under way is withdrawn and its answer, if any, not reported.
   d->cancel(d->seq);
   ++d->seq;
@@ -426,6 +552,8 @@ void ZoomZ39Client::timedOut() {
         return u"提取记录"_s;
       case Phase::PresentFull:
         return u"下载完整记录"_s;
+      case Phase::Update:
+        return u"上载"_s;
       case Phase::Close:
         return u"关闭连接"_s;
       case Phase::None:
@@ -449,6 +577,9 @@ void ZoomZ39Client::timedOut() {
     case Phase::Present:
     case Phase::PresentFull:
       emit OnPresent({}, 0, {}, kTimeoutCode, text);
+      break;
+    case Phase::Update:
+      emit OnUpdate({}, u"E"_s + text, kUpdateTimedOut, {}, {}, {});
       break;
     case Phase::Close:
       emit OnClose(short(kTimeoutCode), 0);
@@ -480,6 +611,7 @@ void ZoomZ39Client::answered(quint64 seq, int code, const QString &text, qint32 
       emit OnClose(short(code), 0);
       break;
     case Phase::Connect:
+    case Phase::Update:
     case Phase::None:
       break;
   }

@@ -7,10 +7,12 @@
 // is given the time-out set with setTimeoutSeconds; a phase that runs over
 // it ends in that phase's failure signal, ErrorText naming the phase.
 //
-// Z39Client is the interface the search works against; ZoomZ39Client is
-// the real one, over YAZ's ZOOM.
+// Z39Client is the interface the search and the upload work against;
+// ZoomZ39Client is the real one, over YAZ's ZOOM. The update's package and
+// its answer are mapped by z39update.h alone.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -43,6 +45,17 @@ class Z39Client : public QObject {
   QString ProxyLoginPassword;
   // "0" connected, "1" close requested, "2" closed: the window's own.
   QString Tag;
+  // Set before Update: the database and library code, the outgoing
+  // record's syntax (an object identifier) and its bytes.
+  QString Database;
+  QString LibraryCode;
+  void SetRecordSyntax(const QString &oid) { m_outSyntax = oid; }
+  void SetRecordSize(int bytes) { m_outRecord = QByteArray(bytes > 0 ? bytes : 0, '\0'); }
+  void SetRecordByte(int position, int value) {
+    if (position >= 0 && position < m_outRecord.size()) m_outRecord[position] = char(value);
+  }
+  QByteArray outgoingRecord() const { return m_outRecord; }
+  QString outgoingSyntax() const { return m_outSyntax; }
 
   virtual bool Connect() = 0;
   // charset "Unicode": records come as a two-byte mark and big-endian
@@ -56,6 +69,11 @@ class Z39Client : public QObject {
                        const QString &unused2) = 0;
   virtual bool PresentFull(const QString &setName, const QString &unused, int position,
                            int count) = 0;
+  // The outgoing record as an update of database (one record, kind,
+  // serial flag, level text, check flag): OnUpdate follows. False when
+  // nothing was sent, ErrorText saying why.
+  virtual bool Update(const QString &database, int count, short kind, short serial,
+                      const QString &level, short check) = 0;
   virtual bool Close(const QString &text, int code) = 0;
   virtual void Disconnect() = 0;
 
@@ -81,6 +99,10 @@ class Z39Client : public QObject {
   void OnPresent(const QString &text, qint32 recordCount, const QString &notRead, qint32 status,
                  const QString &text2);
   void OnClose(short code, short reason);
+  // status: 0 accepted, kUpdateRefused (3), kUpdateNotSent (-1, ErrorText
+  // set) or kUpdateTimedOut (-2, the client's own time-out).
+  void OnUpdate(const QString &notRead, const QString &message, short status, const QString &text,
+                const QString &notRead2, const QString &text2);
   // Said once per client: something set on it that it cannot carry out.
   void OnWarning(const QString &text);
 
@@ -89,7 +111,11 @@ class Z39Client : public QObject {
   QVector<Z39RecordBytes> m_records;
   int m_current = 0;
   int m_timeoutSeconds = 10;
+  QString m_outSyntax;
+  QByteArray m_outRecord;
 };
+
+inline constexpr short kUpdateTimedOut = -2;
 
 class ZoomWorker;
 
@@ -107,6 +133,8 @@ class ZoomZ39Client final : public Z39Client {
   bool Present(const QString &setName, const QString &unused, int start, int count,
                const QString &unused2) override;
   bool PresentFull(const QString &setName, const QString &unused, int position, int count) override;
+  bool Update(const QString &database, int count, short kind, short serial, const QString &level,
+              short check) override;
   bool Close(const QString &text, int code) override;
   void Disconnect() override;
 
@@ -114,18 +142,21 @@ class ZoomZ39Client final : public Z39Client {
   bool blnBusy() const { return m_phase != Phase::None; }
 
  private:
-  enum class Phase { None, Connect, Init, Search, Present, PresentFull, Close };
+  enum class Phase { None, Connect, Init, Search, Present, PresentFull, Update, Close };
   struct Impl;
   std::unique_ptr<Impl> d;
   Phase m_phase = Phase::None;
   bool m_unicode = false;
   bool m_warnedProxyLogin = false;
+  // Brief records that came with an earlier one, by position.
+  QHash<int, Z39RecordBytes> m_briefCache;
   bool fetch(Phase phase, int start, int count);
   void begin(Phase phase, int seconds);
   void finish();
   void timedOut();
   void answered(quint64 seq, int code, const QString &text, qint32 hits,
                 const QVector<Z39RecordBytes> &records);
+  void updateAnswered(quint64 seq, short status, const QString &message, const QString &why);
 };
 
 }  // namespace orvelt::z39

@@ -110,6 +110,10 @@ class FakeClient final : public Z39Client {
     setAnswerRecords(it != script.fullAnswers.end() ? it->second : QVector<Z39RecordBytes>{});
     emit OnPresent({}, 1, {}, 0, {});
   }
+  bool Update(const QString &, int, short, short, const QString &, short) override {
+    calls << "update";
+    return false;
+  }
   bool Close(const QString &, int) override {
     calls << "close";
     later([this] { emit OnClose(0, 0); });
