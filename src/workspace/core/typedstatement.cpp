@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 
 #include "common/db.h"
-#include "common/dbtransaction.h"
-#include "platform/dbconnection.h"
 #include "workspace/core/workspacestore.h"
 
 namespace orvelt::workspace {
@@ -19,10 +17,10 @@ const QString &placeholderName() {
   return name;
 }
 
-// The statement with what lies inside its literals, quoted names and
-// comments blanked out, position for position, so that a ";" or a
-// parenthesis found in it is one the database reads as such. A literal or
-// comment left open runs to the end.
+// The statement with its literals and quoted names made "_" and its
+// comments blanks, position for position, so that a ";" or a parenthesis
+// found in it is one the database reads as such. A literal or comment left
+// open runs to the end.
 QString codeOnly(QStringView s) {
   QString out(s.size(), u' ');
   qsizetype i = 0;
@@ -31,7 +29,7 @@ QString codeOnly(QStringView s) {
     const QChar c = s[i];
     if (c == u'\'' || c == u'"') {
       // Up to the closing quote; a doubled one stays inside.
-      ++i;
+      const qsizetype from = i++;
       while (i < n) {
         if (s[i] == c) {
           if (i + 1 < n && s[i + 1] == c) {
@@ -43,6 +41,7 @@ QString codeOnly(QStringView s) {
         }
         ++i;
       }
+      for (qsizetype k = from; k < i; ++k) out[k] = u'_';
       continue;
     }
     if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
@@ -114,39 +113,6 @@ int intFailAsDatabase(int oraNo, const QString &text, const QString &statement) 
   g_strSQL = statement;
   g_intDbRet = -1;
   return -1;
-}
-
-// The query in a savepoint under the backend's read-only switch, then the
-// savepoint rolled back: whatever the query calls cannot write, and
-// nothing it did stays.
-int intSelectReadOnly(const QString &query, typSelectTexts &out) {
-  db::Connection *c = LIB_DB_Connection();
-  if (!c) return intFailAsDatabase(3114, QStringLiteral("ORA-03114: not connected to ORACLE"), query);
-  const bool pg = c->backend() == db::Backend::PostgreSQL;
-  DbTransaction frame;
-  if (!frame.begun()) return -1;
-  if (pg) {
-    // Inside the savepoint: a set_config of the query cannot switch it
-    // back (PostgreSQL refuses read-write inside a read-only
-    // subtransaction), and going back to the savepoint ends it.
-    if (LIB_DB_Execute(QStringLiteral("SET LOCAL transaction_read_only = on")) != 0) return -1;
-    const int rc = LIB_DB_SelectTexts(query, out);
-    const DbSharedState failure = saveDbSharedState();
-    frame.rollback();
-    restoreDbSharedState(failure);
-    return rc == 0 ? 0 : -1;
-  }
-  if (LIB_DB_Execute(QStringLiteral("PRAGMA query_only = ON")) != 0) return -1;
-  const int rc = LIB_DB_SelectTexts(query, out);
-  const DbSharedState failure = saveDbSharedState();
-  // The switch belongs to the connection, not to the transaction: it is
-  // put back whatever the query did.
-  const bool back = LIB_DB_Execute(QStringLiteral("PRAGMA query_only = OFF")) == 0 ||
-                    c->execute(QStringLiteral("PRAGMA query_only = OFF"));
-  frame.rollback();
-  if (!back) return -1;
-  restoreDbSharedState(failure);
-  return rc == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -242,7 +208,8 @@ int intFillByTypedStatement(const QString &cataNo, const QString &statement, qin
   // closing parenthesis with it.
   const QString wrapped = QStringLiteral("SELECT * FROM (\n") + q.query + QStringLiteral("\n) ws_typed");
   typSelectTexts rows;
-  if (intSelectReadOnly(wrapped, rows) != 0) return -1;
+  g_strSQL = wrapped;
+  if (LIB_DB_SelectTextsReadOnly(wrapped, rows) != 0) return -1;
   if (rows.intFieldCount != 2)
     return rows.intFieldCount > 2
                ? intFailAsDatabase(913, QStringLiteral("ORA-00913: too many values"), statement)
