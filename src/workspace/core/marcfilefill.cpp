@@ -269,6 +269,14 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     } else {
       parsed = intParseIso2709Gbk(piece.constData(), piece.size(), r, &text);
     }
+    // USMARC: a "?" in 010 or 020 stood for a double-byte character of
+    // its file; the record window's reader gives it its bytes back, also
+    // where the shorter field kept the record from parsing.
+    if (us && !cut && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
+      if (text.isEmpty()) text = pieceText(piece, req.unicode);
+      if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfText))
+        parsed = 0;
+    }
     if (parsed != 0) {
       if (text.isEmpty()) text = pieceText(piece, req.unicode);
       log.writeLine(u8("marc错误|") + text);
@@ -278,10 +286,6 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     subResetFieldCursor();
     r.strMarcNo.clear();
     r.strMarcType = req.marcType;
-    if (us && hasQuestionMarkIn010Or020(r)) {
-      if (text.isEmpty()) text = pieceText(piece, req.unicode);
-      marc::blnRepairQuestionMarks(r, true, text, marc::QuestionMarkRule::FirstOfText);
-    }
     r.strCataDate = today;
     r.strCataOper = worker;
     r.intKind = MarcKindBiblio;
