@@ -199,6 +199,7 @@ void frmWorkSpaceAddDetl::Form_Load() {
   txtCond->clear();
   subSetEditFont(txtCond);
   lblInfo->clear();
+  adjustSize();
   subCenterForm(this, false);
 }
 

@@ -84,6 +84,7 @@ frmWorkSpaceSQL::frmWorkSpaceSQL(QWidget *parent)
 void frmWorkSpaceSQL::Form_Load() {
   g_blnDlgOK = false;
   cmdOK->setEnabled(false);
+  adjustSize();
   subCenterForm(this, false);
 }
 
