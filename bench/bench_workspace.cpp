@@ -18,7 +18,8 @@
 // updates a second; each run a child process of its own. Then, over a
 // catalogue of 1,000,000 records (heads, ISBN and title keys, one data row
 // each, copies of half of them), the built-in queries 2, 3 and 4, a title
-// value and a whole-text value. ORVELT_BENCH_FILL=0 leaves them out.
+// value and a whole-text value. ORVELT_BENCH_FILL=0 leaves them out, =fill
+// the catalogue of a million records.
 
 #include "common/db.h"
 #include "common/dbtransaction.h"
@@ -427,6 +428,7 @@ long statusKb(const char *key) {
 
 struct FillFigures {
   double rate = 0, peakTimes = 0, aboveTimes = 0, progressPerSecond = 0;
+  double drawMs = 0, saveMs = 0, restMs = 0;
   int done = 0;
   bool ok = false;
 };
@@ -495,6 +497,9 @@ FillFigures runFill(int what, const QString &file, const QString &dsn, const QSt
     if (r.outcome != ws::MarcFillResult::Outcome::Done) return f;
     f.done = r.imported;
     f.progressPerSecond = r.progressUpdates / (t.nsecsElapsed() / 1e9);
+    f.drawMs = r.drawNs / 1e6;
+    f.saveMs = r.saveNs / 1e6;
+    f.restMs = r.restNs / 1e6;
   } else {
     if (ws::intCreateWorkSpace(name, {}, false) != 0) return f;
     QuietNumbers host;
@@ -543,20 +548,27 @@ void fillFigures(const char *backend, const QString &dsn) {
     for (int i = 0; i < kNumbers; ++i) text += QByteArray::number(8000000000LL + i) + "\r\n";
     n.write(text);
   }
-  const FillFigures bare = inChild(0, marcFile, dsn, {});
+  // The bare save on either side of the fill: a loaded machine's speed
+  // moves within a run, and the two halves frame it.
+  const FillFigures bare1 = inChild(0, marcFile, dsn, {});
   const FillFigures fill = inChild(1, marcFile, dsn, QStringLiteral("FILL%1").arg(getpid()));
+  const FillFigures bare2 = inChild(0, marcFile, dsn, {});
   const FillFigures nos = inChild(2, numberFile, dsn, QStringLiteral("NOS%1").arg(getpid()));
-  if (!bare.ok || !fill.ok || !nos.ok) {
-    std::printf("%s: filling failed (bare %d, fill %d, numbers %d)\n", backend, bare.ok, fill.ok,
-                nos.ok);
+  if (!bare1.ok || !bare2.ok || !fill.ok || !nos.ok) {
+    std::printf("%s: filling failed (bare %d/%d, fill %d, numbers %d)\n", backend, bare1.ok,
+                bare2.ok, fill.ok, nos.ok);
     return;
   }
+  FillFigures bare = bare1;
+  bare.rate = (bare1.rate + bare2.rate) / 2;
   std::printf(
-      "%s MARC-file fill of %d records (%.1f MB): %.0f records/s; bare save %.0f records/s; "
+      "%s MARC-file fill of %d records (%.1f MB): %.0f records/s (draws %.0f ms, saves %.0f ms, "
+      "members, workload and logs with the commits %.0f ms); bare save %.0f and %.0f records/s; "
       "fill/bare %.2f; peak memory %.2fx the file (%.2fx above the start; the bare save's "
       "%.2fx); %.1f progress updates/s\n",
-      backend, fill.done, QFile(marcFile).size() / 1e6, fill.rate, bare.rate, fill.rate / bare.rate,
-      fill.peakTimes, fill.aboveTimes, bare.peakTimes, fill.progressPerSecond);
+      backend, fill.done, QFile(marcFile).size() / 1e6, fill.rate, fill.drawMs, fill.saveMs,
+      fill.restMs, bare1.rate, bare2.rate, fill.rate / bare.rate, fill.peakTimes, fill.aboveTimes,
+      bare.peakTimes, fill.progressPerSecond);
   std::printf("%s number import of %d numbers: %.0f numbers/s; the bare save's %.0f records/s; "
               "import/bare %.1f\n",
               backend, nos.done, nos.rate, bare.rate, nos.rate / bare.rate);
@@ -571,11 +583,11 @@ bool bigCatalogue(bool pg) {
   orvelt::db::Connection *c = LIB_DB_Connection();
   const QString n = QString::number(kBigCatalogue);
   const QString series =
-      pg ? QStringLiteral("SELECT i, lpad(i::text, 10, '0') AS no FROM generate_series(1, %1) i")
-                 .arg(n)
+      pg ? QStringLiteral("SELECT i, lpad(i::text, 10, '0') AS no FROM generate_series(1, ") + n +
+               QStringLiteral(") i")
          : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
-                          "i < %1) SELECT i, printf('%010d', i) AS no FROM s")
-               .arg(n);
+                          "i < ") +
+               n + QStringLiteral(") SELECT i, printf('%010d', i) AS no FROM s");
   const QString cat = QStringLiteral("||");
   const QStringList statements{
       "INSERT INTO marc (marc_rec_no, marc_type, marc_use_flag, cata_date) SELECT no, 'C', "
@@ -680,16 +692,18 @@ int main(int argc, char **argv) {
     g_pgDsn = cluster + QStringLiteral(" dbname=") + pgName;
     registerAll("PostgreSQL", &g_pgDsn);
   }
-  if (qEnvironmentVariable("ORVELT_BENCH_FILL") != u"0") {
+  const QString fills = qEnvironmentVariable("ORVELT_BENCH_FILL");
+  const bool big = fills != u"fill";
+  if (fills != u"0") {
     fillFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("fill.db"));
-    bigCatalogueFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("big.db"), false);
+    if (big) bigCatalogueFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("big.db"), false);
     if (admin) {
       for (const char *suffix : {"_fill", "_big"})
         admin->execute(QStringLiteral("CREATE DATABASE %1%2 TEMPLATE template0 ENCODING 'UTF8' "
                                       "LC_COLLATE 'C' LC_CTYPE 'C'")
                            .arg(pgName, QLatin1String(suffix)));
       fillFigures("PostgreSQL", g_pgDsn + QStringLiteral("_fill"));
-      bigCatalogueFigures("PostgreSQL", g_pgDsn + QStringLiteral("_big"), true);
+      if (big) bigCatalogueFigures("PostgreSQL", g_pgDsn + QStringLiteral("_big"), true);
     }
   }
   benchmark::RunSpecifiedBenchmarks();

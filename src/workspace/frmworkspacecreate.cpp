@@ -197,6 +197,7 @@ frmWorkSpaceCreate::frmWorkSpaceCreate(QWidget *parent)
   wayRow->addStretch();
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(lblProgress, 1);
+  buttons->addStretch();
   buttons->addWidget(cmdOK);
   buttons->addWidget(cmdStop);
   buttons->addWidget(cmdCancel);

@@ -14,6 +14,7 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/unichar.h"
 #include "marc/iso2709.h"
+#include "marc/minoritykeys.h"
 #include "platform/ui/keyedbars.h"
 #include "platform/ui/ogrid.h"
 #include "workspace/frmworkspace.h"
@@ -174,6 +175,8 @@ TEST_P(Dialogs, CreationOpensOnTheFileWayWithItsListsAndTheTemplate) {
   EXPECT_TRUE(d->cmdOK->isEnabled());  // a built-in query is chosen
   clickOn(d->optSQLType[0]);
   EXPECT_TRUE(d->txtSQL->isEnabled());
+  expectInsideSmallScreen(d.get());
+  shoot(d.get(), "frmWorkSpaceCreate-query.png");
   setText(d->txtSQL, "  ");
   EXPECT_FALSE(d->cmdOK->isEnabled());
   setText(d->txtSQL, "x");
@@ -183,8 +186,6 @@ TEST_P(Dialogs, CreationOpensOnTheFileWayWithItsListsAndTheTemplate) {
   QTest::keyClick(d->cboSQLType, Qt::Key_Down);
   EXPECT_TRUE(d->optSQLType[1]->isChecked());
   EXPECT_FALSE(d->txtSQL->isEnabled());
-  expectInsideSmallScreen(d.get());
-  shoot(d.get(), "frmWorkSpaceCreate-query.png");
   d->txtBatch->setFocus();
   d->txtBatch->selectAll();
   QTest::keyClick(d->txtBatch, Qt::Key_Delete);
@@ -357,7 +358,7 @@ TEST_P(Dialogs, TheConditionBoxTakesLinesAndSpecialCharactersAndTheRunSaysWhatIt
   typeText(d.txtCond, u8("物理"));
   QTest::keyClick(d.txtCond, Qt::Key_F8);
   EXPECT_EQ(d.txtCond->toPlainText(), u8("中国+年鉴，+\n物理学"));
-  EXPECT_TRUE(d.txtCond->hasFocus());
+  EXPECT_EQ(d.focusWidget(), d.txtCond);
   shoot(&d, "frmWorkSpaceAddDetl.png");
   clickOn(d.cmdOK);
   EXPECT_EQ(d.lblInfo->text(),
@@ -365,6 +366,17 @@ TEST_P(Dialogs, TheConditionBoxTakesLinesAndSpecialCharactersAndTheRunSaysWhatIt
   EXPECT_TRUE(g_blnDlgOK);
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(members(u8("加")), (QStringList{"0000000001", "0000000002"}));
+  // A minority-script layout types its character; the system's "?" echo
+  // of it is dropped, as in the search boxes.
+  subSetActiveKeyboardLayout("00000450");
+  setText(d.txtCond, "a");
+  QTest::keyClick(d.txtCond, Qt::Key_F);
+  subSetActiveKeyboardLayout("");
+  QTest::keyClick(d.txtCond, '?');
+  EXPECT_EQ(d.txtCond->toPlainText(), "a" + QString(QChar(0x04E9)));
+  strMinorityKeyChar(QString(), 0, 0);
+  QTest::keyClick(d.txtCond, '?');
+  EXPECT_EQ(d.txtCond->toPlainText(), "a" + QString(QChar(0x04E9)) + "?");
 
   // A value file that cannot be read: said; the dialog stays usable.
   answerFile(dir.filePath("none.txt"));

@@ -300,9 +300,22 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     r.strUseFlag = req.useFlag;
     if (!us) intSortFields(r);
 
-    // The number first: its draw commits by itself.
+    // The number is drawn inside the record's transaction: a record that
+    // is not stored gives its number back, and each record costs one
+    // commit.
+    QElapsedTimer part;
+    part.start();
+    DbTransaction tx;
+    if (!tx.begun()) {
+      LIB_ReportError();
+      storeFailure(r, recordText());
+      res.outcome = MarcFillResult::Outcome::Failed;
+      break;
+    }
     const QString drawn = GetNewMarcNo(MarcKindBiblio);
+    res.drawNs += part.nsecsElapsed();
     if (drawn.isEmpty()) {  // reported
+      tx.rollback();
       storeFailure(r, recordText());
       res.outcome = MarcFillResult::Outcome::Failed;
       break;
@@ -313,35 +326,39 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     intAppendField(r, NewFieldEntry(QStringLiteral("001"), QString(), no));
     intMove001First(r);
 
-    DbTransaction tx;
-    if (!tx.begun()) {
-      LIB_ReportError();
-      storeFailure(r, recordText());
-      res.outcome = MarcFillResult::Outcome::Failed;
-      break;
-    }
-    if (intSaveMarc(r, 1) != 0) {  // reported by the save
+    // Where writes can wait, the record's rows wait, and its member row,
+    // workload and logs go with them and the commit in one round trip;
+    // when one fails there, all run again as they come to meet it.
+    part.start();
+    bool waiting = false;
+    if (intSaveMarcWaiting(r, &waiting) != 0) {  // reported by the save
       tx.rollback();
       storeFailure(r, recordText());
       continue;
     }
-    // The member row, the workload and the two logs; a log that cannot be
-    // written is let go, as the creation's is.
+    res.saveNs += part.nsecsElapsed();
+    part.start();
+    // A log that cannot be written is let go, as the creation's is.
     auto member = [&] { return intAddWorkSpaceMember(req.name, no); };
     auto rest = [&] {
       if (intAddWorkerJobQty(QStringLiteral("203"), 1, 0, 0) != 0) LIB_DB_ClearError();
       if (intWriteOperLog(QStringLiteral("20003"), no) != 0) LIB_DB_ClearError();
       if (intWriteOperLog(QStringLiteral("20024"), no, {}, {}, req.name) != 0) LIB_DB_ClearError();
     };
-    // Where writes can wait they go with the commit, one round trip; when
-    // one fails there they run again one by one to meet the failure.
     int committed = 0;
-    if (LIB_DB_DeferWrites() && member() == 0) {
+    if (waiting && member() == 0) {
       rest();
       committed = tx.commitDeferred();
     }
     if (committed == 0) {
-      LIB_DB_DropDeferred();
+      if (waiting) {
+        LIB_DB_DropDeferred();
+        if (intSaveMarc(r, 1) != 0) {
+          tx.rollback();
+          storeFailure(r, recordText());
+          continue;
+        }
+      }
       if (member() != 0) {
         const DbSharedState failure = saveDbSharedState();
         tx.rollback();
@@ -360,6 +377,7 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
       res.outcome = MarcFillResult::Outcome::Failed;
       break;
     }
+    res.restNs += part.nsecsElapsed();
     ++res.imported;
   }
   showProgress(true);

@@ -10,9 +10,9 @@
 // number emptied, its head set, a USMARC record's "?" in 010 and 020 given
 // back the bytes of the character it stands for (as the record window's
 // reader does), a UTF-16 one rebuilt in GBK widths, a CNMARC one's fields
-// sorted; then per record a number is drawn, and the record (001 the new
-// number), its member row, job 203 and the logs 20003 and 20024 are stored
-// in one transaction.
+// sorted; then per record, in one transaction, a number is drawn and the
+// record (001 the new number), its member row, job 203 and the logs 20003
+// and 20024 are stored.
 //
 // The input and the log "LOG/" + date + name + ".log" (in the input's
 // encoding, appended to) are opened before the work space is made: when
@@ -68,6 +68,9 @@ struct MarcFillResult {
   // space (the last-error record says why, not yet reported).
   QString refusal;
   int progressUpdates = 0;
+  // Time spent, for the benchmark: number draws, saves, and the member
+  // rows, workload and logs with the commits.
+  qint64 drawNs = 0, saveNs = 0, restNs = 0;
 };
 
 // The log's file name in the log folder: the date and the work-space name
