@@ -606,13 +606,13 @@ bool bigCatalogue(bool pg) {
       "INSERT INTO order_check (chk_batch_no, marc_rec_no) SELECT 'B1', no FROM (" + series +
           ") t WHERE i % 100 = 3",
   };
-  DbTransaction tx;
+  // A statement at a time, each committing by itself, so that SQLite's
+  // log is copied back between them.
   for (const QString &st : statements)
     if (!c->execute(st)) {
       std::fprintf(stderr, "catalogue: %s\n", qPrintable(c->lastError().text));
       return false;
     }
-  if (tx.commit() != 0) return false;
   c->execute(QStringLiteral("ANALYZE"));
   return true;
 }
@@ -655,6 +655,10 @@ void bigCatalogueFigures(const char *backend, const QString &dsn, bool pg) {
   }
   std::fflush(stdout);
   LIB_DB_Disconnect();
+  // The catalogue takes room; it goes as soon as it is measured.
+  if (!pg)
+    for (const char *end : {"", "-wal", "-shm"})
+      QFile::remove(QString(dsn).remove(QStringLiteral("sqlite:")) + QLatin1String(end));
 }
 
 }  // namespace
@@ -704,6 +708,7 @@ int main(int argc, char **argv) {
                            .arg(pgName, QLatin1String(suffix)));
       fillFigures("PostgreSQL", g_pgDsn + QStringLiteral("_fill"));
       if (big) bigCatalogueFigures("PostgreSQL", g_pgDsn + QStringLiteral("_big"), true);
+      admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1_big WITH (FORCE)").arg(pgName));
     }
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -303,6 +303,13 @@ TEST_P(Creation, AMissingSchemeAndATakenNameStoreNothing) {
   EXPECT_EQ(r.refusal, u8("E分类法代码表中没有“中图法”，不能查找错误的索书号!"));
   expectNothingStored();
 
+  // No entry chosen: made, empty.
+  r = create(u8("无项"), Fill::BuiltIn, {}, -1);
+  ASSERT_EQ(r.outcome, Outcome::Created);
+  EXPECT_TRUE(members(u8("无项")).isEmpty());
+  ASSERT_EQ(ws::intDeleteWorkSpace(u8("无项")), 0);
+  sql("DELETE FROM log_detl");
+
   ASSERT_EQ(create(u8("已有"), Fill::Blank).outcome, Outcome::Created);
   r = create(u8("已有"), Fill::BuiltIn, {}, 0);
   EXPECT_EQ(r.outcome, Outcome::Failed);

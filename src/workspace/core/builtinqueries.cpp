@@ -74,7 +74,9 @@ QString strClsSchemeIdByName(const QString &name) {
 
 int intFillByBuiltInQuery(const QString &cataNo, int entry, qint64 *added, QString *refusal) {
   if (added) *added = 0;
-  if (entry < 0 || entry >= kBuiltInQueryCount) {
+  // No entry chosen: the work space stays empty.
+  if (entry < 0) return 0;
+  if (entry >= kBuiltInQueryCount) {
     if (refusal) *refusal = u8("E请选择内置SQL!");
     return 1;
   }

@@ -23,9 +23,9 @@ const QStringList &builtInQueryTexts();
 QString strClsSchemeIdByName(const QString &name);
 
 // Inside the caller's transaction: the members of the entry added. 0 with
-// *added; 1 refused (*refusal, "E...": entries 0 and 1 without their
-// scheme, or an entry out of range), nothing run; -1 the database failed
-// (the last-error record says why).
+// *added (none for no entry, -1); 1 refused (*refusal, "E...": entries 0
+// and 1 without their scheme, or an entry past the last), nothing run; -1
+// the database failed (the last-error record says why).
 int intFillByBuiltInQuery(const QString &cataNo, int entry, qint64 *added, QString *refusal);
 
 }  // namespace orvelt::workspace
