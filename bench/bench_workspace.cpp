@@ -8,6 +8,18 @@
 // painted list of 30,000 members (the summary query's share apart), the
 // three-key call-number sort of those rows, the deletion with records of
 // 10,000 records, and the export of 20,000 records in GBK and in UTF-16.
+//
+// Filling work spaces, printed before the benchmarks for each backend: a
+// new work space filled from a MARC file of 20,000 real-looking GBK
+// records, and 100,000 record numbers added from a number file, each in
+// records/s beside the bare save (intSaveMarc mode 0) of the same records
+// in the same run, with the peak memory of the fill (VmHWM, whole and above
+// what the process held before) as a multiple of the file and its progress
+// updates a second; each run a child process of its own. Then, over a
+// catalogue of 1,000,000 records (heads, ISBN and title keys, one data row
+// each, copies of half of them), the built-in queries 2, 3 and 4, a title
+// value and a whole-text value. ORVELT_BENCH_FILL=0 leaves them out, =fill
+// the catalogue of a million records.
 
 #include "common/db.h"
 #include "common/dbtransaction.h"
@@ -21,6 +33,13 @@
 #include "marc/marcsave.h"
 #include "marc/marccodec.h"
 #include "platform/ui/ogrid.h"
+#include "marc/iso2709.h"
+#include "marc/marcedit.h"
+#include "marc/marcidxparam.h"
+#include "platform/gbk.h"
+#include "workspace/core/marcfilefill.h"
+#include "workspace/core/memberadders.h"
+#include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacejobs.h"
 #include "workspace/core/workspacestore.h"
 #include "workspace/frmworkspace.h"
@@ -35,7 +54,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace ws = orvelt::workspace;
@@ -343,6 +366,301 @@ void registerAll(const char *backend, const QString *dsn) {
       ->Iterations(2);
 }
 
+// ---------------------------------------------------------------------------
+// Filling work spaces
+
+constexpr int kFillRecords = 20000;
+constexpr int kNumbers = 100000;
+constexpr int kBigCatalogue = 1000000;
+
+QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+// A record as other libraries send them: ISBN and price, coded data, a
+// title with its pinyin, publication, a note, subjects, class and names;
+// n varies it.
+typMarcRecord sentRecord(int n) {
+  typMarcRecord r;
+  r.strMarcType = "C";
+  r.strLeader = "00026nam0 2200025   450 ";
+  r.strData = QChar(MarcRecordEnd);
+  auto add = [&](const char *tag, const QString &data) {
+    intAppendField(r, NewFieldEntry(QString::fromLatin1(tag), QString(), sf(data)));
+  };
+  static const char *subjects[] = {"图书馆史", "藏书楼", "目录学", "版本学", "校勘学",
+                                   "文献学",   "典籍",   "出版史", "古籍整理", "藏书家"};
+  static const char *names[] = {"张明", "李华", "王强", "赵丽", "陈静", "刘洋", "孙伟"};
+  add("001", QStringLiteral("X%1").arg(n, 8, 10, QChar(u'0')));
+  add("010", QStringLiteral("  $a978-7-5013-%1-%2$dCNY%3.00")
+                 .arg(n % 10000, 4, 10, QChar(u'0'))
+                 .arg(n % 10)
+                 .arg(20 + n % 80));
+  add("100", "  $a20240101d2024    em y0chiy50      ea");
+  add("101", "0 $achi");
+  add("102", "  $aCN$b110000");
+  add("200", u8("1 $a中国古代图书馆史研究第%1卷$9zhong guo gu dai tu shu guan shi yan jiu$f%2著")
+                 .arg(n)
+                 .arg(u8(names[n % 7])));
+  add("210", u8("  $a北京$c国家图书馆出版社$d2024"));
+  add("215", u8("  $a356页$c图$d24cm"));
+  add("330", "  $a" + u8("本书系统论述了中国古代藏书楼的发展历程与管理制度。").repeated(6 + n % 6));
+  for (int k = 0; k < 5; ++k)
+    add("606", u8("0 $a%1$x研究$y中国").arg(u8(subjects[(n + k) % 10])));
+  add("690", "  $aG259.29$v5");
+  for (int k = 0; k < 3; ++k) add("701", u8(" 0$a%1$4著").arg(u8(names[(n + k) % 7])));
+  add("801", " 0$aCN$b100001$c20240101");
+  return r;
+}
+
+long statusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ')[0].toLong();
+  return -1;
+}
+
+struct FillFigures {
+  double rate = 0, peakTimes = 0, aboveTimes = 0, progressPerSecond = 0;
+  double drawMs = 0, saveMs = 0, restMs = 0;
+  int done = 0;
+  bool ok = false;
+};
+
+class QuietFill final : public ws::MarcFillHost {
+ public:
+  void events() override { QCoreApplication::processEvents(); }
+  bool stopped() override { return false; }
+  void progress(const QString &) override {}
+  bool goOnAfterBadRecord() override { return true; }
+  void summary(const QString &) override {}
+  void openLog(const QString &) override {}
+};
+
+class QuietNumbers final : public ws::NumberImportHost {
+ public:
+  void events() override { QCoreApplication::processEvents(); }
+  bool cancelled() override { return false; }
+  void advance(int) override {}
+};
+
+bool connectChild(const QString &dsn) {
+  g_strDbName = dsn;
+  g_strWorkerNo = QStringLiteral("0001");
+  g_arrPath = QVector<QString>(11, g_dir->path() + u'/');
+  g_arrPath[4] = g_dir->filePath(QStringLiteral("LOG/"));
+  return LIB_DB_Connect() == 0 && intLoadMsgAndSysPara() == 0 && intInitMarcIdxParam() == 0;
+}
+
+// In the child: what = 0 the bare save of the file's records, 1 the fill,
+// 2 the number import.
+FillFigures runFill(int what, const QString &file, const QString &dsn, const QString &name) {
+  FillFigures f;
+  if (!connectChild(dsn)) {
+    std::fprintf(stderr, "cannot connect: %s\n", qPrintable(g_strErrText));
+    return f;
+  }
+  const long before = statusKb("VmRSS:");
+  const double size = double(QFile(file).size());
+  QElapsedTimer t;
+  t.start();
+  if (what == 0) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return f;
+    while (!in.atEnd()) {
+      QByteArray line = in.readLine();
+      while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+      if (line.endsWith('\x1D')) line.chop(1);
+      if (line.isEmpty()) continue;
+      typMarcRecord r;
+      if (intParseIso2709Gbk(line.constData(), line.size(), r) != 0) return f;
+      r.strMarcType = "C";
+      r.strDocType = "01";
+      r.strUseFlag = "2";
+      r.strMarcNo.clear();
+      if (intSaveMarc(r, 0) != 0) return f;
+      ++f.done;
+    }
+  } else if (what == 1) {
+    ws::MarcFillRequest req;
+    req.name = name;
+    req.fileName = file;
+    req.docType = "01";
+    QuietFill host;
+    const ws::MarcFillResult r = ws::intCreateByMarcFile(req, host);
+    if (r.outcome != ws::MarcFillResult::Outcome::Done) return f;
+    f.done = r.imported;
+    f.progressPerSecond = r.progressUpdates / (t.nsecsElapsed() / 1e9);
+    f.drawMs = r.drawNs / 1e6;
+    f.saveMs = r.saveNs / 1e6;
+    f.restMs = r.restNs / 1e6;
+  } else {
+    if (ws::intCreateWorkSpace(name, {}, false) != 0) return f;
+    QuietNumbers host;
+    const ws::NumberImportResult r = ws::importMarcNumbers(name, file, host);
+    if (r.outcome != ws::NumberImportResult::Outcome::Done) return f;
+    f.done = r.inserted;
+  }
+  f.rate = f.done / (t.nsecsElapsed() / 1e9);
+  const long peak = statusKb("VmHWM:");
+  f.peakTimes = peak * 1024.0 / size;
+  f.aboveTimes = (peak - before) * 1024.0 / size;
+  f.ok = true;
+  LIB_DB_Disconnect();
+  return f;
+}
+
+FillFigures inChild(int what, const QString &file, const QString &dsn, const QString &name) {
+  int fds[2];
+  FillFigures f;
+  if (pipe(fds) != 0) return f;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const FillFigures got = runFill(what, file, dsn, name);
+    if (write(fds[1], &got, sizeof got) != ssize_t(sizeof got)) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  if (read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) f.ok = false;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return f;
+}
+
+void fillFigures(const char *backend, const QString &dsn) {
+  const QString marcFile = g_dir->filePath(QStringLiteral("fill.iso"));
+  const QString numberFile = g_dir->filePath(QStringLiteral("numbers.txt"));
+  if (!QFile::exists(marcFile)) {
+    QFile f(marcFile);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    for (int i = 0; i < kFillRecords; ++i) f.write(gbk::encode(strBuildIso2709(sentRecord(i))) + "\r\n");
+    QFile n(numberFile);
+    if (!n.open(QIODevice::WriteOnly)) return;
+    QByteArray text;
+    for (int i = 0; i < kNumbers; ++i) text += QByteArray::number(8000000000LL + i) + "\r\n";
+    n.write(text);
+  }
+  // The bare save on either side of the fill: a loaded machine's speed
+  // moves within a run, and the two halves frame it.
+  const FillFigures bare1 = inChild(0, marcFile, dsn, {});
+  const FillFigures fill = inChild(1, marcFile, dsn, QStringLiteral("FILL%1").arg(getpid()));
+  const FillFigures bare2 = inChild(0, marcFile, dsn, {});
+  const FillFigures nos = inChild(2, numberFile, dsn, QStringLiteral("NOS%1").arg(getpid()));
+  if (!bare1.ok || !bare2.ok || !fill.ok || !nos.ok) {
+    std::printf("%s: filling failed (bare %d/%d, fill %d, numbers %d)\n", backend, bare1.ok,
+                bare2.ok, fill.ok, nos.ok);
+    return;
+  }
+  FillFigures bare = bare1;
+  bare.rate = (bare1.rate + bare2.rate) / 2;
+  std::printf(
+      "%s MARC-file fill of %d records (%.1f MB): %.0f records/s (draws %.0f ms, saves %.0f ms, "
+      "members, workload and logs with the commits %.0f ms); bare save %.0f and %.0f records/s; "
+      "fill/bare %.2f; peak memory %.2fx the file (%.2fx above the start; the bare save's "
+      "%.2fx); %.1f progress updates/s\n",
+      backend, fill.done, QFile(marcFile).size() / 1e6, fill.rate, fill.drawMs, fill.saveMs,
+      fill.restMs, bare1.rate, bare2.rate, fill.rate / bare.rate, fill.peakTimes, fill.aboveTimes,
+      bare.peakTimes, fill.progressPerSecond);
+  std::printf("%s number import of %d numbers: %.0f numbers/s; the bare save's %.0f records/s; "
+              "import/bare %.1f\n",
+              backend, nos.done, nos.rate, bare.rate, nos.rate / bare.rate);
+  std::fflush(stdout);
+}
+
+// A catalogue of a million records made by statements of the database
+// itself: heads (a third not yet catalogued), one ISBN key each (a tenth
+// of them shared by two records), one title key, one data row, copies of
+// every second record and call numbers of every fourth.
+bool bigCatalogue(bool pg) {
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  const QString n = QString::number(kBigCatalogue);
+  const QString series =
+      pg ? QStringLiteral("SELECT i, lpad(i::text, 10, '0') AS no FROM generate_series(1, ") + n +
+               QStringLiteral(") i")
+         : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
+                          "i < ") +
+               n + QStringLiteral(") SELECT i, printf('%010d', i) AS no FROM s");
+  const QString cat = QStringLiteral("||");
+  const QStringList statements{
+      "INSERT INTO marc (marc_rec_no, marc_type, marc_use_flag, cata_date) SELECT no, 'C', "
+      "CASE WHEN i % 3 = 0 THEN '2' ELSE '3' END, '2024-01-01' FROM (" + series + ") t",
+      "INSERT INTO marc_idx (marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont) SELECT no, "
+      "'05', '010a', '97875' " + cat + " CAST(CASE WHEN i % 10 = 0 THEN i - 1 ELSE i END AS "
+      "VARCHAR(20)) FROM (" + series + ") t",
+      "INSERT INTO marc_idx (marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont) SELECT no, "
+      "'02', '200a', 'TITLE OF BOOK ' " + cat + " CAST(i AS VARCHAR(20)) FROM (" + series + ") t",
+      "INSERT INTO marc_data (marc_rec_no, data_serial, marc01) SELECT no, 0, 'The text of book ' " +
+          cat + " CAST(i AS VARCHAR(20)) FROM (" + series + ") t",
+      "INSERT INTO indi_acct (prop_no, marc_rec_no) SELECT 'P' " + cat +
+          " no, no FROM (" + series + ") t WHERE i % 2 = 0",
+      "INSERT INTO call_no_lst (call_no, cls_id, marc_rec_no) SELECT 'I24/' " + cat +
+          " no, '1', no FROM (" + series + ") t WHERE i % 4 = 1",
+      "INSERT INTO order_check (chk_batch_no, marc_rec_no) SELECT 'B1', no FROM (" + series +
+          ") t WHERE i % 100 = 3",
+  };
+  // A statement at a time, each committing by itself, so that SQLite's
+  // log is copied back between them.
+  for (const QString &st : statements)
+    if (!c->execute(st)) {
+      std::fprintf(stderr, "catalogue: %s\n", qPrintable(c->lastError().text));
+      return false;
+    }
+  c->execute(QStringLiteral("ANALYZE"));
+  return true;
+}
+
+void bigCatalogueFigures(const char *backend, const QString &dsn, bool pg) {
+  LIB_DB_Disconnect();
+  g_current.clear();
+  if (!connectChild(dsn)) {
+    std::printf("%s: no database for the catalogue of a million records\n", backend);
+    return;
+  }
+  QElapsedTimer t;
+  t.start();
+  if (!bigCatalogue(pg)) return;
+  std::printf("%s catalogue of %d records made in %.1f s\n", backend, kBigCatalogue,
+              t.nsecsElapsed() / 1e9);
+  for (int entry : {2, 3, 4}) {
+    ws::WorkSpaceCreation c;
+    c.name = QStringLiteral("BIG%1").arg(entry);
+    c.fill = ws::WorkSpaceCreation::Fill::BuiltIn;
+    c.builtInEntry = entry;
+    t.restart();
+    const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
+    std::printf("%s built-in query %d over %d records: %.2f s, %lld members%s\n", backend, entry,
+                kBigCatalogue, t.nsecsElapsed() / 1e9, qlonglong(r.members),
+                r.outcome == ws::WorkSpaceCreated::Outcome::Created ? "" : " (failed)");
+  }
+  ws::intCreateWorkSpace(QStringLiteral("BIGV"), {}, false);
+  const struct {
+    ws::ConditionScope scope;
+    const char *value, *what;
+  } values[] = {{ws::ConditionScope::Title, "book+99999", "title"},
+                {ws::ConditionScope::AllData, "book 77777", "whole-text"}};
+  for (const auto &v : values) {
+    qint64 added = 0;
+    t.restart();
+    const int rc = ws::intAddMembersByCondition(QStringLiteral("BIGV"), v.scope, v.value, &added);
+    std::printf("%s %s value over %d rows: %.2f s, %lld members%s\n", backend, v.what,
+                kBigCatalogue, t.nsecsElapsed() / 1e9, qlonglong(added), rc == 0 ? "" : " (failed)");
+  }
+  std::fflush(stdout);
+  LIB_DB_Disconnect();
+  // The catalogue takes room; it goes as soon as it is measured.
+  if (!pg)
+    for (const char *end : {"", "-wal", "-shm"})
+      QFile::remove(QString(dsn).remove(QStringLiteral("sqlite:")) + QLatin1String(end));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -378,11 +696,29 @@ int main(int argc, char **argv) {
     g_pgDsn = cluster + QStringLiteral(" dbname=") + pgName;
     registerAll("PostgreSQL", &g_pgDsn);
   }
+  const QString fills = qEnvironmentVariable("ORVELT_BENCH_FILL");
+  const bool big = fills != u"fill";
+  if (fills != u"0") {
+    fillFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("fill.db"));
+    if (big) bigCatalogueFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("big.db"), false);
+    if (admin) {
+      for (const char *suffix : {"_fill", "_big"})
+        admin->execute(QStringLiteral("CREATE DATABASE %1%2 TEMPLATE template0 ENCODING 'UTF8' "
+                                      "LC_COLLATE 'C' LC_CTYPE 'C'")
+                           .arg(pgName, QLatin1String(suffix)));
+      fillFigures("PostgreSQL", g_pgDsn + QStringLiteral("_fill"));
+      if (big) bigCatalogueFigures("PostgreSQL", g_pgDsn + QStringLiteral("_big"), true);
+      admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1_big WITH (FORCE)").arg(pgName));
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   delete g_listWindow;
   frmWorkSpaceSel::unload();
   LIB_DB_Disconnect();
-  if (admin) admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
+  if (admin)
+    for (const char *suffix : {"", "_fill", "_big"})
+      admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1%2 WITH (FORCE)")
+                         .arg(pgName, QLatin1String(suffix)));
   benchmark::Shutdown();
   return 0;
 }

@@ -624,6 +624,16 @@ int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
   return 0;
 }
 
+int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result) {
+  LIB_DB_ClearError();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  if (!s_conn) return notConnected(ErrSelect, routine);
+  orvelt::db::TextColumns texts;
+  if (!s_conn->queryTextsReadOnly(statement, texts)) return failWith(ErrSelect, routine);
+  toSelectTexts(std::move(texts), result, {});
+  return 0;
+}
+
 void LIB_DB_ClearError() {
   if (s_conn) s_conn->clearError();
   setServerError({}, 0);

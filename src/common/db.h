@@ -197,6 +197,9 @@ struct typSelectTexts {
 // texts: the same failures, the same last-error record.
 int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
                        const QVector<bool> &keepBlanks = {});
+// The same for a query a user typed, run so that it cannot write
+// (db::Connection::queryTextsReadOnly): nothing it does stays.
+int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result);
 
 // Named bound parameters (":SVRDATE", ":MARCNO"): a block run by
 // LIB_DB_Execute or LIB_DB_CallProc reads and writes them by name.

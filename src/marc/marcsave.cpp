@@ -146,6 +146,10 @@ bool writeRows(DbTransaction *tx, const Rows &w) {
 
 enum class Sent { No, Stored, Committed, CommitFailed };
 
+// intSaveMarcWaiting: the rows are left waiting for the caller's commit.
+bool s_leaveWaiting = false;
+bool s_leftWaiting = false;
+
 // The rows as writes that wait, which PostgreSQL takes in one round trip,
 // with the commit of the save's own guard when there is one:
 // Stored or Committed when all are stored; No, with none of them stored
@@ -159,6 +163,10 @@ Sent sendRows(const Rows &w, DbTransaction *commit) {
   if (ok && w.summaryStep()) {
     DbStatement summary = stmMarcSummaryUpdate(w.r, w.summary);
     ok = LIB_DB_Run(summary) == 0;
+  }
+  if (ok && !commit && s_leaveWaiting) {
+    s_leftWaiting = true;
+    return Sent::Stored;
   }
   if (ok && !commit && LIB_DB_SendDeferred()) return Sent::Stored;
   if (ok && commit) {
@@ -344,6 +352,15 @@ QStringList arrCutMarcPieces(const QString &text) {
     from = to;
   }
   return pieces;
+}
+
+int intSaveMarcWaiting(typMarcRecord &r, bool *waiting) {
+  s_leaveWaiting = true;
+  s_leftWaiting = false;
+  const int rc = intSaveMarc(r, 1);
+  s_leaveWaiting = false;
+  if (waiting) *waiting = rc == 0 && s_leftWaiting;
+  return rc;
 }
 
 QString GetNewMarcNo(int intKind) {

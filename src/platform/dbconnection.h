@@ -72,6 +72,13 @@ class Connection {
                           const QVector<QVariant> &params = {}) = 0;
   virtual bool execute(const QString &sql, const QVector<QVariant> &params = {},
                        qint64 *affected = nullptr) = 0;
+  // queryTexts() of a query that cannot write, for statements a user types:
+  // SQLite under PRAGMA query_only, PostgreSQL in a savepoint of its own
+  // made read-only (SET LOCAL transaction_read_only) and rolled back to
+  // afterwards, so that nothing a function of the query did stays and the
+  // query cannot switch the mode back. Outside a transaction it runs in one
+  // of its own, rolled back. One statement only, as queryTexts() runs.
+  virtual bool queryTextsReadOnly(const QString &sql, TextColumns &out) = 0;
 
   // begin() inside an open transaction does nothing, and commit() or
   // rollback() ends the whole transaction, its levels too.

@@ -155,6 +155,30 @@ class PgConnection final : public Connection {
     return true;
   }
 
+  bool queryTextsReadOnly(const QString &sql, TextColumns &out) override {
+    if (m_deferring && !sendQueue()) return false;
+    clearError();
+    if (refuseWhileLost()) return false;
+    const bool own = !m_inTransaction;
+    if (own && !begin()) return false;
+    // The mode set in the savepoint itself, not in a statement's savepoint
+    // of its own (which would take it back when released); the query's
+    // statement savepoint inherits it and cannot switch it off.
+    releaseStatementSavepoint();
+    m_pending << QByteArrayLiteral("SAVEPOINT orvelt_read_only")
+              << QByteArrayLiteral("SET LOCAL transaction_read_only = on");
+    const bool ok = queryTexts(sql, out, {});
+    const Error e = m_error;
+    if (m_inTransaction && !m_lost) {
+      releaseStatementSavepoint();
+      m_pending << QByteArrayLiteral("ROLLBACK TO SAVEPOINT orvelt_read_only")
+                << QByteArrayLiteral("RELEASE SAVEPOINT orvelt_read_only");
+    }
+    if (own) rollback();
+    m_error = e;
+    return ok;
+  }
+
   bool begin() override {
     clearError();
     if (refuseWhileLost()) return false;

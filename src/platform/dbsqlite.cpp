@@ -303,6 +303,18 @@ class SqliteConnection final : public Connection {
     return true;
   }
 
+  bool queryTextsReadOnly(const QString &sql, TextColumns &out) override {
+    clearError();
+    if (refuseWhileLost()) return false;
+    if (!plain("PRAGMA query_only = ON")) return false;
+    const bool ok = queryTexts(sql, out, {});
+    const Error e = m_error;
+    // The switch is the connection's: it goes back whatever the query did.
+    const bool back = plain("PRAGMA query_only = OFF");
+    if (!ok) m_error = e;
+    return ok && back;
+  }
+
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
     clearError();
     if (refuseWhileLost()) return false;

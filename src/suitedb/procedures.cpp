@@ -56,14 +56,25 @@ bool sysGetServerDate(Connection &c, QVector<QVariant> &a) {
   return true;
 }
 
+// The server's date and time as expressions of the statement that stores
+// them: the same values serverParts reads, without a round trip of their
+// own, so that a log row or a workload count can wait with the writes of
+// its transaction.
+QString serverDateExpr(const Connection &c) {
+  return c.backend() == Backend::PostgreSQL ? QStringLiteral("to_char(localtimestamp,'YYYY-MM-DD')")
+                                            : QStringLiteral("strftime('%Y-%m-%d','now','localtime')");
+}
+QString serverTimeExpr(const Connection &c) {
+  return c.backend() == Backend::PostgreSQL ? QStringLiteral("to_char(localtimestamp,'HH24:MI:SS')")
+                                            : QStringLiteral("strftime('%H:%M:%S','now','localtime')");
+}
+
 bool xtLogDetl(Connection &c, QVector<QVariant> &a) {
   if (!requireArgs(c, QStringLiteral("xt_log_detl"), a, 10)) return false;
-  QString d, t;
-  if (!serverParts(c, &d, &t)) return false;
-  QVector<QVariant> v{text(a[0]), d, t};
+  QVector<QVariant> v{text(a[0])};
   for (int i = 1; i < 10; ++i) v << text(a[i]);
-  QStringList ph;
-  for (int i = 1; i <= v.size(); ++i) ph << p(c, i);
+  QStringList ph{p(c, 1), serverDateExpr(c), serverTimeExpr(c)};
+  for (int i = 2; i <= v.size(); ++i) ph << p(c, i);
   return exec(c,
               QStringLiteral(
                   "INSERT INTO log_detl (log_type, log_date, log_time, wkr_no, computer, "
@@ -74,8 +85,6 @@ bool xtLogDetl(Connection &c, QVector<QVariant> &a) {
 
 bool xtWkrJobQty(Connection &c, QVector<QVariant> &a) {
   if (!requireArgs(c, QStringLiteral("XT_wkr_job_qty"), a, 5)) return false;
-  QString d, t;
-  if (!serverParts(c, &d, &t)) return false;
   bool ok1, ok2, ok3;
   const qlonglong kind = a[2].toString().toLongLong(&ok1);
   const qlonglong volume = a[3].toString().toLongLong(&ok2);
@@ -91,8 +100,8 @@ bool xtWkrJobQty(Connection &c, QVector<QVariant> &a) {
           "VALUES (%1,%2,%3,%4,%5,%6) ON CONFLICT (job_type, wkr_no, job_date) DO UPDATE SET "
           "kind = wkr_job_qty.kind + excluded.kind, volume = wkr_job_qty.volume + "
           "excluded.volume, amount = wkr_job_qty.amount + excluded.amount")
-          .arg(p(c, 1), p(c, 2), p(c, 3), p(c, 4), p(c, 5), p(c, 6)),
-      {text(a[0]), text(a[1]), d, kind, volume, a[4].toString()});
+          .arg(p(c, 1), p(c, 2), serverDateExpr(c), p(c, 3), p(c, 4), p(c, 5)),
+      {text(a[0]), text(a[1]), kind, volume, a[4].toString()});
 }
 
 // Numbers come from one counter row per kind; the row lock (PostgreSQL) or

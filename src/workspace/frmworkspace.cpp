@@ -24,6 +24,7 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/progress.h"
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
 #include "marc/holdings906.h"
@@ -35,7 +36,10 @@
 #include "recordwindow/open.h"
 #include "recordwindow/recordcommands.h"
 #include "recordwindow/recordwindowglobals.h"
+#include "workspace/core/memberadders.h"
 #include "workspace/core/workspacejobs.h"
+#include "workspace/frmworkspaceadddetl.h"
+#include "workspace/frmworkspacecreate.h"
 #include "workspace/open.h"
 
 namespace ws = orvelt::workspace;
@@ -535,7 +539,7 @@ void frmWorkSpace::tbToolBar_ButtonClick(const QString &key) {
     if (key == u"TimeLimit") m_bar[key].down = button("TimeLimit")->value() == 1;
     subLoadCataTree();
   } else if (key == u"NewCata") {
-    notBuilt(caption(key));
+    subNewCata();
   } else if (key == u"ModifyCata") {
     if (m_strCurCataNo.isEmpty()) return;
     QPointer<frmWorkSpace> self(this);
@@ -568,10 +572,105 @@ void frmWorkSpace::tbToolBar_ButtonClick(const QString &key) {
     EditSelect();
   } else if (key == u"Print") {
     subPrintList();
-  } else if (key == u"AddDetl" || key == u"Off" || key == u"Import" || key == u"MarcType" ||
-             key == u"DeleteField" || key == u"DelSubField" || key == u"RepSubField") {
+  } else if (key == u"AddDetl") {
+    subAddDetl();
+  } else if (key == u"Import") {
+    subImportMarcNo();
+  } else if (key == u"Off" || key == u"MarcType" || key == u"DeleteField" ||
+             key == u"DelSubField" || key == u"RepSubField") {
     notBuilt(caption(key));
   }
+}
+
+void frmWorkSpace::subNewCata() {
+  QPointer<frmWorkSpace> self(this);
+  frmWorkSpaceCreate dialog(this);
+  dialog.Form_Load();
+  dialog.exec();
+  // Whatever happened in it.
+  if (self) subLoadCataTree();
+}
+
+void frmWorkSpace::subAddDetl() {
+  if (m_strCurCataNo.isEmpty()) return;
+  QPointer<frmWorkSpace> self(this);
+  {
+    frmWorkSpaceAddDetl dialog(this);
+    dialog.m_strCataNo = m_strCurCataNo;
+    dialog.Form_Load();
+    dialog.exec();
+  }
+  if (!self) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QCoreApplication::processEvents();
+  if (self) intGetCataDetl(m_strCurCataNo);
+  QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The progress window as the number import's host.
+class NumberHost final : public ws::NumberImportHost {
+ public:
+  explicit NumberHost(clsProgressBar &bar) : m_bar(bar) {}
+  void events() override { QCoreApplication::processEvents(); }
+  bool cancelled() override { return m_bar.Interrupt(); }
+  void advance(int lines) override {
+    while (lines > 0) {
+      const short step = short(std::min(lines, 30000));
+      m_bar.ValueAdd(step);
+      lines -= step;
+    }
+  }
+
+ private:
+  clsProgressBar &m_bar;
+};
+
+}  // namespace
+
+void frmWorkSpace::subImportMarcNo() {
+  if (m_strCurCataNo.isEmpty()) return;
+  orvelt::ui::FileDialogRequest request;
+  request.title = u8("打开");
+  request.filter = u8("文本文件(*.txt)|*.txt");
+  QPointer<frmWorkSpace> self(this);
+  const orvelt::ui::FileDialogAnswer answer = orvelt::ui::runFileDialog(this, request);
+  if (!self || answer.fileName.isEmpty()) return;
+  QString error;
+  const int n = ws::intCountNumberLines(answer.fileName, &error);
+  if (n < 0) {
+    intShowMsg(u8("E无法读取文件") + error);
+    return;
+  }
+  if (n == 0) return;
+  const QString cataNo = m_strCurCataNo;
+  ws::NumberImportResult result;
+  {
+    clsProgressBar bar;
+    bar.setMax(float(n));
+    bar.setMin(0);
+    bar.setTitle(u8("导入MARC号到工作区,请稍候!"));
+    bar.Show();
+    bar.SetLockSource(outerWindow());
+    m_bBusy = true;
+    NumberHost host(bar);
+    result = ws::importMarcNumbers(cataNo, answer.fileName, host);
+    if (self) m_bBusy = false;
+  }
+  if (!self) return;
+  if (result.outcome == ws::NumberImportResult::Outcome::Cancelled) {
+    intShowMsg(u8("您已选择退出导入,可在适当时候再次执行!"));
+    return;
+  }
+  if (result.outcome == ws::NumberImportResult::Outcome::Unreadable)
+    intShowMsg(u8("E无法读取文件") + result.error);
+  if (!self) return;
+  subEmptyList();
+  subClearListSelection();
+  m_strCurCataNo.clear();
+  subApplyBar(WorkSpaceBarEvent::WorkSpaceDeleted);
+  subLoadCataTree();
 }
 
 void frmWorkSpace::subPrintList() {

@@ -74,6 +74,10 @@ class frmWorkSpace : public QWidget {
   void EditCata();
   void EditSelect();
   void subExportMarc();
+  // NewCata, AddDetl and Import.
+  void subNewCata();
+  void subAddDetl();
+  void subImportMarcNo();
 
   // Widths in characters of the list font.
   double colWidthChars(int col) const;

@@ -491,6 +491,34 @@ TEST_P(DbLayer, DeferredWritesStandTogetherOrNotAtAll) {
   }
 }
 
+// A query typed by a user writes nothing, in a transaction or outside one,
+// cannot switch the mode off, and leaves the connection writing after it.
+TEST_P(DbLayer, AReadOnlySelectWritesNothingAndTheConnectionWritesAfter) {
+  exec("CREATE TABLE ro (a VARCHAR(10))");
+  typSelectTexts r;
+  const QString write = QStringLiteral("INSERT INTO ro VALUES ('w') RETURNING a");
+  EXPECT_EQ(LIB_DB_SelectTextsReadOnly(write, r), -1);
+  EXPECT_FALSE(g_strErrText.isEmpty());
+  ASSERT_EQ(LIB_DB_SelectTextsReadOnly("SELECT count(*) FROM ro", r), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(r.arrText[0].value(0), "0");
+
+  ASSERT_EQ(LIB_DB_BeginTrans(), 0);
+  exec("INSERT INTO ro VALUES ('a')");
+  EXPECT_EQ(LIB_DB_SelectTextsReadOnly(write, r), -1);
+  if (GetParam() == Backend::PostgreSQL) {
+    EXPECT_EQ(LIB_DB_SelectTextsReadOnly(
+                  "SELECT set_config('transaction_read_only', 'off', true)", r),
+              -1);
+  }
+  // What the transaction did before stays, and it writes on.
+  ASSERT_EQ(LIB_DB_SelectTextsReadOnly("SELECT a FROM ro", r), 0) << g_strErrText.toStdString();
+  EXPECT_EQ(r.arrText[0], QVector<QString>{"a"});
+  exec("INSERT INTO ro VALUES ('b')");
+  ASSERT_EQ(LIB_DB_CommitTrans(), 0);
+  EXPECT_EQ(select("SELECT count(*) FROM ro WHERE a IN ('a', 'b')").text(0, 0), "2");
+  EXPECT_EQ(select("SELECT count(*) FROM ro").text(0, 0), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbLayer, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
 

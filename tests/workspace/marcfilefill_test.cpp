@@ -1,0 +1,319 @@
+// A new work space filled from a MARC file, on SQLite and PostgreSQL,
+// through a scripted host: how lines and terminators count, the records
+// stored as new ones with their member rows, workload and logs, the import
+// log, the ends (file, Stop, Cancel at QBM003, a failed member row) and the
+// files that cannot be opened.
+
+#include "workspacetest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "marc/iso2709.h"
+#include "marc/marccodec.h"
+#include "marc/marcload.h"
+#include "workspace/core/marcfilefill.h"
+
+using namespace wstest;
+namespace ws = orvelt::workspace;
+using Outcome = ws::MarcFillResult::Outcome;
+
+namespace {
+
+struct Host : ws::MarcFillHost {
+  void events() override { ++eventCalls; }
+  bool stopped() override { return stop && stop(); }
+  void progress(const QString &line) override { lines << line; }
+  bool goOnAfterBadRecord() override {
+    ++questions;
+    return questions != cancelAt;
+  }
+  void summary(const QString &text) override { summaries << text; }
+  void openLog(const QString &path) override { opened << path; }
+  std::function<bool()> stop;
+  int cancelAt = -1;
+  int questions = 0;
+  int eventCalls = 0;
+  QStringList lines, summaries, opened;
+};
+
+// The tests put the record terminators where the case wants them.
+QString withoutTerminator(QString iso) {
+  if (iso.endsWith(QChar(MarcRecordEnd))) iso.chop(1);
+  return iso;
+}
+
+// A CNMARC or USMARC record of a title, as ISO 2709 text in GBK widths.
+QString recordText(const QString &title, const QString &type = QStringLiteral("C"),
+                   const QString &f001 = QString()) {
+  marctest::Fields f;
+  if (!f001.isEmpty()) f.push_back({"001", f001});
+  if (type == u"C") {
+    f.push_back({"010", "  $a7-5013-0001-1"});
+    f.push_back({"200", "1 $a" + title + u8("$f王五")});
+    f.push_back({"101", "0 $achi"});
+  } else {
+    f.push_back({"008", "850101s1985    enk           000 0 fre d"});
+    f.push_back({"245", "10$a" + title});
+    f.push_back({"100", "1 $aSmith"});
+  }
+  return withoutTerminator(strBuildIso2709(marctest::record(f, 0, type)));
+}
+
+QByteArray gbkLine(const QStringList &records, const QString &after = QString()) {
+  QByteArray out;
+  for (const QString &r : records) out += gbk::encode(r) + '\x1D';
+  return out + gbk::encode(after) + "\r\n";
+}
+
+// The same records in UTF-16 units, as a UTF-16 stream file holds them.
+QByteArray utf16File(const QStringList &titles) {
+  QByteArray out("\xFF\xFE", 2);
+  for (const QString &t : titles) {
+    typMarcRecord r = marctest::record({{"200", "1 $a" + t}, {"101", "0 $achi"}}, -1, "C");
+    orvelt::marc::MarcCodecOptions o;
+    o.units = orvelt::marc::MarcUnits::Utf16;
+    orvelt::marc::MarcBuilt b;
+    EXPECT_TRUE(orvelt::marc::blnBuildMarcRows(r.strLeader, orvelt::marc::marcRowsFromRecord(r), o, b));
+    const QString line = b.isoText() + QStringLiteral("\r\n");
+    out += QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+  }
+  return out;
+}
+
+class MarcFill : public WorkSpaceTest {
+ protected:
+  QString file(const QByteArray &bytes, const char *name = "in.iso") {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  ws::MarcFillResult run(const QString &path, bool unicode = false, const QString &type = "C",
+                         const QString &name = u8("导入")) {
+    ws::MarcFillRequest r;
+    r.name = name;
+    r.fileName = path;
+    r.unicode = unicode;
+    r.marcType = type;
+    r.docType = QStringLiteral("01");
+    r.useFlag = QStringLiteral("3");
+    return ws::intCreateByMarcFile(r, host);
+  }
+  static QStringList members(const QString &name) {
+    return cells(QStringLiteral("SELECT marc_rec_no FROM workspace_detl WHERE cata_no = %1 "
+                                "ORDER BY marc_rec_no")
+                     .arg(strSqlQuote(name)));
+  }
+  static QString logText(const QString &path, bool unicode = false) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<none>");
+    QByteArray b = f.readAll();
+    if (!unicode) return gbk::decode(b);
+    if (b.startsWith("\xFF\xFE")) b.remove(0, 2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData()), b.size() / 2);
+  }
+  QString summaryOf(int n, const QString &log) const {
+    return u8("创建成功，导入 %1 条MARC 。日志文件").arg(n) + QDir::toNativeSeparators(log);
+  }
+
+  QTemporaryDir dir;
+  Host host;
+};
+
+TEST_P(MarcFill, LinesAndTerminatorsCountAndEachRecordBecomesANewMember) {
+  QByteArray bytes;
+  bytes += gbkLine({recordText(u8("甲")), recordText(u8("乙"))});            // two on a line
+  bytes += gbkLine({QString(), recordText(u8("不算"))});                     // starts with 0x1D
+  bytes += "\r\n";                                                           // empty line
+  bytes += gbkLine({recordText(u8("丙"), "C", "0000099999")}, u8("尾巴"));   // 001 given; a tail
+  bytes += gbk::encode(recordText(u8("无终止符"))) + "\r\n";                 // no terminator
+  const ws::MarcFillResult r = run(file(bytes));
+  ASSERT_EQ(r.outcome, Outcome::Done) << g_strErrText.toStdString();
+  EXPECT_EQ(r.found, 4);
+  EXPECT_EQ(r.imported, 3);
+  EXPECT_EQ(host.questions, 0);
+
+  const QStringList nos = members(u8("导入"));
+  ASSERT_EQ(nos.size(), 3);
+  QStringList titles;
+  for (const QString &no : nos) {
+    SCOPED_TRACE(no.toStdString());
+    const typMarcRecord m = GetMarcFromDB(no);
+    subResetFieldCursor();
+    EXPECT_EQ(strGetNextField(m, "001"), no);  // a new number, whatever 001 held
+    subResetFieldCursor();
+    titles << strGetNextSubField(m, "200a");
+    EXPECT_EQ(m.strUseFlag, "3");
+    EXPECT_EQ(m.strDocType, "01");
+    EXPECT_EQ(m.strMarcType, "C");
+  }
+  EXPECT_EQ(titles, (QStringList{u8("甲"), u8("乙"), u8("丙")}));
+  EXPECT_NE(nos.last(), "0000099999");
+  EXPECT_EQ(jobTitles("203"), 3);
+  EXPECT_EQ(logRows("20003").size(), 3);
+  QStringList joined;
+  for (const QString &no : nos) joined << no + u8("|导入|~");
+  EXPECT_EQ(logRows("20024"), joined);
+  EXPECT_EQ(logRows("20021"), QStringList{u8("~|导入|~")});
+
+  // The log: named by the day and the name, the start line only.
+  const QString expectedLog = QDir(varGetSysValue(15).toString())
+                                  .filePath(QDate::currentDate().toString("yyyy-MM-dd") +
+                                            u8("导入.log"));
+  EXPECT_EQ(r.logPath, expectedLog);
+  const QStringList logLines = logText(r.logPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(logLines.size(), 1);
+  EXPECT_TRUE(logLines[0].startsWith(u8("日志  "))) << logLines[0].toStdString();
+  EXPECT_TRUE(logLines[0].endsWith(u8(" 导入") + dir.filePath("in.iso") + u8("文件")));
+  EXPECT_EQ(host.summaries, QStringList{summaryOf(3, r.logPath)});
+  EXPECT_EQ(host.opened, QStringList{r.logPath});
+  EXPECT_EQ(host.lines.last(), u8("正在导入第4条记录，已导入 3 条MARC "));
+}
+
+TEST_P(MarcFill, BadRecordsAskAndAreLoggedAndCancelOrStopEndWithTheSummary) {
+  // A UTF-16 file read as GBK: each record a bad piece.
+  ws::MarcFillResult r = run(file(utf16File({u8("一"), u8("二"), u8("三")})));
+  ASSERT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(r.found, 3);
+  EXPECT_EQ(r.imported, 0);
+  EXPECT_EQ(host.questions, 3);
+  EXPECT_EQ(logText(r.logPath).count(u8("marc错误|")), 3);
+  EXPECT_EQ(host.summaries, QStringList{summaryOf(0, r.logPath)});
+  EXPECT_TRUE(members(u8("导入")).isEmpty());
+  EXPECT_EQ(workSpaceRows().size(), 1);  // the work space stays, empty
+
+  // Cancel at the second question ends the import as Stop does.
+  host = Host();
+  host.cancelAt = 2;
+  QByteArray bytes = gbkLine({recordText(u8("好一"))}) + gbkLine({QStringLiteral("00099bad")}) +
+                     gbkLine({recordText(u8("好二"))}) + gbkLine({QStringLiteral("bad again")}) +
+                     gbkLine({recordText(u8("好三"))});
+  r = run(file(bytes, "cancel.iso"), false, "C", u8("取消"));
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(host.questions, 2);
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(members(u8("取消")).size(), 2);
+  EXPECT_EQ(host.summaries, QStringList{summaryOf(2, r.logPath)});
+  EXPECT_EQ(host.opened, QStringList{r.logPath});
+
+  // Stop after 3 of 10.
+  host = Host();
+  // Stop pressed once three are in.
+  host.stop = [] { return count(u8("SELECT count(*) FROM workspace_detl WHERE cata_no = '停止'")) >= 3; };
+  bytes.clear();
+  for (int i = 0; i < 10; ++i) bytes += gbkLine({recordText(u8("第%1本").arg(i))});
+  r = run(file(bytes, "ten.iso"), false, "C", u8("停止"));
+  EXPECT_EQ(r.imported, 3);
+  EXPECT_EQ(members(u8("停止")).size(), 3);
+  EXPECT_EQ(host.summaries, QStringList{summaryOf(3, r.logPath)});
+}
+
+TEST_P(MarcFill, Utf16AndUsmarcRecordsAreStoredInGbkWidthsWithTheirQuestionMarksRepaired) {
+  // UTF-16: rebuilt in GBK widths; the log is UTF-16 too.
+  ws::MarcFillResult r = run(file(utf16File({u8("统一码书")}), "u.iso"), true);
+  ASSERT_EQ(r.imported, 1) << g_strErrText.toStdString();
+  const typMarcRecord m = GetMarcFromDB(members(u8("导入")).value(0));
+  EXPECT_EQ(m.intUnicode, 0);
+  EXPECT_TRUE(blnMarcDirMatchesData(m));
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextSubField(m, "200a"), u8("统一码书"));
+  QFile log(r.logPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.read(2) == QByteArray("\xFF\xFE", 2));
+
+  // USMARC: a "?" that took the place of a double-byte character in 010
+  // (the record does not parse as it stands) gets "+0" back; 020's gets
+  // two blanks.
+  QString text = withoutTerminator(strBuildIso2709(marctest::record(
+      {{"008", "850101s1985    enk           000 0 eng d"},
+       {"010", u8("  $a中12345")},
+       {"020", u8("  $a国0-19-1")},
+       {"245", "10$aOxford"}},
+      0, "U")));
+  text.replace(u8("中"), QStringLiteral("?")).replace(u8("国"), QStringLiteral("?"));
+  host = Host();
+  r = run(file(gbkLine({text}), "us.iso"), false, "U", u8("美国"));
+  ASSERT_EQ(r.imported, 1) << host.questions;
+  const typMarcRecord us = GetMarcFromDB(members(u8("美国")).value(0));
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextSubField(us, "010a"), "+012345");
+  subResetFieldCursor();
+  EXPECT_EQ(strGetNextSubField(us, "020a"), "  0-19-1");
+  EXPECT_EQ(us.strMarcType, "U");
+  EXPECT_EQ(us.strLangCode, "ENG");
+}
+
+TEST_P(MarcFill, FilesThatCannotBeOpenedCreateNothingAndAFailedMemberEndsTheImport) {
+  // A file that is not there, a log that cannot be written: nothing made.
+  ws::MarcFillResult r = run(dir.filePath("missing.iso"));
+  EXPECT_EQ(r.outcome, Outcome::NotStarted);
+  EXPECT_TRUE(r.refusal.startsWith(u8("E无法打开MARC文件"))) << r.refusal.toStdString();
+  const QString logDir = varGetSysValue(15).toString();
+  QDir().mkpath(logDir);
+  const QString blocked = QDir(logDir).filePath(
+      QDate::currentDate().toString("yyyy-MM-dd") + u8("目录.log"));
+  ASSERT_TRUE(QDir().mkpath(blocked));  // a folder where the log would go
+  r = run(file(gbkLine({recordText(u8("甲"))})), false, "C", u8("目录"));
+  EXPECT_EQ(r.outcome, Outcome::NotStarted);
+  EXPECT_TRUE(r.refusal.startsWith(u8("E无法写入日志文件"))) << r.refusal.toStdString();
+  EXPECT_TRUE(workSpaceRows().isEmpty());
+  EXPECT_TRUE(host.summaries.isEmpty());
+
+  // A taken name: the database's refusal for the caller to report.
+  workSpace(u8("已有"), kA, 0, "1");
+  r = run(file(gbkLine({recordText(u8("甲"))})), false, "C", u8("已有"));
+  EXPECT_EQ(r.outcome, Outcome::NotStarted);
+  EXPECT_TRUE(r.refusal.isEmpty());
+  EXPECT_EQ(count("SELECT count(*) FROM marc"), 0);
+
+  // A record the save refuses is logged and the next one follows.
+  fault("INSERT", "marc_data", "NEW.marc01 LIKE '%" + u8("坏") + "%'");
+  r = run(file(gbkLine({recordText(u8("坏书"))}) + gbkLine({recordText(u8("好书"))})), false, "C",
+          u8("存不下"));
+  clearFault();
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(members(u8("存不下")).size(), 1);
+  EXPECT_EQ(logText(r.logPath).count(u8("MARC 错误|题名：坏书|责任者：王五|Marc：")), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM marc"), 1);
+  sql("DELETE FROM workspace_detl");
+  sql("DELETE FROM marc_idx");
+  sql("DELETE FROM marc_data");
+  sql("DELETE FROM marc");
+  sql("DELETE FROM log_detl");
+  host = Host();
+
+  // The member row refused: its record goes with it, the import ends with
+  // its summary.
+  fault("INSERT", "workspace_detl");
+  const QString path = file(gbkLine({recordText(u8("甲"))}) + gbkLine({recordText(u8("乙"))}));
+  r = run(path, false, "C", u8("失败"));
+  clearFault();
+  EXPECT_EQ(r.outcome, Outcome::Failed);
+  EXPECT_EQ(r.imported, 0);
+  EXPECT_EQ(count("SELECT count(*) FROM marc"), 0);
+  EXPECT_TRUE(logRows("20003").isEmpty());
+  EXPECT_EQ(host.summaries, QStringList{summaryOf(0, r.logPath)});
+  EXPECT_EQ(logText(r.logPath).count(u8("MARC 错误|题名：甲|责任者：王五|Marc：")), 1);
+  EXPECT_FALSE(shownTexts().isEmpty());
+}
+
+TEST(MarcFillLogName, ControlAndPathCharactersBecomeUnderscores) {
+  const struct {
+    const char *name, *file;
+  } cases[] = {{"普通", "2024-01-02普通.log"},
+               {"a/b\\c", "2024-01-02a_b_c.log"},
+               {"x\ty\x01z", "2024-01-02x_y_z.log"},
+               {"..", "2024-01-02...log"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ws::strMarcFillLogName("2024-01-02", u8(c.name)), u8(c.file)) << c.name;
+  EXPECT_EQ(ws::strMarcFillLogName("2024-01-02", QString(QChar(0)) + "n"), "2024-01-02_n.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MarcFill, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
