@@ -142,7 +142,12 @@ TEST_F(ImportSource, TwoSheetsAskWithTheFirstChosenOneDoesNot) {
     QTest::keyClick(d->lstTables, Qt::Key_Down);
     QListWidgetItem *second = d->lstTables->item(1);
     const QPoint at = d->lstTables->visualItemRect(second).center();
+    QTest::mouseClick(d->lstTables->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(d->lstTables->viewport(), Qt::LeftButton, {}, at);
+    if (d->isVisible()) {
+      ADD_FAILURE() << "the double-click did not confirm";
+      d->reject();
+    }
   });
   ASSERT_EQ(open(file("two.xlsx")), 0);
   EXPECT_EQ(source.rstAsord->table().name(), u8("第二页"));
