@@ -84,7 +84,7 @@ class AcqBaseDataStartUp : public testing::TestWithParam<Backend> {
     for (int i = 0; i < r.lngRecordCount; ++i) {
       QStringList cells;
       for (int c = 0; c < r.intFieldCount; ++c)
-        cells << (r.value(c, i).isNull() ? u8("~") : r.text(c, i));
+        cells << r.text(c, i);
       out << cells.join(u'|');
     }
     return out;
@@ -113,9 +113,9 @@ TEST_P(AcqBaseDataStartUp, TheWantedDocumentVendorIsMadeOnceAndTheListsLoad) {
   ASSERT_TRUE(start()) << askedTexts().join(u'|').toStdString();
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(askedTexts().isEmpty()) << askedTexts().join(u'|').toStdString();
-  EXPECT_EQ(rows("SELECT publ_code, publ_name, publ_email, remark FROM publish_busi WHERE "
-                 "publ_code='QG01'"),
-            QStringList{u8("QG01|求购文档|~|~")});
+  EXPECT_EQ(rows("SELECT publ_code, publ_name FROM publish_busi WHERE publ_code='QG01' AND "
+                 "publ_short_name IS NULL AND publ_email IS NULL AND remark IS NULL"),
+            QStringList{u8("QG01|求购文档")});
   // "003" is missing: "004" is not read, and only "002" is left out.
   ASSERT_EQ(g_arrFundType.size(), 2);
   EXPECT_EQ(g_arrFundType[1].strPart1, u8("00002"));
