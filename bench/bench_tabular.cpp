@@ -10,6 +10,7 @@
 // too, to show that refusing costs no more than reading.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -111,9 +112,12 @@ QByteArray fileBytes(const QString &path) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
+  QTemporaryDir temporary;
+  // BENCH_TABULAR_DIR keeps the files between runs (written when missing).
+  const QDir dir(qEnvironmentVariable("BENCH_TABULAR_DIR", temporary.path()));
   const QString csv = dir.filePath("order.csv"), xlsx = dir.filePath("order.xlsx"),
                 dbf = dir.filePath("order.dbf"), xls = dir.filePath("order.xls");
+  const bool written = QFile::exists(xls);
 
   std::printf("writing %d rows of %d columns...\n", kRows, kCols);
   std::fflush(stdout);
@@ -125,7 +129,9 @@ int main(int argc, char **argv) {
     format.columns << tf::TextColumn{QStringLiteral("C%1").arg(c + 1), QString(), 0};
     fields.push_back({QByteArray("C") + QByteArray::number(c + 1), 'C', c == 1 ? 40 : 20});
   }
-  {
+  // The files are written by a child, so that what it held does not count
+  // in the readers' peaks.
+  if (!written) inChild([&] {
     QByteArray text;
     std::vector<std::pair<char, std::vector<QByteArray>>> rows;
     QVector<QStringList> sheet{QStringList()};
@@ -144,19 +150,21 @@ int main(int argc, char **argv) {
     orvelt::test::writeFile(csv, text);
     orvelt::test::writeFile(dbf, orvelt::test::dbfBytes(fields, rows, 0x7A));
     orvelt::test::writeXlsx(xlsx, {{QStringLiteral("Sheet1"), sheet}});
-  }
-  {
-    QString script = QStringLiteral(
+    return 0;
+  });
+  if (!written) {
+    const QString script = QStringLiteral(
         "import sys, xlwt\n"
+        "cols, rows = int(sys.argv[2]), int(sys.argv[3])\n"
         "b = xlwt.Workbook(encoding='utf-8'); s = b.add_sheet('Sheet1')\n"
-        "for c in range(%1): s.write(0, c, 'C%d' % (c + 1))\n"
-        "for r in range(%2):\n"
-        "    for c in range(%1): s.write(r + 1, c, sys.argv[2 + c] %% r if '%%' in sys.argv[2 + c] else sys.argv[2 + c])\n"
-        "b.save(sys.argv[1])\n")
-                         .arg(kCols)
-                         .arg(kXlsRows);
-    QStringList args{QStringLiteral("-c"), script, xls};
-    for (int c = 0; c < kCols; ++c) args << (c == 0 ? QStringLiteral("978711100%d") : cellText(c, c));
+        "for c in range(cols): s.write(0, c, 'C%d' % (c + 1))\n"
+        "for r in range(rows):\n"
+        "    s.write(r + 1, 0, str(9787111000000 + r))\n"
+        "    for c in range(1, cols): s.write(r + 1, c, sys.argv[3 + c])\n"
+        "b.save(sys.argv[1])\n");
+    QStringList args{QStringLiteral("-c"), script, xls, QString::number(kCols),
+                     QString::number(kXlsRows)};
+    for (int c = 1; c < kCols; ++c) args << cellText(c, c);
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"), args);
     py.waitForFinished(600000);
@@ -229,6 +237,14 @@ int main(int argc, char **argv) {
        }},
       {"XLS (FreeXL)", [&] { return readXls(xls); }, [&] { return readXls(cutXls); }},
   };
+  // BENCH_TABULAR_ONLY=XLSX (a kind's name) reads that kind in this
+  // process, for a profiler.
+  const QByteArray only = qgetenv("BENCH_TABULAR_ONLY");
+  if (!only.isEmpty()) {
+    for (const Kind &k : kinds)
+      if (only == k.name) std::printf("%s: %d rows\n", k.name, k.read());
+    return 0;
+  }
   std::printf("%-14s %12s %8s %12s %8s   %s\n", "kind", "rows/s", "rows", "peak MB", "of raw",
               "damaged copy");
   double raw = 0;

@@ -15,12 +15,14 @@
 #include <freexl.h>
 
 #include "tablefiles/sheetgrid_p.h"
+#include "tablefiles/xmlscan_p.h"
 #include "tablefiles/zipread.h"
 
 namespace orvelt::tablefiles {
 namespace {
 
 using detail::SheetGrid;
+using detail::XmlScan;
 
 // No part of an order workbook is near this unpacked.
 constexpr qint64 kPartLimit = 256LL * 1024 * 1024;
@@ -96,34 +98,41 @@ QHash<QString, Relation> readRelations(const ZipReader &zip, const QString &part
   return out;
 }
 
-// The text of <t> elements inside the current element (a shared string or
-// an inline one), rich runs joined, phonetic runs left out.
-QString runText(QXmlStreamReader &x) {
-  QString text;
-  const QString endName = x.name().toString();
-  int phonetic = 0;
-  while (!x.atEnd()) {
-    x.readNext();
-    if (x.isStartElement()) {
-      if (x.name() == QLatin1String("rPh")) ++phonetic;
-      if (x.name() == QLatin1String("t") && phonetic == 0)
-        text += x.readElementText(QXmlStreamReader::IncludeChildElements);
-    } else if (x.isEndElement()) {
-      if (x.name() == QLatin1String("rPh")) --phonetic;
-      if (x.name() == endName) break;
-    }
-  }
-  return text;
-}
-
+// The shared strings: each <si> one text, its rich runs joined, phonetic
+// runs (<rPh>) left out.
 QStringList readSharedStrings(const ZipReader &zip, const QString &part) {
   QStringList out;
-  QXmlStreamReader x(readPart(zip, part));
-  while (!x.atEnd()) {
-    x.readNext();
-    if (x.isStartElement() && x.name() == QLatin1String("si")) out << runText(x);
+  const QByteArray bytes = readPart(zip, part);
+  XmlScan x(bytes);
+  QString current;
+  bool inItem = false, inText = false;
+  int phonetic = 0;
+  for (;;) {
+    const XmlScan::Token t = x.next();
+    if (t == XmlScan::End) break;
+    if (t == XmlScan::Invalid) throw Failure{part + QStringLiteral(": not readable XML (") + x.error() + u')'};
+    if (t == XmlScan::StartElement) {
+      if (x.name() == "si") {
+        inItem = true;
+        current.clear();
+      } else if (x.name() == "rPh") {
+        ++phonetic;
+      } else if (x.name() == "t") {
+        inText = true;
+      }
+    } else if (t == XmlScan::EndElement) {
+      if (x.name() == "si") {
+        out << current;
+        inItem = false;
+      } else if (x.name() == "rPh") {
+        --phonetic;
+      } else if (x.name() == "t") {
+        inText = false;
+      }
+    } else if (inItem && inText && phonetic == 0) {
+      x.appendText(current);
+    }
   }
-  failOnXmlError(x, part);
   return out;
 }
 
@@ -209,18 +218,18 @@ QString serialDateText(double serial, bool from1904) {
 
 // "B12" as column 1 and row 11 (both from 0); false when it is no
 // reference within the sheet's bounds.
-bool parseReference(QStringView ref, int *row, int *col) {
+bool parseReference(QByteArrayView ref, int *row, int *col) {
   qsizetype i = 0;
   qint64 c = 0, r = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-    c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+  while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+    c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
     if (c > detail::kMaxSheetColumns) return false;
     ++i;
   }
   if (i == 0) return false;
   const qsizetype digits = i;
-  while (i < ref.size() && ref[i].isDigit()) {
-    r = r * 10 + (ref[i].unicode() - u'0');
+  while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
+    r = r * 10 + (ref[i] - '0');
     if (r > detail::kMaxSheetRows) return false;
     ++i;
   }
@@ -308,84 +317,125 @@ class XlsxFile : public TableFile {
 
  private:
   void readSheet(const QString &part, SheetGrid &grid) {
-    QXmlStreamReader x(readPart(*m_zip, part));
+    const QByteArray bytes = readPart(*m_zip, part);
+    XmlScan x(bytes);
     int row = -1, col = -1;
-    while (!x.atEnd()) {
-      x.readNext();
-      if (!x.isStartElement()) continue;
-      if (x.name() == QLatin1String("row")) {
-        const auto r = x.attributes().value(QLatin1String("r"));
-        if (r.isEmpty()) {
-          ++row;
-        } else {
-          bool ok = false;
-          const int n = r.toInt(&ok);
-          if (!ok || n < 1 || n > detail::kMaxSheetRows)
-            throw Failure{part + QStringLiteral(": row %1 out of the sheet").arg(r)};
-          row = n - 1;
+    // The cell being read: its type, style, <v> text and inline text.
+    bool inCell = false, inValue = false, inInline = false, inText = false;
+    int phonetic = 0;
+    QByteArray type;
+    int style = 0;
+    QByteArray value;
+    QString inlineText;
+    for (;;) {
+      const XmlScan::Token t = x.next();
+      if (t == XmlScan::End) break;
+      if (t == XmlScan::Invalid)
+        throw Failure{part + QStringLiteral(": not readable XML (") + x.error() + u')'};
+      if (t == XmlScan::Text) {
+        if (inValue) {
+          if (x.plainText()) {
+            value += x.rawText();
+          } else {
+            QString decoded;
+            x.appendText(decoded);
+            value += decoded.toUtf8();
+          }
         }
-        col = -1;
-      } else if (x.name() == QLatin1String("c")) {
-        const auto a = x.attributes();
-        const auto ref = a.value(QLatin1String("r"));
-        if (ref.isEmpty()) {
-          ++col;
-          if (row < 0) row = 0;
-          if (col >= detail::kMaxSheetColumns)
-            throw Failure{part + QStringLiteral(": a cell past column XFD")};
-        } else if (!parseReference(ref, &row, &col)) {
-          throw Failure{part + QStringLiteral(": cell reference %1 out of the sheet").arg(ref)};
+        else if (inInline && inText && phonetic == 0)
+          x.appendText(inlineText);
+        continue;
+      }
+      const QByteArrayView name = x.name();
+      // The names compared most often first, by their length.
+      const auto is = [&](const char (&n)[2]) { return name.size() == 1 && name[0] == n[0]; };
+      if (t == XmlScan::StartElement) {
+        if (is("c")) {
+          const QByteArrayView ref = x.attribute("r");
+          if (ref.isEmpty()) {
+            ++col;
+            if (row < 0) row = 0;
+            if (col >= detail::kMaxSheetColumns)
+              throw Failure{part + QStringLiteral(": a cell past column XFD")};
+          } else if (!parseReference(ref, &row, &col)) {
+            throw Failure{part + QStringLiteral(": cell reference %1 out of the sheet")
+                                     .arg(QString::fromUtf8(ref))};
+          }
+          type = x.attribute("t").toByteArray();
+          style = x.attribute("s").toByteArray().toInt();
+          value.clear();
+          inlineText.clear();
+          inCell = true;
+        } else if (inCell && is("v")) {
+          inValue = true;
+        } else if (name == "row") {
+          const QByteArrayView r = x.attribute("r");
+          if (r.isEmpty()) {
+            ++row;
+          } else {
+            bool ok = false;
+            const int n = r.toByteArray().toInt(&ok);
+            if (!ok || n < 1 || n > detail::kMaxSheetRows)
+              throw Failure{part + QStringLiteral(": row %1 out of the sheet")
+                                       .arg(QString::fromUtf8(r))};
+            row = n - 1;
+          }
+          col = -1;
+        } else if (inCell && name == "is") {
+          inInline = true;
+        } else if (inInline && name == "rPh") {
+          ++phonetic;
+        } else if (inInline && name == "t") {
+          inText = true;
         }
-        const QString type = a.value(QLatin1String("t")).toString();
-        const int style = a.value(QLatin1String("s")).toInt();
-        grid.add(row, col, cellValue(x, type, style, part));
+      } else {
+        if (is("c") && inCell) {
+          grid.add(row, col, cellValue(type, style, value, inlineText, part));
+          inCell = false;
+        } else if (is("v")) {
+          inValue = false;
+        } else if (name == "is") {
+          inInline = false;
+        } else if (name == "rPh") {
+          --phonetic;
+        } else if (name == "t") {
+          inText = false;
+        }
       }
     }
-    failOnXmlError(x, part);
   }
 
-  // Reads the cell element to its end.
-  QString cellValue(QXmlStreamReader &x, const QString &type, int style, const QString &part) {
-    if (type == QLatin1String("inlineStr")) {
-      QString text;
-      while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("is")) text += runText(x);
-        if (x.isEndElement() && x.name() == QLatin1String("c")) break;
+  QString cellValue(const QByteArray &type, int style, const QByteArray &raw,
+                    const QString &inlineText, const QString &part) {
+    if (type == "inlineStr") return inlineText;
+    if (raw.isEmpty()) return inlineText;
+    if (type == "s") {
+      qint64 i = 0;
+      const QByteArray digits = raw.trimmed();
+      bool ok = !digits.isEmpty() && digits.size() < 12;
+      for (char c : digits) {
+        if (c < '0' || c > '9') ok = false;
+        i = i * 10 + (c - '0');
       }
-      return text;
-    }
-    QString v;
-    while (!x.atEnd()) {
-      x.readNext();
-      if (x.isStartElement() && x.name() == QLatin1String("v"))
-        v = x.readElementText(QXmlStreamReader::IncludeChildElements);
-      else if (x.isStartElement() && x.name() == QLatin1String("is"))
-        v += runText(x);
-      else if (x.isStartElement())
-        x.skipCurrentElement();
-      if (x.isEndElement() && x.name() == QLatin1String("c")) break;
-    }
-    if (v.isEmpty()) return {};
-    if (type == QLatin1String("s")) {
-      bool ok = false;
-      const qint64 i = v.trimmed().toLongLong(&ok);
-      if (!ok || i < 0 || i >= m_shared.size())
-        throw Failure{part + QStringLiteral(": shared string %1 of %2").arg(v).arg(m_shared.size())};
+      if (!ok || i >= m_shared.size())
+        throw Failure{part + QStringLiteral(": shared string %1 of %2")
+                                 .arg(QString::fromUtf8(raw))
+                                 .arg(m_shared.size())};
       return m_shared[qsizetype(i)];
     }
-    if (type == QLatin1String("str")) return v;
-    if (type == QLatin1String("b"))
+    const QString v = QString::fromUtf8(raw);
+    if (type == "str") return v;
+    if (type == "b")
       return v.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-    if (type == QLatin1String("e")) return {};
-    if (type == QLatin1String("d")) {
+    if (type == "e") return {};
+    if (type == "d") {
       QString d = v.trimmed();
       d.replace(u'T', u' ');
       if (d.endsWith(QLatin1String(" 00:00:00"))) d.chop(9);
       return d;
     }
     bool ok = false;
-    const double d = v.trimmed().toDouble(&ok);
+    const double d = raw.trimmed().toDouble(&ok);
     if (!ok) return v;
     if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)])
       return serialDateText(d, m_1904);

@@ -217,6 +217,7 @@ TEST_F(ImportSource, ATextFileGetsItsDescriptionAndReadsAsItSays) {
   EXPECT_EQ(acquisition::strExtFolder("/x.txt", "x.txt"), QStringLiteral("/"));
   EXPECT_EQ(acquisition::strExtFolder("/data/x.txt", "x.txt"), QStringLiteral("/data"));
   EXPECT_EQ(acquisition::getFullSchemaName("/"), QStringLiteral("/Schema.ini"));
+  EXPECT_EQ(acquisition::strExtFolder("x.txt", "x.txt"), QDir::currentPath());
 }
 
 TEST_F(ImportSource, AFolderThatTakesNoDescriptionIsNamed) {

@@ -87,6 +87,8 @@ QString strExtFolder(const QString &fileName, const QString &fileTitle) {
   QString folder = fileName.endsWith(fileTitle) ? fileName.chopped(fileTitle.size())
                                                 : QFileInfo(fileName).path() + u'/';
   if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  // A name without a folder is in the working folder, not in the root.
+  if (folder.isEmpty()) folder = QFileInfo(fileName).absolutePath();
   return folder;
 }
 
