@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ class SheetGrid {
  public:
   // row and col from 0; a null or blank text is no value.
   void add(int row, int col, QString text);
+  void reserve(qsizetype cells) { m_cells.reserve(size_t(std::max<qsizetype>(0, cells))); }
   std::optional<Table> build(const QString &name, QString *why) const;
 
   // A number as an order file means it: whole numbers in their digits (an

@@ -244,6 +244,28 @@ struct Sheet {
   QString part;
 };
 
+enum class CellType { Number, Shared, Inline, Text, Boolean, Error, Date };
+
+CellType cellTypeOf(QByteArrayView t) {
+  if (t.size() == 1) {
+    switch (t[0]) {
+      case 's':
+        return CellType::Shared;
+      case 'b':
+        return CellType::Boolean;
+      case 'e':
+        return CellType::Error;
+      case 'd':
+        return CellType::Date;
+      default:
+        return CellType::Number;
+    }
+  }
+  if (t == "str") return CellType::Text;
+  if (t == "inlineStr") return CellType::Inline;
+  return CellType::Number;
+}
+
 class XlsxFile : public TableFile {
  public:
   bool load(std::unique_ptr<ZipReader> zip, QString *why) {
@@ -323,10 +345,15 @@ class XlsxFile : public TableFile {
     // The cell being read: its type, style, <v> text and inline text.
     bool inCell = false, inValue = false, inInline = false, inText = false;
     int phonetic = 0;
-    QByteArray type;
+    CellType type = CellType::Number;
     int style = 0;
-    QByteArray value;
+    // A value is nearly always one run of plain text: it is then kept as a
+    // view of the part's bytes.
+    QByteArrayView valueView;
+    QByteArray valueBytes;
+    bool valueOwned = false;
     QString inlineText;
+    grid.reserve(bytes.size() / 32);
     for (;;) {
       const XmlScan::Token t = x.next();
       if (t == XmlScan::End) break;
@@ -334,12 +361,14 @@ class XlsxFile : public TableFile {
         throw Failure{part + QStringLiteral(": not readable XML (") + x.error() + u')'};
       if (t == XmlScan::Text) {
         if (inValue) {
-          if (x.plainText()) {
-            value += x.rawText();
+          if (!valueOwned && valueView.isEmpty() && x.plainText()) {
+            valueView = x.rawText();
           } else {
+            if (!valueOwned) valueBytes = valueView.toByteArray();
+            valueOwned = true;
             QString decoded;
             x.appendText(decoded);
-            value += decoded.toUtf8();
+            valueBytes += decoded.toUtf8();
           }
         }
         else if (inInline && inText && phonetic == 0)
@@ -361,9 +390,13 @@ class XlsxFile : public TableFile {
             throw Failure{part + QStringLiteral(": cell reference %1 out of the sheet")
                                      .arg(QString::fromUtf8(ref))};
           }
-          type = x.attribute("t").toByteArray();
-          style = x.attribute("s").toByteArray().toInt();
-          value.clear();
+          type = cellTypeOf(x.attribute("t"));
+          const QByteArrayView st = x.attribute("s");
+          style = 0;
+          for (char ch : st) style = ch >= '0' && ch <= '9' && style < 1000000 ? style * 10 + (ch - '0') : -1;
+          valueView = {};
+          valueBytes.clear();
+          valueOwned = false;
           inlineText.clear();
           inCell = true;
         } else if (inCell && is("v")) {
@@ -390,7 +423,9 @@ class XlsxFile : public TableFile {
         }
       } else {
         if (is("c") && inCell) {
-          grid.add(row, col, cellValue(type, style, value, inlineText, part));
+          grid.add(row, col,
+                   cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
+                             inlineText, part));
           inCell = false;
         } else if (is("v")) {
           inValue = false;
@@ -405,13 +440,13 @@ class XlsxFile : public TableFile {
     }
   }
 
-  QString cellValue(const QByteArray &type, int style, const QByteArray &raw,
-                    const QString &inlineText, const QString &part) {
-    if (type == "inlineStr") return inlineText;
+  QString cellValue(CellType type, int style, QByteArrayView raw, const QString &inlineText,
+                    const QString &part) {
+    if (type == CellType::Inline) return inlineText;
     if (raw.isEmpty()) return inlineText;
-    if (type == "s") {
+    if (type == CellType::Shared) {
       qint64 i = 0;
-      const QByteArray digits = raw.trimmed();
+      const QByteArrayView digits = raw.trimmed();
       bool ok = !digits.isEmpty() && digits.size() < 12;
       for (char c : digits) {
         if (c < '0' || c > '9') ok = false;
@@ -424,18 +459,18 @@ class XlsxFile : public TableFile {
       return m_shared[qsizetype(i)];
     }
     const QString v = QString::fromUtf8(raw);
-    if (type == "str") return v;
-    if (type == "b")
+    if (type == CellType::Text) return v;
+    if (type == CellType::Boolean)
       return v.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-    if (type == "e") return {};
-    if (type == "d") {
+    if (type == CellType::Error) return {};
+    if (type == CellType::Date) {
       QString d = v.trimmed();
       d.replace(u'T', u' ');
       if (d.endsWith(QLatin1String(" 00:00:00"))) d.chop(9);
       return d;
     }
     bool ok = false;
-    const double d = raw.trimmed().toDouble(&ok);
+    const double d = raw.trimmed().toByteArray().toDouble(&ok);
     if (!ok) return v;
     if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)])
       return serialDateText(d, m_1904);

@@ -273,7 +273,9 @@ TEST(Workbooks, XlsxInlineStringsSparseCellsAndDamage) {
       "<c r=\"C1\" t=\"inlineStr\"><is><r><t>价</t></r><r><t>格</t></r><rPh><t>jia</t></rPh></is></c></row>"
       "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> 网络 </t></is></c>"
       "<c r=\"C2\"><v>1.5E+1</v></c></row>"
-      "<row r=\"3\"><c r=\"C3\" t=\"str\"><f>1+1</f><v>2</v></c></row>";
+      "<row r=\"3\"><c r=\"C3\" t=\"str\"><f>1+1</f><v>2</v></c></row>"
+      "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>A&amp;B&#x4E2D;<![CDATA[<x>]]></t></is></c>"
+      "<c r=\"C5\" s=\"0\"/></row>";
   QTemporaryDir dir;
   ASSERT_TRUE(orvelt::test::writeZip(dir.filePath("a.xlsx"), orvelt::test::workbookParts(inlineSheet)));
   QString why;
@@ -282,7 +284,7 @@ TEST(Workbooks, XlsxInlineStringsSparseCellsAndDamage) {
   std::optional<Table> t = wb->readTable("Sheet1", &why);
   ASSERT_TRUE(t) << why.toStdString();
   EXPECT_EQ(t->columns(), (QStringList{u8("题名"), u8("价格")}));
-  EXPECT_EQ(rowsOf(*t), (QStringList{u8("网络|15"), u8("~|2")}));
+  EXPECT_EQ(rowsOf(*t), (QStringList{u8("网络|15"), u8("~|2"), u8("~|~"), u8("A&B中<x>|~")}));
 
   struct Case {
     const char *what;
@@ -310,6 +312,15 @@ TEST(Workbooks, XlsxInlineStringsSparseCellsAndDamage) {
        orvelt::test::workbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), true},
       {"a row past the sheet",
        orvelt::test::workbookParts("<row r=\"1048577\"><c><v>1</v></c></row>"), true},
+      {"a document type", replaced("xl/worksheets/sheet1.xml",
+                                   "<!DOCTYPE w [<!ENTITY a 'b'>]><worksheet/>"),
+       true},
+      {"tags that do not nest",
+       replaced("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row></sheetData></worksheet>"),
+       true},
+      {"an entity that is not XML's",
+       orvelt::test::workbookParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&a;</t></is></c></row>"),
+       true},
       {"a shared string that is not there",
        orvelt::test::workbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"), true},
   };
