@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "acquisition/open.h"
 #include "aids/open.h"
 #include "authority/open.h"
 #include "common/messages.h"
@@ -56,6 +57,8 @@ void installProgramServices() {
   shell::neighbours().openPrintQueue = printing::showPrintQueue;
   printing::installPrintQueue();
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
+  shell::startupNeighbours().loadAcqBaseData = acquisition::loadAcqBaseData;
+  acquisition::installAcquisitionWindows();
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();

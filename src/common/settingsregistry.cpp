@@ -100,6 +100,14 @@ const std::vector<SettingDef> kTable = {
     {"BookMarkPrinter", T::Text, "", false, false},
     {"BookMarkWebPrint", T::Int16, "0", false, true},
     {"BookMarkWebPrintUrl", T::Text, "", false, true},
+    // The acquisition settings, read at start-up before the login.
+    {"ORDFILENAME", T::Text, "", false, true},
+    {"092b", T::Text, "1", false, true},
+    {"010d", T::Text, "1", false, true},
+    {"020c", T::Text, "1", false, true},
+    {"ProxyIp", T::Text, "", false, true},
+    {"AutoPropNoString", T::Text, "", false, true},
+    {"AutoBarcodeString", T::Text, "", false, true},
     {"StyleID", T::Text, "DefaultTheme", false, true},
 };
 
@@ -233,13 +241,15 @@ QStringList SettingValues::load() {
   return fellBack;
 }
 
-QVariant storedSettingValue(const QString &key) {
+QVariant storedSettingValue(const QString &key, QString *fellBack) {
   const SettingDef *def = findSetting(key);
   if (!def) return {};
   auto store = userSettings();
   store->beginGroup(settingsSection());
   QString why;
-  return readStored(*store, *def, &why);
+  QVariant v = readStored(*store, *def, &why);
+  if (fellBack) *fellBack = why;
+  return v;
 }
 
 QVariant settingDefault(const QString &key) {

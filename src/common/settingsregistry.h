@@ -37,7 +37,7 @@ inline QString settingsSection() {
   return QStringLiteral("Settings");
 }
 
-// The 77 keys, in the order start-up reads them.
+// The 88 keys, in the order start-up reads them.
 const std::vector<SettingDef> &settingsTable();
 const SettingDef *findSetting(const QString &key);
 
@@ -48,8 +48,9 @@ QVariant settingDefault(const QString &key);
 // One key's value as the store holds it now, converted to its type (its
 // default when absent or not convertible, a secret in the clear), for the
 // readers that follow a change at once instead of the values read at
-// start-up. Invalid for a key not in the table.
-QVariant storedSettingValue(const QString &key);
+// start-up. Invalid for a key not in the table. fellBack, when given, gets
+// the key and the stored text that did not convert ("" when none).
+QVariant storedSettingValue(const QString &key, QString *fellBack = nullptr);
 
 // Converts a stored text to the key's type; ok = false when it does not
 // convert (the caller then uses the default).

@@ -410,6 +410,7 @@ const QHash<QString, Entry> &registry() {
              detail::recordProcedures(),
              detail::pressProcedures(),
              detail::importBatchProcedures(),
+             detail::acquisitionProcedures(),
          })
       procs.insert(more);
     return true;

@@ -1,6 +1,7 @@
-// The import batches of the acquisition pool: a batch row written whole, a
-// pool record tied to its batch, and a batch removed, its records with
-// their data and index rows by one statement per table.
+// The import batches of the acquisition pool: a batch row written whole,
+// and a batch removed, its records with their data and index rows by one
+// statement per table. A pool record's tie to its batch (updateInputBatch)
+// is in procedures_acquisition.cpp.
 
 #include "suitedb/procedures.h"
 #include "suitedb/procedures_p.h"
@@ -23,23 +24,6 @@ bool insertInputBatch(Connection &c, QVector<QVariant> &a) {
                        .arg(c.placeholder(1), c.placeholder(2), c.placeholder(3),
                             c.placeholder(4), c.placeholder(5)),
                    v);
-}
-
-// updateInputBatch (asord_marc_rec_no, input_batch, input_flag): a record
-// that is not in the pool is an error, not a tie to nothing.
-bool updateInputBatch(Connection &c, QVector<QVariant> &a) {
-  if (!requireArgs(c, QStringLiteral("updateInputBatch"), a, 3)) return false;
-  qint64 changed = 0;
-  if (!c.execute(QStringLiteral("UPDATE asord_marc SET input_batch = %1, input_flag = %2 WHERE "
-                                "asord_marc_rec_no = %3")
-                     .arg(c.placeholder(1), c.placeholder(2), c.placeholder(3)),
-                 {text(a[1]), text(a[2]), text(a[0])}, &changed))
-    return false;
-  if (changed > 0) return true;
-  c.setError(1403, QStringLiteral("ORA-01403: no data found\n(asord_marc has no head row for "
-                                  "record %1)")
-                       .arg(a[0].toString()));
-  return false;
 }
 
 // delete01_input_batch (input_batch).
@@ -75,7 +59,6 @@ bool delete01AsordMarc(Connection &c, QVector<QVariant> &a) {
 detail::ProcedureTable detail::importBatchProcedures() {
   return {
       {QStringLiteral("insert_input_batch"), {insertInputBatch}},
-      {QStringLiteral("updateinputbatch"), {updateInputBatch}},
       {QStringLiteral("delete01_input_batch"), {delete01InputBatch}},
       {QStringLiteral("delete01_asord_marc"), {delete01AsordMarc, true}},
   };

@@ -68,4 +68,9 @@ ProcedureTable pressProcedures();
 // (procedures_importbatch.cpp).
 ProcedureTable importBatchProcedures();
 
+// The acquisition procedures: vendors, order catalogues, import formats,
+// the pool record's tie to its batch or catalogue, hand-over documents
+// (procedures_acquisition.cpp).
+ProcedureTable acquisitionProcedures();
+
 }  // namespace orvelt::suitedb::detail

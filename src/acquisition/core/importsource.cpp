@@ -1,0 +1,177 @@
+#include "acquisition/core/importsource.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "common/errorreport.h"
+#include "common/messages.h"
+#include "tablefiles/dbffile.h"
+#include "tablefiles/mdbfile.h"
+#include "tablefiles/xlsxfile.h"
+
+namespace orvelt::acquisition {
+namespace {
+
+using tablefiles::Recordset;
+using tablefiles::Table;
+using tablefiles::TableFile;
+
+QString extensionOf(const QString &fileTitle) {
+  const qsizetype dot = fileTitle.lastIndexOf(u'.');
+  return dot < 0 ? QString() : fileTitle.mid(dot + 1).toUpper();
+}
+
+void logFailure(const char *routine, const QString &fileName, const QString &why) {
+  LIB_WriteLogFile(QLatin1String(routine),
+                   QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + why);
+}
+
+enum class Opened { Table, Cancelled, Failed };
+
+// The table of a file of several, the chooser asked when more than one
+// qualifies.
+Opened chooseAndRead(TableFile &file, std::optional<Table> *table, QString *why) {
+  const QStringList names = file.tableNames();
+  if (names.isEmpty()) {
+    *why = QStringLiteral("the file holds no table");
+    return Opened::Failed;
+  }
+  int chosen = 0;
+  if (names.size() > 1) {
+    chosen = tableChooser()(names);
+    if (chosen < 0) return Opened::Cancelled;
+    if (chosen >= names.size()) {
+      *why = QStringLiteral("no table chosen");
+      return Opened::Failed;
+    }
+  }
+  *table = file.readTable(names[chosen], why);
+  return *table ? Opened::Table : Opened::Failed;
+}
+
+// A table file of kind 2 by its extension: its table, or why not.
+Opened openTableFile(const QString &fileName, const QString &fileTitle,
+                     std::unique_ptr<TableFile> *keep, std::optional<Table> *table, QString *why) {
+  const QString ext = extensionOf(fileTitle);
+  if (ext == QLatin1String("DBF")) {
+    *table = tablefiles::readDbfTable(fileName, fileTitle.chopped(4), why);
+    return *table ? Opened::Table : Opened::Failed;
+  }
+  std::unique_ptr<TableFile> file;
+  if (ext == QLatin1String("XLSX"))
+    file = tablefiles::openXlsx(fileName, why);
+  else if (ext == QLatin1String("XLS"))
+    file = tablefiles::openXls(fileName, why);
+  else if (ext == QLatin1String("MDB") || ext == QLatin1String("ACCDB"))
+    file = tablefiles::openMdb(fileName, why);
+  else {
+    *why = QStringLiteral("no table file kind for the extension \"%1\"").arg(ext);
+    return Opened::Failed;
+  }
+  if (!file) return Opened::Failed;
+  const Opened o = chooseAndRead(*file, table, why);
+  *keep = std::move(file);
+  return o;
+}
+
+}  // namespace
+
+TableChooser &tableChooser() {
+  static TableChooser chooser = [](const QStringList &) { return 0; };
+  return chooser;
+}
+
+QString strExtFolder(const QString &fileName, const QString &fileTitle) {
+  QString folder = fileName.endsWith(fileTitle) ? fileName.chopped(fileTitle.size())
+                                                : QFileInfo(fileName).path() + u'/';
+  if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  // A name without a folder is in the working folder, not in the root.
+  if (folder.isEmpty()) folder = QFileInfo(fileName).absolutePath();
+  return folder;
+}
+
+QString getFullSchemaName(const QString &strPath) {
+  return tablefiles::fullSchemaName(strPath);
+}
+
+tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &rows) {
+  tablefiles::TextFormat f;
+  f.kind = kind == 0 ? 0 : 1;
+  if (rows.lngRecordCount > 0 && rows.intFieldCount > 3) f.delimiterCode = rows.text(3, 0);
+  for (int r = 0; r < rows.lngRecordCount; ++r) {
+    tablefiles::TextColumn c;
+    c.name = rows.text(0, r);
+    if (rows.intFieldCount > 2) {
+      c.widthText = rows.text(2, r);
+      const double w = rows.value(2, r).toDouble();
+      c.width = std::isfinite(w) && w > 0 && w < 1e6 ? int(std::floor(w)) : 0;
+    }
+    f.columns << c;
+  }
+  return f;
+}
+
+int intWriteSchema(const QString &strPath, const QString &strFileTitle, int kind,
+                   const typSelectResult &transDetail) {
+  QString why;
+  if (tablefiles::writeSchemaIni(strPath, strFileTitle, textFormatOf(kind, transDetail), &why))
+    return 0;
+  LIB_WriteLogFile(QStringLiteral("intWriteSchema"), why);
+  intShowMsg(QStringLiteral("E写入文件出错：") +
+             QDir::toNativeSeparators(getFullSchemaName(strPath)));
+  return -1;
+}
+
+int openExtDB(const QString &strFileName, const QString &strFileTitle, int kind,
+              const typSelectResult &transDetail, ExtSource &source) {
+  if (strFileName.isEmpty()) return -1;
+  const QFileInfo info(strFileName);
+  if (!info.exists() || !info.isFile()) return -1;
+  source.close();
+  const QString folder = strExtFolder(strFileName, strFileTitle);
+
+  std::optional<Table> table;
+  QString why;
+  Opened opened = Opened::Failed;
+  if (kind == 0 || kind == 1) {
+    if (intWriteSchema(folder, strFileTitle, kind, transDetail) < 0) return -1;
+    table = tablefiles::readTextTable(strFileName, strFileTitle, textFormatOf(kind, transDetail),
+                                      &why);
+    opened = table ? Opened::Table : Opened::Failed;
+  } else if (kind == 2) {
+    opened = openTableFile(strFileName, strFileTitle, &source.dbExt, &table, &why);
+  } else {
+    why = QStringLiteral("no source kind %1").arg(kind);
+  }
+  if (opened == Opened::Cancelled) return -1;
+  if (opened == Opened::Failed) {
+    logFailure("openExtDB", strFileName, why);
+    source.close();
+    intShowMsg(QString::fromUtf8(kOpenFailedText));
+    return -1;
+  }
+  source.rstAsord.emplace(std::move(*table));
+  if (source.rstAsord->RecordCount() > kMaxSourceRows)
+    intShowMsg(QString::fromUtf8(kTooManyRowsText));
+  return 0;
+}
+
+int intReadTableColumns(const QString &strFileName, const QString &strFileTitle,
+                        QStringList *columns) {
+  std::unique_ptr<TableFile> file;
+  std::optional<Table> table;
+  QString why;
+  const Opened opened = openTableFile(strFileName, strFileTitle, &file, &table, &why);
+  if (opened == Opened::Cancelled) return -1;
+  if (opened == Opened::Failed) {
+    logFailure("frmNewDataType.openExtDB", strFileName, why);
+    intShowMsg(QString::fromUtf8(kEditorOpenFailedText));
+    return -1;
+  }
+  *columns = table->columns();
+  return 0;
+}
+
+}  // namespace orvelt::acquisition

@@ -1,0 +1,43 @@
+#pragma once
+// The cells of one worksheet as a reader finds them (sparse, in any order),
+// made into a table: the used range (the rows and columns between the first
+// and the last value), its first row naming the columns (a blank title
+// gives "F" + the column number), rows between without a value Null.
+
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "tablefiles/tabular.h"
+
+namespace orvelt::tablefiles::detail {
+
+// Excel's own bounds; a reference past them is damage.
+inline constexpr int kMaxSheetRows = 1048576;
+inline constexpr int kMaxSheetColumns = 16384;
+// More cells than this in the used range is no order file.
+inline constexpr qint64 kMaxSheetCells = 40'000'000;
+
+class SheetGrid {
+ public:
+  // row and col from 0; a null or blank text is no value.
+  void add(int row, int col, QString text);
+  void reserve(qsizetype cells) { m_cells.reserve(size_t(std::max<qsizetype>(0, cells))); }
+  std::optional<Table> build(const QString &name, QString *why) const;
+
+  // A number as an order file means it: whole numbers in their digits (an
+  // ISBN typed as a number), others in up to 15 significant digits.
+  static QString numberText(double value);
+
+ private:
+  struct Cell {
+    int row;
+    int col;
+    QString text;
+  };
+  std::vector<Cell> m_cells;
+};
+
+}  // namespace orvelt::tablefiles::detail

@@ -1,0 +1,61 @@
+#pragma once
+// Vendors' text order files: fixed-width or delimited, without a header
+// line, their columns the rows of an import format in order. One in-memory
+// description serves both the reader and the Schema.ini written beside the
+// file, so what is read is what the description says.
+//
+// The file is GBK; widths count GBK bytes and each field is decoded on its
+// own. A file that begins with a UTF-8 byte-order mark is read as UTF-8
+// (widths still in GBK bytes of its characters); UTF-16 is refused. Values
+// are trimmed of blanks and tabs, a blank value is Null; a short line gives
+// Null for the fields it lacks, fields past the description are ignored;
+// '"' quotes a delimited field ("" inside is one '"') whatever the
+// delimiter; an empty line is no row.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+#include "tablefiles/tabular.h"
+
+namespace orvelt::tablefiles {
+
+struct TextColumn {
+  QString name;       // the column's name; "F" + n when empty
+  QString widthText;  // fixed width as the format holds it ("10")
+  int width = 0;      // whole GBK bytes (rounded down; 0 when no number)
+};
+
+struct TextFormat {
+  int kind = 1;           // 0 fixed width, 1 delimited
+  QString delimiterCode;  // "," comma, "^" tab, else the delimiter itself
+  QVector<TextColumn> columns;
+
+  // The delimiter character: ',' for "," (and for no code), tab for "^",
+  // else the code's first character.
+  QChar delimiter() const;
+};
+
+// The description file of a folder: folder + "/" + "Schema.ini" ("/" not
+// doubled for the root).
+QString fullSchemaName(const QString &folder);
+
+// Schema.ini's lines for the file title, each ended by CR LF, in GBK.
+QByteArray schemaIniBytes(const TextFormat &format, const QString &fileTitle);
+
+// Writes Schema.ini into the folder whole (or not at all), replacing any
+// file of that name. False with why (naming the file) on failure.
+bool writeSchemaIni(const QString &folder, const QString &fileTitle, const TextFormat &format,
+                    QString *why);
+
+// The file as one table named tableName. nullopt with why set when it
+// cannot be read (missing, unreadable, UTF-16).
+std::optional<Table> readTextTable(const QString &path, const QString &tableName,
+                                   const TextFormat &format, QString *why);
+// The same over bytes already read.
+std::optional<Table> readTextBytes(const QByteArray &bytes, const QString &tableName,
+                                   const TextFormat &format, QString *why);
+
+}  // namespace orvelt::tablefiles

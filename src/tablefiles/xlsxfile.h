@@ -1,0 +1,24 @@
+#pragma once
+// Excel workbooks: .xlsx read from the package's parts (workbook, its
+// relations, shared strings with rich runs, styles for dates, worksheets),
+// .xls through FreeXL. Each visible worksheet is a table whose first row
+// names the columns; hidden ones are left out (.xlsx). Numbers are written
+// plainly (whole numbers without ".0" or an exponent), dates as
+// "yyyy-mm-dd" (with " hh:mm:ss" when they hold a time), booleans as
+// "True" and "False", empty cells Null.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "tablefiles/tabular.h"
+
+namespace orvelt::tablefiles {
+
+// nullptr with why when the file is no workbook it can read.
+std::unique_ptr<TableFile> openXlsx(const QString &path, QString *why);
+std::unique_ptr<TableFile> openXlsxBytes(const QByteArray &bytes, QString *why);
+std::unique_ptr<TableFile> openXls(const QString &path, QString *why);
+
+}  // namespace orvelt::tablefiles
