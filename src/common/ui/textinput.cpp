@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
 #include <QStyle>
 
 namespace orvelt::ui {
@@ -117,6 +118,31 @@ void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol) {
     int widest = 0;
     for (int r = 0; r < grid->rows(); ++r)
       widest = qMax(widest, fm.horizontalAdvance(grid->textMatrix(r, c)));
+    grid->setColWidth(c, orvelt::ui::pixelsToTwips(widest + oneChar));
+  }
+  grid->setRedraw(redraw);
+}
+
+void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol,
+                          const std::function<QStringList(int col)> &texts) {
+  if (!grid) return;
+  if (lastCol == 0) lastCol = grid->cols() - 1;
+  const QFontMetrics fm(grid->font());
+  const int margins =
+      2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  const int oneChar = fm.horizontalAdvance(u'0') + margins;
+  const bool redraw = grid->redraw();
+  grid->setRedraw(false);
+  for (int c = qMax(0, firstCol); c <= lastCol && c < grid->cols(); ++c) {
+    int widest = 0;
+    for (int r = 0; r < grid->fixedRows(); ++r)
+      widest = qMax(widest, fm.horizontalAdvance(grid->textMatrix(r, c)));
+    QSet<QString> seen;
+    for (const QString &t : texts(c))
+      if (!seen.contains(t)) {
+        seen.insert(t);
+        widest = qMax(widest, fm.horizontalAdvance(t));
+      }
     grid->setColWidth(c, orvelt::ui::pixelsToTwips(widest + oneChar));
   }
   grid->setRedraw(redraw);
