@@ -33,8 +33,8 @@ const char *const kLogTitles[9] = {"操作日期",   "操作类型", "业务类�
                                    "工作人员",   "计算机名", "计算机馆藏地",
                                    "MARC记录号", "财产号",   "读者证件号"};
 const char *const kBookLabels[7] = {"索  书 号", "题      名", "责  任 者", "I  S  B N",
-                                    "出  版 社", "出  版 年", "文献类型"};
-const char *const kReaderLabels[7] = {"姓      名", "证  件 号", "条  码 号", "读者类型",
+                                    "出  版 社", "出  版 年",  "文献类型"};
+const char *const kReaderLabels[7] = {"姓      名",  "证  件 号",   "条  码 号",  "读者类型",
                                       "单       位", "年       级", "系       别"};
 
 // The least size the layout works with, but never more than the screen.
@@ -113,8 +113,9 @@ frmLogSearch::frmLogSearch(QWidget *owner)
     orvelt::ui::OGridModel *m = spdLog->gridModel();
     m->setText(row, 0, QString::number(row));
     for (int c = 0; c < kLogCols && c < m_varLog.arrText.size(); ++c)
-      m->setText(row, c + 1, c == 2 ? strBusinessName(m_varLog.arrText[c][record])
-                                    : m_varLog.arrText[c][record]);
+      m->setText(
+          row, c + 1,
+          c == 2 ? strBusinessName(m_varLog.arrText[c][record]) : m_varLog.arrText[c][record]);
   });
   connect(spdLog, &OGrid::cellClicked, this, [this](int row, int) { spdLog_Click(row); });
   connect(spdLog, &OGrid::fixedCellClicked, this, [this](int row, int) { spdLog_Click(row); });
@@ -258,8 +259,8 @@ void frmLogSearch::spdLog_Click(int row) {
   }
   spdInfo->setRedraw(true);
   if (row < 1 || row > spdLog->rows() - 1) return;
-  const RowDetails d =
-      rowDetails(spdLog->textMatrix(row, 7), spdLog->textMatrix(row, 8), spdLog->textMatrix(row, 9));
+  const RowDetails d = rowDetails(spdLog->textMatrix(row, 7), spdLog->textMatrix(row, 8),
+                                  spdLog->textMatrix(row, 9));
   if (d.kind == RowDetails::Copy)
     subShowItemInfo(d.key);
   else if (d.kind == RowDetails::Record)
@@ -343,6 +344,9 @@ void frmLogSearch::subArrangeControls() {
 
 bool frmLogSearch::eventFilter(QObject *watched, QEvent *event) {
   if (watched != picSplit) return LogWindow::eventFilter(watched, event);
+  const QEvent::Type t = event->type();
+  if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+    return LogWindow::eventFilter(watched, event);
   auto *me = static_cast<QMouseEvent *>(event);
   const int top = twipsToPixels(1200), bottom = twipsToPixels(800);
   switch (event->type()) {
@@ -355,8 +359,9 @@ bool frmLogSearch::eventFilter(QObject *watched, QEvent *event) {
       return true;
     case QEvent::MouseMove: {
       if (!m_blnDragging || !(me->buttons() & Qt::LeftButton)) break;
+      const int h = qMax(height(), leastSize(this).height());
       int pos = picSplit->y() + int(me->position().y());
-      if (height() - pos < bottom) pos = height() - bottom;
+      if (h - pos < bottom) pos = h - bottom;
       if (pos < top) pos = top;
       lblSplit->move(lblSplit->x(), pos);
       m_intSplit = pos;

@@ -89,7 +89,8 @@ DbStatement stComputerList() {
 
 DbStatement stLogTypes(const QString &businessDigit) {
   if (businessDigit.isEmpty())
-    return DbStatement::sql(u" SELECT distinct log_type,log_name   FROM log_type   ORDER BY log_type ");
+    return DbStatement::sql(
+        u" SELECT distinct log_type,log_name   FROM log_type   ORDER BY log_type ");
   DbStatement st = DbStatement::sql(
       u" SELECT distinct log_type,log_name    FROM log_type    WHERE substr(log_type,1,1) = ");
   st.text(businessDigit).append(u"   ORDER BY log_type ");

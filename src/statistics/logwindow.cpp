@@ -189,8 +189,7 @@ void LogWindow::subPrintGrid(orvelt::ui::OGrid *grid, int cols) {
   req.parent = this;
   req.adjust = [](orvelt::ui::OGrid &grdOrder) {
     if (grdOrder.rows() > 0 && grdOrder.cols() > 0)
-      grdOrder.setCellAlignment(0, 0, grdOrder.rows() - 1, grdOrder.cols() - 1,
-                                Qt::AlignCenter);
+      grdOrder.setCellAlignment(0, 0, grdOrder.rows() - 1, grdOrder.cols() - 1, Qt::AlignCenter);
   };
   orvelt::ui::openGridReport(req);
 }
