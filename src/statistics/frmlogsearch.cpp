@@ -126,6 +126,8 @@ frmLogSearch::frmLogSearch(QWidget *owner)
   picSplit = new QFrame(this);
   picSplit->setObjectName(QStringLiteral("picSplit"));
   picSplit->setFixedHeight(5);
+  picSplit->setFrameShape(QFrame::Panel);
+  picSplit->setFrameShadow(QFrame::Raised);
   picSplit->setCursor(Qt::SizeVerCursor);
   picSplit->installEventFilter(this);
   lblSplit = new QLabel(this);
@@ -232,23 +234,36 @@ void frmLogSearch::subSearchLog() {
     return;
   }
   m_varLog = std::move(rows);
+  // A failure while the list is filled ends the search with the rows it
+  // has, and the list drawn again.
+  try {
+    subFillLogRows();
+  } catch (...) {
+    spdLog->gridModel()->setBatch(false);
+    spdLog->setRedraw(true);
+    LIB_ReportError();
+    return;
+  }
+  spdLog_Click(1);
+}
+
+void frmLogSearch::subFillLogRows() {
   orvelt::ui::OGridModel *m = spdLog->gridModel();
   spdLog->setRedraw(false);
   m->setBatch(true);
   spdLog->setRows(m_varLog.lngRecordCount + 1);
   for (int r = 0; r < m_varLog.lngRecordCount; ++r) m->deferRow(r + 1, r);
   m->setBatch(false);
-  subAutoFitSpreadCols(spdLog, 1, kLogCols, [this](int col) -> QStringList {
+  subAutoFitSpreadCols(spdLog, 1, kLogCols, [this](int col) -> QVector<QString> {
     if (col < 1 || col > kLogCols || col - 1 >= m_varLog.arrText.size()) return {};
     const QVector<QString> &v = m_varLog.arrText[col - 1];
-    if (col != 3) return QStringList(v.begin(), v.end());
-    QStringList names;
+    if (col != 3) return v;
+    QVector<QString> names;
     QSet<QString> types(v.begin(), v.end());
     for (const QString &t : types) names << strBusinessName(t);
     return names;
   });
   spdLog->setRedraw(true);
-  spdLog_Click(1);
 }
 
 void frmLogSearch::spdLog_Click(int row) {

@@ -54,6 +54,7 @@ class frmLogSearch : public LogWindow {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  void subFillLogRows();
   void subShowBookInfo(const DbStatement &st);
   void subFitInfoCol(int col);
   int m_intDetailHeight = 0;

@@ -64,9 +64,12 @@ void screenshot(QWidget *w) {
     w->grab().save(QString::fromLocal8Bit(dir) + u'/' + w->objectName() + ".png");
 }
 
+// The window lies inside its screen (the offscreen screen is 800x600).
 void fitsSmallScreen(const QWidget *w) {
-  EXPECT_LE(w->frameGeometry().width(), 800) << w->objectName().toStdString();
-  EXPECT_LE(w->frameGeometry().height(), 600) << w->objectName().toStdString();
+  const QRect area = w->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(w->frameGeometry()))
+      << w->objectName().toStdString() << " " << w->frameGeometry().width() << "x"
+      << w->frameGeometry().height() << " in " << area.width() << "x" << area.height();
 }
 
 void choose(QComboBox *c, int row) {

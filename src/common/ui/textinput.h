@@ -38,6 +38,8 @@ void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol);
 
 // The same fit read from the texts a grid is filled with rather than from
 // its cells (rows left to a row writer stay unwritten): the fixed rows'
-// texts and, for each column, texts(col), each distinct text measured once.
+// texts and, for each column, texts(col). A text is first sized by its
+// characters' advances, each character measured once; only the texts that
+// may be the widest are measured whole.
 void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol,
-                          const std::function<QStringList(int col)> &texts);
+                          const std::function<QVector<QString>(int col)> &texts);
