@@ -26,6 +26,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
+#include "statistics/open.h"
 #include "workspace/open.h"
 
 namespace orvelt {
@@ -38,6 +39,9 @@ void installProgramServices() {
   shell::neighbours().relogin = [](const QString &status) { frmBMLogo::runTimerRelogin(status); };
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
+  shell::neighbours().openStatJob = statistics::openStatJob;
+  shell::neighbours().openLogSearch = statistics::openLogSearch;
+  shell::neighbours().openLogStat = statistics::openLogStat;
   shell::neighbours().showOptions = options::openOptions;
   shell::neighbours().openMarcFieldSet = options::openMarcFieldSet;
   shell::neighbours().openSimpleBm = options::openSimpleBm;

@@ -197,6 +197,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuMarcClsTJ_Click();
   Q_INVOKABLE void mnuMarcIndate_Click();
   Q_INVOKABLE void mnuStatJob_Click();
+  Q_INVOKABLE void mnuLogSearch_Click();
+  Q_INVOKABLE void mnuLogStat_Click();
   Q_INVOKABLE void mnuEditUndo_Click();
   Q_INVOKABLE void mnuEditCut_Click();
   Q_INVOKABLE void mnuEditCopy_Click();

@@ -232,7 +232,13 @@ void frmMain::mnuMarcIndate_Click() {
   subOpenChild(QString::fromUtf8("文献资源入藏明细"), QStringLiteral("frmMarcInDate"));
 }
 void frmMain::mnuStatJob_Click() {
-  subWindowNotBuilt(QString::fromUtf8("工作量统计"), QStringLiteral("frmStatJob"));
+  sh::neighbours().openStatJob(this, QStringLiteral("2%"));
+}
+void frmMain::mnuLogSearch_Click() {
+  sh::neighbours().openLogSearch(this, QStringLiteral("1"));
+}
+void frmMain::mnuLogStat_Click() {
+  sh::neighbours().openLogStat(this, QStringLiteral("1"));
 }
 
 // ---------------------------------------------------------------------------

@@ -260,6 +260,8 @@ const std::vector<CommandDef> kCommands = {
     {"mnuMarcClsTJ", P, "mnuMarcClsTJ_Click"},
     {"mnuMarcIndate", P, "mnuMarcIndate_Click"},
     {"mnuStatJob", P, "mnuStatJob_Click"},
+    {"mnuLogSearch", P, "mnuLogSearch_Click"},
+    {"mnuLogStat", P, "mnuLogStat_Click"},
     {"mnuEditUndo", P, "mnuEditUndo_Click"},
     {"mnuEditCut", P, "mnuEditCut_Click"},
     {"mnuEditCopy", P, "mnuEditCopy_Click"},
@@ -286,8 +288,6 @@ const std::vector<CommandDef> kCommands = {
     {"OrVeltSearch", P, "subDataCentreSearch"},
     // Steps of the dispatcher.
     {"mnuFileAsordIn", I, ""},
-    {"mnuLogStat", I, ""},
-    {"mnuLogSearch", I, ""},
     {"CommonSearch1", I, ""},
     {"CommonSearch2", I, ""},
     {"CommonSearch3", I, ""},

@@ -96,6 +96,15 @@ ShellNeighbours defaults() {
   n.openSubjectManager = [] {
     subWindowNotBuilt(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));
   };
+  n.openStatJob = [](QWidget *, const QString &) {
+    subWindowNotBuilt(QString::fromUtf8("工作量统计"), QStringLiteral("frmStatJob"));
+  };
+  n.openLogSearch = [](QWidget *, const QString &) {
+    subWindowNotBuilt(QString::fromUtf8("日志查询"), QStringLiteral("frmLogSearch"));
+  };
+  n.openLogStat = [](QWidget *, const QString &) {
+    subWindowNotBuilt(QString::fromUtf8("日志统计"), QStringLiteral("frmLogStat"));
+  };
   n.openRecordWindow = [](const orvelt::ui::RecordWindowRequest &) -> QWidget * {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;

@@ -85,6 +85,12 @@ struct ShellNeighbours {
   std::function<void()> openPrintQueue;
   // Opens the subject table's window (or brings the open one forward).
   std::function<void()> openSubjectManager;
+  // The workload statistics for the job types of a pattern, and the one
+  // operation-log search and statistics window with its head, each
+  // modeless beside the owner (an open one brought forward).
+  std::function<void(QWidget *owner, const QString &jobHead)> openStatJob;
+  std::function<void(QWidget *owner, const QString &logHead)> openLogSearch;
+  std::function<void(QWidget *owner, const QString &logHead)> openLogStat;
   // The card base-parameter and field-parameter dialogs, modal.
   std::function<void(QWidget *parent)> showCardBaseParam;
   std::function<void(QWidget *parent)> showCardFieldParam;

@@ -78,7 +78,7 @@ bool xtLogDetl(Connection &c, QVector<QVariant> &a) {
   return exec(c,
               QStringLiteral(
                   "INSERT INTO log_detl (log_type, log_date, log_time, wkr_no, computer, "
-                  "location_name, marc_rec_no, prop_no, cert_no, data1, data2, data3) VALUES (%1)")
+                  "location_name, marc_rec_no, prop_no, cert_id, data1, data2, data3) VALUES (%1)")
                   .arg(ph.join(QLatin1Char(','))),
               v);
 }
@@ -96,8 +96,8 @@ bool xtWkrJobQty(Connection &c, QVector<QVariant> &a) {
   return exec(
       c,
       QStringLiteral(
-          "INSERT INTO wkr_job_qty (job_type, wkr_no, job_date, kind, volume, amount) "
-          "VALUES (%1,%2,%3,%4,%5,%6) ON CONFLICT (job_type, wkr_no, job_date) DO UPDATE SET "
+          "INSERT INTO wkr_job_qty (job_type, wkr_no_f, oper_date, kind, volume, amount) "
+          "VALUES (%1,%2,%3,%4,%5,%6) ON CONFLICT (job_type, wkr_no_f, oper_date) DO UPDATE SET "
           "kind = wkr_job_qty.kind + excluded.kind, volume = wkr_job_qty.volume + "
           "excluded.volume, amount = wkr_job_qty.amount + excluded.amount")
           .arg(p(c, 1), p(c, 2), serverDateExpr(c), p(c, 3), p(c, 4), p(c, 5)),

@@ -13,11 +13,14 @@
 
 #include "common/ui/currentwindow.h"
 #include "extensions/frmcommonview.h"
-
+#include "platform/ui/ogrid.h"
 #include "recordwindow/editor/editorgrid.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
 #include "search/core/seekstatement.h"
+#include "statistics/frmlogsearch.h"
+#include "statistics/frmstatjob.h"
+#include "statistics/open.h"
 
 using namespace daytest;
 using orvelt::editor::ColData;
@@ -261,6 +264,39 @@ TEST_P(CataloguersDay, SearchEditAndSave) {
                   strSqlQuote(orvelt::search::strBookSeekKey(kPrefix, "001") + "%")),
             kPrefixHits - 1);
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+
+  // The day's saves under their jobs in the workload window, and in the
+  // worker's own log, both opened from the statistics menu.
+  main->cmdBar_ItemClick(QStringLiteral("mnuStatJob"));
+  auto *job = orvelt::statistics::statJobWindow();
+  ASSERT_TRUE(job) << asked().join(u'|').toStdString();
+  job->cmdStat->click();
+  typSelectResult sums;
+  ASSERT_EQ(LIB_DB_Select(QStringLiteral("SELECT job_type, SUM(kind) FROM wkr_job_qty WHERE "
+                                         "wkr_no_f = 'ROOT' GROUP BY job_type"),
+                          sums),
+            0);
+  ASSERT_GT(sums.lngRecordCount, 0);
+  for (int i = 0; i < sums.lngRecordCount; ++i)
+    for (int r = 0; r < job->jobTypes().lngRecordCount; ++r)
+      if (job->jobTypes().text(0, r) == sums.text(0, i)) {
+        EXPECT_EQ(job->spdJob->textMatrix(r + 1, 1), sums.text(1, i))
+            << sums.text(0, i).toStdString();
+      }
+  job->cmdExit->click();
+  main->cmdBar_ItemClick(QStringLiteral("mnuLogSearch"));
+  auto *log = orvelt::statistics::logSearchWindow();
+  ASSERT_TRUE(log);
+  log->cboType->setCurrentIndex(0);
+  log->cboType_Click();
+  log->Toolbar1_ButtonClick(QStringLiteral("go"));
+  QStringList saved;
+  for (int r = 1; r < log->spdLog->rows(); ++r) {
+    EXPECT_EQ(log->spdLog->textMatrix(r, 4), "ROOT");
+    if (log->spdLog->textMatrix(r, 7) == copyNo) saved << log->spdLog->textMatrix(r, 3);
+  }
+  EXPECT_TRUE(saved.contains(u8("编目"))) << saved.join(u'|').toStdString();
+  log->Toolbar1_ButtonClick(QStringLiteral("exit"));
 
   // 6. The day ends with a change left unsaved in the editor: the exit is
   // asked once, the editor asks once whether to drop the change, every

@@ -25,7 +25,7 @@ const char *const kItem =
     "attachment, resp_wkr FROM item ORDER BY prop_no";
 const char *const kLog =
     "SELECT log_type, wkr_no, marc_rec_no, prop_no, data1, data3 FROM log_detl ORDER BY log_type";
-const char *const kJobs = "SELECT job_type, wkr_no, kind, volume FROM wkr_job_qty";
+const char *const kJobs = "SELECT job_type, wkr_no_f, kind, volume FROM wkr_job_qty";
 
 class CopySave : public CopyDb {
  protected:

@@ -211,7 +211,7 @@ class TwoWorkstations : public CopyDb {
     EXPECT_EQ(rows("SELECT prop_no, bar_code FROM item"), QStringList{"P0001|B0001"});
     EXPECT_EQ(rows("SELECT move_batch FROM move_batch_lst"), QStringList{"B-W1"});
     EXPECT_EQ(rows("SELECT log_type, wkr_no FROM log_detl"), QStringList{"20007|W1"});
-    EXPECT_EQ(rows("SELECT job_type, wkr_no FROM wkr_job_qty"), QStringList{"207|W1"});
+    EXPECT_EQ(rows("SELECT job_type, wkr_no_f FROM wkr_job_qty"), QStringList{"207|W1"});
     // The boxes keep what was typed.
     EXPECT_EQ(f.barCode, u8(bar));
   }

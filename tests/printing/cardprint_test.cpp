@@ -382,7 +382,7 @@ class CardPrintDb : public CardPrint, public testing::WithParamInterface<Backend
   int workload() {
     return count(
         "SELECT COALESCE(SUM(kind), 0) FROM wkr_job_qty WHERE job_type = '209' AND "
-        "wkr_no = '0012' AND volume = 0 AND amount = 0");
+        "wkr_no_f = '0012' AND volume = 0 AND amount = 0");
   }
   void interactive(QToolButton *command, bool print) {
     answer(AnswerOk);

@@ -101,7 +101,7 @@ class SpineLabelDb : public testing::TestWithParam<Backend> {
   QString booked() {
     typSelectResult job, log;
     EXPECT_EQ(LIB_DB_Select("SELECT kind, volume, amount FROM wkr_job_qty WHERE job_type = '210' "
-                            "AND wkr_no = '0012'",
+                            "AND wkr_no_f = '0012'",
                             job),
               0);
     EXPECT_EQ(LIB_DB_Select("SELECT data3, computer FROM log_detl WHERE log_type = '20010'", log),

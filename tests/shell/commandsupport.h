@@ -118,6 +118,9 @@ struct Recorders {
     n.openPressList = [this] { log << "openPressList"; };
     n.openWorkSpace = [this] { log << "openWorkSpace"; };
     n.openSubjectManager = [this] { log << "openSubjectManager"; };
+    n.openStatJob = [this](QWidget *, const QString &head) { log << "openStatJob:" + head; };
+    n.openLogSearch = [this](QWidget *, const QString &head) { log << "openLogSearch:" + head; };
+    n.openLogStat = [this](QWidget *, const QString &head) { log << "openLogStat:" + head; };
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
     n.openMarcOut = [this] { log << "openMarcOut"; };

@@ -310,7 +310,9 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuInternetStartBrowse", "browser:"},
       {"mnuInternetDelUpload", QString::fromUtf8("确定删除不成功记录？")},
       {"mnuMarcIndate", missing("frmMarcInDate")},
-      {"mnuStatJob", missing("frmStatJob")},
+      {"mnuStatJob", "openStatJob:2%"},
+      {"mnuLogSearch", "openLogSearch:1"},
+      {"mnuLogStat", "openLogStat:1"},
       // 编辑, 系统选项
       {"mnuEditShortWord", missing("frmShortWord")},
       {"mnuViewOptions", missing("frmOption")},

@@ -5,8 +5,10 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
 #include <QStyle>
 
 namespace orvelt::ui {
@@ -117,6 +119,53 @@ void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol) {
     int widest = 0;
     for (int r = 0; r < grid->rows(); ++r)
       widest = qMax(widest, fm.horizontalAdvance(grid->textMatrix(r, c)));
+    grid->setColWidth(c, orvelt::ui::pixelsToTwips(widest + oneChar));
+  }
+  grid->setRedraw(redraw);
+}
+
+void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol,
+                          const std::function<QVector<QString>(int col)> &texts) {
+  if (!grid) return;
+  if (lastCol == 0) lastCol = grid->cols() - 1;
+  const QFontMetrics fm(grid->font());
+  const int margins =
+      2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  const int oneChar = fm.horizontalAdvance(u'0') + margins;
+  QHash<char16_t, int> advances;
+  // The sum of the characters' advances: the text's width but for kerning
+  // and shaping, which the whole measure below settles for the widest.
+  auto rough = [&](const QString &t) {
+    int w = 0;
+    for (const QChar c : t) {
+      auto it = advances.constFind(c.unicode());
+      if (it == advances.constEnd()) it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+      w += *it;
+    }
+    return w;
+  };
+  const bool redraw = grid->redraw();
+  grid->setRedraw(false);
+  for (int c = qMax(0, firstCol); c <= lastCol && c < grid->cols(); ++c) {
+    int widest = 0;
+    for (int r = 0; r < grid->fixedRows(); ++r)
+      widest = qMax(widest, fm.horizontalAdvance(grid->textMatrix(r, c)));
+    const QVector<QString> all = texts(c);
+    QVector<std::pair<int, const QString *>> sized;
+    QSet<QString> seen;
+    int roughest = 0;
+    const QString *previous = nullptr;
+    for (const QString &t : all) {
+      if (previous && *previous == t) continue;
+      previous = &t;
+      if (seen.contains(t)) continue;
+      seen.insert(t);
+      const int w = rough(t);
+      roughest = qMax(roughest, w);
+      sized.push_back({w, &t});
+    }
+    for (const auto &[w, t] : sized)
+      if (w * 10 >= roughest * 9) widest = qMax(widest, fm.horizontalAdvance(*t));
     grid->setColWidth(c, orvelt::ui::pixelsToTwips(widest + oneChar));
   }
   grid->setRedraw(redraw);

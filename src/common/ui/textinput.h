@@ -4,6 +4,8 @@
 
 #include "common/textbox.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class QKeyEvent;
@@ -33,3 +35,11 @@ void subCutTextBytes(QLineEdit *box, int maxBytes);
 // Fits the width of each column from first to last (0: the grid's last
 // column) to its longest text and one character more.
 void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol);
+
+// The same fit read from the texts a grid is filled with rather than from
+// its cells (rows left to a row writer stay unwritten): the fixed rows'
+// texts and, for each column, texts(col). A text is first sized by its
+// characters' advances, each character measured once; only the texts that
+// may be the widest are measured whole.
+void subAutoFitSpreadCols(orvelt::ui::OGrid *grid, int firstCol, int lastCol,
+                          const std::function<QVector<QString>(int col)> &texts);

@@ -119,6 +119,25 @@ TEST(TextInput, AutoFitSpreadColumns) {
   EXPECT_EQ(grid.colWidth(3), orvelt::ui::pixelsToTwips(
                                   fm.horizontalAdvance(QStringLiteral("the last column")) + one));
   EXPECT_TRUE(grid.redraw());
+  // Read from the texts the grid is filled from instead of its cells: the
+  // same widths, the header's title included, the cells left as they are.
+  orvelt::ui::OGrid other;
+  other.setCols(4);
+  other.setRows(1);
+  other.setFixedRows(1);
+  other.setTextMatrix(0, 3, QStringLiteral("a title wider than the texts"));
+  const QVector<QString> col1{"short", "short", "a much longer text", "short"};
+  subAutoFitSpreadCols(&other, 1, 3, [&](int c) -> QVector<QString> {
+    if (c == 1) return col1;
+    if (c == 2) return {u8("一段很长的中文题名"), "b", u8("一段很长的中文题名")};
+    return {"x"};
+  });
+  EXPECT_EQ(other.colWidth(1), grid.colWidth(1));
+  EXPECT_EQ(other.colWidth(2), grid.colWidth(2));
+  EXPECT_EQ(other.colWidth(3),
+            orvelt::ui::pixelsToTwips(
+                fm.horizontalAdvance(QStringLiteral("a title wider than the texts")) + one));
+  EXPECT_EQ(other.rows(), 1);
 }
 
 }  // namespace

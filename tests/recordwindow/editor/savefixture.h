@@ -124,7 +124,7 @@ class SaveDb : public WindowDbTest {
   static QStringList jobs() {
     orvelt::db::Rows r;
     EXPECT_TRUE(LIB_DB_Connection()->query(
-        "SELECT job_type, wkr_no, kind FROM wkr_job_qty ORDER BY job_type", r));
+        "SELECT job_type, wkr_no_f, kind FROM wkr_job_qty ORDER BY job_type", r));
     QStringList out;
     for (const auto &row : r.rows)
       out << row[0].toString() + u':' + row[1].toString() + u':' + row[2].toString();

@@ -1,0 +1,63 @@
+#include "statistics/open.h"
+
+#include <QPointer>
+
+#include "common/ui/bringforward.h"
+#include "statistics/frmlogsearch.h"
+#include "statistics/frmlogstat.h"
+#include "statistics/frmstatjob.h"
+
+namespace orvelt::statistics {
+namespace {
+
+QPointer<frmStatJob> g_frmStatJob;
+QPointer<frmLogSearch> g_frmLogSearch;
+QPointer<frmLogStat> g_frmLogStat;
+
+template <typename W>
+void openOnce(QPointer<W> &window, QWidget *owner, const QString &head) {
+  if (window) {
+    window->show();
+    orvelt::ui::subBringForward(window);
+    return;
+  }
+  window = new W(owner);
+  window->m_strLogHead = head;
+  window->Form_Load();
+  window->show();
+}
+
+}  // namespace
+
+void openStatJob(QWidget *owner, const QString &jobHead) {
+  if (g_frmStatJob) {
+    g_frmStatJob->show();
+    orvelt::ui::subBringForward(g_frmStatJob);
+    return;
+  }
+  g_frmStatJob = new frmStatJob(owner);
+  g_frmStatJob->m_strJobHead = jobHead;
+  g_frmStatJob->Form_Load();
+  g_frmStatJob->setModal(false);
+  g_frmStatJob->show();
+}
+
+void openLogSearch(QWidget *owner, const QString &logHead) {
+  openOnce(g_frmLogSearch, owner, logHead);
+}
+
+void openLogStat(QWidget *owner, const QString &logHead) {
+  openOnce(g_frmLogStat, owner, logHead);
+}
+
+frmStatJob *statJobWindow() {
+  return g_frmStatJob;
+}
+frmLogSearch *logSearchWindow() {
+  return g_frmLogSearch;
+}
+frmLogStat *logStatWindow() {
+  return g_frmLogStat;
+}
+
+}  // namespace orvelt::statistics

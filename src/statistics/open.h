@@ -1,0 +1,30 @@
+#pragma once
+// What src/installation.cpp installs of the statistics windows into the
+// shell's neighbours: the workload statistics and the operation-log search
+// and statistics behind the statistics menu. An open window is brought
+// forward with its lists and results.
+
+#include <QString>
+
+class QWidget;
+
+namespace orvelt::statistics {
+
+class frmLogSearch;
+class frmLogStat;
+class frmStatJob;
+
+// The workload window for the job types of the pattern ("2%" from the
+// menu), not modal.
+void openStatJob(QWidget *owner, const QString &jobHead);
+// The one log search and log statistics window, modeless, owned by owner;
+// the head ("1" from the menu) is read when the window is first loaded.
+void openLogSearch(QWidget *owner, const QString &logHead);
+void openLogStat(QWidget *owner, const QString &logHead);
+
+// The open windows, else null.
+frmStatJob *statJobWindow();
+frmLogSearch *logSearchWindow();
+frmLogStat *logStatWindow();
+
+}  // namespace orvelt::statistics
