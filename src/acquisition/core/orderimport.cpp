@@ -1,5 +1,6 @@
 #include "acquisition/core/orderimport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -161,6 +162,7 @@ QString strAutoInLogPath() {
 
 int subWriteAutoInLog(const QString &line) {
   QString why;
+  QDir().mkpath(varGetSysValue(15).toString());
   if (intAppendTextLine(strAutoInLogPath(), line, TextLogEncoding::Gbk, &why) == 0) return 0;
   LIB_WriteLogFile(QString(), QStringLiteral("CFAUTOIN.log: ") + why + u' ' + line);
   return -1;
