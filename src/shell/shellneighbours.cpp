@@ -82,6 +82,9 @@ ShellNeighbours defaults() {
   n.openExtMarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("外部MARC数据转入管理"), QStringLiteral("frmExtMarcTrans"));
   };
+  n.openAsordAutoIn = [] {
+    subWindowNotBuilt(QString::fromUtf8("征订数据转入"), QStringLiteral("frmAsordAutoIn"));
+  };
   n.openPrintQueue = [] {
     subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
   };

@@ -75,6 +75,9 @@ struct ShellNeighbours {
   // Opens the MARC import manager of the acquisition pool (or brings the
   // open one forward).
   std::function<void()> openExtMarcTrans;
+  // Opens the order-import window of the acquisition pool (or brings the
+  // open one forward).
+  std::function<void()> openAsordAutoIn;
   // Opens the print-queue window (or brings the open one forward).
   std::function<void()> openPrintQueue;
   // The card base-parameter and field-parameter dialogs, modal.
