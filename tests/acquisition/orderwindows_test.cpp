@@ -13,6 +13,7 @@
 
 #include "acquisition/frmasordautoin.h"
 #include "acquisition/frmautoinimple.h"
+#include "acquisition/frmmarctransform.h"
 #include "acquisition/frmnewdatatype.h"
 #include "acquisition/open.h"
 #include "common/codetables.h"
@@ -48,6 +49,15 @@ void type(QWidget *w, const QString &text) {
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(w, &release);
   }
+}
+
+// With ORVELT_SCREENSHOT_DIR set (a run under Xvfb), the window as it is
+// now, as <name>.png there.
+void shot(QWidget *w, const char *name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (dir.isEmpty() || !w) return;
+  QApplication::processEvents();
+  w->window()->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 void enter(QWidget *w) {
@@ -127,6 +137,7 @@ TEST_P(OrderWindows, AVendorWithoutFormatsLeavesTheSourceDisabled) {
   EXPECT_TRUE(w->spdMarcTrans->isColHidden(8));
   EXPECT_EQ(w->txtExtDataType->text(), "DBF/Access/Excel");
   EXPECT_EQ(w->lblMarcType->text(), "CN Marc");
+  shot(w.get(), "frmAsordAutoIn-choosing");
   // Inside a small screen.
   EXPECT_LE(w->minimumSizeHint().width(), 800);
   EXPECT_LE(w->minimumSizeHint().height(), 600);
@@ -148,6 +159,7 @@ TEST_P(OrderWindows, RowsArePreviewedAndTheRowBoxTakesNumbers) {
   EXPECT_FALSE(w->fraSelete->isEnabled());
   EXPECT_TRUE(w->cmdOK->isEnabled());
   EXPECT_EQ(w->lblCount->text(), u8("共5"));
+  shot(w.get(), "frmAsordAutoIn-preview");
   EXPECT_EQ(w->txtIndex->text(), "1");
   EXPECT_FALSE(w->cmdPrev->isEnabled());
   EXPECT_TRUE(w->txtMarc->toPlainText().contains(QString(QChar(0x1F)) + "a978-1"));
@@ -234,6 +246,7 @@ TEST_P(OrderWindows, AnImportRunsThroughTheParametersAndResetsTheWindow) {
     QTest::keyClick(d->txtAsordEndDate, Qt::Key_Tab);
     EXPECT_EQ(d->txtAsordCataNo->text(), "AB-1");
     EXPECT_TRUE(d->cmdOk->isEnabled());
+    shot(d, "frmAutoInImple");
     QTest::keyClick(d->cmdOk, Qt::Key_Space);
   });
   QTest::mouseClick(w->cmdOK, Qt::LeftButton);
@@ -403,6 +416,7 @@ TEST_P(OrderWindows, TheEditorSavesAFormatTypedIntoItsGrid) {
   e.spdMarcTrans->setTextMatrix(1, 8, acq::defaultMappingList(false)[5]);
   emit e.spdMarcTrans->editFinished(1, 8);
   EXPECT_EQ(e.spdMarcTrans->textMatrix(1, 4), "200");
+  shot(&e, "frmNewDataType");
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // QCM002
   QTest::mouseClick(e.cmdOk, Qt::LeftButton);
   EXPECT_EQ(column("SELECT serial_no, field_code, tran_marc_seg, tran_marc_sub, trans_flag FROM "
@@ -450,6 +464,34 @@ TEST_P(OrderWindows, TheEditorEmptiesWidthsKeepsALastRowAndReadsColumns) {
   QTest::mouseClick(e.cmdOk, Qt::LeftButton);
   EXPECT_EQ(column("SELECT DISTINCT data_type FROM marc_transform"), QStringList{"G"});
   EXPECT_EQ(count("SELECT count(*) FROM marc_transform"), 3);
+}
+
+// ---------------------------------------------------------------------------
+// The format list, which nothing opens yet.
+
+TEST_P(OrderWindows, TheFormatListShowsAllColumnsAndATypedNameDeletesNothing) {
+  storeFormat("V1", "A", {{"ISBN", "010a", "x", "y"}, {"NOTE", ""}});
+  storeFormat("V1", "B", {{"ISBN", "010a"}});
+  frmMarcTransform w;
+  w.show();
+  EXPECT_EQ(w.cboDataType->currentText(), "A");
+  EXPECT_TRUE(w.cmdModi->isEnabled());
+  EXPECT_TRUE(w.cmdDelete->isEnabled());
+  EXPECT_EQ(w.spdMarcTrans->textMatrix(1, 7), "x");
+  EXPECT_FALSE(w.spdMarcTrans->isColHidden(8));
+  EXPECT_EQ(w.spdMarcTrans->textMatrix(0, 5), u8("对应MARC数据段"));
+  EXPECT_EQ(w.txtMarc->text(), "CN MARC");
+  shot(&w, "frmMarcTransform");
+  w.cboDataType->setEditText("NONE");
+  EXPECT_FALSE(w.cmdModi->isEnabled());
+  EXPECT_EQ(w.spdMarcTrans->rows(), 1);
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+  EXPECT_EQ(count("SELECT count(*) FROM marc_transform"), 3);
+  // Exit asks first; Cancel stays.
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+  EXPECT_TRUE(w.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderWindows,
