@@ -235,9 +235,10 @@ int main(int argc, char **argv) {
       }
       std::printf("%s %s (%.1f MB%s): imported %.0f rows/s (draws %.0f ms, saves %.0f ms, calls "
                   "%.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory %.2fx the "
-                  "file\n",
+                  "file (the bare save's %.2fx)\n",
                   name, what, size / 1e6, k == 0 ? "" : " unpacked", imp.rate, imp.drawMs,
-                  imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes);
+                  imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes,
+                  bare.peakTimes);
       std::fflush(stdout);
     }
   }

@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <optional>
 
 #include "acquisition/core/orderimport.h"
+#include "common/textlog.h"
 #include "marc/marccodec.h"
 #include "marc/marcload.h"
 #include "platform/gbk.h"
@@ -367,5 +369,25 @@ TEST(OrderImportRules, TransIndexFindsTheFirstTrimmedMappingAndSerialsPad) {
 INSTANTIATE_TEST_SUITE_P(Backends, OrderImport,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
+
+}  // namespace
+
+namespace {
+
+TEST(TextLog, LinesAreAppendedInPlaceInTheirEncoding) {
+  QTemporaryDir dir;
+  const QString gbkPath = dir.filePath("g.log"), utfPath = dir.filePath("u.log");
+  ASSERT_EQ(intAppendTextLine(gbkPath, u8("第1条"), TextLogEncoding::Gbk), 0);
+  ASSERT_EQ(intAppendTextLine(gbkPath, "b", TextLogEncoding::Gbk), 0);
+  EXPECT_EQ(readAll(gbkPath), gbk::encode(u8("第1条")) + "\r\nb\r\n");
+  ASSERT_EQ(intAppendTextLine(utfPath, u8("第"), TextLogEncoding::Utf16), 0);
+  ASSERT_EQ(intAppendTextLine(utfPath, "a", TextLogEncoding::Utf16), 0);
+  EXPECT_EQ(readAll(utfPath), QByteArray("\xFF\xFE\x2C\x7B\r\0\n\0a\0\r\0\n\0", 14));
+  // A write the device refuses is reported, not taken for done.
+  QString why;
+  EXPECT_EQ(intAppendTextLine("/dev/full", "x", TextLogEncoding::Gbk, &why), -1);
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_EQ(intAppendTextLine(dir.filePath("no/such/folder.log"), "x", TextLogEncoding::Gbk), -1);
+}
 
 }  // namespace

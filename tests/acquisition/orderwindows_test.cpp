@@ -19,6 +19,7 @@
 #include "common/codetables.h"
 #include "common/settingsregistry.h"
 #include "common/ui/filedialog.h"
+#include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
 #include "support/tablefixtures.h"
 #include "support/whenmodal.h"
@@ -228,6 +229,11 @@ TEST_P(OrderWindows, ASourceLackingAFormatColumnClosesTheWindowWithTheMessage) {
   EXPECT_EQ(askedTexts(), QStringList{u8(acq::kConvertErrorText)});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(alive);
+  // The daily log names the missing column.
+  QByteArray logs;
+  const QDir logDir(varGetSysValue(15).toString());
+  for (const QString &f : logDir.entryList(QDir::Files)) logs += readAll(logDir.filePath(f));
+  EXPECT_TRUE(logs.contains(gbk::encode(u8("定价"))));
 }
 
 TEST_P(OrderWindows, AnImportRunsThroughTheParametersAndResetsTheWindow) {
