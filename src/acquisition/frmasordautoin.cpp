@@ -314,13 +314,14 @@ void frmAsordAutoIn::cmdPrevSel_Click() {
 void frmAsordAutoIn::txtFileName_Enter() {
   const QString typed = txtFileName->text().trimmed();
   if (typed.isEmpty() || !txtFileName->isEnabled() || !fraSelete->isEnabled()) return;
+  // Leaving the box afterwards does not ask about the same text again.
+  m_lastTyped = txtFileName->text();
   // An absolute name, or one relative to the working folder.
   const QFileInfo info(QDir::current(), typed);
   if (!info.isFile()) {
     intShowMsg(u8("文件不存在!"));
     return;
   }
-  m_lastTyped = txtFileName->text();
   const QString full = info.absoluteFilePath();
   if (acq::openExtDB(full, info.fileName(), m_format.m_intExtDataType, m_format.m_varTransDetail,
                      m_source) != 0)
