@@ -63,6 +63,7 @@ void installProgramServices() {
   shell::startupNeighbours().loadComposeParam = printing::loadComposeParam;
   shell::startupNeighbours().loadAcqBaseData = acquisition::loadAcqBaseData;
   acquisition::installAcquisitionWindows();
+  shell::neighbours().openAsordAutoIn = [] { acquisition::openAsordAutoIn(); };
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();

@@ -1,10 +1,18 @@
 #include "acquisition/open.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include "acquisition/core/acqbasedata.h"
 #include "acquisition/core/importsource.h"
+#include "acquisition/frmasordautoin.h"
+#include "acquisition/frmnewdatatype.h"
+#include "common/ui/bringforward.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/frmcatamarctablelist.h"
+#include "common/ui/mainwindowservices.h"
 
 namespace orvelt::acquisition {
 
@@ -16,6 +24,41 @@ void installAcquisitionWindows() {
   tableChooser() = [](const QStringList &names) {
     return ui::intChooseTable(names, QApplication::activeWindow());
   };
+  formatEditorOpener() = [](QWidget *parent, const QString &publCode, const QString &dataType,
+                            int mode) {
+    frmNewDataType editor(parent);
+    editor.m_strPublcode = publCode;
+    editor.m_strDataType = dataType;
+    editor.iLoadMode = mode;
+    editor.exec();
+  };
+}
+
+QWidget *openAsordAutoIn() {
+  static QPointer<frmAsordAutoIn> open;
+  if (open) {
+    ui::subBringForward(open);
+    return open;
+  }
+  auto *w = new frmAsordAutoIn;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  open = w;
+  QMdiArea *area = ui::mainWindowServices().mdiArea();
+  if (!area) {
+    // No close box: 退出(&Q) closes it.
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->show();
+    subCenterForm(w);
+    return w;
+  }
+  QMdiSubWindow *sub =
+      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  // Inside the area however small the screen.
+  sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
+  sub->show();
+  subCenterForm(w);
+  return w;
 }
 
 }  // namespace orvelt::acquisition

@@ -152,6 +152,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuFileCreateItem_Click();
   Q_INVOKABLE void mnuFileNetSearch_Click();
   Q_INVOKABLE void mnuFileMarcTrans_Click();
+  Q_INVOKABLE void mnuFileAsordIn_Click();
   Q_INVOKABLE void mnuMarcOut_Click();
   Q_INVOKABLE void mnuLogin_Click();
   Q_INVOKABLE void mnuMarcBrowseSearchAgain_Click();

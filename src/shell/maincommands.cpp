@@ -115,6 +115,9 @@ void frmMain::mnuAttachmentList_Click() {
 void frmMain::mnuFileMarcTrans_Click() {
   sh::neighbours().openExtMarcTrans();
 }
+void frmMain::mnuFileAsordIn_Click() {
+  sh::neighbours().openAsordAutoIn();
+}
 void frmMain::mnuMarcOut_Click() {
   sh::neighbours().openMarcOut();
 }

@@ -214,6 +214,7 @@ const std::vector<CommandDef> kCommands = {
     {"mnuFileCreateItem", P, "mnuFileCreateItem_Click"},
     {"mnuFileNetSearch", P, "mnuFileNetSearch_Click"},
     {"mnuFileMarcTrans", P, "mnuFileMarcTrans_Click"},
+    {"mnuFileAsordIn", P, "mnuFileAsordIn_Click"},
     {"mnuMarcOut", P, "mnuMarcOut_Click"},
     {"mnuLogin", P, "mnuLogin_Click"},
     {"mnuFileExit", P, "mnuFileExit_Click"},
@@ -287,7 +288,6 @@ const std::vector<CommandDef> kCommands = {
     {"AddArray", P, "subAddToPrintQueue"},
     {"OrVeltSearch", P, "subDataCentreSearch"},
     // Steps of the dispatcher.
-    {"mnuFileAsordIn", I, ""},
     {"CommonSearch1", I, ""},
     {"CommonSearch2", I, ""},
     {"CommonSearch3", I, ""},

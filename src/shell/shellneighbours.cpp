@@ -90,6 +90,9 @@ ShellNeighbours defaults() {
   n.openMarcOut = [] {
     subWindowNotBuilt(QString::fromUtf8("书目数据导出"), QStringLiteral("frmMarcOut"));
   };
+  n.openAsordAutoIn = [] {
+    subWindowNotBuilt(QString::fromUtf8("征订数据转入"), QStringLiteral("frmAsordAutoIn"));
+  };
   n.openPrintQueue = [] {
     subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
   };

@@ -81,6 +81,9 @@ struct ShellNeighbours {
   std::function<void()> openExtMarcTrans;
   // Opens the bibliographic data export (or brings the open one forward).
   std::function<void()> openMarcOut;
+  // Opens the order-import window of the acquisition pool (or brings the
+  // open one forward).
+  std::function<void()> openAsordAutoIn;
   // Opens the print-queue window (or brings the open one forward).
   std::function<void()> openPrintQueue;
   // Opens the subject table's window (or brings the open one forward).

@@ -152,7 +152,7 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
     EXPECT_NE(spy.list[0], "addin") << c.key;
   }
   EXPECT_EQ(menuCommandTable().size(), 114u);
-  EXPECT_EQ(procedures + 2, 100);
+  EXPECT_EQ(procedures + 2, 101);
   EXPECT_TRUE(addinCalls.isEmpty());
   // Keys are case-sensitive: a near miss goes to the add-ins.
   w.cmdBar_ItemClick("MNUFILEEXIT");

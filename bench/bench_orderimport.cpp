@@ -1,0 +1,246 @@
+// The order import of a 20,000-row vendor order file, as comma-separated
+// GBK text and as its .xlsx twin, on SQLite (a temporary file) and on
+// PostgreSQL (the database ORVELT_BENCH_PG names, when set).
+//
+// Per file and backend it prints: the rows/s imported, with the number
+// draws, the saves and the two calls (the tie and the order row, with the
+// commit) timed apart; beside it the bare save of the same records
+// (intSaveMarc mode 0, a transaction of its own with its number) in the
+// same run, and the ratio; and the peak memory (VmHWM) as a multiple of
+// the file's size (for the .xlsx, of its unpacked sheet and strings). Each
+// run is a child process of its own, so that each peak is its own and no
+// connection crosses a fork.
+
+#include "acquisition/core/acqbasedata.h"
+#include "acquisition/core/importformat.h"
+#include "acquisition/core/importsource.h"
+#include "acquisition/core/orderimport.h"
+#include "common/db.h"
+#include "common/session.h"
+#include "marc/marcedit.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcsave.h"
+#include "platform/gbk.h"
+#include "support/tablefixtures.h"
+#include "tablefiles/zipread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace acq = orvelt::acquisition;
+
+namespace {
+
+constexpr int kRows = 20000;
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+const QStringList kColumns = {"ISBN",       u8("题名"),   u8("作者"), u8("价格"), u8("出版社"),
+                              u8("出版年"), u8("分类号"), u8("币种"), u8("附注")};
+const char *const kSpecs[] = {"010a", "200a", "200f", "010d", "210c", "210d", "690a", "", "330a"};
+
+QStringList row(int n) {
+  static const char *names[] = {"张明", "李华", "王强", "赵丽", "陈静", "刘洋", "孙伟"};
+  return {QStringLiteral("978-7-5013-%1-%2").arg(n % 10000, 4, 10, QChar(u'0')).arg(n % 10),
+          u8("中国古代图书馆史研究第%1卷").arg(n),
+          u8(names[n % 7]) + u8("著"),
+          QStringLiteral("CNY%1.00").arg(20 + n % 80),
+          u8("国家图书馆出版社"),
+          QStringLiteral("2024"),
+          QStringLiteral("G259.29"),
+          QStringLiteral("CNY"),
+          u8("本书系统论述了中国古代藏书楼的发展历程与管理制度。").repeated(2 + n % 4)};
+}
+
+long statusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ')[0].toLong();
+  return -1;
+}
+
+bool connect(const QString &dsn) {
+  g_strDbName = dsn;
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  g_strWorkerNo = "0001";
+  return LIB_DB_Connect() == 0 && intInitMarcIdxParam() == 0;
+}
+
+struct Figures {
+  double rate = 0, bareRate = 0;
+  double drawMs = 0, saveMs = 0, callMs = 0;
+  double peakTimes = 0;
+  int imported = 0;
+  bool ok = false;
+};
+
+Figures run(const QString &file, int kind, double size, const QString &dsn, bool bare,
+            const QString &cata) {
+  Figures f;
+  if (!connect(dsn)) {
+    std::fprintf(stderr, "cannot connect: %s\n", g_strErrText.toUtf8().constData());
+    return f;
+  }
+  LIB_DB_Select("SELECT money_code, money_name FROM money_type ORDER BY money_code", g_arrMoneyType);
+  const QString name = kind == 1 ? QStringLiteral("CSV") : QStringLiteral("XLSX");
+  acq::EditedFormat e;
+  e.publCode = "BENCH";
+  e.oldName = e.name = name;
+  e.kind = kind;
+  e.delimiterOption = 1;
+  for (int i = 0; i < kColumns.size(); ++i) {
+    acq::EditorRow r;
+    r.fieldCode = kColumns[i];
+    r.convert = kSpecs[i][0] != 0;
+    r.marcSeg = QString::fromLatin1(kSpecs[i]).left(3);
+    r.marcSub = QString::fromLatin1(kSpecs[i]).mid(3);
+    e.rows << r;
+  }
+  if (acq::saveEditedFormat(e).outcome != acq::FormatSaveOutcome::Saved) return f;
+  acq::ImportFormat format;
+  if (acq::intLoadImportFormat("BENCH", name, format) != 0) return f;
+  acq::ExtSource source;
+  if (acq::openExtDB(file, QFileInfo(file).fileName(), kind, format.m_varTransDetail, source) != 0 ||
+      source.rstAsord->RecordCount() != kRows) {
+    std::fprintf(stderr, "the file did not open whole\n");
+    return f;
+  }
+  QElapsedTimer t;
+  t.start();
+  if (bare) {
+    auto &rs = *source.rstAsord;
+    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
+      acq::MappedRow m;
+      acq::blnMapSourceRow(format, rs, m, nullptr);
+      typMarcRecord r;
+      r.strMarcType = "C";
+      r.strDocType = "01";
+      if (intBuildMarcFromFields(m.pairs, r) != 0) return f;
+      r.intKind = MarcKindAcqPool;
+      intSortFields(r);
+      if (intSaveMarc(r, 0) != 0) return f;
+      ++f.imported;
+    }
+    f.bareRate = f.imported / (t.nsecsElapsed() / 1e9);
+  } else {
+    acq::OrderImportParams p;
+    p.publCode = "BENCH";
+    p.asordCata = cata;
+    p.endDate = "2024-12-31";
+    p.docTypeCode = "01";
+    acq::OrderImportCallbacks cb;
+    cb.events = [] { QCoreApplication::processEvents(); };
+    cb.askContinue = [](const QString &) { return false; };
+    const auto res = acq::intTransMacrAndFixed(format, *source.rstAsord, p, cb);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (res.outcome != acq::OrderImportResult::Outcome::Done) return f;
+    f.imported = res.imported;
+    f.rate = res.imported / s;
+    f.drawMs = res.drawNs / 1e6;
+    f.saveMs = res.saveNs / 1e6;
+    f.callMs = res.callNs / 1e6;
+  }
+  f.peakTimes = statusKb("VmHWM:") * 1024.0 / size;
+  f.ok = true;
+  source.close();
+  LIB_DB_Disconnect();
+  return f;
+}
+
+Figures inChild(const QString &file, int kind, double size, const QString &dsn, bool bare,
+                const QString &cata) {
+  int fds[2];
+  Figures f;
+  if (pipe(fds) != 0) return f;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const Figures got = run(file, kind, size, dsn, bare, cata);
+    if (write(fds[1], &got, sizeof got) != ssize_t(sizeof got)) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  if (read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) f.ok = false;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return f;
+}
+
+// The unpacked size of the workbook's first sheet and its shared strings.
+double unpackedSize(const QString &path) {
+  orvelt::tablefiles::ZipReader zip;
+  QString why;
+  if (!zip.open(path, &why)) return 0;
+  double total = 0;
+  for (const char *name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"})
+    if (auto bytes = zip.read(QLatin1String(name), qint64(1) << 30, &why)) total += bytes->size();
+  return total;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  const QString csv = dir.filePath("order.txt"), xlsx = dir.filePath("order.xlsx");
+  {
+    QByteArray text;
+    QVector<QStringList> sheet{kColumns};
+    for (int i = 0; i < kRows; ++i) {
+      const QStringList r = row(i);
+      text += gbk::encode(r.join(u',')) + "\r\n";
+      sheet << r;
+    }
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return 1;
+    f.close();
+    if (!orvelt::test::writeXlsx(xlsx, {{QStringLiteral("Sheet1"), sheet}})) return 1;
+  }
+  const char *pg = std::getenv("ORVELT_BENCH_PG");
+  int n = 0;
+  for (int backend = 0; backend < 2; ++backend) {
+    if (backend == 1 && !pg) {
+      std::printf("PostgreSQL: skipped (set ORVELT_BENCH_PG)\n");
+      continue;
+    }
+    for (int k = 0; k < 2; ++k) {
+      const QString file = k == 0 ? csv : xlsx;
+      const int kind = k == 0 ? 1 : 2;
+      const double size = k == 0 ? double(QFile(csv).size()) : unpackedSize(xlsx);
+      const QString dsn = backend ? QString::fromUtf8(pg)
+                                  : dir.filePath(QStringLiteral("bench%1.db").arg(n));
+      const QString cata = QStringLiteral("BENCH-%1-%2").arg(getpid()).arg(n++);
+      const Figures bare = inChild(file, kind, size, dsn, true, cata);
+      const Figures imp = inChild(file, kind, size, dsn, false, cata);
+      const char *name = backend ? "PostgreSQL" : "SQLite";
+      const char *what = k == 0 ? "CSV" : ".xlsx";
+      if (!bare.ok || !imp.ok) {
+        std::printf("%s %s: failed\n", name, what);
+        continue;
+      }
+      std::printf("%s %s (%.1f MB%s): imported %.0f rows/s (draws %.0f ms, saves %.0f ms, calls "
+                  "%.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory %.2fx the "
+                  "file (the bare save's %.2fx)\n",
+                  name, what, size / 1e6, k == 0 ? "" : " unpacked", imp.rate, imp.drawMs,
+                  imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes,
+                  bare.peakTimes);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
