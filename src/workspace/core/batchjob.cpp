@@ -79,12 +79,12 @@ BatchResult runBatchJob(const QStringList &marcRecNos, const BatchJob &job, Batc
       }
     }
     if (i + 1 == total || shown.elapsed() >= kProgressMs) {
-      host.progress(i + 1, total);
+      host.progress(i + 1, total, result.saved);
       shown.restart();
     }
     if (i + 1 < total && host.cancelled()) {
       result.cancelled = true;
-      host.progress(i + 1, total);
+      host.progress(i + 1, total, result.saved);
       break;
     }
   }

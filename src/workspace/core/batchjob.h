@@ -33,8 +33,9 @@ class BatchHost {
   virtual void events() = 0;
   // True once Cancel was pressed; looked at after each record.
   virtual bool cancelled() = 0;
-  // The records done so far, at most every 100 ms and after the last.
-  virtual void progress(int done, int total) = 0;
+  // The records done so far and the saves that committed, at most every
+  // 100 ms and after the last.
+  virtual void progress(int done, int total, int saved) = 0;
   // After the last record or a Cancel, when begin ran: the window closed,
   // the lock released.
   virtual void end() = 0;
