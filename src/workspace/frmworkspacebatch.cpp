@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <memory>
+
 #include "aids/frminputbox.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
@@ -35,27 +37,29 @@ class ProgressHost final : public ws::BatchHost {
  public:
   ProgressHost(QString title, QWidget *lockSource) : m_title(std::move(title)), m_lock(lockSource) {}
   void begin(int total) override {
-    m_bar.setMax(float(total));
-    m_bar.setMin(0);
-    m_bar.setTitle(m_title);
-    m_bar.Show();
-    m_bar.SetLockSource(m_lock);
+    m_bar = std::make_unique<clsProgressBar>();
+    m_bar->setMax(float(total));
+    m_bar->setMin(0);
+    m_bar->setTitle(m_title);
+    m_bar->Show();
+    m_bar->SetLockSource(m_lock);
   }
   void events() override { QCoreApplication::processEvents(); }
-  bool cancelled() override { return m_bar.Interrupt(); }
+  bool cancelled() override { return m_bar && m_bar->Interrupt(); }
   void progress(int done, int, int) override {
     int step = done - m_shown;
-    while (step > 0) {
+    while (m_bar && step > 0) {
       const short n = short(std::min(step, 30000));
-      m_bar.ValueAdd(n);
+      m_bar->ValueAdd(n);
       step -= n;
     }
     m_shown = done;
   }
-  void end() override {}
+  // The window closes and the lock goes before the closing message.
+  void end() override { m_bar.reset(); }
 
  private:
-  clsProgressBar m_bar;
+  std::unique_ptr<clsProgressBar> m_bar;
   QString m_title;
   QPointer<QWidget> m_lock;
   int m_shown = 0;

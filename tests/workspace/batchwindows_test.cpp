@@ -103,7 +103,7 @@ TEST_P(BatchWindow, MarcTypeChangesTheStatusOfEveryMemberThroughTheDialog) {
   EXPECT_TRUE(logRows("20020").isEmpty());
 
   whenModalShown<frmChangeMarcInfoWS>([](frmChangeMarcInfoWS *d) {
-    shoot(d, "workspace-change-marc-info.png");
+    shoot(d, "frmChangeMarcInfoWS.png");
     d->cboMarcUse->setFocus();
     QTest::keyClick(d->cboMarcUse, Qt::Key_Down);
     QTest::keyClick(d->cboMarcUse, Qt::Key_Down);
@@ -156,7 +156,9 @@ TEST_P(BatchWindow, DeleteFieldAsksForThreeCharactersAndLocksTheWindowWhileItRun
   QObject::connect(&probe, &QTimer::timeout, [&] {
     for (QWidget *rate : QApplication::allWidgets()) {
       if (qobject_cast<frmShowRate *>(rate) && rate->isVisible() && w && !w->isEnabled()) {
-        if (!sawLocked) shoot(rate, "workspace-batch-progress.png");
+        if (!sawLocked)
+          shoot(qobject_cast<QMdiSubWindow *>(rate->parentWidget()) ? rate->parentWidget() : rate,
+                "frmShowRate-deletefield.png");
         sawLocked = true;
       }
     }
@@ -240,7 +242,7 @@ TEST_P(BatchWindow, TheReplacementWindowChecksItsInputsRunsAndCloses) {
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (r && r->running()) {
       lockedDuringRun = !r->cmdStart->isEnabled() && !r->txtField->isEnabled();
-      if (r->pbProcess->isVisible()) shoot(r->parentWidget() ? r->parentWidget() : r.data(), "workspace-replace-subfield.png");
+      if (r->pbProcess->isVisible()) shoot(r->parentWidget() ? r->parentWidget() : r.data(), "frmReplaceSubField-run.png");
     }
   });
   probe.start(0);
