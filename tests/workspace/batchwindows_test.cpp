@@ -311,6 +311,12 @@ TEST_P(BatchWindow, OffAsksTheRightsTheSettingsNeedThenWithdrawsAndEmptiesTheLis
   press("Off");
   EXPECT_EQ(shownTexts().size(), 1);
   EXPECT_TRUE(logRows("20005").isEmpty());
+  // Without a copy setting 2008 is not asked: the question comes.
+  grant({"2003"});
+  ScriptedPrompter::instance().asked.clear();
+  answer({orvelt::AnswerCancel});
+  press("Off");
+  EXPECT_EQ(shownTexts(), QStringList{u8("下架工作区 书 中的MARC，操作不可逆，是否进行下架操作？")});
   // A copy setting asks 2008 as well.
   orvelt::settings().set(QStringLiteral("BM_OffPropStat"), QStringLiteral("42"));
   grant({"2003"});
