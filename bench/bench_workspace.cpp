@@ -9,6 +9,14 @@
 // three-key call-number sort of those rows, the deletion with records of
 // 10,000 records, and the export of 20,000 records in GBK and in UTF-16.
 //
+// Batch changes, printed first for each backend: the field deletion, the
+// subfield deletion and the replacement over 10,000 records (every record
+// changed; ORVELT_BENCH_BATCH_RECORDS another count) in records/s beside
+// the bare save of as many records in the same run, with the progress
+// updates a second; the MARC-information change and the withdrawal with
+// every setting on over 20,000 members, and the plans of the withdrawal's
+// statements. ORVELT_BENCH_BATCH=0 leaves them out.
+//
 // Filling work spaces, printed before the benchmarks for each backend: a
 // new work space filled from a MARC file of 20,000 real-looking GBK
 // records, and 100,000 record numbers added from a number file, each in
@@ -37,6 +45,8 @@
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "platform/gbk.h"
+#include "workspace/core/batchchanges.h"
+#include "workspace/core/batchjob.h"
 #include "workspace/core/marcfilefill.h"
 #include "workspace/core/memberadders.h"
 #include "workspace/core/workspacecreate.h"
@@ -663,6 +673,158 @@ void bigCatalogueFigures(const char *backend, const QString &dsn, bool pg) {
 
 }  // namespace
 
+
+// --- batch changes -------------------------------------------------------------
+
+class CountingHost final : public ws::BatchHost {
+ public:
+  int updates = 0;
+  void begin(int) override {}
+  void events() override { QCoreApplication::processEvents(); }
+  bool cancelled() override { return false; }
+  void progress(int, int, int) override { ++updates; }
+  void end() override {}
+};
+
+double seconds(const QElapsedTimer &t) {
+  return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The bare save of n records (mode 0, each a new record): records/s.
+double bareSave(int n, int offset) {
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < n; ++i) {
+    typMarcRecord r = sentRecord(offset + i);
+    r.intKind = MarcKindBiblio;
+    r.strDocType = QStringLiteral("01");
+    r.strUseFlag = QStringLiteral("3");
+    if (intSaveMarc(r, 0) != 0) return 0;
+  }
+  return n / seconds(t);
+}
+
+struct JobFigure {
+  double rate = 0, updatesPerSecond = 0;
+  int saved = 0;
+};
+
+JobFigure timeJob(const QStringList &nos, std::function<bool(typMarcRecord &)> change) {
+  ws::BatchJob job;
+  job.title = QStringLiteral("bench");
+  job.change = std::move(change);
+  job.saveUnchanged = true;
+  CountingHost host;
+  QElapsedTimer t;
+  t.start();
+  const ws::BatchResult r = ws::runBatchJob(nos, job, host);
+  const double s = seconds(t);
+  return {nos.size() / s, host.updates / s, r.saved};
+}
+
+// The plan of a statement, its lines joined.
+QString planOf(const QString &sql) {
+  typSelectResult r;
+  const QString explain = pg() ? "EXPLAIN " + sql : "EXPLAIN QUERY PLAN " + sql;
+  // EXPLAIN of a write on PostgreSQL runs nothing.
+  if (LIB_DB_Select(explain, r) != 0) return "(no plan: " + g_strErrText + ")";
+  QStringList lines;
+  const int col = pg() ? 0 : r.intFieldCount - 1;
+  for (int i = 0; i < r.lngRecordCount; ++i) lines << r.text(col, i).trimmed();
+  return lines.join(QStringLiteral(" / "));
+}
+
+void batchFigures(const char *backend, const QString &dsn) {
+  const int n = qEnvironmentVariableIntValue("ORVELT_BENCH_BATCH_RECORDS") > 0
+                    ? qEnvironmentVariableIntValue("ORVELT_BENCH_BATCH_RECORDS")
+                    : 10000;
+  const int members = 2 * n;
+  if (!connectChild(dsn)) {
+    std::printf("%s: batch figures not measured: %s\n", backend, qPrintable(g_strErrText));
+    return;
+  }
+  g_current = dsn;
+  // The records the jobs change, each with its 606, 701 $4 and 200 $a.
+  const double bare1 = bareSave(n, 0);
+  if (!run("INSERT INTO workspace (cata_no, resp_wkr, create_date, share_flag) VALUES ('JOB', "
+           "'0001', '2000-01-01', '1')") ||
+      !run("INSERT INTO workspace_detl (cata_no, marc_rec_no) SELECT 'JOB', marc_rec_no FROM marc"))
+    return;
+  QStringList nos;
+  if (ws::intWorkSpaceMemberNos(QStringLiteral("JOB"), nos) != 0 || nos.size() != n) return;
+  const JobFigure field = timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, "606"); });
+  const JobFigure sub = timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, "2009"); });
+  const ws::SubFieldReplacement in{QStringLiteral("200a"), u8("中国"), u8("中华"), false};
+  const JobFigure rep = timeJob(nos, [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; });
+  const double bare2 = bareSave(n, n);
+  const double bare = (bare1 + bare2) / 2;
+  std::printf("%s batch jobs over %d records (records/s, share of the bare save %.0f and %.0f "
+              "records/s): field deletion %.0f (%.2f), subfield deletion %.0f (%.2f), replacement "
+              "%.0f (%.2f); progress updates/s %.1f, %.1f, %.1f\n",
+              backend, n, bare1, bare2, field.rate, field.rate / bare, sub.rate, sub.rate / bare,
+              rep.rate, rep.rate / bare, field.updatesPerSecond, sub.updatesPerSecond,
+              rep.updatesPerSecond);
+
+  // The withdrawal and the head change over twice as many members, each
+  // with a copy and a circulation copy and a second data row.
+  if (!run("INSERT INTO workspace (cata_no, resp_wkr, create_date, share_flag) VALUES ('OFF', "
+           "'0001', '2000-01-01', '1')") ||
+      !cloneRecords(QStringLiteral("OFF"), 8500000000LL, members))
+    return;
+  // The rest of the catalogue, eight times as large, in a work space of
+  // its own: the plans then choose between the indexes and a scan.
+  if (!run("INSERT INTO workspace (cata_no, resp_wkr, create_date, share_flag) VALUES ('REST', "
+           "'0001', '2000-01-01', '1')") ||
+      !cloneRecords(QStringLiteral("REST"), 8600000000LL, 8 * members))
+    return;
+  for (const qint64 from : {8500000000LL, 8600000000LL}) {
+    const int count = from == 8500000000LL ? members : 8 * members;
+    const QString no = numberOf(from);
+    if (!run(numbersCte(count) +
+             "INSERT INTO indi_acct (marc_rec_no, prop_no, book_stat_code, dis_location, "
+             "location, remark) SELECT " + no + ", 'P' || " + no +
+             ", '41', '01001', '01001', 'old' FROM n") ||
+        !run(numbersCte(count) +
+             "INSERT INTO item (prop_no, marc_rec_no, book_stat_code, location) SELECT 'P' || " +
+             no + ", " + no + ", '41', '01001' FROM n") ||
+        !run(numbersCte(count) +
+             "INSERT INTO marc_data (marc_rec_no, data_serial, marc01) SELECT " + no +
+             ", 1, 'x' FROM n"))
+      return;
+  }
+  if (pg()) run("ANALYZE");
+  QElapsedTimer t;
+  t.start();
+  ws::MarcInfoChange change;
+  change.useFlag = QStringLiteral("4");
+  if (ws::intChangeWorkSpaceMarcInfo(QStringLiteral("OFF"), change) != 0) return;
+  const double infoMs = seconds(t) * 1000;
+  WithdrawSettings set;
+  set.location = QStringLiteral("99001");
+  set.status = QStringLiteral("42");
+  set.isbn = true;
+  set.blank = true;
+  t.restart();
+  if (ws::intWithdrawWorkSpace(QStringLiteral("OFF"), set, QStringLiteral("2026-01-02"),
+                               QStringLiteral("03:04:05")) != 0) {
+    std::printf("%s withdrawal failed: %s\n", backend, qPrintable(g_strErrText));
+    return;
+  }
+  const double offMs = seconds(t) * 1000;
+  std::printf("%s MARC-information change of %d members: %.0f ms; withdrawal of %d members with "
+              "every setting on: %.0f ms\n",
+              backend, members, infoMs, members, offMs);
+  const QString w = QStringLiteral(" WHERE marc_rec_no IN (SELECT marc_rec_no FROM workspace_detl "
+                                   "WHERE cata_no = 'OFF')");
+  for (const QString &sql :
+       {"UPDATE indi_acct SET dis_location = '1'" + w, "UPDATE item SET location = '1'" + w,
+        "DELETE FROM marc_idx" + w, "DELETE FROM marc_data" + w})
+    std::printf("  %s: %s\n", qPrintable(sql.section(u' ', 0, 2)), qPrintable(planOf(sql)));
+  std::fflush(stdout);
+  LIB_DB_Disconnect();
+  g_current.clear();
+}
+
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir dir;
@@ -695,6 +857,16 @@ int main(int argc, char **argv) {
             .arg(pgName));
     g_pgDsn = cluster + QStringLiteral(" dbname=") + pgName;
     registerAll("PostgreSQL", &g_pgDsn);
+  }
+  if (qEnvironmentVariable("ORVELT_BENCH_BATCH") != u"0") {
+    batchFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("batch.db"));
+    if (admin) {
+      admin->execute(QStringLiteral("CREATE DATABASE %1_batch TEMPLATE template0 ENCODING 'UTF8' "
+                                    "LC_COLLATE 'C' LC_CTYPE 'C'")
+                         .arg(pgName));
+      batchFigures("PostgreSQL", g_pgDsn + QStringLiteral("_batch"));
+      admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1_batch WITH (FORCE)").arg(pgName));
+    }
   }
   const QString fills = qEnvironmentVariable("ORVELT_BENCH_FILL");
   const bool big = fills != u"fill";

@@ -126,6 +126,34 @@ int blnFitUserLocation_Marc(const QString &recordNo, int quiet, int kind) {
   return 0;
 }
 
+int blnFitUserLocation_CopySet(const std::function<void(DbStatement &)> &recordSet) {
+  if (!restrictedToUserLocations()) return 1;
+  DbStatement st = DbStatement::sql(
+      u"SELECT DISTINCT location FROM indi_acct WHERE marc_rec_no IN (");
+  recordSet(st);
+  st.append(u")");
+  // A result of its own: a failure never leaves an earlier query's rows to
+  // decide on.
+  typSelectResult found;
+  if (LIB_DB_Select(st, found) < 0) {
+    LIB_ReportError();
+    return 0;
+  }
+  for (int r = 0; r < found.lngRecordCount; ++r) {
+    if (!isUserLocation(found.text(0, r))) {
+      intShowMsg(QString::fromUtf8("E没有相关馆藏地的操作权限"));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int blnFitUserLocation_Workspace(const QString &cataNo) {
+  return blnFitUserLocation_CopySet([&](DbStatement &st) {
+    st.append(u"SELECT marc_rec_no FROM workspace_detl WHERE cata_no = ").text(cataNo);
+  });
+}
+
 bool blnInUserLocation(const QString &location) {
   return !restrictedToUserLocations() || isUserLocation(location);
 }

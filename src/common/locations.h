@@ -6,6 +6,9 @@
 #include <QString>
 
 #include "common/db.h"
+#include "common/dbstatement.h"
+
+#include <functional>
 
 // location, location_name, location_property, short_loca_name,
 // lend_location, ret_location, fine_location, group_id; one row per
@@ -28,6 +31,14 @@ int blnFitUserLocation(const QString &location, int quiet);
 // operation location; only bibliographic records (kind 0) are examined.
 // A failed copy query refuses.
 int blnFitUserLocation_Marc(const QString &recordNo, int quiet, int kind);
+// 1 when the worker may act on every location the copies of a set of
+// records are in (indi_acct.location), the set given as a sub-query that
+// recordSet appends (SELECT marc_rec_no ...); 0 after the message
+// "E没有相关馆藏地的操作权限", or after the failure of the query is reported.
+// Only with system parameter 47 "1" is anything asked.
+int blnFitUserLocation_CopySet(const std::function<void(DbStatement &)> &recordSet);
+// The copies of the members of a work space.
+int blnFitUserLocation_Workspace(const QString &cataNo);
 // The same question as blnFitUserLocation, never showing anything.
 bool blnInUserLocation(const QString &location);
 

@@ -167,6 +167,31 @@ int intSetSubFieldAt(typMarcRecord &r, const QString &spec, const QString &value
   return replaceText(r, index, r.arrDir[index].strTag, t, routine);
 }
 
+int intSetSubFieldOccurrence(typMarcRecord &r, const QString &spec, const QString &value,
+                             int index, int occurrence) {
+  const char *routine = "intSetSubFieldOccurrence";
+  if (spec.isEmpty()) return refuse(routine, QStringLiteral("no subfield code"));
+  if (index < 0 || index >= r.intFieldCount)
+    return refuse(routine, QStringLiteral("directory entry %1 does not exist").arg(index));
+  if (!checkRecord(r, routine)) return -1;
+  QString t = fieldTextAt(r, index);
+  const QString needle = QString(QChar(MarcSubfieldDelim)) + spec.back();
+  qsizetype p = -1;
+  for (int k = 0; k < occurrence; ++k) {
+    p = t.indexOf(needle, p + 1);
+    if (p < 0) break;
+  }
+  if (occurrence < 1 || p < 0)
+    return refuse(routine, QStringLiteral("subfield %1 occurs fewer than %2 times")
+                               .arg(spec.back())
+                               .arg(occurrence));
+  qsizetype next = t.indexOf(QChar(MarcSubfieldDelim), p + 2);
+  // The field terminator stays.
+  if (next < 0) next = t.endsWith(QChar(MarcFieldEnd)) ? t.size() - 1 : t.size();
+  t = t.left(p + 2) + value + t.mid(next);
+  return replaceText(r, index, r.arrDir[index].strTag, t, routine);
+}
+
 int intSetSubField(typMarcRecord &r, const QString &spec, const QString &value) {
   if (spec.size() < 4)
     return refuse("intSetSubField", QStringLiteral("\"%1\" is not a tag and code").arg(spec));

@@ -14,6 +14,10 @@ int intAppendField(typMarcRecord &record, const typMarcFieldEntry &entry);
 int intReplaceField(typMarcRecord &record, int index, const typMarcFieldEntry &entry);
 int intSetSubField(typMarcRecord &record, const QString &spec, const QString &value);
 int intSetSubFieldAt(typMarcRecord &record, const QString &spec, const QString &value, int index);
+// In the field at the directory index, the value of the occurrence-th
+// subfield with the code (from 1); -1 when the field holds fewer.
+int intSetSubFieldOccurrence(typMarcRecord &record, const QString &spec, const QString &value,
+                             int index, int occurrence);
 int intDeleteField(typMarcRecord &record, const QString &tag);
 int intDeleteSubField(typMarcRecord &record, const QString &spec);
 int intSortFields(typMarcRecord &record);

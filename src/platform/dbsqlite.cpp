@@ -3,6 +3,7 @@
 // callers' statements use registered on the connection.
 
 #include "platform/dbbackends_p.h"
+#include "platform/gbk.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -120,6 +121,13 @@ void fnRpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
   pad(ctx, argc, argv, false);
 }
 
+// gbk_cut(text, n): the text cut to at most n GBK bytes on a character
+// boundary, as the client cuts; null stays null.
+void fnGbkCut(sqlite3_context *ctx, int, sqlite3_value **argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  resultText(ctx, gbk::cut(argText(argv[0]), sqlite3_value_int(argv[1])));
+}
+
 void registerFunctions(sqlite3 *db) {
   const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
   sqlite3_create_function(db, "unistr", 1, flags, nullptr, fnUnistr, nullptr, nullptr);
@@ -131,6 +139,7 @@ void registerFunctions(sqlite3 *db) {
   sqlite3_create_function(db, "lpad", 3, flags, nullptr, fnLpad, nullptr, nullptr);
   sqlite3_create_function(db, "rpad", 2, flags, nullptr, fnRpad, nullptr, nullptr);
   sqlite3_create_function(db, "rpad", 3, flags, nullptr, fnRpad, nullptr, nullptr);
+  sqlite3_create_function(db, "gbk_cut", 2, flags, nullptr, fnGbkCut, nullptr, nullptr);
 }
 
 // --- declared types --------------------------------------------------------

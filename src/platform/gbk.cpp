@@ -106,6 +106,27 @@ const unsigned char *initWidthTable() {
 }
 }  // namespace detail
 
+QString cut(const QString &text, int maxBytes) {
+  if (width(text) <= maxBytes) return text;
+  qsizetype n = 0;
+  int bytes = 0;
+  while (n < text.size()) {
+    const int w = charWidth(text.at(n).unicode());
+    if (bytes + w > maxBytes) break;
+    bytes += w;
+    ++n;
+  }
+  // A surrogate pair counts at its first half; its second goes with it.
+  if (n > 0 && n < text.size() && text.at(n).isLowSurrogate()) ++n;
+  QString out = text.left(n);
+  // Composed letters may count otherwise than their parts.
+  while (!out.isEmpty() && width(out) > maxBytes) {
+    out.chop(1);
+    if (!out.isEmpty() && out.back().isHighSurrogate()) out.chop(1);
+  }
+  return out;
+}
+
 bool isDoubleByte(char16_t c) {
   return charWidth(c) == 2;
 }

@@ -37,6 +37,10 @@ inline int charWidth(char16_t c);
 // GBK byte length of a text: always encode(text).size(), without converting.
 qsizetype width(QStringView text);
 
+// The text cut to at most maxBytes GBK bytes, never inside a character (a
+// surrogate pair stays whole).
+QString cut(const QString &text, int maxBytes);
+
 // True when the code unit is double-byte in GBK.
 bool isDoubleByte(char16_t c);
 

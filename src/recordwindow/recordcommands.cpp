@@ -31,58 +31,6 @@ bool blnIsListRecordNo(const QString &text) {
          QString::compare(text, QLatin1String("9999999999")) <= 0;
 }
 
-QString strCutGbkBytes(const QString &text, int maxBytes) {
-  if (gbk::width(text) <= maxBytes) return text;
-  qsizetype n = 0;
-  int bytes = 0;
-  while (n < text.size()) {
-    const int w = gbk::charWidth(text.at(n).unicode());
-    if (bytes + w > maxBytes) break;
-    bytes += w;
-    ++n;
-  }
-  // A surrogate pair counts at its first half; its second goes with it.
-  if (n > 0 && n < text.size() && text.at(n).isLowSurrogate()) ++n;
-  QString out = text.left(n);
-  // Composed letters may count otherwise than their parts.
-  while (!out.isEmpty() && gbk::width(out) > maxBytes) {
-    out.chop(1);
-    if (!out.isEmpty() && out.back().isHighSurrogate()) out.chop(1);
-  }
-  return out;
-}
-
-namespace {
-
-QString trimBlanks(const QString &text) {
-  qsizetype from = 0, to = text.size();
-  while (from < to && text.at(from) == u' ') ++from;
-  while (to > from && text.at(to - 1) == u' ') --to;
-  return text.mid(from, to - from);
-}
-
-}  // namespace
-
-QString strWithdrawRemark(const QString &remark, const QString &isbn) {
-  return strCutGbkBytes(trimBlanks(remark + u' ' + isbn), 255);
-}
-
-QString strEmptyMarcIso2709() {
-  return QLatin1String(kEmptyMarcLeader) + QStringLiteral("005001700000") + QChar(MarcFieldEnd) +
-         QLatin1String(kEmptyMarc005) + QChar(MarcFieldEnd) + QChar(MarcRecordEnd);
-}
-
-void subMakeEmptyRecord(typMarcRecord &record) {
-  typMarcRecord empty;
-  intParseIso2709(strEmptyMarcIso2709(), empty);
-  record.strLeader = empty.strLeader;
-  record.intFieldCount = empty.intFieldCount;
-  record.arrDir = empty.arrDir;
-  record.strData = empty.strData;
-  record.intUnicode = 0;
-  subMarcRecordEdited(record);
-}
-
 MergeRefusal mergeRefusal(const typMarcRecord &source, const typMarcRecord &targetEntry,
                           const typMarcRecord &targetShown) {
   if (targetEntry.strMarcNo == source.strMarcNo) return MergeRefusal::SameRecord;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "marc/marcrecord.h"
+#include "marc/withdrawal.h"
 
 namespace orvelt::recordwindow {
 
@@ -26,22 +27,14 @@ QString strDeleteRight(const typMarcRecord &record);
 // "文件" and empty cells do not.
 bool blnIsListRecordNo(const QString &text);
 
-// The text cut to at most maxBytes GBK bytes, never inside a character.
-QString strCutGbkBytes(const QString &text, int maxBytes);
-
-// The remark a copy keeps when its record is withdrawn with its ISBN: the
-// old remark (a missing one counts as empty), a blank and the ISBN, blanks
-// trimmed at both ends, cut to 255 GBK bytes.
-QString strWithdrawRemark(const QString &remark, const QString &isbn);
-
-// The record a withdrawal leaves in place of the record's data: 55 bytes,
-// one field 005 of zeros.
-inline constexpr const char *kEmptyMarcLeader = "00055nam0 2200037   450 ";
-inline constexpr const char *kEmptyMarc005 = "00000000000000.0";
-QString strEmptyMarcIso2709();
-// The window's entry made the empty record: its head kept, its leader,
-// directory and data those of the empty record.
-void subMakeEmptyRecord(typMarcRecord &record);
+// The remark, the empty record and the GBK cut are the withdrawal's own
+// (marc/withdrawal.h), shared with the work-space withdrawal.
+using ::strCutGbkBytes;
+using ::strWithdrawRemark;
+using ::kEmptyMarcLeader;
+using ::kEmptyMarc005;
+using ::strEmptyMarcIso2709;
+using ::subMakeEmptyRecord;
 
 // The checks of a merge between the two records, in their order: the
 // dragged record (source), the target's list entry and the target as shown

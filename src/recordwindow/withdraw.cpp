@@ -17,6 +17,7 @@
 #include "common/session.h"
 #include "common/settingsregistry.h"
 #include "marc/displayitem.h"
+#include "marc/withdrawal.h"
 #include "platform/dbconnection.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordcommands.h"
@@ -25,32 +26,6 @@
 namespace rw = orvelt::recordwindow;
 
 namespace {
-
-struct WithdrawSettings {
-  QString location;  // BM_OffPropLoca
-  QString status;    // BM_OffPropStat
-  bool isbn = false;
-  bool blank = false;
-  bool changesCopies() const { return !location.isEmpty() || !status.isEmpty() || isbn; }
-};
-
-WithdrawSettings withdrawSettings() {
-  const auto &s = orvelt::settings();
-  WithdrawSettings w;
-  w.location = s.text(QStringLiteral("BM_OffPropLoca"));
-  w.status = s.text(QStringLiteral("BM_OffPropStat"));
-  w.isbn = s.integer(QStringLiteral("BM_intOffPropISBN")) == 1;
-  w.blank = s.integer(QStringLiteral("BM_intOffMarcBlankMarc")) == 1;
-  return w;
-}
-
-// Status codes compare in character order whatever the database's collation.
-QString statusCodeColumn() {
-  const orvelt::db::Connection *c = LIB_DB_Connection();
-  return c && c->backend() == orvelt::db::Backend::PostgreSQL
-             ? QStringLiteral("book_stat_code COLLATE \"C\"")
-             : QStringLiteral("book_stat_code COLLATE BINARY");
-}
 
 bool run(DbStatement st, qint64 *affected = nullptr) {
   return LIB_DB_Run(st, affected) == 0;
@@ -75,7 +50,7 @@ bool restateCopies(const QString &marcNo, const QString &status) {
   const QString where = QStringLiteral(
                             " WHERE (%1 >= '3C' OR book_stat_code = '17') AND "
                             "marc_rec_no = ")
-                            .arg(statusCodeColumn());
+                            .arg(strStatusCodeColumn());
   for (const char16_t *table : {u"indi_acct", u"item"}) {
     DbStatement st = DbStatement::sql(u"UPDATE ");
     st.append(table).append(u" SET book_stat_code = ").text(status).append(where).text(marcNo);

@@ -93,10 +93,6 @@ QIcon imageOf(QStyle *style, const QString &key) {
   return {};
 }
 
-void notBuilt(const QString &caption) {
-  intShowMsg(QStringLiteral("I") + caption + u8("：此功能尚未完成。"));
-}
-
 }  // namespace
 
 frmWorkSpace::frmWorkSpace(QWidget *parent) : QWidget(parent) {
@@ -531,10 +527,6 @@ void frmWorkSpace::closeEvent(QCloseEvent *event) {
 void frmWorkSpace::tbToolBar_ButtonClick(const QString &key) {
   if (m_bBusy) return;
   auto button = [this](const char *k) { return tbToolBar->button(QString::fromLatin1(k)); };
-  auto caption = [&](const QString &k) {
-    orvelt::ui::KeyedToolButton *b = tbToolBar->button(k);
-    return b ? b->caption() : k;
-  };
   if (key == u"TimeLimit" || key == u"fresh") {
     if (key == u"TimeLimit") m_bar[key].down = button("TimeLimit")->value() == 1;
     subLoadCataTree();
@@ -576,9 +568,16 @@ void frmWorkSpace::tbToolBar_ButtonClick(const QString &key) {
     subAddDetl();
   } else if (key == u"Import") {
     subImportMarcNo();
-  } else if (key == u"Off" || key == u"MarcType" || key == u"DeleteField" ||
-             key == u"DelSubField" || key == u"RepSubField") {
-    notBuilt(caption(key));
+  } else if (key == u"MarcType") {
+    subChangeMarcInfo();
+  } else if (key == u"DeleteField") {
+    subDeleteField();
+  } else if (key == u"DelSubField") {
+    subDeleteSubField();
+  } else if (key == u"RepSubField") {
+    subReplaceSubField();
+  } else if (key == u"Off") {
+    subOffWorkspace();
   }
 }
 

@@ -8,7 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 #include "common/db.h"
+#include "marc/marcrecord.h"
 #include "platform/ui/keyedbars.h"
 #include "workspace/core/workspacebar.h"
 #include "workspace/core/workspacestore.h"
@@ -78,6 +81,14 @@ class frmWorkSpace : public QWidget {
   void subNewCata();
   void subAddDetl();
   void subImportMarcNo();
+  // The batch changes of every member: MarcType, DeleteField, DelSubField,
+  // RepSubField and Off.
+  void subChangeMarcInfo();
+  void subDeleteField();
+  void subDeleteSubField();
+  void subReplaceSubField();
+  void subOffWorkspace();
+  bool blnFitUserLocation_Workspace(const QString &cataNo);
 
   // Widths in characters of the list font.
   double colWidthChars(int col) const;
@@ -113,6 +124,8 @@ class frmWorkSpace : public QWidget {
   void subAfterDeletion();
   void subUnload();
   QWidget *outerWindow();
+  // A per-record job over the listed records under the progress window.
+  void subRunListJob(const QString &title, const std::function<bool(typMarcRecord &)> &change);
 
   orvelt::ui::ImageList imlIcons;
   orvelt::workspace::WorkSpaceBarState m_bar;

@@ -1,0 +1,168 @@
+// The work-space window's batch changes of every member record: the MARC
+// information in one statement, the field and subfield deletions record by
+// record under the progress window, the replacement window, and the
+// withdrawal in one transaction.
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+#include "aids/frminputbox.h"
+#include "common/environment.h"
+#include "common/errorreport.h"
+#include "common/locations.h"
+#include "common/messages.h"
+#include "common/rights.h"
+#include "common/ui/progress.h"
+#include "common/windowglobals.h"
+#include "platform/ui/ogrid.h"
+#include "workspace/core/batchchanges.h"
+#include "workspace/core/batchjob.h"
+#include "workspace/frmbatchdialogs.h"
+#include "workspace/frmreplacesubfield.h"
+#include "workspace/frmworkspace.h"
+
+namespace ws = orvelt::workspace;
+
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+// The progress window, and the lock on the work-space window, as the
+// runner's host.
+class ProgressHost final : public ws::BatchHost {
+ public:
+  ProgressHost(QString title, QWidget *lockSource) : m_title(std::move(title)), m_lock(lockSource) {}
+  void begin(int total) override {
+    m_bar = std::make_unique<clsProgressBar>();
+    m_bar->setMax(float(total));
+    m_bar->setMin(0);
+    m_bar->setTitle(m_title);
+    m_bar->Show();
+    m_bar->SetLockSource(m_lock);
+  }
+  void events() override { QCoreApplication::processEvents(); }
+  bool cancelled() override { return m_bar && m_bar->Interrupt(); }
+  void progress(int done, int, int) override {
+    int step = done - m_shown;
+    while (m_bar && step > 0) {
+      const short n = short(std::min(step, 30000));
+      m_bar->ValueAdd(n);
+      step -= n;
+    }
+    m_shown = done;
+  }
+  // The window closes and the lock goes before the closing message.
+  void end() override { m_bar.reset(); }
+
+ private:
+  std::unique_ptr<clsProgressBar> m_bar;
+  QString m_title;
+  QPointer<QWidget> m_lock;
+  int m_shown = 0;
+};
+
+}  // namespace
+
+bool frmWorkSpace::blnFitUserLocation_Workspace(const QString &cataNo) {
+  return ::blnFitUserLocation_Workspace(cataNo) == 1;
+}
+
+void frmWorkSpace::subChangeMarcInfo() {
+  if (m_strCurCataNo.isEmpty()) return;
+  const QString cataNo = m_strCurCataNo;
+  QPointer<frmWorkSpace> self(this);
+  if (!blnFitUserLocation_Workspace(cataNo) || !self) return;
+  g_strDlgResult.clear();
+  {
+    frmChangeMarcInfoWS dialog(this);
+    dialog.exec();
+  }
+  if (!self) return;
+  const ws::MarcInfoChange change = ws::marcInfoChangeOf(g_strDlgResult);
+  if (change.isEmpty()) return;
+  if (ws::intChangeWorkSpaceMarcInfo(cataNo, change) < 0) {
+    LIB_ReportError();
+    return;
+  }
+  // The list shows the status and the types.
+  if (self && m_strCurCataNo == cataNo) intGetCataDetl(cataNo);
+}
+
+void frmWorkSpace::subRunListJob(const QString &title,
+                                 const std::function<bool(typMarcRecord &)> &change) {
+  const QStringList nos = listRecordNos(false);
+  if (nos.isEmpty()) return;
+  QPointer<frmWorkSpace> self(this);
+  ws::BatchJob job;
+  job.title = title;
+  job.change = change;
+  job.saveUnchanged = true;
+  ws::BatchResult result;
+  m_bBusy = true;
+  {
+    ProgressHost host(title, outerWindow());
+    result = ws::runBatchJob(nos, job, host);
+  }
+  if (!self) return;
+  m_bBusy = false;
+  // A cancelled job leaves the tree and the list as they are.
+  if (!result.cancelled) subLoadCataTree();
+}
+
+void frmWorkSpace::subDeleteField() {
+  if (m_strCurCataNo.isEmpty()) return;
+  QPointer<frmWorkSpace> self(this);
+  {
+    frmUnuseMarcField dialog(this);
+    dialog.exec();
+  }
+  const QString tag = g_strDlgResult;
+  if (!self || tag.isEmpty()) return;
+  subRunListJob(u8("正在删除字段，请稍候"),
+                [tag](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, tag); });
+}
+
+void frmWorkSpace::subDeleteSubField() {
+  if (m_strCurCataNo.isEmpty()) return;
+  QPointer<frmWorkSpace> self(this);
+  const QString spec = strInputBox(this, u8("MARC子字段删除"), u8("MARC子字段"), 4);
+  if (!self || spec.isEmpty()) return;
+  subRunListJob(u8("正在删除子字段，请稍候"),
+                [spec](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, spec); });
+}
+
+void frmWorkSpace::subReplaceSubField() {
+  if (m_strCurCataNo.isEmpty()) return;
+  frmReplaceSubField::open(m_strCurCataNo);
+}
+
+void frmWorkSpace::subOffWorkspace() {
+  if (m_strCurCataNo.isEmpty()) return;
+  const QString cataNo = m_strCurCataNo;
+  const WithdrawSettings set = withdrawSettings();
+  if (!blnCheckRight(QStringLiteral("2003"), 0, true)) return;
+  if (set.changesCopies() && !blnCheckRight(QStringLiteral("2008"), 0, true)) return;
+  QPointer<frmWorkSpace> self(this);
+  if (intShowMsg(u8("Q下架工作区 ") + cataNo + u8(" 中的MARC，操作不可逆，是否进行下架操作？")) != 1)
+    return;
+  if (!self) return;
+  // Read before anything is written; their failure is reported.
+  const QString date = varGetSysValue(1).toString();
+  const QString time = varGetSysValue(2).toString();
+  if (date.isEmpty() || time.isEmpty()) return;
+  if (ws::intWithdrawWorkSpace(cataNo, set, date, time) != 0) {
+    LIB_ReportError();
+    return;
+  }
+  if (!self) return;
+  const int rows = spdMarcLine->rows() - 1;
+  if (set.blank && m_strCurCataNo == cataNo) {
+    for (int r = 1; r <= rows; ++r)
+      for (int c = ColTitle; c <= ColPubYear; ++c) spdMarcLine->setTextMatrix(r, c, QString());
+  }
+  intShowMsg(u8("I已下架 ") + QString::number(std::max(rows, 0)) + u8(" 条MARC记录"));
+}
