@@ -72,6 +72,7 @@ int saveOrder(const QString &table, int operType, const QStringList &codes, bool
       st.append(u")");
       ret = LIB_DB_Run(st);
     }
+    if (ret == 0 && locationOrderBeforeCommit()) locationOrderBeforeCommit()();
     if (ret == 0) ret = tx.commit();
     g_intDbRet = ret;
   }
@@ -83,6 +84,11 @@ int saveOrder(const QString &table, int operType, const QStringList &codes, bool
 }
 
 }  // namespace
+
+std::function<void()> &locationOrderBeforeCommit() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 QStringList businessTexts() {
   return {QString::fromUtf8("采访"), QString::fromUtf8("编目"), QString::fromUtf8("典藏"),

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace orvelt::batches {
 
 // The businesses by code (0 .. 4): "采访", "编目", "典藏", "流通", "期刊".
@@ -108,5 +110,8 @@ SortButtonFace sortButtonFace(SortKey key, bool nextAscending);
 // nothing written.
 int intSaveLocationSort(int operType, const QStringList &codes);
 int intSaveLocationSortWkr(int operType, const QStringList &codes);
+// Runs inside a save just before its commit, when set (tests hold a save
+// open there).
+std::function<void()> &locationOrderBeforeCommit();
 
 }  // namespace orvelt::batches
