@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -161,6 +162,11 @@ LocationSortForm::LocationSortForm(const QString &name, bool perWorker, QWidget 
   connect(cmdOK, &QPushButton::clicked, this, &LocationSortForm::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &LocationSortForm::cmdCancel_Click);
   connect(cmdExit, &QPushButton::clicked, this, &LocationSortForm::cmdExit_Click);
+  // The caption shows (Q) without making it the button's access key; Alt+Q
+  // closes as the caption promises.
+  auto *exitKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Q), this);
+  exitKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(exitKey, &QShortcut::activated, cmdExit, [this] { cmdExit->animateClick(); });
 }
 
 OrderList LocationSortForm::usedList() const {

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -247,6 +250,92 @@ TEST_P(OrderWindows, TheAllWorkersWindow) {
   // The worker's list as login loads it.
   EXPECT_EQ(userLocations(), (QStringList{"01002", "01005"}));
   shot(w, "frmLocationSort");
+}
+
+// Alt and a letter where the focus is; a button pressed by its access key
+// shows itself down for a moment before it clicks.
+void alt(QWidget *w, Qt::Key k) {
+  QWidget *at = QApplication::focusWidget();
+  QTest::keyClick(at ? at : w, k, Qt::AltModifier);
+  QTest::qWait(150);
+}
+
+// Tab until the focus reaches target; false when it goes round without.
+bool tabTo(QWidget *target) {
+  for (int i = 0; i < 30; ++i) {
+    if (QApplication::focusWidget() == target) return true;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() == target;
+}
+
+// The worker's window in the main window's area of a small screen, driven
+// with the keyboard only: arrows in the lists, Tab to a button and Space,
+// Alt+O saves, Alt+C cancels, Alt+Q closes.
+TEST_P(OrderWindows, TheWorkersWindowByItsKeysInASmallMainWindow) {
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(800, 600);
+  main.show();
+  QPointer<frmLocationSortWkr> w = orvelt::batches::openLocationSortWkr(1);
+  ASSERT_TRUE(w);
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(sub);
+  QApplication::processEvents();
+  EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+  for (QWidget *c : {static_cast<QWidget *>(w->lstUse), static_cast<QWidget *>(w->lstUnuse),
+                     static_cast<QWidget *>(w->cmdOK), static_cast<QWidget *>(w->cmdExit)}) {
+    const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w->rect().contains(r)) << c->objectName().toStdString();
+  }
+
+  // Two not-used entries by Shift+Down, added by Tab and Space.
+  QApplication::setActiveWindow(&main);
+  w->lstUnuse->setFocus();
+  QTest::keyClick(w->lstUnuse, Qt::Key_Home);
+  QTest::keyClick(w->lstUnuse, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(w->cmdAdd->isEnabled());
+  ASSERT_TRUE(tabTo(w->cmdAdd));
+  QTest::keyClick(w->cmdAdd, Qt::Key_Space);
+  EXPECT_EQ(codes(w->lstUse), (QStringList{"01002", "01005", "01001", "01003"}));
+  EXPECT_EQ(codes(w->lstUnuse), (QStringList{"01004", "02001"}));
+
+  // The last used entry to the top: End in the list, then First.
+  w->lstUse->setFocus();
+  QTest::keyClick(w->lstUse, Qt::Key_End);
+  EXPECT_EQ(moves(*w), "11001");
+  ASSERT_TRUE(tabTo(w->cmdFirst));
+  QTest::keyClick(w->cmdFirst, Qt::Key_Space);
+  EXPECT_EQ(codes(w->lstUse), (QStringList{"01003", "01002", "01005", "01001"}));
+
+  ScriptedPrompter::instance().clear();
+  alt(w, Qt::Key_O);
+  EXPECT_EQ(shown(), QStringList{u8("处理完毕！")});
+  EXPECT_EQ(workerOrder(), (QStringList{"01003|0", "01002|1", "01005|2", "01001|3"}));
+
+  // Cancel asks first; OK reloads what was saved.
+  w->lstUse->setFocus();
+  QTest::keyClick(w->lstUse, Qt::Key_Home);
+  QTest::keyClick(w->lstUse, Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_TRUE(tabTo(w->cmdDel));
+  QTest::keyClick(w->cmdDel, Qt::Key_Space);
+  EXPECT_EQ(w->lstUse->count(), 2);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  alt(w, Qt::Key_C);
+  EXPECT_EQ(shown(), QStringList{u8("确实要放弃所做的修改吗？")});
+  EXPECT_EQ(codes(w->lstUse), (QStringList{"01003", "01002", "01005", "01001"}));
+  EXPECT_TRUE(clean(*w));
+
+  // Alt+Q closes without a question.
+  ScriptedPrompter::instance().clear();
+  w->lstUse->setFocus();
+  alt(w, Qt::Key_Q);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_TRUE(shown().isEmpty());
+  if (!w.isNull()) delete sub;
 }
 
 TEST_P(OrderWindows, BothOpenInsideASmallScreen) {
