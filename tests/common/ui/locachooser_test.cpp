@@ -332,6 +332,58 @@ TEST_P(LocaChooserWindows, SingleSearchByInitialsAndByName) {
   EXPECT_EQ(g_strSelLoca, "01002");
 }
 
+// The single chooser by its keys alone: Enter takes the opener's location
+// it opens on, the arrows walk the tree, Ctrl+Tab reaches the search tab,
+// Esc cancels.
+TEST_P(LocaChooserWindows, SingleByItsKeys) {
+  {
+    frmSelectLoca c;
+    c.strLoca = "01003";
+    c.show();
+    QTest::keyClick(c.trvLoca, Qt::Key_Return);
+    EXPECT_TRUE(g_blnDlgOK);
+    EXPECT_EQ(g_strSelLoca, "01003");
+  }
+  {
+    frmSelectLoca c;
+    c.strLoca.clear();
+    c.show();
+    c.trvLoca->setFocus();
+    c.trvLoca->setCurrentItem(c.node("T01"));
+    // The group node cannot be taken; Down reaches its first location.
+    QTest::keyClick(c.trvLoca, Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList{u8("请选择馆藏地")});
+    QTest::keyClick(c.trvLoca, Qt::Key_Down);
+    ASSERT_EQ(c.trvLoca->currentItem()->parent(), c.node("T01"));
+    const QString code = orvelt::ui::LocaChooser::strNodeKey(c.trvLoca->currentItem()).mid(1);
+    QTest::keyClick(c.trvLoca, Qt::Key_Return);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(g_strSelLoca, code);
+  }
+  {
+    frmSelectLoca c;
+    c.show();
+    c.trvLoca->setFocus();
+    QTest::keyClick(c.trvLoca, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(c.sstMode->currentIndex(), 1);
+    c.txtSearchCont->setFocus();
+    QTest::keyClicks(c.txtSearchCont, "zw");
+    QTest::keyClick(c.txtSearchCont, Qt::Key_Return);
+    EXPECT_TRUE(g_blnDlgOK);
+    EXPECT_EQ(g_strSelLocaName.left(2), u8("中文"));
+  }
+  {
+    frmSelectLoca c;
+    c.show();
+    g_blnDlgOK = true;
+    g_strSelLoca = "x";
+    QTest::keyClick(c.trvLoca, Qt::Key_Escape);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_FALSE(g_blnDlgOK);
+    EXPECT_TRUE(g_strSelLoca.isEmpty());
+  }
+}
+
 TEST_P(LocaChooserWindows, AFailedReadOpensEmptyAndOkAsksForALocation) {
   exec("DROP TABLE location_sort");
   for (int single = 0; single < 2; ++single) {
