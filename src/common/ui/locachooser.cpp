@@ -147,11 +147,16 @@ void LocaChooser::subFillLocaTree(int groupCol) {
     m_nodes.clear();
     QTreeWidgetItem *root = nullptr;
     QVector<QTreeWidgetItem *> expand;
+    // The style makes an icon afresh on each call: three, shared.
+    const QIcon head = imageIcon(QStringLiteral("head")), group = imageIcon(QStringLiteral("virtual")),
+                real = imageIcon(QStringLiteral("real"));
     for (const LocaTreeNode &n : nodes) {
       auto *item = new QTreeWidgetItem(QStringList{n.text});
       item->setData(0, KeyRole, n.key);
       item->setData(0, ImageRole, n.image);
-      item->setIcon(0, imageIcon(n.image));
+      item->setIcon(0, n.image == QLatin1String("head")      ? head
+                       : n.image == QLatin1String("virtual") ? group
+                                                             : real);
       if (m_multiple) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, n.checked ? Qt::Checked : Qt::Unchecked);
