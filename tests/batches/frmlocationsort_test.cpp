@@ -278,12 +278,16 @@ TEST_P(OrderWindows, TheWorkersWindowByItsKeysInASmallMainWindow) {
   main.setCentralWidget(area);
   main.resize(800, 600);
   main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   QPointer<frmLocationSortWkr> w = orvelt::batches::openLocationSortWkr(1);
   ASSERT_TRUE(w);
   auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
   ASSERT_TRUE(sub);
   QApplication::processEvents();
-  EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+  const QRect room = area->viewport()->rect(), taken = sub->geometry();
+  EXPECT_TRUE(room.contains(taken)) << room.width() << "x" << room.height() << " " << taken.x()
+                                    << "," << taken.y() << " " << taken.width() << "x"
+                                    << taken.height();
   for (QWidget *c : {static_cast<QWidget *>(w->lstUse), static_cast<QWidget *>(w->lstUnuse),
                      static_cast<QWidget *>(w->cmdOK), static_cast<QWidget *>(w->cmdExit)}) {
     const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());

@@ -408,12 +408,15 @@ TEST_P(LocaChooserWindows, BothOpenInsideASmallScreen) {
   frmSelectLoca s;
   s.show();
   frmMultiSelectLoca m;
+  m.strLocaList = "'01005','O''B'";
   m.show();
   for (QWidget *w : {static_cast<QWidget *>(&s), static_cast<QWidget *>(&m)}) {
     const QRect room = w->screen()->availableGeometry();
     EXPECT_TRUE(room.contains(w->frameGeometry())) << room.width() << "x" << room.height();
   }
   shot(&s, "frmSelectLoca");
+  regroup(m, 1);
+  shot(&m, "frmMultiSelectLoca");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LocaChooserWindows,
