@@ -5,6 +5,7 @@
 #include "acquisition/open.h"
 #include "aids/open.h"
 #include "authority/open.h"
+#include "batches/open.h"
 #include "common/messages.h"
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
@@ -51,6 +52,9 @@ void installProgramServices() {
   shell::neighbours().openSubjectManager = [] { authority::openSubjectManager(); };
   workspace::installWorkSpaceWindows();
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
+  shell::neighbours().openLocationSortWkr = [](int operType) {
+    batches::openLocationSortWkr(operType);
+  };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().openMarcOut = [] { exchange::openMarcOut(); };

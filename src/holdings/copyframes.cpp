@@ -23,7 +23,7 @@
 #include "common/messages.h"
 #include "common/strutil.h"
 #include "common/ui/formhelpers.h"
-#include "common/ui/frmmultiselectloca.h"
+#include "common/ui/frmselectloca.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
 #include "holdings/copyglobals.h"
@@ -37,13 +37,12 @@ namespace {
 
 CopyDialogHooks defaultHooks() {
   CopyDialogHooks h;
-  h.chooseLocation = [](QWidget *parent) {
-    frmMultiSelectLoca chooser(parent);
+  h.chooseLocation = [](QWidget *parent, const QString &current) {
+    frmSelectLoca chooser(parent);
     chooser.strOperType = QStringLiteral("1");
+    chooser.strLoca = current;
     chooser.exec();
-    if (!g_blnDlgOK) return QString();
-    // The copy takes one location: the first ticked.
-    return orvelt::arrParseLocaList(g_strSelLoca).value(0);
+    return g_blnDlgOK ? g_strSelLoca : QString();
   };
   h.openAttachment = [](QWidget *, const QString &, const QString &) {
     intShowMsg(QString::fromUtf8("I附件管理：此功能尚未完成。"));
@@ -325,6 +324,8 @@ void CopyFrames::layoutCallNoFrame() {
 
 void CopyFrames::subFillCodeLists() {
   m_filling = true;
+  // The location list was filled afresh just before: no copy's location yet.
+  if (cboLocation) m_intShownLocation = cboLocation->currentIndex();
   fillFrom(cboCarrier, g_arrCarrier);
   fillFrom(cboGetMode, g_arrGetMode);
   fillFrom(cboCls, g_arrClsScheme);
@@ -430,12 +431,21 @@ void CopyFrames::cboCallNo_Click() {
 }
 
 void CopyFrames::cboLocation_Click(int index) {
-  if (m_filling || !cboLocation) return;
-  if (index >= 0 && index == cboLocation->count() - 1) {
-    const QString code = copyDialogHooks().chooseLocation(m_dialog);
+  if (!cboLocation) return;
+  const bool chooser = index >= 0 && index == cboLocation->count() - 1;
+  // The location the copy shows before the chooser entry is picked.
+  if (!chooser) m_intShownLocation = index;
+  if (m_filling) return;
+  if (chooser) {
+    const int shown = m_intShownLocation;
+    const QString current = shown >= 0 && shown < g_arrUserLocation.lngRecordCount
+                                ? g_arrUserLocation.text(0, shown)
+                                : QString();
+    const QString code = copyDialogHooks().chooseLocation(m_dialog, current);
     const int row = code.isEmpty() ? -1 : intUserLocationIndex(code);
     const QSignalBlocker quiet(cboLocation);
     cboLocation->setCurrentIndex(row);
+    m_intShownLocation = row;
   }
   if (refresh) refresh(true);
 }

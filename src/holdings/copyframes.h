@@ -50,9 +50,10 @@ struct CopyDialogMembers {
 
 // Where the dialogs reach neighbours not built here; tests record them.
 struct CopyDialogHooks {
-  // The location chooser of cataloguing: the code chosen, "" when
-  // cancelled. Default: frmMultiSelectLoca, its first ticked location.
-  std::function<QString(QWidget *parent)> chooseLocation;
+  // The location chooser of cataloguing, starting on the copy's location
+  // (its code, "" for none): the code chosen, "" when cancelled. Default:
+  // frmSelectLoca.
+  std::function<QString(QWidget *parent, const QString &current)> chooseLocation;
   // The attachment dialog of a record and hand-over batch. Default: says
   // it is not built.
   std::function<void(QWidget *parent, const QString &marcNo, const QString &moveBatch)>
@@ -194,6 +195,7 @@ class CopyFrames : public QObject, public callno::CallNumberFrameHost {
   CopyDialogMembers *m_members;
   std::unique_ptr<callno::CallNumberFrameController> m_frame;
   bool m_filling = false;
+  int m_intShownLocation = -1;  // cboLocation's last row before the chooser entry
 };
 
 }  // namespace orvelt::holdings

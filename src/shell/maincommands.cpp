@@ -292,9 +292,8 @@ void frmMain::mnuSMFieldSet_Click() {
   sh::neighbours().openSimpleBm();
 }
 void frmMain::mnuLocationSort_Click() {
-  if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmLocationSortWkr")))
-    w->setProperty("m_OperType", 1);
-  subOpenChild(QString::fromUtf8("业务馆藏地选择"), QStringLiteral("frmLocationSortWkr"));
+  // Cataloguing's order; an open window only comes forward.
+  sh::neighbours().openLocationSortWkr(1);
 }
 
 // ---------------------------------------------------------------------------

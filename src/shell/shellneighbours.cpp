@@ -80,6 +80,9 @@ ShellNeighbours defaults() {
   n.openWorkSpace = [] {
     subWindowNotBuilt(QString::fromUtf8("MARC工作区"), QStringLiteral("frmWorkSpace"));
   };
+  n.openLocationSortWkr = [](int) {
+    subWindowNotBuilt(QString::fromUtf8("业务馆藏地选择"), QStringLiteral("frmLocationSortWkr"));
+  };
   n.openUtf8MarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
                       QStringLiteral("frmUTF8MarcTrans"));

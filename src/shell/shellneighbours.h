@@ -73,6 +73,9 @@ struct ShellNeighbours {
   std::function<void()> openSimpleBm;
   // Opens the work-space window (or brings the open one forward).
   std::function<void()> openWorkSpace;
+  // Opens the worker's location order of a business (or brings the open
+  // one forward, unchanged).
+  std::function<void(int operType)> openLocationSortWkr;
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;

@@ -22,6 +22,7 @@
 #include "holdings/callno/callnumberframe.h"
 #include "holdings/callno/framehost.h"
 #include "holdings/frmcreateitem.h"
+#include "batches/frmlocationsortwkr.h"
 
 using namespace daytest;
 
@@ -424,6 +425,44 @@ TEST_P(DayCopies, RefusedCopyAndCallNumberSavesKeepWhatWasTyped) {
     d->cmdOK->click();
   }));
   EXPECT_EQ(copies(no), QStringList{"A0000009|B0000009|" + cls + sep + "1"});
+}
+
+// The worker's location order set from the menu reaches the copy dialog's
+// location list at once, without a new login.
+TEST_P(DayCopies, TheLocationOrderSetFromTheMenuIsTheCopyDialogsList) {
+  frmMarcBrowse *w = ready();
+  ASSERT_TRUE(w);
+  main->cmdBar_ItemClick(QStringLiteral("mnuLocationSort"));
+  QCoreApplication::processEvents();
+  frmLocationSortWkr *order = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+      if (s->widget() && s->widget()->objectName() == QLatin1String("frmLocationSortWkr"))
+        order = dynamic_cast<frmLocationSortWkr *>(s->widget());
+  ASSERT_TRUE(order) << asked().join(u'|').toStdString();
+  // Every offered location used, the last one moved first.
+  order->lstUnuse->selectAll();
+  order->cmdAdd_Click();
+  ASSERT_GE(order->lstUse->count(), 2);
+  order->lstUse->setCurrentRow(order->lstUse->count() - 1);
+  order->cmdFirst->click();
+  QStringList names;
+  for (int i = 0; i < order->lstUse->count(); ++i)
+    names << order->lstUse->item(i)->data(Qt::UserRole + 2).toString();
+  ScriptedPrompter::instance().clear();
+  order->cmdOK->click();
+  EXPECT_EQ(asked(), QStringList{u8("处理完毕！")});
+  order->cmdExit->click();
+  QCoreApplication::processEvents();
+
+  QStringList offered;
+  ASSERT_TRUE(inCopyDialog(w, [&](frmCreateItem *d) {
+    for (int i = 0; i < d->frames->cboLocation->count(); ++i)
+      offered << d->frames->cboLocation->itemText(i);
+    d->cmdCancel->click();
+  }));
+  // The order's names, then the entry that opens the chooser.
+  ASSERT_EQ(offered.size(), names.size() + 1) << offered.join(u'|').toStdString();
+  EXPECT_EQ(offered.mid(0, names.size()), names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DayCopies, testing::Values(Backend::SQLite, Backend::PostgreSQL),

@@ -375,8 +375,10 @@ TEST_P(CreateItem, TheWorkersOwnLocationsOnly) {
   EXPECT_EQ(f().cboLocation->currentIndex(), -1);
   EXPECT_FALSE(d->cmdOK->isEnabled());
   // The chooser offers a location outside them: still none chosen.
-  QStringList chosen{QStringLiteral("01005"), QStringLiteral("01002")};
-  orvelt::holdings::copyDialogHooks().chooseLocation = [&](QWidget *) {
+  QStringList chosen{QStringLiteral("01005"), QStringLiteral("01002"), QString()};
+  QStringList current;
+  orvelt::holdings::copyDialogHooks().chooseLocation = [&](QWidget *, const QString &shown) {
+    current << shown;
     return chosen.takeFirst();
   };
   f().cboLocation->setCurrentIndex(2);
@@ -384,6 +386,12 @@ TEST_P(CreateItem, TheWorkersOwnLocationsOnly) {
   EXPECT_FALSE(d->cmdOK->isEnabled());
   f().cboLocation->setCurrentIndex(2);
   EXPECT_EQ(f().cboLocation->currentText(), u8("中文图书阅览室"));
+  // The chooser starts on the location the copy showed: none, then 01002;
+  // cancelled, it leaves none chosen.
+  f().cboLocation->setCurrentIndex(2);
+  EXPECT_EQ(current, (QStringList{"", "", "01002"}));
+  EXPECT_EQ(f().cboLocation->currentIndex(), -1);
+  f().cboLocation->setCurrentIndex(1);
   EXPECT_TRUE(d->cmdOK->isEnabled());
   d->cmdOK->click();
   EXPECT_EQ(rows("SELECT dis_location, location FROM indi_acct WHERE prop_no = 'A2'"),

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -348,10 +349,7 @@ TEST_P(MarcNoSeekDialog, SeveralLocationsThroughTheChooser) {
   onModal<frmMultiSelectLoca>([](frmMultiSelectLoca *c) {
     c->cmdOK_Click();
     EXPECT_TRUE(c->isVisible());
-    for (int i = 0; i < c->lstLocation->count(); ++i) {
-      const QString code = c->lstLocation->item(i)->data(Qt::UserRole).toString();
-      if (code == "01001" || code == "01003") c->lstLocation->item(i)->setCheckState(Qt::Checked);
-    }
+    for (const char *code : {"L01001", "L01003"}) c->node(code)->setCheckState(0, Qt::Checked);
     c->cmdOK_Click();
   });
   dlg->cboLocation_Click();
@@ -371,8 +369,8 @@ TEST_P(MarcNoSeekDialog, SeveralLocationsThroughTheChooser) {
   next->sstCont->setCurrentIndex(1);
   next->cboLocation->setCurrentIndex(several);
   onModal<frmMultiSelectLoca>([](frmMultiSelectLoca *c) {
-    EXPECT_EQ(c->lstLocation->item(0)->checkState() == Qt::Checked,
-              c->lstLocation->item(0)->data(Qt::UserRole).toString() == "01001");
+    EXPECT_EQ(c->node("L01001")->checkState(0), Qt::Checked);
+    EXPECT_EQ(c->node("L01002")->checkState(0), Qt::Unchecked);
     c->cmdCancel_Click();
   });
   next->cboLocation_Click();

@@ -319,7 +319,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuZ39AutoCond", missing("frmZ39AutoCond")},
       {"mnuMARCFieldSet", missing("frmMarcFieldSet")},
       {"mnuSMFieldSet", missing("frmSimpleBm")},
-      {"mnuLocationSort", missing("frmLocationSortWkr")},
+      {"mnuLocationSort", "openLocationSortWkr(1)"},
       // 工具: the find dialog aimed at the main window itself.
       {"mnuFindText", "subShowFindText:frmMain"},
       // Keys without a menu item.

@@ -1,37 +1,40 @@
 #pragma once
-// The chooser of several locations: the worker's operation locations, each
-// ticked or not. The caller sets strLocaList (the current choice, a comma
-// list of quoted codes) and strOperType, then shows it modally. OK with a
-// location ticked leaves the choice in g_strSelLoca (quoted codes) and
-// g_strSelLocaName (names), g_blnDlgOK true; OK with none ticked says so and
-// stays; Cancel leaves g_blnDlgOK false and g_strSelLoca as passed in.
+// The chooser of several locations (the book search's and the accession
+// report's 多选馆藏地): the tree of the locations in use that the business
+// allows, each node with a check box; checking a node checks the two levels
+// below it. The opener sets strLocaList (the last choice, a comma list of
+// quoted codes) and strOperType, then shows it modally. OK with a location
+// checked leaves the choice in g_strSelLoca (quoted codes, in name order)
+// and g_strSelLocaName (names), g_blnDlgOK true; OK with none says so and
+// stays; Cancel, Esc and the close box leave g_blnDlgOK false, g_strSelLoca
+// as passed in and g_strSelLocaName untouched.
 
-#include <QDialog>
-#include <QString>
+#include "common/ui/locachooser.h"
 
-class QListWidget;
-class QPushButton;
-
-class frmMultiSelectLoca : public QDialog {
+class frmMultiSelectLoca : public orvelt::ui::LocaChooser {
  public:
   explicit frmMultiSelectLoca(QWidget *parent = nullptr);
   ~frmMultiSelectLoca() override;
 
-  QString strLocaList;
-  QString strOperType = QStringLiteral("1");
+  QString strLocaList;      // in: the last choice; out: the new one
+  QString strLocaListName;  // out: the names of the new one
 
-  QListWidget *lstLocation;
-  QPushButton *cmdOK, *cmdCancel;
+  // Whether the tree has been built (the checks are collected only then).
+  bool blnTreeReady() const { return m_blnTreeReady; }
 
-  void Form_Load();
-  void cmdOK_Click();
-  void cmdCancel_Click();
-  // Esc and the close box cancel too.
-  void reject() override;
+  void optGroup_Click(int index) override;
+  void trvLoca_NodeCheck(QTreeWidgetItem *node);
+  // Takes the checked locations into strLocaList and strLocaListName.
+  void subCollectCheckedLoca();
+  void cmdOK_Click() override;
 
  protected:
-  void showEvent(QShowEvent *event) override;
+  QString strInputList() const override { return strLocaList; }
+  void subWriteCancel() override;
+  QSet<QString> setCheckedCodes() const override;
+  void subTreeFilled() override { m_blnTreeReady = true; }
 
  private:
-  bool m_loaded = false;
+  bool m_blnTreeReady = false;
+  bool m_checking = false;
 };

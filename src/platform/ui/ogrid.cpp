@@ -1090,7 +1090,10 @@ void OGrid::setColData(int col, const QVariant &data) {
 void OGrid::setRowHidden(int row, bool hidden) {
   if (row < 0 || row >= rows()) return;
   m_model->setRowHiddenFlag(row, hidden);
-  if (m_model->inBatch()) return;
+  if (m_model->inBatch()) {
+    m_rowsHiddenInBatch = true;
+    return;
+  }
   if (row >= fixedRows())
     QTableView::setRowHidden(row - fixedRows(), hidden);
   else
@@ -1982,6 +1985,13 @@ void OGrid::reapplyLayout() {
     if (info.widthTwips >= 0) QTableView::setColumnWidth(c - fc, twipsToPixels(info.widthTwips));
   }
   const int minPx = m_rowHeightMin > 0 ? twipsToPixels(m_rowHeightMin) : 0;
+  if (m_rowsHiddenInBatch) {
+    // Rows shown again in the batch are shown again in the view too.
+    m_rowsHiddenInBatch = false;
+    for (int r = fr; r < rows(); ++r)
+      if (QTableView::isRowHidden(r - fr) != m_model->rowHidden(r))
+        QTableView::setRowHidden(r - fr, m_model->rowHidden(r));
+  }
   for (int r = fr; r < rows() && m_model->laidOutRowCount() > 0; ++r) {
     if (m_model->rowHidden(r)) QTableView::setRowHidden(r - fr, true);
     const int h = m_model->rowHeightTwips(r);

@@ -449,6 +449,9 @@ class OGrid : public QTableView {
   int m_rowHeightMin = 0;
   bool m_highlight = true;
   bool m_redraw = true;
+  // A row shown or hidden while redrawing was off: the view follows every
+  // row's flag when redrawing comes back on.
+  bool m_rowsHiddenInBatch = false;
   bool m_extendLast = false;
   bool m_sortOnHeader = false;
   bool m_cornerSelectsAll = true;

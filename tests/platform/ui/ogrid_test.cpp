@@ -96,6 +96,31 @@ TEST(OGrid, FixedRowsAndColumnsAreTheHeaders) {
   EXPECT_TRUE(g.verticalHeader()->isVisible());
 }
 
+// Rows hidden and shown again while redrawing is off (a filter typed key
+// by key): the view follows each row's flag once redrawing is back on.
+TEST(OGrid, RowsShownAgainWhileRedrawIsOffShowInTheView) {
+  OGrid g;
+  fillReport(g, 4, 1);
+  g.show();
+  const auto viewHidden = [&] {
+    QString out;
+    for (int r = 0; r < g.model()->rowCount(); ++r) out += g.isRowHidden(r + 2) ? u'1' : u'0';
+    out += u'|';
+    for (int r = 0; r < g.model()->rowCount(); ++r)
+      out += static_cast<QTableView &>(g).isRowHidden(r) ? u'1' : u'0';
+    return out;
+  };
+  g.setRedraw(false);
+  for (int r : {2, 3, 4}) g.setRowHidden(r, true);
+  g.setRedraw(true);
+  EXPECT_EQ(viewHidden(), "1110|1110");
+  g.setRedraw(false);
+  g.setRowHidden(3, false);
+  g.setRowHidden(5, true);
+  g.setRedraw(true);
+  EXPECT_EQ(viewHidden(), "1011|1011");
+}
+
 TEST(OGrid, LayoutSurvivesRedrawOffAndSort) {
   OGrid g;
   g.setCols(3);
