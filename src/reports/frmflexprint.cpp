@@ -747,7 +747,9 @@ void frmFlexPrint::menuNewCol_Click(int index) {
     grdOrder->setColData(found, QVariant());
     if (c >= grdOrder->cols()) c = grdOrder->cols() - 1;
     moveColumn(found, c);
+    // The entry goes (later: it is the sender of this call).
     mnuInsertCol->removeAction(entry);
+    entry->setObjectName(QString());
     entry->deleteLater();
   }
   grdOrder->autoSizeCols(1, grdOrder->cols() - 1);

@@ -129,7 +129,6 @@ frmFlexPrtCustom::frmFlexPrtCustom(frmFlexPrint *report) : QDialog(report), m_re
   setWindowTitle(u8("订单输出设置"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setAttribute(Qt::WA_DeleteOnClose);
 
   Frame1 = new QGroupBox(u8("输出内容"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -370,8 +369,10 @@ void frmFlexPrtCustom::grdSetup_DblClick(int row, int col) {
 }
 
 void frmFlexPrtCustom::closeEvent(QCloseEvent *event) {
-  // The close box unloads it; it is made afresh when next used.
+  // The close box unloads it; it is made afresh when next used. (Not by
+  // WA_DeleteOnClose: exec would delete it after every showing.)
   QDialog::closeEvent(event);
+  if (event->isAccepted()) deleteLater();
 }
 
 }  // namespace orvelt::reports
