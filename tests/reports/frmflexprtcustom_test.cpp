@@ -484,6 +484,25 @@ TEST_F(Templates, SavedAndAppliedWhole) {
   EXPECT_EQ(w->marginsTwips(), QMargins(700, 800, 900, 1000));
   EXPECT_EQ(g.gridModel()->cellStyle(0, 1).alignment, int(Qt::AlignCenter));
 
+  // Printed without a printer (the PDF choice): landscape, the template's
+  // columns in its order and the rows in its sort, the opener's box text.
+  {
+    PdfPrinter printer;
+    printByKeys(w);
+    ASSERT_EQ(printer.jobs(), 1);
+    const QStringList pages = pdfPages(printer.job(1));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(u8("今天的条件")));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(u8("2-1 +30 +2-4")))) << pages[0].toStdString();
+    QProcess info;
+    info.start("pdfinfo", {printer.job(1)});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+))").match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble()) << out.toStdString();
+  }
+
   // Saving twice replaces the text-box column instead of adding one.
   w->menuCustom1->trigger();
   w->menuCustom1->trigger();
