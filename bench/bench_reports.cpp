@@ -1,14 +1,36 @@
 // The grid report beside the bare grid fill of the same rows: 100,000 rows
 // of 12 columns built and laid out to pages with the count and the first
 // preview page shown; 100 pages to PDF; 30,000 rows of 18 columns built and
-// sorted by one column.
+// sorted by one column; a user template applied to 30,000 rows.
+//
+// On a database (SQLite on a temporary file, PostgreSQL on the database
+// ORVELT_BENCH_PG names, a conninfo, when it is set; argument 0 and 1): a
+// MARC-subfield column filled over 5,000 rows of 1,000 distinct records
+// beside a bare GetMarcFromDB loop over the same numbers, also with keys
+// that name no record; the history save of 10,000 rows of 12 columns
+// beside a bare bound insert of the same rows in one transaction.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
+#include "common/db.h"
+#include "common/dbtransaction.h"
+#include "common/environment.h"
+#include "common/session.h"
 #include "common/ui/gridreport.h"
+#include "marc/marcedit.h"
+#include "marc/marcidxparam.h"
+#include "marc/marcload.h"
+#include "marc/marcsave.h"
+#include "platform/dbconnection.h"
+#include "reports/core/marccolumns.h"
+#include "reports/core/reporthistory.h"
+#include "reports/core/reporttemplate.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/pagepreview.h"
 #include "platform/ui/printer.h"
@@ -131,6 +153,217 @@ static void BM_ReportBuildAndSort(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_ReportBuildAndSort)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A user template of the 18-column report (every other column sorted,
+// one MARC-less layout) applied to 30,000 rows: read, checked, the grid
+// rebuilt and sorted, the page laid out.
+static void BM_TemplateApplied(benchmark::State &state) {
+  const long rows = long(state.range(0));
+  // A program home of the benchmark's own, with its CFG and LOG folders.
+  QTemporaryDir home;
+  QDir(home.path()).mkdir(QStringLiteral("CFG"));
+  QDir(home.path()).mkdir(QStringLiteral("LOG"));
+  const QByteArray before = qgetenv("ORVELT_HOME");
+  qputenv("ORVELT_HOME", home.path().toUtf8());
+  intReadEnvironment();
+  fillInput(rows, 18);
+  frmFlexPrint *w = open();
+  w->m_strApp = QStringLiteral("bench");
+  w->m_iMouseCol = 2;
+  w->menuSort_Click(Qt::DescendingOrder);
+  w->menuCustom1_Click();
+  for (auto _ : state) w->CustomPrint();
+  state.counters["rows"] = double(rows);
+  w->close();
+  delete w;
+  qputenv("ORVELT_HOME", before);
+  intReadEnvironment();
+}
+BENCHMARK(BM_TemplateApplied)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- on a database -------------------------------------------------------------
+
+namespace {
+
+QString dsnOf(int backend, QTemporaryDir &dir) {
+  if (backend == 0) return dir.filePath(QStringLiteral("bench.db"));
+  const char *pg = std::getenv("ORVELT_BENCH_PG");
+  return pg ? QString::fromUtf8(pg) : QString();
+}
+
+bool openDb(benchmark::State &state, QTemporaryDir &dir) {
+  const QString dsn = dsnOf(int(state.range(0)), dir);
+  if (dsn.isEmpty()) {
+    state.SkipWithError("no database (set ORVELT_BENCH_PG for PostgreSQL)");
+    return false;
+  }
+  LIB_DB_Disconnect();
+  g_strDbName = dsn;
+  g_strDbUser.clear();
+  g_strDbPassword.clear();
+  g_strWorkerNo = "0001";
+  g_strCatalogLevel = "1";
+  if (LIB_DB_Connect() != 0 || intInitMarcIdxParam() != 0) {
+    state.SkipWithError(("cannot connect: " + g_strErrText).toUtf8().constData());
+    return false;
+  }
+  return true;
+}
+
+QString sf(QString s) {
+  s.replace(u'$', QChar(MarcSubfieldDelim));
+  return s;
+}
+
+// 1,000 records, every other one USMARC, once per database.
+QStringList g_recordNos[2];
+bool seedRecords(benchmark::State &state) {
+  QStringList &nos = g_recordNos[state.range(0)];
+  if (!nos.isEmpty()) return true;
+  DbTransaction tx;
+  for (int i = 0; i < 1000; ++i) {
+    typMarcRecord r;
+    r.strMarcType = i % 2 ? "U" : "C";
+    r.strDocType = "01";
+    r.strUseFlag = "1";
+    r.strLeader = "00026nam0 2200025   450 ";
+    r.strData = QChar(MarcRecordEnd);
+    intAppendField(r, NewFieldEntry("001", QString(), QStringLiteral("B%1").arg(i)));
+    intAppendField(r, NewFieldEntry(i % 2 ? "245" : "200", "1 ",
+                                    sf(QStringLiteral("$a题名 %1$b副题名$a又一题名").arg(i))));
+    intAppendField(r, NewFieldEntry("690", "  ", sf(QStringLiteral("$aTP3%1").arg(i))));
+    if (intSaveMarc(r, 0) != 0) {
+      state.SkipWithError("record save failed");
+      nos.clear();
+      return false;
+    }
+    nos << r.strMarcNo;
+  }
+  if (tx.commit() < 0) {
+    state.SkipWithError("commit failed");
+    nos.clear();
+    return false;
+  }
+  return true;
+}
+
+// 5,000 row keys over the 1,000 records, each record five times, spread out.
+QStringList rowKeys(const QStringList &nos) {
+  QStringList keys;
+  for (int i = 0; i < 5000; ++i) keys << nos[(i * 7) % nos.size()];
+  return keys;
+}
+
+}  // namespace
+
+static void BM_MarcColumnFill(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!openDb(state, dir) || !seedRecords(state)) return;
+  const QStringList keys = rowKeys(g_recordNos[state.range(0)]);
+  QStringList cells;
+  for (auto _ : state)
+    if (orvelt::reports::intFillMarcColumn(keys, "200a", "245a", &cells) != 0) {
+      state.SkipWithError("fill failed");
+      break;
+    }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * keys.size(), benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_MarcColumnFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows loaded one by one, as a fill without a cache would.
+static void BM_BareRecordLoads(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!openDb(state, dir) || !seedRecords(state)) return;
+  const QStringList keys = rowKeys(g_recordNos[state.range(0)]);
+  for (auto _ : state)
+    for (const QString &k : keys) benchmark::DoNotOptimize(GetMarcFromDB(k));
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * keys.size(), benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_BareRecordLoads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bad input: 5,000 keys that name no record.
+static void BM_MarcColumnFillNoRecords(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!openDb(state, dir)) return;
+  QStringList keys;
+  for (int i = 0; i < 5000; ++i) keys << QStringLiteral("X%1").arg(i % 1000, 9, 10, QChar(u'0'));
+  QStringList cells;
+  for (auto _ : state) orvelt::reports::intFillMarcColumn(keys, "200a", "245a", &cells);
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * keys.size(), benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_MarcColumnFillNoRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+orvelt::reports::HistoryReport historyOf(int rows, int cols) {
+  orvelt::reports::HistoryReport r;
+  r.app = QStringLiteral("MARC列表");
+  r.addOrder = 1;
+  r.labels[0] = QStringLiteral("基准报表");
+  r.colCount = cols;
+  r.rowCount = rows;
+  QStringList cells;
+  for (int c = 1; c <= cols; ++c) cells << QStringLiteral("列%1").arg(c);
+  r.details << cells.join(QStringLiteral("|+|"));
+  for (int i = 1; i <= rows; ++i) {
+    cells.clear();
+    for (int c = 1; c <= cols; ++c) cells << QStringLiteral("题名%1-%2").arg(i).arg(c);
+    r.details << cells.join(QStringLiteral("|+|"));
+  }
+  return r;
+}
+
+}  // namespace
+
+static void BM_HistorySave(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!openDb(state, dir)) return;
+  const auto report = historyOf(10000, 12);
+  for (auto _ : state) {
+    QString no;
+    if (orvelt::reports::intSaveHistory(report, &no) != 0) {
+      state.SkipWithError(("save failed: " + g_strErrText).toUtf8().constData());
+      break;
+    }
+  }
+  state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * report.details.size(),
+                                                benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_HistorySave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rows as bound single-row inserts in one transaction.
+static void BM_BareHistoryInsert(benchmark::State &state) {
+  QTemporaryDir dir;
+  if (!openDb(state, dir)) return;
+  const auto report = historyOf(10000, 12);
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  const QString insert =
+      QStringLiteral("INSERT INTO stat_result_detl (result_no, detl_no, detl_text) VALUES (%1, %2, %3)")
+          .arg(c->placeholder(1), c->placeholder(2), c->placeholder(3));
+  int round = 0;
+  for (auto _ : state) {
+    const QString no = QStringLiteral("B%1").arg(++round, 9, 10, QChar(u'0'));
+    DbTransaction tx;
+    bool ok = true;
+    for (qsizetype i = 0; i < report.details.size() && ok; ++i)
+      ok = c->execute(insert, {no, qint64(i + 1), report.details[i]});
+    if (!ok || tx.commit() < 0) {
+      state.SkipWithError("insert failed");
+      break;
+    }
+  }
+  state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * report.details.size(),
+                                                benchmark::Counter::kIsRate);
+  LIB_DB_Disconnect();
+}
+BENCHMARK(BM_BareHistoryInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -444,6 +444,10 @@ int LIB_DB_CallProc(const QString &statement, int quoteMode) {
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows) {
   LIB_DB_ClearError();
   if (!s_conn || rows.isEmpty()) return 1;
+  // A value no column holds as it is: the calls one by one refuse it.
+  for (const auto &row : rows)
+    for (const QVariant &v : row)
+      if (v.typeId() == QMetaType::QString && !blnLiteralIsText(v.toString())) return 1;
   if (!orvelt::suitedb::insertIndexRows(*s_conn, procedure, rows)) {
     // Made one by one the rows give the failure they meet; after a lost
     // transaction or connection nothing more can be written.

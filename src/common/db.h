@@ -156,7 +156,8 @@ void LIB_DB_Disconnect();
 std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
     std::unique_ptr<orvelt::db::Connection> connection);
 // Many calls of one index-row procedure (INSERT_MARC_IDX and its kin) in
-// one statement, each row the call's four argument values: 0 when all are
+// one statement, each row the call's four argument values (or of
+// insert_stat_result_detl, three, a repeated row refused): 0 when all are
 // done (a repeated row skipped, as its refusal would be), 1 when nothing
 // was done and the caller is to make the calls one by one through
 // LIB_DB_CallProc, which gives each its own outcome; -1, with the

@@ -21,15 +21,21 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "common/environment.h"
+#include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/profile.h"
 #include "common/strutil.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/pagepreview.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/twips.h"
+#include "reports/core/marccolumns.h"
 #include "reports/core/reportbuild.h"
 #include "reports/core/sheetlayout.h"
+#include "reports/frmflexprtcustom.h"
+#include "reports/frmflexprtnode.h"
 #include "reports/frmflexprtstyle.h"
 #include "reports/reportpainter.h"
 
@@ -269,9 +275,12 @@ void frmFlexPrint::buildMenus() {
   connect(menuPage, &QAction::triggered, this, &frmFlexPrint::menuPage_Click);
   connect(menuPrint, &QAction::triggered, this, &frmFlexPrint::menuPrint_Click);
   connect(menuPreview, &QAction::triggered, this, &frmFlexPrint::menuPreview_Click);
-  // The column set-up, the exports, the history and the templates.
-  for (QAction *a : {menuChan, menuSave, menuExp01, menuExp02, menuExp03, menuExp04, menuExp05,
-                     menuCustom1, menuCustom2})
+  connect(menuChan, &QAction::triggered, this, &frmFlexPrint::menuChan_Click);
+  connect(menuSave, &QAction::triggered, this, &frmFlexPrint::subSaveHistory);
+  connect(menuCustom1, &QAction::triggered, this, &frmFlexPrint::menuCustom1_Click);
+  connect(menuCustom2, &QAction::triggered, this, &frmFlexPrint::CustomPrint);
+  // The exports.
+  for (QAction *a : {menuExp01, menuExp02, menuExp03, menuExp04, menuExp05})
     connect(a, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
   connect(menuNewCol0, &QAction::triggered, this, [this] { menuNewCol_Click(0); });
   connect(menuNewCol1, &QAction::triggered, this, [this] { menuNewCol_Click(1); });
@@ -382,6 +391,7 @@ void buildInto(OGrid &grid, bool transposed, bool addOrder, std::vector<char> &m
 void frmFlexPrint::initRawGrid(OGrid &grid) {
   m_blnTransposed = false;
   buildInto(grid, false, m_iAddOrder == 1, m_colMerge);
+  m_colSort.assign(size_t(grid.cols()), 0);
   grid.autoSizeCols(0, 0);
   if (!blnProperSizeRuns(grid.cols()))
     grid.autoSizeRows(0, grid.rows() - 1);
@@ -393,6 +403,7 @@ void frmFlexPrint::initRawGridTransPos(OGrid &grid) {
   m_iSimplePrint = 1;
   m_blnTransposed = true;
   buildInto(grid, true, m_iAddOrder == 1, m_colMerge);
+  m_colSort.assign(size_t(grid.cols()), 0);
   if (!blnProperSizeRuns(grid.cols()))
     grid.autoSizeRows(0, grid.rows() - 1);
   else
@@ -697,9 +708,53 @@ void frmFlexPrint::notBuilt(QString caption) {
 }
 
 void frmFlexPrint::menuNewCol_Click(int index) {
-  notBuilt(index == 0   ? menuNewCol0->text()
-           : index == 1 ? menuNewCol1->text()
-                        : mnuInsertCol->title());
+  int c = m_iMouseCol;
+  if (c < 1 || c >= grdOrder->cols()) c = grdOrder->cols();
+  if (index == 0 && m_iSimplePrint == 1) return;
+  if (index <= 1) {
+    const int last = grdOrder->cols();
+    grdOrder->setCols(last + 1);
+    m_colMerge.resize(size_t(last + 1), 0);
+    m_colSort.resize(size_t(last + 1), 0);
+    grdOrder->setColData(last, QVariant());
+    grdOrder->setColHidden(last, false);
+    grdOrder->setTextMatrix(0, last, index == 0 ? u8("新增Marc子字段") : u8("自定义列"));
+    if (c > last) c = last;
+    moveColumn(last, c);
+    if (index == 0) {
+      auto *node = new frmFlexPrtNode(this);
+      node->ShowNote(grdOrder, 1, c);
+      const bool accepted = node->accepted() == 1;
+      delete node;
+      if (accepted) subShowMarc(c);
+      if (grdOrder->textMatrix(1, c).isEmpty()) {
+        // No spec was accepted: the column goes again.
+        moveColumn(c, grdOrder->cols() - 1);
+        grdOrder->setCols(grdOrder->cols() - 1);
+        m_colMerge.resize(size_t(grdOrder->cols()));
+        m_colSort.resize(size_t(grdOrder->cols()));
+      }
+    }
+  } else {
+    QAction *entry = findChild<QAction *>(QStringLiteral("menuNewCol%1").arg(index));
+    if (!entry) return;
+    const QString caption = entry->text();
+    int found = -1;
+    for (int k = 1; k < grdOrder->cols() && found < 0; ++k)
+      if (grdOrder->textMatrix(1, k).trimmed() == caption) found = k;
+    if (found < 0) return;
+    grdOrder->setColHidden(found, false);
+    grdOrder->setColData(found, QVariant());
+    if (c >= grdOrder->cols()) c = grdOrder->cols() - 1;
+    moveColumn(found, c);
+    // The entry goes (later: it is the sender of this call).
+    mnuInsertCol->removeAction(entry);
+    entry->setObjectName(QString());
+    entry->deleteLater();
+  }
+  grdOrder->autoSizeCols(1, grdOrder->cols() - 1);
+  paintHeaderRow();
+  hideAgain();
 }
 
 void frmFlexPrint::grdOrder_DblClick() {
@@ -715,8 +770,40 @@ void frmFlexPrint::grdOrder_DblClick() {
 }
 
 void frmFlexPrint::subShowMarcSpec(int col, const QString &cn, const QString &us) {
-  (void)col, (void)cn, (void)us;
-  notBuilt(u8("Marc子字段"));
+  auto *node = new frmFlexPrtNode(this);
+  node->txtCN->setText(cn);
+  node->txtUS->setText(us);
+  node->ShowNote(grdOrder, 0, col);
+  const bool accepted = node->accepted() == 1;
+  delete node;
+  if (accepted) subShowMarc(col);
+}
+
+void frmFlexPrint::subShowMarc(int col) {
+  if (col < 1 || col >= grdOrder->cols()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString title = grdOrder->textMatrix(1, col).trimmed();
+  QString cn, us;
+  subSplitMarcTitle(title, &cn, &us);
+  grdOrder->setRedraw(false);
+  QStringList keys;
+  keys.reserve(std::max(0, grdOrder->rows() - 2));
+  for (int r = 2; r < grdOrder->rows(); ++r) keys << grdOrder->rowData(r).toString();
+  QStringList cells;
+  LIB_DB_ClearError();
+  const int filled = intFillMarcColumn(keys, cn, us, &cells);
+  orvelt::ui::OGridModel *m = grdOrder->gridModel();
+  m->setBatch(true);
+  for (int i = 0; i < cells.size(); ++i) m->setText(i + 2, col, cells[i]);
+  if (!grdOrder->textMatrix(1, col).startsWith(u'$'))
+    m->setText(1, col, u'$' + grdOrder->textMatrix(1, col));
+  m->setBatch(false);
+  grdOrder->setRedraw(true);
+  grdOrder->autoSizeCols(1, grdOrder->cols() - 1);
+  hideAgain();
+  if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  // The records that could not be read stay empty; the failure is told.
+  if (filled < 0) LIB_ReportError();
 }
 
 // ---- the grid's commands -------------------------------------------------------
@@ -751,36 +838,79 @@ void frmFlexPrint::menuColAlign_Click(Qt::Alignment a) {
 }
 
 void frmFlexPrint::moveColumnToEnd(int col) {
-  const int last = grdOrder->cols() - 1;
-  if (col >= last) return;
+  moveColumn(col, grdOrder->cols() - 1);
+}
+
+void frmFlexPrint::moveColumn(int from, int to) {
+  const int n = grdOrder->cols();
+  if (from == to || from < 0 || to < 0 || from >= n || to >= n) return;
+  m_colMerge.resize(size_t(n), 0);
+  m_colSort.resize(size_t(n), 0);
+  const int step = from < to ? 1 : -1;
   orvelt::ui::OGridModel *m = grdOrder->gridModel();
   m->setBatch(true);
-  for (int r = 0; r < grdOrder->rows(); ++r) {
-    const QString moved = m->text(r, col);
-    const QColor back = m->cellStyle(r, col).back;
-    for (int c = col; c < last; ++c) {
-      m->setText(r, c, m->text(r, c + 1));
-      m->setCellBack(r, c, m->cellStyle(r, c + 1).back);
+  // Cells: the text and the colours and alignment of their own.
+  struct Cell {
+    QString text;
+    QColor back, fore;
+    int alignment = 0;
+    bool styled = false;
+  };
+  auto take = [m](int r, int c) {
+    Cell x;
+    x.text = m->cellText(r, c);
+    if (m->hasCellStyle(r, c)) {
+      const orvelt::ui::OGridCellStyle st = m->cellStyle(r, c);
+      x.back = st.back;
+      x.fore = st.fore;
+      x.alignment = st.alignment;
+      x.styled = true;
     }
-    m->setText(r, last, moved);
-    m->setCellBack(r, last, back);
+    return x;
+  };
+  auto put = [m](int r, int c, const Cell &x) {
+    m->setText(r, c, x.text);
+    if (x.styled || m->hasCellStyle(r, c)) {
+      m->setCellBack(r, c, x.back);
+      m->setCellFore(r, c, x.fore);
+      m->setCellAlignment(r, c, Qt::Alignment::fromInt(x.alignment));
+    }
+  };
+  for (int r = 0; r < grdOrder->rows(); ++r) {
+    const Cell moved = take(r, from);
+    for (int c = from; c != to; c += step) put(r, c, take(r, c + step));
+    put(r, to, moved);
   }
-  const int width = grdOrder->colWidth(col);
-  const Qt::Alignment align = grdOrder->colAlignment(col);
-  const QVariant data = grdOrder->colData(col);
-  const bool merge = colMerge(col);
-  for (int c = col; c < last; ++c) {
-    grdOrder->setColWidth(c, grdOrder->colWidth(c + 1));
-    grdOrder->setColAlignment(c, grdOrder->colAlignment(c + 1));
-    grdOrder->setColData(c, grdOrder->colData(c + 1));
-    grdOrder->setColHidden(c, grdOrder->isColHidden(c + 1));
-    m_colMerge[size_t(c)] = m_colMerge[size_t(c + 1)];
-  }
-  grdOrder->setColWidth(last, width);
-  grdOrder->setColAlignment(last, align);
-  grdOrder->setColData(last, data);
-  m_colMerge[size_t(last)] = merge;
+  // Columns: width, alignment, tag, hidden, merge and sort settings.
+  struct Column {
+    int width;
+    Qt::Alignment align;
+    QVariant data;
+    bool hidden;
+    char merge;
+    int sort;
+  };
+  auto col = [this](int c) {
+    return Column{grdOrder->colWidth(c), grdOrder->colAlignment(c), grdOrder->colData(c),
+                  grdOrder->isColHidden(c), m_colMerge[size_t(c)], m_colSort[size_t(c)]};
+  };
+  auto set = [this](int c, const Column &x) {
+    grdOrder->setColWidth(c, x.width);
+    grdOrder->setColAlignment(c, x.align);
+    grdOrder->setColData(c, x.data);
+    grdOrder->setColHidden(c, x.hidden);
+    m_colMerge[size_t(c)] = x.merge;
+    grdOrder->setColMerge(c, x.merge);
+    m_colSort[size_t(c)] = x.sort;
+  };
+  const Column moved = col(from);
+  for (int c = from; c != to; c += step) set(c, col(c + step));
+  set(to, moved);
   m->setBatch(false);
+}
+
+void frmFlexPrint::paintHeaderRow() {
+  grdOrder->setCellBackColor(0, 0, 0, grdOrder->cols() - 1, QColor(QRgb(kHeaderBackRgb)));
 }
 
 void frmFlexPrint::menuCut_Click() {
@@ -803,6 +933,7 @@ void frmFlexPrint::menuCut_Click() {
   if (!restorable) {
     grdOrder->setCols(grdOrder->cols() - 1);
     m_colMerge.resize(size_t(grdOrder->cols()));
+    m_colSort.resize(size_t(grdOrder->cols()));
   }
   hideAgain();
 }
@@ -1085,6 +1216,7 @@ void frmFlexPrint::closeEvent(QCloseEvent *event) {
   m_iSimplePrint = 0;
   m_document.reset();
   if (m_styleDialog) delete m_styleDialog;
+  if (m_customDialog) delete m_customDialog;
   QDialog::closeEvent(event);
 }
 

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "printing/core/textmeasurer.h"
+#include "reports/core/reporthistory.h"
 #include "reports/core/reportpage.h"
+#include "reports/core/reporttemplate.h"
+#include "reports/core/setuptable.h"
 
 class QAction;
 class QLineEdit;
@@ -34,6 +37,7 @@ class PagePreview;
 
 namespace orvelt::reports {
 
+class frmFlexPrtCustom;
 class frmFlexPrtStyle;
 
 class frmFlexPrint : public QDialog {
@@ -134,12 +138,49 @@ class frmFlexPrint : public QDialog {
   void menuPreview_Click();
   void menuNotBuilt_Click();
   // 插入列: index 0 a column of MARC subfields, 1 a column typed in, 2 and
-  // on the deleted column of that entry (the entries 删除列 makes).
+  // on the deleted column of that entry (the entries 删除列 makes). Each
+  // goes in at the column whose title the menu was opened on.
   void menuNewCol_Click(int index);
   // A double-click on the shown title of a MARC-subfield column opens the
-  // subfield pop-up with the column's CNMARC and USMARC subfield codes.
+  // subfield pop-up with the column's CNMARC and USMARC subfield codes; an
+  // accepted change fills the column again.
   void grdOrder_DblClick();
   void subShowMarcSpec(int col, const QString &cn, const QString &us);
+  // Fills a MARC-subfield column from each row's record (its hidden title
+  // "$CN;US." names the subfields).
+  void subShowMarc(int col);
+
+  // 输出项设置: the set-up dialog, read from the grid and shown modally.
+  void menuChan_Click();
+  // The set-up dialog, made on first use (also for the templates, unshown).
+  frmFlexPrtCustom *customDialog();
+  // A column's sort setting: 0 none, 1 ascending, 2 descending.
+  int colSort(int col) const;
+  // The report grid built again from the input by a set-up plan: OK of the
+  // set-up dialog, or a template.
+  void subRebuildColumns(const GridPlan &plan);
+
+  // 模板: 保存用户设定 saves the template named m_strApp, 按用户模板打印
+  // (CustomPrint) applies it; either refuses a name that is no file name.
+  void menuCustom1_Click();
+  void CustomPrint();
+  // What the template keeps of the grid's format, and its application
+  // (the grid-wide part before a rebuild, the columns' part after it).
+  ReportGridFormat gridFormat() const;
+  void applyGridFormat(const ReportGridFormat &format, bool columns);
+  // The template's steps on the set-up grid.
+  void subSaveTxtStyle(orvelt::ui::OGrid &grid);
+  void subLoadTxtStyle(orvelt::ui::OGrid &grid);
+  void subSavePrtCustom(orvelt::ui::OGrid &grid);
+  void subLoadPrtCustom(orvelt::ui::OGrid &grid);
+  // The set-up grid as path + ".txt"; false when it cannot be written or read.
+  bool SaveGridText(orvelt::ui::OGrid &grid, const QString &path);
+  bool LoadGridText(orvelt::ui::OGrid &grid, const QString &path);
+
+  // 保存到历史报表.
+  void subSaveHistory();
+  // The report as a history report: the head's values and the details.
+  HistoryReport historyReport() const;
   void menuTrans_Click();
   void menuUnTrans_Click();
   void menuSort_Click(Qt::SortOrder order);
@@ -178,6 +219,10 @@ class frmFlexPrint : public QDialog {
   void showPopup(QMenu *menu, const QPoint &globalPos);
   void finishRename(bool keep);
   void moveColumnToEnd(int col);
+  // Moves a column with its cells, formats and flags to another place;
+  // the columns between shift by one.
+  void moveColumn(int from, int to);
+  void paintHeaderRow();
 
   QPageSize m_pageSize = QPageSize(QPageSize::A4);
   QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
@@ -187,9 +232,11 @@ class frmFlexPrint : public QDialog {
   std::vector<ReportFont> m_boxFonts;
   std::vector<QColor> m_boxFores;
   std::vector<char> m_colMerge;
+  std::vector<int> m_colSort;
   GridStyle m_style;
   std::shared_ptr<const ReportPages> m_document;
   QPointer<frmFlexPrtStyle> m_styleDialog;
+  QPointer<frmFlexPrtCustom> m_customDialog;
   int m_renameCol = -1;
   bool m_userResizing = false;  // a press on a header: a resize is the worker's
   bool m_userResized = false;

@@ -411,6 +411,7 @@ const QHash<QString, Entry> &registry() {
              detail::pressProcedures(),
              detail::importBatchProcedures(),
              detail::acquisitionProcedures(),
+             detail::reportProcedures(),
          })
       procs.insert(more);
     return true;
@@ -474,6 +475,8 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
                    : lower == u"insert_au_marc_idx"    ? &kAu
                                                        : nullptr;
   if (!s) {
+    static const auto others = detail::reportRowsProcedures();
+    if (const auto rowsProc = others.value(lower)) return rowsProc(connection, rows);
     connection.setError(6550, QStringLiteral("ORA-06550: %1 writes no index rows").arg(name));
     return false;
   }

@@ -28,7 +28,9 @@ bool procedureExists(const QString &name);
 // left out, as the procedure's refusal of the repeat would leave it. False,
 // with nothing written and the connection's error set, when any row fails
 // (a stored row with the same key among them) or the procedure is not an
-// index-row one: the caller then makes the calls one by one.
+// index-row one: the caller then makes the calls one by one. The history
+// report's detail rows (insert_stat_result_detl) go the same way, a repeated
+// row failing there as its key refuses it.
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows);
 

@@ -73,4 +73,12 @@ ProcedureTable importBatchProcedures();
 // (procedures_acquisition.cpp).
 ProcedureTable acquisitionProcedures();
 
+// The history-report procedures (procedures_reports.cpp), and those of them
+// that also write many calls' rows at once (insertIndexRows hands them the
+// rows): false, nothing written and the connection's error set, when any
+// row fails.
+ProcedureTable reportProcedures();
+using RowsProcedure = bool (*)(db::Connection &, const QVector<QVector<QVariant>> &);
+QHash<QString, RowsProcedure> reportRowsProcedures();
+
 }  // namespace orvelt::suitedb::detail

@@ -19,6 +19,7 @@
 
 #include "platform/ui/pagepreview.h"
 #include "platform/ui/twips.h"
+#include "reports/frmflexprtnode.h"
 #include "reports/frmflexprtstyle.h"
 #include "reports/reportpainter.h"
 #include "reportstest.h"
@@ -523,19 +524,16 @@ TEST_F(FlexPrint, PrinterChoiceListsThePdfFile) {
 TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
   fillInput(3, titles(2));
   frmFlexPrint *w = openReport();
-  for (QAction *a : {w->menuChan, w->menuNewCol1}) a->trigger();
-  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 2) << asked().join("\n").toStdString();
-  // The export and template menus hold their items, each saying so.
+  // The export menu holds its items; the file exports each say so.
   QStringList items;
-  for (QMenu *m : {w->mnuExport, w->mnuTemplate})
-    for (QAction *a : m->actions()) {
-      items << a->text();
-      a->trigger();
-    }
+  for (QAction *a : w->mnuExport->actions()) items << a->text();
+  for (QAction *a : w->mnuTemplate->actions()) items << a->text();
   EXPECT_EQ(items, (QStringList{u8("保存到历史报表"), u8("导出文本文件"), u8("导出Access文件"),
                                 u8("导出Excel文件"), u8("导出html文件"), u8("导出xml文件"),
                                 u8("保存用户设定"), u8("按用户模板打印")}));
-  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 10);
+  for (QAction *a : {w->menuExp01, w->menuExp02, w->menuExp03, w->menuExp04, w->menuExp05})
+    a->trigger();
+  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 5) << asked().join("\n").toStdString();
   EXPECT_EQ(asked().filter(u8("导出xml文件：此功能尚未完成")).size(), 1);
 }
 
@@ -566,13 +564,15 @@ TEST_F(FlexPrint, InsertEntriesAndAMarcTitlesDoubleClickReachTheirCommands) {
   w->m_iMouseCol = 2;
   w->menuCut_Click();
   const int cols = w->grdOrder->cols();
+  ASSERT_TRUE(w->grdOrder->isColHidden(cols - 1));
   w->findChild<QAction *>("menuNewCol2")->trigger();
-  EXPECT_EQ(asked().filter(u8("插入列：此功能尚未完成")).size(), 1)
-      << asked().join("\n").toStdString();
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
   EXPECT_EQ(w->grdOrder->cols(), cols);
+  EXPECT_EQ(w->grdOrder->textMatrix(1, 2), u8("册数"));
+  EXPECT_FALSE(w->grdOrder->isColHidden(2));
 
   // Only the shown title of a column whose hidden title begins with "$"
-  // answers a double-click.
+  // answers a double-click: it opens the subfield pop-up.
   w->grdOrder->setTextMatrix(1, 1, " $200a;245a.");
   QHeaderView *h = w->grdOrder->horizontalHeader();
   auto dclickHeader = [&](int col) {
@@ -581,13 +581,21 @@ TEST_F(FlexPrint, InsertEntriesAndAMarcTitlesDoubleClickReachTheirCommands) {
                    h->height() / 2);
     QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, p);
   };
-  ScriptedPrompter::instance().clear();
+  int popups = 0;
+  auto escape = [&] {
+    whenModalShown<orvelt::reports::frmFlexPrtNode>([&](orvelt::reports::frmFlexPrtNode *n) {
+      ++popups;
+      QTest::keyClick(n->txtCN, Qt::Key_Escape);
+    });
+  };
+  escape();
   dclickHeader(2);
   const QRect cell = w->grdOrder->visualRect(w->grdOrder->model()->index(1, 0));
   QTest::mouseDClick(w->grdOrder->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
+  EXPECT_EQ(popups, 0);
   dclickHeader(1);
-  EXPECT_EQ(asked().filter(u8("Marc子字段")).size(), 1) << asked().join("\n").toStdString();
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(w->grdOrder->textMatrix(1, 1), " $200a;245a.");
 }
 
 // ---- the style dialog ----------------------------------------------------------
