@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "aids/open.h"
+#include "attachments/open.h"
 #include "authority/open.h"
 #include "common/messages.h"
 #include "common/ui/unichar.h"
@@ -46,6 +47,15 @@ void installProgramServices() {
   shell::neighbours().openSubjectManager = [] { authority::openSubjectManager(); };
   workspace::installWorkSpaceWindows();
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
+  shell::neighbours().openAttachmentList = [] { attachments::openAttachmentList(); };
+  holdings::copyDialogHooks().openAttachment = attachments::showAttachment;
+  recordwindow::recordWindowHooks().derivedWindows.attachmentWindow =
+      [](frmMarcBrowse &window, const QString &moveBatch, const QString &marcRecNo) {
+        attachments::showAttachment(&window, marcRecNo, moveBatch);
+      };
+  recordwindow::recordWindowHooks().showCover = [](frmMarcBrowse &window, const QString &isbns) {
+    attachments::showCover(&window, isbns);
+  };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().openMarcOut = [] { exchange::openMarcOut(); };

@@ -80,6 +80,9 @@ ShellNeighbours defaults() {
   n.openWorkSpace = [] {
     subWindowNotBuilt(QString::fromUtf8("MARC工作区"), QStringLiteral("frmWorkSpace"));
   };
+  n.openAttachmentList = [] {
+    subWindowNotBuilt(QString::fromUtf8("附件查询"), QStringLiteral("frmAttachmentList"));
+  };
   n.openUtf8MarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
                       QStringLiteral("frmUTF8MarcTrans"));

@@ -73,6 +73,8 @@ struct ShellNeighbours {
   std::function<void()> openSimpleBm;
   // Opens the work-space window (or brings the open one forward).
   std::function<void()> openWorkSpace;
+  // Opens the attachment query window (or brings the open one forward).
+  std::function<void()> openAttachmentList;
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;

@@ -117,6 +117,7 @@ struct Recorders {
     n.openClassManager = [this] { log << "openClassManager"; };
     n.openPressList = [this] { log << "openPressList"; };
     n.openWorkSpace = [this] { log << "openWorkSpace"; };
+    n.openAttachmentList = [this] { log << "openAttachmentList"; };
     n.openSubjectManager = [this] { log << "openSubjectManager"; };
     n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
     n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
