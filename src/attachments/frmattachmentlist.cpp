@@ -353,7 +353,11 @@ void frmAttachmentList::layOut() {
 
 void frmAttachmentList::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  if (!isMinimized()) layOut();
+  // In the main window's area the frame around it is what is minimised;
+  // its shrunken size is no layout to keep.
+  const QWidget *frame =
+      parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+  if (!frame->isMinimized() && !isMinimized()) layOut();
 }
 
 bool frmAttachmentList::eventFilter(QObject *watched, QEvent *event) {
