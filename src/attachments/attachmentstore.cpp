@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "common/dbstatement.h"
+#include "common/dbtransaction.h"
+#include "workspace/core/workspacestore.h"
 
 namespace orvelt::attachments {
 
@@ -153,6 +155,16 @@ DbStatement attachmentQueryStatement(const AttachmentQuery &query) {
       st.append(u" AND attachment_lst.attach_isbn = ").text(text);
   }
   return st;
+}
+
+int intAddListedToWorkSpace(const QString &cataNo, const QStringList &listedNumbers) {
+  QStringList numbers;
+  numbers.reserve(listedNumbers.size());
+  for (const QString &no : listedNumbers)
+    if (no >= QLatin1String("0000000000") && no <= QLatin1String("9999999999")) numbers << no;
+  DbTransaction tx;
+  if (!tx.begun() || orvelt::workspace::intAddWorkSpaceMembers(cataNo, numbers) < 0) return -1;
+  return tx.commit();
 }
 
 double dblLeadingNumber(const QString &text) {

@@ -79,6 +79,12 @@ struct AttachmentQuery {
 // call_no .. wkr_no (result columns 0 to 13).
 DbStatement attachmentQueryStatement(const AttachmentQuery &query);
 
+// The records of the listed rows put into a work space, in one
+// transaction: a number outside "0000000000".."9999999999" (compared as
+// text) is skipped, a record listed twice is added twice. 0, or -1 with
+// nothing added and the last-error record filled.
+int intAddListedToWorkSpace(const QString &cataNo, const QStringList &listedNumbers);
+
 // The leading number of a text ("2.5册" 2.5, "-1" -1, "" and "册" 0).
 double dblLeadingNumber(const QString &text);
 // A total without trailing zeros ("5", "2.5").

@@ -342,7 +342,10 @@ void frmAttachment::cmdSave_Click() {
     }
   }
   row.date = varGetSysValue(9).toString();
-  if (row.date.isEmpty()) return;  // the server date was reported
+  if (row.date.isEmpty()) {  // the server date could not be read
+    LIB_ReportError();
+    return;
+  }
   {
     DbTransaction tx;
     int rc = tx.begun() ? 0 : -1;

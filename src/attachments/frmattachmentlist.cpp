@@ -15,7 +15,6 @@
 #include "attachments/attachmentstore.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
-#include "common/dbtransaction.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/session.h"
@@ -26,7 +25,6 @@
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
-#include "workspace/core/workspacestore.h"
 #include "workspace/open.h"
 
 namespace at = orvelt::attachments;
@@ -319,18 +317,9 @@ void frmAttachmentList::cmdAddWorkSpace_Click() {
       g_strWsCataNo.isEmpty())
     return;
   QStringList numbers;
-  for (int r = 1; r <= n; ++r) {
-    const QString no = spdAttachmentList->textMatrix(r, 11);
-    if (no >= QLatin1String("0000000000") && no <= QLatin1String("9999999999")) numbers << no;
-  }
+  for (int r = 1; r <= n; ++r) numbers << spdAttachmentList->textMatrix(r, 11);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  int rc = 0;
-  {
-    DbTransaction tx;
-    rc = tx.begun() ? orvelt::workspace::intAddWorkSpaceMembers(g_strWsCataNo, numbers) : -1;
-    if (rc == 0) rc = tx.commit();
-    if (rc < 0) tx.rollback();
-  }
+  const int rc = at::intAddListedToWorkSpace(g_strWsCataNo, numbers);
   QApplication::restoreOverrideCursor();
   if (rc < 0) LIB_ReportError();
 }
