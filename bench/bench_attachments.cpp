@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -135,9 +136,10 @@ void runNameQuery(benchmark::State &state, const QString &dsn, bool withIndex) {
   if (!withIndex) run(QStringLiteral("DROP INDEX attachment_lst_name_idx"));
   frmAttachmentList w;
   w.Form_Load();
-  w.txtContent->setText(QStringLiteral("N00012"));
+  // 100 of the 100,000 names begin so.
+  w.txtContent->setText(QStringLiteral("N00000123"));
   at::AttachmentQuery q;
-  q.text = QStringLiteral("N00012");
+  q.text = QStringLiteral("N00000123");
   int listed = 0;
   for (auto _ : state) {
     w.cmdSearch_Click();
@@ -160,6 +162,8 @@ void runAddListed(benchmark::State &state, const QString &dsn) {
   if (!connectTo(dsn)) return state.SkipWithError("no database");
   frmAttachmentList w;
   w.Form_Load();
+  w.optTimeLimit[0]->setChecked(true);
+  w.fillBatchList();
   w.lvMoveBatch_ColumnClick();  // every batch checked ...
   for (int i = 0; i < w.lvMoveBatch->topLevelItemCount(); ++i)  // ... but BIG
     if (w.lvMoveBatch->topLevelItem(i)->text(0) != u"BIG")
