@@ -10,6 +10,7 @@
 #include "exchange/open.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
+#include "holdings/copyframes.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "platform/ui/windowrules.h"

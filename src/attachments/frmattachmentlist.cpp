@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "attachments/attachmentstore.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
@@ -154,7 +156,9 @@ frmAttachmentList::frmAttachmentList(QWidget *parent) : QWidget(parent) {
   auto button = [this](const char *name, const char *caption, int width) {
     auto *b = new QPushButton(u8(caption), this);
     b->setObjectName(QLatin1String(name));
-    b->resize(twipsToPixels(width), twipsToPixels(320) + 6);
+    // Never narrower than its caption in the font at hand.
+    b->resize(std::max(twipsToPixels(width), b->sizeHint().width()),
+              std::max(twipsToPixels(320), b->sizeHint().height()));
     return b;
   };
   cmdSearch = button("cmdSearch", "查询(&S)", 1000);
