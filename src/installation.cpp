@@ -4,6 +4,7 @@
 
 #include "acquisition/open.h"
 #include "aids/open.h"
+#include "attachments/open.h"
 #include "authority/open.h"
 #include "batches/open.h"
 #include "common/messages.h"
@@ -11,6 +12,7 @@
 #include "exchange/open.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
+#include "holdings/copyframes.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
 #include "platform/ui/windowrules.h"
@@ -54,6 +56,15 @@ void installProgramServices() {
   shell::neighbours().openWorkSpace = [] { workspace::openWorkSpace(); };
   shell::neighbours().openLocationSortWkr = [](int operType) {
     batches::openLocationSortWkr(operType);
+  };
+  shell::neighbours().openAttachmentList = [] { attachments::openAttachmentList(); };
+  holdings::copyDialogHooks().openAttachment = attachments::showAttachment;
+  recordwindow::recordWindowHooks().derivedWindows.attachmentWindow =
+      [](frmMarcBrowse &window, const QString &moveBatch, const QString &marcRecNo) {
+        attachments::showAttachment(&window, marcRecNo, moveBatch);
+      };
+  recordwindow::recordWindowHooks().showCover = [](frmMarcBrowse &window, const QString &isbns) {
+    attachments::showCover(&window, isbns);
   };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };

@@ -589,6 +589,36 @@ int LIB_DB_SelectTexts(const DbStatement &statement, typSelectTexts &result,
   return 0;
 }
 
+int LIB_DB_SelectBytes(const DbStatement &statement, QByteArray &bytes, bool *found) {
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  LIB_DB_ClearError();
+  if (found) *found = false;
+  bytes.clear();
+  if (refuseUnstorable(statement, ErrSelect, routine)) {
+    g_strSQL = statement.literalText();
+    return -1;
+  }
+  orvelt::db::Rows rows;
+  if (s_conn && !statement.isCall() &&
+      s_conn->query(statement.boundText(*s_conn), rows, boundValues(statement))) {
+    if (!rows.rows.isEmpty() && !rows.rows[0].isEmpty() && !rows.rows[0][0].isNull()) {
+      const QVariant &v = rows.rows[0][0];
+      // A text column (a picture stored by hand) reads as its UTF-8 bytes.
+      bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+      if (found) *found = true;
+    }
+    return 0;
+  }
+  if (!s_conn)
+    notConnected(ErrSelect, routine);
+  else if (statement.isCall())
+    failText(ErrSelect, 900, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
+  else
+    failWith(ErrSelect, routine);
+  g_strSQL = statement.literalText();
+  return -1;
+}
+
 int LIB_DB_Execute(const QString &statement, int quoteMode) {
   return executeStatement(statement, quoteMode, QStringLiteral("LIB_DB_Execute"));
 }

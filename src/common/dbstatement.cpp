@@ -142,6 +142,8 @@ QString literalOf(const DbValue &v) {
       return v.value.toString();
     case DbValue::Param:
       return u':' + v.value.toString();
+    case DbValue::Bytes:
+      return QStringLiteral("<%1 bytes>").arg(v.value.toByteArray().size());
   }
   return {};
 }
@@ -215,6 +217,12 @@ DbStatement &DbStatement::number(qint64 value) {
 
 DbStatement &DbStatement::decimal(double value) {
   m_values << DbValue{DbValue::Number, value};
+  if (!m_call) m_segments << QString();
+  return *this;
+}
+
+DbStatement &DbStatement::bytes(const QByteArray &value) {
+  m_values << DbValue{DbValue::Bytes, value};
   if (!m_call) m_segments << QString();
   return *this;
 }

@@ -31,6 +31,7 @@ struct DbValue {
     Null,        // NULL
     Expression,  // text the server evaluates (read from a caller's statement text)
     Param,       // a named bound parameter (":MARCNO"); value holds its name
+    Bytes,       // bytes (a picture), bound as BLOB / bytea; written "<n bytes>"
   };
   Kind kind = Null;
   QVariant value;
@@ -61,6 +62,9 @@ class DbStatement {
   // A number with a fraction, written with up to 15 significant digits.
   DbStatement &decimal(double value);
   DbStatement &null();
+  // Bytes stored as they are. The literal text says only how many there
+  // are, so that no picture reaches g_strSQL or the daily log.
+  DbStatement &bytes(const QByteArray &value);
 
   bool isCall() const { return m_call; }
   bool isEmpty() const { return !m_call && m_values.isEmpty() && m_segments.value(0).isEmpty(); }
@@ -106,3 +110,7 @@ int LIB_DB_SelectKeepingBlanks(const DbStatement &statement, typSelectResult &re
                                const QVector<bool> &keepBlanks);
 int LIB_DB_SelectTexts(const DbStatement &statement, typSelectTexts &result,
                        const QVector<bool> &keepBlanks = {});
+// The first column of a query's first row as bytes, unchanged on both
+// backends: 0 with *found true and bytes filled, 0 with *found false when
+// no row came or its value is NULL, -1 as LIB_DB_Select fails.
+int LIB_DB_SelectBytes(const DbStatement &statement, QByteArray &bytes, bool *found = nullptr);

@@ -110,7 +110,7 @@ void frmMain::mnuMissingProp_Click() {
   subOpenChild(QString::fromUtf8("财产号缺号查询"), QStringLiteral("frmMissingProp"));
 }
 void frmMain::mnuAttachmentList_Click() {
-  subOpenChild(QString::fromUtf8("附件查询"), QStringLiteral("frmAttachmentList"));
+  sh::neighbours().openAttachmentList();
 }
 void frmMain::mnuFileMarcTrans_Click() {
   sh::neighbours().openExtMarcTrans();

@@ -83,6 +83,9 @@ ShellNeighbours defaults() {
   n.openLocationSortWkr = [](int) {
     subWindowNotBuilt(QString::fromUtf8("业务馆藏地选择"), QStringLiteral("frmLocationSortWkr"));
   };
+  n.openAttachmentList = [] {
+    subWindowNotBuilt(QString::fromUtf8("附件查询"), QStringLiteral("frmAttachmentList"));
+  };
   n.openUtf8MarcTrans = [] {
     subWindowNotBuilt(QString::fromUtf8("UTF8编码MARC文件转换为UTF16编码"),
                       QStringLiteral("frmUTF8MarcTrans"));

@@ -76,6 +76,8 @@ struct ShellNeighbours {
   // Opens the worker's location order of a business (or brings the open
   // one forward, unchanged).
   std::function<void(int operType)> openLocationSortWkr;
+  // Opens the attachment query window (or brings the open one forward).
+  std::function<void()> openAttachmentList;
   // Opens the UTF-8 MARC file conversion window (or brings the open one
   // forward).
   std::function<void()> openUtf8MarcTrans;

@@ -189,6 +189,44 @@ TEST_P(DbStatementRun, TheGuardRollsBackUnlessCommitted) {
   EXPECT_EQ(count("SELECT count(*) FROM marc"), 1);
 }
 
+// Bytes go in and come back unchanged (every byte value, a NUL, bytes that
+// are no UTF-8), and no statement text ever holds them.
+TEST_P(DbStatementRun, BytesAreBoundAndReadBackWhole) {
+  QByteArray picture;
+  for (int i = 0; i < 3 * 256 + 7; ++i) picture += char(i % 256);
+  picture += QByteArray("\xff\xd8\x00\xc3\x28", 5);
+  DbStatement insert = DbStatement::sql(u"INSERT INTO cover_img (isbn, cover_img) VALUES (");
+  insert.text("7301").append(u",").bytes(picture).append(u")");
+  EXPECT_EQ(insert.literalText(),
+            QStringLiteral("INSERT INTO cover_img (isbn, cover_img) VALUES ('7301',<%1 bytes>)")
+                .arg(picture.size()));
+  ASSERT_EQ(LIB_DB_Run(insert), 0) << g_strErrText.toStdString();
+
+  DbStatement read = DbStatement::sql(u"SELECT cover_img FROM cover_img WHERE isbn=");
+  read.text("7301");
+  QByteArray back;
+  bool found = false;
+  ASSERT_EQ(LIB_DB_SelectBytes(read, back, &found), 0) << g_strErrText.toStdString();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(back, picture);
+
+  DbStatement none = DbStatement::sql(u"SELECT cover_img FROM cover_img WHERE isbn=");
+  none.text("9999");
+  ASSERT_EQ(LIB_DB_SelectBytes(none, back, &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_TRUE(back.isEmpty());
+
+  // The same key again is refused; the logged text names the size only.
+  g_strSQL.clear();
+  EXPECT_EQ(LIB_DB_Run(insert), -1);
+  EXPECT_TRUE(g_strSQL.endsWith(QStringLiteral("<%1 bytes>)").arg(picture.size())))
+      << g_strSQL.toStdString();
+  DbStatement bad = DbStatement::sql(u"SELECT cover_img FROM no_such_table WHERE isbn=");
+  bad.text("7301");
+  EXPECT_EQ(LIB_DB_SelectBytes(bad, back, &found), -1);
+  EXPECT_EQ(g_lngErrNo, 942);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbStatementRun,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);

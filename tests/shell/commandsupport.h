@@ -118,6 +118,7 @@ struct Recorders {
     n.openPressList = [this] { log << "openPressList"; };
     n.openWorkSpace = [this] { log << "openWorkSpace"; };
     n.openLocationSortWkr = [this](int t) { log << QStringLiteral("openLocationSortWkr(%1)").arg(t); };
+    n.openAttachmentList = [this] { log << "openAttachmentList"; };
     n.openSubjectManager = [this] { log << "openSubjectManager"; };
     n.openStatJob = [this](QWidget *, const QString &head) { log << "openStatJob:" + head; };
     n.openLogSearch = [this](QWidget *, const QString &head) { log << "openLogSearch:" + head; };

@@ -300,7 +300,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuSubjectMan", "openSubjectManager"},
       {"mnuCheckAuto", missing("frmCheckAuto")},
       {"mnuMissingProp", missing("frmMissingProp")},
-      {"mnuAttachmentList", missing("frmAttachmentList")},
+      {"mnuAttachmentList", "openAttachmentList"},
       {"mnuFileCreateItem", "CheckCreateItem()"},
       {"mnuFileMarcTrans", "openExtMarcTrans"},
       {"mnuMarcOut", "openMarcOut"},

@@ -1,0 +1,69 @@
+#include "attachments/open.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "attachments/frmattachment.h"
+#include "attachments/frmattachmentlist.h"
+#include "attachments/frmcover.h"
+#include "common/ui/bringforward.h"
+#include "common/ui/formhelpers.h"
+#include "common/ui/mainwindowservices.h"
+
+namespace orvelt::attachments {
+
+namespace {
+
+// The dialog's one public value no opener sets; it lasts the session.
+QString &moveBatchCur() {
+  static QString value;
+  return value;
+}
+
+QPointer<frmAttachmentList> &listWindow() {
+  static QPointer<frmAttachmentList> w;
+  return w;
+}
+
+}  // namespace
+
+void showAttachment(QWidget *parent, const QString &marcRecNo, const QString &moveBatch) {
+  frmAttachment dialog(parent);
+  dialog.m_strMarcRecNo = marcRecNo;
+  dialog.m_strMoveBatch = moveBatch;
+  dialog.m_strMoveBatchCur = moveBatchCur();
+  dialog.Form_Load();
+  subCenterForm(&dialog);
+  dialog.exec();
+  moveBatchCur() = dialog.m_strMoveBatchCur;
+}
+
+frmAttachmentList *openAttachmentList() {
+  if (frmAttachmentList *open = listWindow()) {
+    ui::subBringForward(open);
+    return open;
+  }
+  auto *w = new frmAttachmentList;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  listWindow() = w;
+  QMdiArea *area = ui::mainWindowServices().mdiArea();
+  if (area) {
+    QMdiSubWindow *sub = area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+  } else {
+    w->show();
+  }
+  w->Form_Load();
+  return listWindow();
+}
+
+void showCover(QWidget *parent, const QString &isbns) {
+  frmCover dialog(parent);
+  dialog.m_strISBN = isbns;
+  dialog.Form_Load();
+  dialog.exec();
+}
+
+}  // namespace orvelt::attachments

@@ -1,0 +1,225 @@
+// Cover pictures on SQLite and PostgreSQL: the key of an ISBN, pictures
+// stored and shown byte for byte, the kind by the first bytes, an upload
+// that replaces or, failing, keeps the old picture, and the dialog's fit.
+
+#include "attachmenttest.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+
+#include "attachments/coverstore.h"
+#include "attachments/frmcover.h"
+#include "attachments/open.h"
+#include "common/ui/filedialog.h"
+
+using namespace attest;
+namespace at = orvelt::attachments;
+
+namespace {
+
+// A picture of a size in a format ("JPG", "BMP"), padded with trailing
+// bytes to exactly n bytes when n is given (readers stop at the picture's
+// end).
+QByteArray picture(int w, int h, const char *format, int n = 0) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  if (n) {
+    EXPECT_LE(bytes.size(), n);
+    for (int i = int(bytes.size()); i < n; ++i) bytes += char(i * 7);
+  }
+  return bytes;
+}
+
+// A 1 by 2 GIF89a picture.
+QByteArray gif() {
+  static const unsigned char b[] = {
+      'G', 'I', 'F', '8', '9', 'a', 1, 0, 2, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0, 0x2c, 0,
+      0, 0,   0,   1,   0,   2, 0, 0, 2,    2, 0x44, 0x01, 0, 0x3b};
+  return QByteArray(reinterpret_cast<const char *>(b), sizeof b);
+}
+
+class Cover : public AttachmentTest {
+ protected:
+  void SetUp() override {
+    AttachmentTest::SetUp();
+    if (HasFatalFailure()) return;
+    doc = varGetSysValue(12).toString();
+    ASSERT_FALSE(doc.isEmpty());
+    QDir().mkpath(doc);
+    for (const char *n : {"portrait.bmp", "portrait.gif", "portrait.jpg"})
+      QFile::remove(QDir(doc).filePath(QLatin1String(n)));
+  }
+  void TearDown() override {
+    orvelt::ui::setFileDialogRunner({});
+    AttachmentTest::TearDown();
+  }
+  QString file(const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  // The file dialog answers with this file (or is cancelled with "").
+  static void chooseFile(const QString &path) {
+    orvelt::ui::setFileDialogRunner([path](QWidget *, const orvelt::ui::FileDialogRequest &r) {
+      EXPECT_EQ(r.filter, u8("所有图片文件(*.jpg,*.gif)|*.jpg;*.gif|JPEG图像(*.jpg)|*.jpg|GIF图像("
+                             "*.gif)|*.gif"));
+      return orvelt::ui::FileDialogAnswer{path, 1};
+    });
+  }
+  std::unique_ptr<frmCover> open(const QString &isbns) {
+    auto d = std::make_unique<frmCover>();
+    d->m_strISBN = isbns;
+    d->show();
+    d->Form_Load();
+    return d;
+  }
+  static QByteArray stored(const QString &key) {
+    QByteArray b;
+    bool found = false;
+    EXPECT_EQ(at::intLoadCover(key, b, &found), 0);
+    return b;
+  }
+  QByteArray shownFile(const char *name) const {
+    QFile f(QDir(doc).filePath(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+
+  QString doc;
+  QTemporaryDir tmp;
+  QDir dir{tmp.path()};
+};
+
+TEST(CoverKey, TheLeadingRunOfDigitsAndX) {
+  const struct {
+    const char *isbn;
+    const char *key;
+  } cases[] = {{"7301048157 (精装)", "7301048157"}, {"730104815X", "730104815X"},
+               {"  7301  ", "7301"},                {"ISBN 7301", ""},
+               {"730104815x", "730104815"},         {"", ""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(at::strCoverIsbnKey(QString::fromUtf8(c.isbn)), QString::fromUtf8(c.key)) << c.isbn;
+  EXPECT_EQ(at::intPictureKind("BM.."), 1);
+  EXPECT_EQ(at::intPictureKind("GIF89a"), 2);
+  EXPECT_EQ(at::intPictureKind("\xff\xd8"), 0);
+  EXPECT_EQ(at::intPictureKind(""), 0);
+}
+
+TEST_P(Cover, PicturesComeBackByteForByteAndShowByTheirKind) {
+  const struct {
+    QByteArray bytes;
+    const char *file;
+    int kind;
+  } cases[] = {{picture(40, 60, "JPG", 10241), "portrait.jpg", 0},
+               {picture(40, 60, "JPG", 20480), "portrait.jpg", 0},
+               {picture(30, 20, "BMP"), "portrait.bmp", 1},
+               {gif(), "portrait.gif", 2}};
+  for (const auto &c : cases) {
+    QString error;
+    ASSERT_EQ(at::uploadCoverBytes("7301", c.bytes, &error), at::UploadResult::Stored)
+        << error.toStdString();
+    EXPECT_EQ(stored("7301"), c.bytes) << c.file;
+    frmCover d;
+    EXPECT_EQ(d.iShowCover("7301"), c.kind) << c.file;
+    EXPECT_EQ(shownFile(c.file), c.bytes) << c.file;
+    EXPECT_FALSE(d.picture().isNull()) << c.file;
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM cover_img"), 1);
+}
+
+TEST_P(Cover, TheDialogListsItsIsbnsAndFitsThePicture) {
+  ASSERT_EQ(at::uploadCoverBytes("7301048157", picture(50, 100, "BMP"), nullptr),
+            at::UploadResult::Stored);
+  {
+    auto d = open(u8("7301048157 (精装)|7301048157|"));
+    EXPECT_EQ(d->windowTitle(), u8("封面图片"));
+    expectInsideSmallScreen(d.get());
+    EXPECT_EQ(items(d->cboISBN), (QStringList{u8("7301048157 (精装)"), "7301048157"}));
+    // Twice as tall as wide.
+    EXPECT_FALSE(d->picture().isNull());
+    EXPECT_EQ(d->coverHeightTwips(), 6000);
+    EXPECT_EQ(d->formHeightTwips(), 7650);
+    EXPECT_EQ(d->height(), orvelt::ui::twipsToPixels(7650));
+    shoot(d.get(), "frmCover.png");
+    // The other ISBN of the same key shows the same picture.
+    d->cboISBN->setFocus();
+    QTest::keyClick(d->cboISBN, Qt::Key_Down);
+    EXPECT_EQ(d->cboISBN->currentIndex(), 1);
+    EXPECT_FALSE(d->picture().isNull());
+  }
+  auto d = open("A||B|");
+  EXPECT_EQ(items(d->cboISBN), QStringList{"A"});
+  // A key that is empty: nothing shown, delete and upload do nothing.
+  EXPECT_TRUE(d->picture().isNull());
+  chooseFile(file("c.jpg", picture(10, 10, "JPG")));
+  d->cmdOpen->click();
+  d->cmdDel->click();
+  EXPECT_EQ(count("SELECT count(*) FROM cover_img"), 1);
+  EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+TEST_P(Cover, UploadReplacesDeleteEmptiesAndAFailedUploadKeepsTheOldPicture) {
+  const QByteArray first = picture(20, 20, "JPG");
+  const QByteArray second = picture(20, 40, "BMP");
+  auto d = open("7301|");
+  EXPECT_TRUE(d->picture().isNull());
+  // Deleting nothing: the box empties, nothing is said.
+  d->cmdDel->click();
+  EXPECT_TRUE(shownTexts().isEmpty());
+  chooseFile(file("first.jpg", first));
+  d->cmdOpen->click();
+  EXPECT_EQ(d->windowTitle(), u8("封面图片已上传"));
+  EXPECT_EQ(stored("7301"), first);
+  chooseFile(file("second.jpg", second));
+  d->cmdOpen->click();
+  EXPECT_EQ(stored("7301"), second);
+  EXPECT_EQ(count("SELECT count(*) FROM cover_img"), 1);
+  EXPECT_EQ(d->coverHeightTwips(), 6000);
+
+  // Not a picture: said, nothing changed.
+  chooseFile(file("text.jpg", "plain text, no picture"));
+  d->cmdOpen->click();
+  ASSERT_EQ(shownTexts().size(), 1);
+  EXPECT_EQ(stored("7301"), second);
+  // The insert refused: rolled back and reported, the old picture kept.
+  ScriptedPrompter::instance().clear();
+  fault("INSERT", "cover_img");
+  chooseFile(file("third.jpg", first));
+  d->cmdOpen->click();
+  EXPECT_EQ(shownTexts().size(), 1);
+  EXPECT_FALSE(LIB_DB_Connection()->inTransaction());
+  EXPECT_EQ(stored("7301"), second);
+  clearFault();
+  // A cancelled file dialog does nothing; a delete removes the row.
+  chooseFile("");
+  d->cmdOpen->click();
+  EXPECT_EQ(stored("7301"), second);
+  d->cmdDel->click();
+  EXPECT_TRUE(d->picture().isNull());
+  EXPECT_EQ(count("SELECT count(*) FROM cover_img"), 0);
+}
+
+// The record window's hook opens the dialog modal.
+TEST_P(Cover, TheRecordWindowsHookOpensItModal) {
+  bool seen = false;
+  orvelt::test::whenModalShown<frmCover>([&](frmCover *d) {
+    seen = true;
+    EXPECT_EQ(items(d->cboISBN), QStringList{"7301"});
+    d->close();
+  });
+  orvelt::attachments::showCover(nullptr, "7301|");
+  EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Cover, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+}  // namespace
