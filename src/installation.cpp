@@ -86,6 +86,7 @@ void installProgramServices() {
   };
   shell::neighbours().showPaperSearch = [] { remote::showPaperSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  shell::neighbours().openAddinManager = extensions::openAddinManager;
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;
