@@ -335,7 +335,9 @@ void frmMain::pInitialize() {
   g_objAddins->setMainForm(this);
   g_objAddins->workerPassword = [] { return g_strWorkerPwd; };
   g_objAddins->ConfigFile = QStringLiteral("addin.xml");
-  g_objAddins->LoadAddins(g_arrPath.value(0) + QStringLiteral("addins"));
+  // Without a program folder there is no add-ins folder to look in.
+  if (!g_arrPath.value(0).isEmpty())
+    g_objAddins->LoadAddins(g_arrPath.value(0) + QStringLiteral("addins"));
   subRunAddinInitShortcuts();
   subLoadAddinMenus();
   // No theme is installed on this platform: StyleID keeps its stored value.
