@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check(a.FileCount() == b.FileCount() && a.blnUnsafe() == b.blnUnsafe());
   for (int i = 1; i <= a.FileCount(); ++i) {
     check(a.FileName(i) == b.FileName(i) && a.FileDirectory(i) == b.FileDirectory(i));
-    if (!a.blnUnsafe()) check(cUnzip::blnSafeEntryPath(a.FileDirectory(i) + u'/' + a.FileName(i)));
+    const QString path =
+        a.FileDirectory(i).isEmpty() ? a.FileName(i) : a.FileDirectory(i) + u'/' + a.FileName(i);
+    if (!a.blnUnsafe()) check(cUnzip::blnSafeEntryPath(path));
   }
   const QString out = dir.filePath("out/inner");
   QDir().mkpath(out);

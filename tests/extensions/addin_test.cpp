@@ -311,7 +311,7 @@ TEST_F(Addins, MacrosReachThePluginAsLiveObjectsAndPasswordsOnlyAsValues) {
   g_strDbPassword = "db-secret-99";
   g_strWorkerNo = "W01";
 
-  c.ExcuteExtenShortcut("Rec.Recorder", "[Interface(objects,%B001%,%OBJECT%MNUFILE)]");
+  c.ExcuteExtenShortcut("Rec.Recorder", "[Interface(objects,%b001%,%OBJECT%MNUFILE)]");
   c.ExcuteExtenShortcut("Rec.Recorder", "[Interface(objects,%B001%,%OBJECT%nothing)]");
   c.ExcuteExtenShortcut("Rec.Recorder", "[Interface(m3,%b004%,%C002%,%c001%)]");
   const QString db = QString::number(quintptr(LIB_DB_Connection()));
