@@ -1,5 +1,5 @@
 // The add-ins' costs at start-up and at install: loading 0, 10 and 50
-// add-ins of one library with five menu items each (descriptions read,
+// add-ins of one library (brought by the first) with five menu items each (descriptions read,
 // libraries checked, objects made), running their start shortcuts, and the
 // main window's start with them (its menu items placed); and a package of
 // about 50 MB unpacked by the package reader beside a bare libzip
@@ -41,14 +41,17 @@ void makeAddins(int n) {
   for (int i = 0; i < n; ++i) {
     const QString folder = root + QStringLiteral("/addin%1").arg(i);
     QDir().mkpath(folder);
-    QFile::copy(QStringLiteral(ORVELT_BENCH_ADDIN), folder + QStringLiteral("/tools.so"));
-    QString xml = QStringLiteral(
-                      "<addin id='a%1' name='插件%1' version='1.0'><Runtime>"
-                      "<Import assembly='tools.so' class='Tools.Reader'/></Runtime>"
+    // The one library comes with the first add-in; the others' shortcuts
+    // address its class (a class is registered from one file).
+    const QString runtime =
+        i == 0 ? QStringLiteral("<Runtime><Import assembly='tools.so' class='Tools.Reader'/></Runtime>")
+               : QString();
+    if (i == 0) QFile::copy(QStringLiteral(ORVELT_BENCH_ADDIN), folder + QStringLiteral("/tools.so"));
+    QString xml = QStringLiteral("<addin id='a%1' name='插件%1' version='1.0'>").arg(i) + runtime +
+                  QStringLiteral(
                       "<Initialize><Process shortcut='[Interface(greet,%C001%)]' "
                       "class='Tools.Reader'/></Initialize>"
-                      "<Extension path='%frmMain%\\%MainMenu%\\mnuTool'>")
-                      .arg(i);
+                      "<Extension path='%frmMain%\\%MainMenu%\\mnuTool'>");
     for (int k = 0; k < 5; ++k)
       xml += QStringLiteral("<MenuItem id='a%1m%2' label='命令%2' class='Tools.Reader' "
                             "Shortcut='[Interface(greet,%B002%)]'/>")
@@ -60,6 +63,11 @@ void makeAddins(int n) {
     f.write(xml.toUtf8());
   }
   QDir().mkpath(root);
+  // The first start registers the libraries; the timed ones are the later
+  // starts, which find them registered.
+  cAddinsCollection first;
+  first.ConfigFile = QStringLiteral("addin.xml");
+  first.LoadAddins(root);
 }
 
 void BM_LoadAddins(benchmark::State &state) {
