@@ -117,6 +117,7 @@ void installProgramServices() {
   shell::neighbours().dataCentreSearch = remote::subDataCentreSearch;
   shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  shell::neighbours().openAddinManager = extensions::openAddinManager;
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;

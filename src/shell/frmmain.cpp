@@ -27,12 +27,14 @@
 #include "common/ui/currentwindow.h"
 #include "common/ui/valuebox.h"
 #include "common/windowregistry.h"
+#include "extensions/core/addins.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "printing/core/printqueue.h"
 #include "shell/frmbmlogo.h"
+#include "shell/logincheck.h"
 #include "shell/menutables.h"
 #include "shell/newschannels.h"
 #include "shell/shellneighbours.h"
@@ -326,9 +328,17 @@ void frmMain::pInitialize() {
          std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainHeight")))));
   g_blnOpacFlagColumn = sh::neighbours().hasOpacFlagColumn();
 
+  g_objAddins = std::make_unique<cAddinsCollection>();
   subBuildMenuBar();
   subBuildToolBar();
   subSetMenuCaptions();
+  g_objAddins->setMainForm(this);
+  g_objAddins->workerPassword = [] { return g_strWorkerPwd; };
+  g_objAddins->ConfigFile = QStringLiteral("addin.xml");
+  // Without a program folder there is no add-ins folder to look in.
+  if (!g_arrPath.value(0).isEmpty())
+    g_objAddins->LoadAddins(g_arrPath.value(0) + QStringLiteral("addins"));
+  subRunAddinInitShortcuts();
   subLoadAddinMenus();
   // No theme is installed on this platform: StyleID keeps its stored value.
 
@@ -492,24 +502,26 @@ void frmMain::buildQuickSearchStrip() {
 }
 
 void frmMain::subLoadAddinMenus() {
-  const QList<sh::Extension> exts = sh::neighbours().extensionsByPath(kMenuPath);
+  if (!g_objAddins) return;
+  QList<const cExtension *> exts;
+  g_objAddins->GetExtensByPath(kMenuPath, exts);
   cmdBar->setRedraw(false);
-  for (const sh::Extension &ext : exts) {
-    const QString target = ext.childPathKey(QStringLiteral("%MainMenu%"));
+  for (const cExtension *ext : exts) {
+    const QString target = ext->GetChildPathKey(QStringLiteral("%MainMenu%"));
     orvelt::ui::KeyedMenuBand *band = target.isEmpty() ? nullptr : cmdBar->band(target);
     if (!band) continue;
-    for (const sh::ExtensionItem &item : ext.items) {
-      if (item.kind.compare(QLatin1String("MenuItem"), Qt::CaseInsensitive) != 0) continue;
-      const QString id = item.attribute(QStringLiteral("id"));
+    for (const cExtenItem &item : ext->Items()) {
+      if (item.ItemKey.compare(QLatin1String("MenuItem"), Qt::CaseInsensitive) != 0) continue;
+      const QString id = item.GetAttributeValue(QStringLiteral("id"));
       if (id.isEmpty() || cmdBar->item(id)) continue;
-      const QString afterKey = item.attribute(QStringLiteral("insertafter"));
-      const QString beforeKey = item.attribute(QStringLiteral("insertbefore"));
+      const QString afterKey = item.GetAttributeValue(QStringLiteral("insertafter"));
+      const QString beforeKey = item.GetAttributeValue(QStringLiteral("insertbefore"));
       KeyedMenuItem *after = afterKey.isEmpty() ? nullptr : cmdBar->item(afterKey);
       KeyedMenuItem *before = beforeKey.isEmpty() ? nullptr : cmdBar->item(beforeKey);
       KeyedMenuItem *created = cmdBar->addItem(id, QString(), QString());
       if (!created) continue;
-      created->setCaption(item.attribute(QStringLiteral("label")));
-      const bool opens = item.attribute(QStringLiteral("menu"))
+      created->setCaption(item.GetAttributeValue(QStringLiteral("label")));
+      const bool opens = item.GetAttributeValue(QStringLiteral("menu"))
                              .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
       created->setOpensMenu(opens);
       // An anchor that is not in the target band counts as not given.
@@ -546,7 +558,7 @@ void frmMain::cmdBar_ItemClick(const QString &key) {
         switchModule(key);
         return;
       }
-    sh::neighbours().runExtensionShortcut(kMenuPath, QStringLiteral("MenuItem"), key);
+    subRunExtensionShortcut(kMenuPath, QStringLiteral("MenuItem"), key);
     emit commandDispatched(key, QStringLiteral("addin"));
   } catch (...) {
     logCaughtCommandFailure(QStringLiteral("frmMain.cmdBar_ItemClick"), key);
@@ -571,7 +583,7 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
       }
       return;
     }
-    sh::neighbours().runExtensionShortcut(kToolPath, QStringLiteral("CommandItem"), key);
+    subRunExtensionShortcut(kToolPath, QStringLiteral("CommandItem"), key);
     emit commandDispatched(key, QStringLiteral("addin"));
   } catch (...) {
     logCaughtCommandFailure(QStringLiteral("frmMain.tbToolBar_ButtonClick"), key);
@@ -628,11 +640,13 @@ void frmMain::switchModule(const QString &key) {
         return;
       }
     }
-    // The credentials go on the command line the suite's programs expect;
-    // they are never written to a log.
+    // The worker goes on the command line the suite's programs expect; the
+    // password only into the child's environment (ORVELT_C002, the slot
+    // keeping the add-in macro's text), never onto a command line or a log.
     const QString program = g_arrPath.value(0) + m.program;
-    const QStringList args = {g_strWorkerNo + QLatin1Char('/') + sh::neighbours().workerPassword()};
-    sh::neighbours().startProgram(program, args);
+    const QStringList args = {g_strWorkerNo + QStringLiteral("/%C002%")};
+    sh::neighbours().startProgram(program, args,
+                                  {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}});
     emit commandDispatched(key, QStringLiteral("module-started"));
     return;
   }
@@ -818,6 +832,9 @@ void frmMain::MDIForm_Unload() {
   }
   if (cboQuickSearch) sh::neighbours().saveControlState(cboQuickSearch);
   if (chkZ39AutoSearch) sh::neighbours().saveControlState(chkZ39AutoSearch);
+  subReleaseAddinAssemblies();
+  subRemoveDeletedAddins();
+  g_objAddins.reset();
   intWriteOperLog(QStringLiteral("60043"), {}, {}, {}, QString::fromUtf8("编目"));
   if (LIB_DB_Close() < 0) LIB_ReportError();
 }

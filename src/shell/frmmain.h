@@ -211,6 +211,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuViewOptions_Click();
   Q_INVOKABLE void mnuZ39AutoCond_Click();
   Q_INVOKABLE void mnuHelpAbout_Click();
+  // The add-in manager, modeless (its tree refilled when it is open).
+  Q_INVOKABLE void mnuToolAddins_Click();
   Q_INVOKABLE void mnuTemplateNew_Click();
   Q_INVOKABLE void subAddToPrintQueue();
   Q_INVOKABLE void subDataCentreSearch();

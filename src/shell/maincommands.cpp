@@ -324,6 +324,10 @@ void frmMain::mnuLogin_Click() {
   m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
 }
 
+void frmMain::mnuToolAddins_Click() {
+  sh::neighbours().openAddinManager(this);
+}
+
 void frmMain::mnuHelpAbout_Click() {
   auto *about = new frmBMLogo;
   about->setParent(this, about->windowFlags() | Qt::Window);

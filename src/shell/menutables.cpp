@@ -293,7 +293,7 @@ const std::vector<CommandDef> kCommands = {
     {"CommonSearch3", I, ""},
     {"mnuFindText", P, "mnuFindText_Click"},
     {"mnuToolTheme", I, ""},
-    {"mnuToolAddins", I, ""},
+    {"mnuToolAddins", P, "mnuToolAddins_Click"},
     {"mnuToolNews", I, ""},
     {"mnuToolFeedback", N, ""},
     {"mnuToolIIC", N, ""},

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 
 #include "common/environment.h"
@@ -12,22 +13,11 @@
 #include "platform/settings.h"
 #include "printing/core/printqueue.h"
 #include "shell/frmbmlogo.h"
+#include "shell/logincheck.h"
 #include "shell/newschannels.h"
 
 namespace orvelt::shell {
 
-QString ExtensionItem::attribute(const QString &name) const {
-  for (const auto &a : attributes)
-    if (a.first.compare(name, Qt::CaseInsensitive) == 0) return a.second;
-  return {};
-}
-
-QString Extension::childPathKey(const QString &component) const {
-  const QStringList parts = path.split(QLatin1Char('\\'));
-  for (int i = 0; i + 1 < parts.size(); ++i)
-    if (parts[i].compare(component, Qt::CaseInsensitive) == 0) return parts[i + 1];
-  return {};
-}
 
 void subCommandNotBuilt(const QString &caption) {
   intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能的窗口尚未完成。"));
@@ -49,7 +39,7 @@ QString controlSection(QObject *control) {
 
 ShellNeighbours defaults() {
   ShellNeighbours n;
-  n.workerPassword = [] { return QString(); };
+  n.workerPassword = [] { return g_strWorkerPwd; };
   n.searchSetNames = [] { return QStringList(); };
   n.showCommonSearchSel = [](QWidget *) {
     subWindowNotBuilt(QString::fromUtf8("启动Z39.50"), QStringLiteral("frmCommonSearchSel"));
@@ -61,8 +51,7 @@ ShellNeighbours defaults() {
   n.hasOpacFlagColumn = [] { return false; };
   n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
   n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };
-  n.extensionsByPath = [](const QString &) { return QList<Extension>(); };
-  n.runExtensionShortcut = [](const QString &, const QString &, const QString &) {};
+  n.openAddinManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("插件管理")); };
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
   n.showOptions = [](QWidget *) {
@@ -118,8 +107,18 @@ ShellNeighbours defaults() {
     subCommandNotBuilt(QString::fromUtf8("MARC窗口"));
     return nullptr;
   };
-  n.startProgram = [](const QString &program, const QStringList &arguments) {
-    return QProcess::startDetached(program, arguments);
+  n.startProgram = [](const QString &program, const QStringList &arguments,
+                      const QMap<QString, QString> &environment) {
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    if (!environment.isEmpty()) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+      p.setProcessEnvironment(env);
+    }
+    return p.startDetached();
   };
   n.saveControlState = [](QObject *control) {
     const QString section = controlSection(control);

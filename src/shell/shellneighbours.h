@@ -4,6 +4,7 @@
 // of the real service installs it at start-up (and tests install recorders).
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,23 +17,9 @@ struct typMarcRecord;
 
 namespace orvelt::shell {
 
-// One item of an add-in manifest extension.
-struct ExtensionItem {
-  QString kind;  // the manifest element name
-  QList<QPair<QString, QString>> attributes;
-  // The attribute's value, name compared without case; "" when absent.
-  QString attribute(const QString &name) const;
-};
-
-struct Extension {
-  QString path;  // backslash-separated
-  QList<ExtensionItem> items;
-  // The component after the given one (compared without case), "" when none.
-  QString childPathKey(const QString &component) const;
-};
-
 struct ShellNeighbours {
-  // The password value the login left for the worker (module switch).
+  // The password value the login left for the worker (module switch;
+  // default g_strWorkerPwd).
   std::function<QString()> workerPassword;
   // Names of the saved search sets 1..n.
   std::function<QStringList()> searchSetNames;
@@ -48,16 +35,17 @@ struct ShellNeighbours {
   // (default: the queues' own flags, g_blnQueueDirty).
   std::function<bool(int queue)> printQueueDirty;
   std::function<void()> clearPrintQueueDirty;
-  // Every add-in extension at or below a path, in load order.
-  std::function<QList<Extension>(const QString &path)> extensionsByPath;
-  // The add-in hook: runs every matching add-in item's shortcut.
-  std::function<void(const QString &path, const QString &kind, const QString &id)>
-      runExtensionShortcut;
+  // The add-in manager (frmAddinManager), modeless, owned by the main
+  // window; a second call refills the open one's tree and raises it.
+  std::function<void(QWidget *mainWindow)> openAddinManager;
   // Opens the login window in re-login mode with this status text; returns
   // when it closes after a successful check.
   std::function<void(const QString &statusText)> relogin;
-  // Starts a program without waiting; false when it cannot be started.
-  std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
+  // Starts a program without waiting, the environment's entries added to
+  // the child's environment only; false when it cannot be started.
+  std::function<bool(const QString &program, const QStringList &arguments,
+                     const QMap<QString, QString> &environment)>
+      startProgram;
   // Saves and restores a control's last state under its window's section.
   std::function<void(QObject *control)> saveControlState;
   std::function<void(QObject *control)> restoreControlState;

@@ -30,15 +30,18 @@ TEST(CommandDispatch, WhatACommandThrowsIsLoggedAndGoesNoFurther) {
     frmMain w;
     w.pInitialize();
     int calls = 0;
-    orvelt::shell::neighbours().runExtensionShortcut = [&](const QString &, const QString &,
-                                                           const QString &id) {
+    orvelt::shell::neighbours().openWorkSpace = [&] {
       ++calls;
-      if (id == "AddinThrowsText") throw std::runtime_error("add-in failed");
-      if (id == "AddinThrowsOther") throw 42;
+      throw std::runtime_error("window failed");
     };
-    w.cmdBar_ItemClick("AddinThrowsText");
-    w.tbToolBar_ButtonClick("AddinThrowsOther");
-    w.cmdBar_ItemClick("AddinQuiet");
+    orvelt::shell::neighbours().showCommonSearchBox = [&](int) {
+      ++calls;
+      throw 42;
+    };
+    orvelt::shell::neighbours().openPrintQueue = [&] { ++calls; };
+    w.cmdBar_ItemClick("mnuFileWorkSpace");
+    w.tbToolBar_ButtonClick("CommonSearch1");
+    w.cmdBar_ItemClick("mnuViewArray");
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());  // no box of the dispatcher's
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
@@ -48,11 +51,11 @@ TEST(CommandDispatch, WhatACommandThrowsIsLoggedAndGoesNoFurther) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = gbk::decode(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
   const QStringList expected = {
-      QString::fromUtf8("2026-05-06 09:30:00;命令AddinThrowsText出错，已忽略：add-in failed"),
-      QString::fromUtf8("2026-05-06 09:30:00;命令AddinThrowsOther出错，已忽略：未知异常"),
+      QString::fromUtf8("2026-05-06 09:30:00;命令mnuFileWorkSpace出错，已忽略：window failed"),
+      QString::fromUtf8("2026-05-06 09:30:00;命令CommonSearch1出错，已忽略：未知异常"),
   };
   for (const QString &e : expected) EXPECT_TRUE(lines.contains(e)) << e.toStdString();
-  EXPECT_FALSE(lines.join('\n').contains("AddinQuiet"));
+  EXPECT_FALSE(lines.join('\n').contains("mnuViewArray"));
   orvelt::shell::resetNeighbours();
   orvelt::setLogClock(nullptr);
 }

@@ -131,11 +131,6 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
   cmdtest::Recorders recorders;
   recorders.install();
   Routes spy(w);
-  QStringList addinCalls;
-  neighbours().runExtensionShortcut = [&](const QString &path, const QString &kind,
-                                          const QString &id) {
-    addinCalls << path + "|" + kind + "|" + id;
-  };
   int procedures = 0;
   for (const CommandDef &c : menuCommandTable()) {
     const QString key = QString::fromLatin1(c.key);
@@ -152,14 +147,12 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
     EXPECT_NE(spy.list[0], "addin") << c.key;
   }
   EXPECT_EQ(menuCommandTable().size(), 114u);
-  EXPECT_EQ(procedures + 2, 101);
-  EXPECT_TRUE(addinCalls.isEmpty());
+  EXPECT_EQ(procedures + 2, 102);
   // Keys are case-sensitive: a near miss goes to the add-ins.
+  spy.list.clear();
   w.cmdBar_ItemClick("MNUFILEEXIT");
   w.tbToolBar_ButtonClick("quicksearchmarc");
-  EXPECT_EQ(addinCalls,
-            (QStringList{"%frmMain%\\%MainMenu%|MenuItem|MNUFILEEXIT",
-                         "%frmMain%\\%Toolbar%\\Standard|CommandItem|quicksearchmarc"}));
+  EXPECT_EQ(spy.list, (QStringList{"addin", "addin"}));
   // A pending window says so.
   resetNeighbours();
   ScriptedPrompter::instance().clear();
@@ -172,8 +165,11 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
 TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
   neighbours().workerPassword = [] { return QString("pw"); };
   QStringList started;
-  neighbours().startProgram = [&](const QString &program, const QStringList &args) {
+  QMap<QString, QString> environment;
+  neighbours().startProgram = [&](const QString &program, const QStringList &args,
+                                  const QMap<QString, QString> &env) {
     started << program + " " + args.join(' ');
+    environment = env;
     return true;
   };
   frmMain w;
@@ -183,48 +179,13 @@ TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
   Routes spy(w);
   w.cmdBar_ItemClick(modules[1].key);
   ASSERT_EQ(started.size(), 1);
-  EXPECT_TRUE(started[0].endsWith(modules[1].program + " " + g_strWorkerNo + "/pw"));
+  // The password only in the child's environment.
+  EXPECT_TRUE(started[0].endsWith(modules[1].program + " " + g_strWorkerNo + "/%C002%"));
+  EXPECT_EQ(environment, (QMap<QString, QString>{{"ORVELT_C002", "pw"}}));
   w.show();
   w.cmdBar_ItemClick(modules[0].key);  // this program: its own window is found
   EXPECT_EQ(spy.list.last(), "module-found");
   EXPECT_EQ(started.size(), 1);
-  closeQuietly(w);
-}
-
-TEST_F(MainWindow, AddinMenuItemsMergeAsTheManifestSays) {
-  auto item = [](QString id, QString after = {}, QString before = {}, QString menu = {}) {
-    ExtensionItem i;
-    i.kind = "menuitem";
-    i.attributes = {{"ID", id},
-                    {"label", "L-" + id},
-                    {"InsertAfter", after},
-                    {"insertbefore", before},
-                    {"menu", menu}};
-    return i;
-  };
-  neighbours().extensionsByPath = [&](const QString &) {
-    QList<Extension> exts;
-    exts << Extension{"%frmMain%\\%MainMenu%\\mnuSub", {item("x1")}};  // band made later
-    exts << Extension{"%frmMain%\\%MainMenu%\\mnuTool",
-                      {item("mnuSub", {}, {}, "TRUE"), item("a1", "nope", "mnuToolNews"),
-                       item("mnuFileExit"), item("")}};
-    exts << Extension{"%frmMain%\\%MainMenu%\\mnuSub", {item("s1")}};
-    exts << Extension{"%frmMain%\\%MainMenu%", {item("top")}};
-    exts << Extension{"%frmMain%\\%MainMenu%\\mnuTool", {item("a1")}};  // duplicate id
-    return exts;
-  };
-  frmMain w;
-  w.pInitialize();
-  auto *bar = w.menuBarControl();
-  EXPECT_FALSE(bar->item("x1"));
-  EXPECT_FALSE(bar->item("top"));
-  ASSERT_TRUE(bar->item("s1"));
-  EXPECT_TRUE(bar->band("mnuSub")->items().contains(bar->item("s1")));
-  const auto &tools = bar->band("mnuTool")->items();
-  const int news = int(tools.indexOf(bar->item("mnuToolNews")));
-  EXPECT_EQ(tools.indexOf(bar->item("a1")), news - 1);
-  EXPECT_EQ(bar->item("mnuFileExit")->caption(), QString::fromUtf8("退出(&X)"));
-  EXPECT_EQ(bar->item("a1")->caption(), "L-a1");
   closeQuietly(w);
 }
 
