@@ -82,9 +82,9 @@ QString strSimpleMarcPath();
 int intReadSimpleMarcFile(const QString &strPath, QString *why = nullptr);
 
 // The file text of the four lists as its reader reads them back: the four
-// section lines in order, each followed by its entries "FieldNN=prompt:spec"
-// and, after the first three, an empty line; GBK, CR LF. Prompts are trimmed
-// as the reader trims them. Nothing, with fault naming the list, the row
+// section lines in order, each followed by its entries
+// "FieldNN=prompt:subfield" and, after the first three, an empty line; GBK,
+// CR LF. Prompts are trimmed as the reader trims them. Nothing, with fault naming the list, the row
 // (from 1) and the column of its grid, when
 // a list has a 62nd entry, a prompt is empty or holds a colon, a line break
 // or a character outside GBK, a subfield is not four characters, or a value

@@ -728,7 +728,7 @@ void frmFlexPrint::menuNewCol_Click(int index) {
       delete node;
       if (accepted) subShowMarc(c);
       if (grdOrder->textMatrix(1, c).isEmpty()) {
-        // No spec was accepted: the column goes again.
+        // No designation was accepted: the column goes again.
         moveColumn(c, grdOrder->cols() - 1);
         grdOrder->setCols(grdOrder->cols() - 1);
         m_colMerge.resize(size_t(grdOrder->cols()));

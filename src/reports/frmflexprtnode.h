@@ -2,7 +2,7 @@
 // frmFlexPrtNode, the subfield pop-up of a MARC-subfield column: two boxes
 // of four characters, the CNMARC and the USMARC subfield, shown at a cell
 // of the report grid or of the output set-up grid. Enter accepts two valid
-// specs (or one and an empty box) and writes them to the target; Esc, or
+// designations (or one and an empty box) and writes them to the target; Esc, or
 // the pop-up losing the activation, closes it leaving the target as it was.
 // A new pop-up is made for every use.
 

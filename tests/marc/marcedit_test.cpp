@@ -69,7 +69,7 @@ TEST(RecordEdit, SetDeleteSortMove) {
     const char *name;
     std::function<int(typMarcRecord &)> edit;
     std::vector<QString> tags;
-    QString check;  // spec whose all-values text must result
+    QString check;  // designation whose all-values text must result
     QString value;
   } cases[] = {
       {"set first $a only",

@@ -212,7 +212,7 @@ TEST_F(Columns, SimplePrintHidesOnlyTheMarcEntries) {
     EXPECT_FALSE(d->cmdNewMarc->isVisible());
     EXPECT_TRUE(d->chkOrder->isChecked());
   });
-  // The spec of a MARC column already there can still be changed.
+  // The designation of a MARC column already there can still be changed.
   w->grdOrder->setTextMatrix(1, 1, "$200a;.");
   frmFlexPrtNode *node = nullptr;
   whenModalShown<frmFlexPrtNode>([&](frmFlexPrtNode *n) {
@@ -248,7 +248,7 @@ TEST_F(Columns, OkRebuildsFromTheInput) {
     EXPECT_TRUE(d->screen()->availableGeometry().contains(d->frameGeometry()));
     ASSERT_EQ(g.rows(), 6);
     EXPECT_EQ(g.textMatrix(0, 1), u8("列内容"));
-    EXPECT_EQ(g.textMatrix(2, 1), "");  // the typed column: a MARC row with no spec
+    EXPECT_EQ(g.textMatrix(2, 1), "");  // the typed column: a MARC row with no designation
     EXPECT_TRUE(blnIsNewFieldRow(g, 2));
     EXPECT_EQ(g.textMatrix(3, 2), "Renamed");
     // The second "A" maps to the first input column of that title.
@@ -322,7 +322,7 @@ TEST_F(Columns, PickingAndMovingRows) {
     EXPECT_EQ(d->currentRow(), 0);
     EXPECT_FALSE(painted(d, 3));
 
-    // 自定义Marc子字段: Esc removes the new row again; a spec keeps it.
+    // 自定义Marc子字段: Esc removes the new row again; a designation keeps it.
     whenNode({}, {}, false);
     d->cmdNewMarc->click();
     EXPECT_EQ(g.rows(), 4);
@@ -341,7 +341,7 @@ TEST_F(Columns, PickingAndMovingRows) {
     EXPECT_TRUE(g.cellChecked(4, 3));
     EXPECT_EQ(g.textMatrix(4, 4), "0");
     EXPECT_EQ(setupTableOfGrid(g).rows[3].width, 900);
-    // A double-click on its content changes the spec.
+    // A double-click on its content changes the designation.
     whenModalShown<frmFlexPrtNode>([&](frmFlexPrtNode *n) {
       EXPECT_EQ(n->txtCN->text(), "200a");
       EXPECT_EQ(n->txtUS->text(), "245a");
@@ -614,7 +614,7 @@ TEST_P(ColumnsDb, MarcColumnsFillFromEachRowsRecord) {
   EXPECT_EQ(g.textMatrix(1, 1), "$200a;245a.");
   EXPECT_EQ(g.textMatrix(0, 1), u8("新增Marc子字段"));
   EXPECT_EQ(column(g, 1), QStringList({u8("中文题名"), "English title", ""}));
-  // A spec changed through the title fills the column again; Esc keeps it.
+  // A designation changed through the title fills the column again; Esc keeps it.
   whenNode("210d", "");
   dclickHeader(w, 1);
   EXPECT_EQ(g.textMatrix(1, 1), "$210d;.");

@@ -25,7 +25,7 @@ QString strSpecPair(const QString &cn, const QString &us) {
 void subSplitSpecPair(const QString &pair, QString *cn, QString *us) {
   QString rest = pair;
   *cn = strPopToken(rest, QStringLiteral(";"));
-  // The rest after the first ";" still begins where the US spec does.
+  // The rest after the first ";" still begins where the US designation does.
   rest = QStringLiteral(";") + rest;
   *us = strTakeBetween(rest, QStringLiteral(";"), QStringLiteral("."));
 }
@@ -57,7 +57,7 @@ QString firstOccurrence(const typMarcRecord &record, const QString &cn, const QS
 int intFillMarcColumn(const QStringList &keys, const QString &cn, const QString &us,
                       QStringList *cells, const MarcBatchLoader &loader) {
   cells->clear();
-  // Specs that name no subfield fill nothing: no record is read for them.
+  // Designations that name no subfield fill nothing: no record is read for them.
   if (cn.trimmed().size() != 4 && us.trimmed().size() != 4) {
     for (qsizetype i = 0; i < keys.size(); ++i) *cells << QString();
     return 0;

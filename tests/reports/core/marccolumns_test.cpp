@@ -1,4 +1,4 @@
-// MARC-subfield columns: the spec check of the pop-up and the fill of a
+// MARC-subfield columns: the designation check of the pop-up and the fill of a
 // column over the rows' keys, with a counting loader and with records
 // stored on both backends.
 
@@ -88,10 +88,10 @@ TEST(MarcColumnFill, EachDistinctRecordIsLoadedOnceAndTheRulesHold) {
   EXPECT_EQ(cells[1000], "");
   EXPECT_EQ(cells[1001], "");
 
-  // An empty US spec leaves the USMARC rows empty; a control field whole.
+  // An empty US designation leaves the USMARC rows empty; a control field whole.
   ASSERT_EQ(intFillMarcColumn(keys.mid(0, 2), "001a", "", &cells, loader), 0);
   EXPECT_EQ(cells, QStringList({"ID0", ""}));
-  // Specs that name nothing read no record.
+  // Designations that name nothing read no record.
   asked.clear();
   ASSERT_EQ(intFillMarcColumn(keys, "", "  ", &cells, loader), 0);
   EXPECT_TRUE(asked.isEmpty());
