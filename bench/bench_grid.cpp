@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QHeaderView>
 
 #include "platform/ui/ogrid.h"
 
@@ -52,6 +54,35 @@ void BM_GridAddItem(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_GridAddItem)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// A report laid out by a template: word wrap on, every column sized to its
+// widest text, then every row fitted (texts of one width sit on their
+// column's edge). Prints rows fitted per second.
+void BM_GridFitRowsToSizedColumns(benchmark::State &state) {
+  const int rows = int(state.range(0));
+  orvelt::ui::OGrid g;
+  g.resize(1000, 700);
+  fill(g, rows, 12);
+  g.setWordWrap(true);
+  g.horizontalHeader()->setResizeContentsPrecision(-1);  // widest of all rows
+  g.show();
+  QApplication::processEvents();
+  g.autoSizeCols(1, 12);
+  const int points = g.font().pointSize();
+  int round = 0;
+  for (auto _ : state) {
+    // Another font each round, so the fit is measured, not remembered.
+    state.PauseTiming();
+    QFont f = g.font();
+    f.setPointSize(points + (++round % 2));
+    g.setFont(f);
+    g.autoSizeCols(1, 12);
+    state.ResumeTiming();
+    g.autoSizeRows(1, rows);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * rows);
+}
+BENCHMARK(BM_GridFitRowsToSizedColumns)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1365,8 +1365,14 @@ int OGrid::sizeHintForRow(int viewRow) const {
       kind |= it->own ? 1 : 2;
       width += it->advance;
     }
-    // Room for what shaping may add, as the layouts allow.
-    if (wrap && width * 1.1 + fit->margin + 2 > columnWidth(v)) return QTableView::sizeHintForRow(viewRow);
+    // Room for what shaping may add, as the layouts allow. A text near its
+    // column's edge (a column sized to its widest texts holds many) is
+    // shaped whole: the layout keeps it on one line while its shaped width
+    // is within the column's less the margins and the grid line.
+    if (wrap && width * 1.1 + fit->margin + 2 > columnWidth(v) &&
+        std::ceil(fit->metrics.horizontalAdvance(text)) + fit->margin + (showGrid() ? 1 : 0) >
+            columnWidth(v))
+      return QTableView::sizeHintForRow(viewRow);
     if (fit->heights[kind] < 0) {
       QStyleOptionViewItem option;
       initViewItemOption(&option);

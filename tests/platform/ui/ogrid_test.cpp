@@ -692,6 +692,40 @@ TEST(OGrid, FittingRowsOfEveryKindOfTextGivesTheViewsOwnHeights) {
   }
 }
 
+// Columns sized to their widest texts put texts of one width on the edge;
+// fitting the rows keeps them on one line as the view does, and a column
+// a pixel or a few narrower wraps them as the view does.
+TEST(OGrid, FittingRowsToColumnsSizedToTheirTextsGivesTheViewsOwnHeights) {
+  OGrid g;
+  g.setCols(4);
+  g.setRows(61);
+  g.setFixedRows(1);
+  g.setFixedCols(1);
+  g.setWordWrap(true);
+  for (int r = 1; r < 61; ++r) {
+    g.setTextMatrix(r, 0, QString::number(r));
+    g.setTextMatrix(r, 1, QStringLiteral("%1 %2").arg(100000 + r).arg(r % 10));
+    g.setTextMatrix(r, 2, QString::fromUtf8("题名 %1-册").arg(10 + r % 80));
+    g.setTextMatrix(r, 3, QStringLiteral("ab cd %1").arg(r % 7));
+  }
+  g.resize(600, 400);
+  g.show();
+  for (const auto &[grid, narrower] :
+       std::vector<std::pair<bool, int>>{{true, 0}, {true, 1}, {true, 3}, {false, 0}, {false, 1}}) {
+    SCOPED_TRACE(testing::Message() << "grid " << grid << ", narrower " << narrower);
+    g.setShowGrid(grid);
+    g.autoSizeCols(1, 3);
+    for (int v = 0; v < 3; ++v) g.setColumnWidth(v, g.columnWidth(v) - narrower);
+    g.autoSizeRows(1, g.rows() - 1);
+    std::vector<int> fitted;
+    for (int r = 1; r < g.rows(); ++r) fitted.push_back(g.rowHeight(r));
+    for (int r = 1; r < g.rows(); ++r) {
+      g.resizeRowToContents(r - 1);
+      EXPECT_EQ(fitted[size_t(r - 1)], g.rowHeight(r)) << r;
+    }
+  }
+}
+
 // A grid of five rows under one fixed row whose rows 2 to 4 are left to a
 // writer that writes each cell as "row-key-col" and counts its calls.
 struct DeferredGrid {
