@@ -27,7 +27,7 @@ QMdiSubWindow *showInArea(QWidget *w) {
   }
   QMdiSubWindow *sub = area->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(sub->sizeHint().boundedTo(area->viewport()->size()));
+  sub->resize(sub->size().boundedTo(area->viewport()->size()));
   sub->show();
   return sub;
 }
