@@ -18,6 +18,7 @@
 #include "batches/frmexporttransfer.h"
 #include "batches/frmmissingprop.h"
 #include "batches/open.h"
+#include "printing/frmlabelselect.h"
 #include "batchestest.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/gridreport.h"
@@ -184,6 +185,28 @@ TEST_P(BatchWindows, ListReportCarriesTheColumnsTitlesAndCaptions) {
   EXPECT_EQ(got.lblInfo[2], u8("制表日期：") + today());
   EXPECT_EQ(got.lblInfo[3], u8("制表人：") + varGetSysValue(4).toString());
   EXPECT_FALSE(got.modal);
+}
+
+TEST_P(BatchWindows, LabelsAndCardsOfTheCurrentRow) {
+  frmTransferDoc w;
+  w.show();
+  ASSERT_EQ(w.Form_Load(), 0);
+  w.spdList->setCurrentCell(1, 1);
+  w.spdList_Click(1, 1);
+  int copies = -1;
+  orvelt::test::whenModalShown<orvelt::printing::frmBookMarkPrintSel>([&](orvelt::printing::frmBookMarkPrintSel *d) {
+    copies = d->labelCopies().lngRecordCount;
+    d->reject();
+  });
+  w.cmdPrintBookMark_Click();
+  EXPECT_EQ(copies, 3);  // D1's copies, as a hand-over document
+  EXPECT_FALSE(w.isVisible());
+  // Records that cannot be read are passed over and named when the run ends.
+  ScriptedPrompter::instance().clear();
+  EXPECT_EQ(orvelt::batches::intPrintBatchCards({"GONE1", "GONE2"}), 0);
+  ASSERT_FALSE(shown().isEmpty());
+  EXPECT_TRUE(shown().last().contains("GONE1") && shown().last().contains("GONE2"))
+      << shown().join(" / ").toStdString();
 }
 
 TEST_P(BatchWindows, RetrospectiveBatchCreatedSelectedAndDeleted) {
