@@ -136,7 +136,7 @@ void runStats(benchmark::State &state, const QString *dsn, bt::BatchKind kind, b
   bt::BatchStats s;
   for (auto _ : state) {
     const QString name = QStringLiteral("%1%2")
-                             .arg(kind == bt::BatchKind::HandOver ? u'H' : u'R')
+                             .arg(QChar(kind == bt::BatchKind::HandOver ? u'H' : u'R'))
                              .arg((i++ * 37) % kDocs, 4, 10, QLatin1Char('0'));
     if (bt::intBatchStats(kind, name, s) != 0) return state.SkipWithError("stats failed");
   }

@@ -105,9 +105,6 @@ frmBatchWindow::frmBatchWindow(BatchKind kind, QWidget *parent) : QWidget(parent
   optOrder[1] = option(this, "optOrder", 1, f.orderByDate);
   optCataSort[0] = option(this, "optCataSort", 0, "财产号");
   optCataSort[1] = option(this, "optCataSort", 1, f.cataSortByTime);
-  optTimeLimit[1]->setChecked(true);
-  optOrder[0]->setChecked(true);
-  optCataSort[0]->setChecked(true);
 
   spdList = new OGrid(this);
   spdList->setObjectName(QStringLiteral("spdList"));
@@ -157,6 +154,10 @@ frmBatchWindow::frmBatchWindow(BatchKind kind, QWidget *parent) : QWidget(parent
   else all << cmdNew << cmdDel;
   all << cmdCata << cmdCancel;
   for (int i = 0; i < all.size(); ++i) buttons->addWidget(all[i], i / 5, i % 5);
+  // Chosen once each pair has its own group: siblings would exclude each other.
+  optTimeLimit[1]->setChecked(true);
+  optOrder[0]->setChecked(true);
+  optCataSort[0]->setChecked(true);
   auto *v = new QVBoxLayout(this);
   v->addLayout(top);
   v->addLayout(options);

@@ -104,6 +104,8 @@ class BatchWindows : public testing::TestWithParam<Backend> {
 
 TEST_P(BatchWindows, HandOverListStatisticsAndPassToHoldings) {
   frmTransferDoc w;
+  EXPECT_TRUE(w.optTimeLimit[1]->isChecked() && w.optOrder[0]->isChecked() &&
+              w.optCataSort[0]->isChecked());
   ASSERT_EQ(w.Form_Load(), 0);
   auto *g = w.spdList;
   ASSERT_EQ(g->rows(), 5);
