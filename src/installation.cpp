@@ -57,6 +57,13 @@ void installProgramServices() {
   shell::neighbours().openLocationSortWkr = [](int operType) {
     batches::openLocationSortWkr(operType);
   };
+  shell::neighbours().openChildWindow = [](const QString &window, const QString &caption) {
+    if (window == QLatin1String("frmTransferDoc")) batches::openTransferDoc(caption);
+    else if (window == QLatin1String("frmMoveBatch")) batches::openMoveBatch();
+    else if (window == QLatin1String("frmExportTransfer")) batches::openExportTransfer();
+    else if (window == QLatin1String("frmMissingProp")) batches::openMissingProp();
+    else shell::subWindowNotBuilt(caption, window);
+  };
   shell::neighbours().openAttachmentList = [] { attachments::openAttachmentList(); };
   holdings::copyDialogHooks().openAttachment = attachments::showAttachment;
   recordwindow::recordWindowHooks().derivedWindows.attachmentWindow =

@@ -51,7 +51,10 @@ void frmMain::subWindowNotBuilt(const QString &caption, const QString &window) {
 
 void frmMain::subOpenChild(const QString &caption, const QString &window) {
   if (sh::blnShowOpenChild(m_mdi, window)) return;
-  subWindowNotBuilt(caption, window);
+  if (const auto &open = sh::neighbours().openChildWindow)
+    open(window, caption);
+  else
+    subWindowNotBuilt(caption, window);
 }
 
 QLineEdit *frmMain::quickSearchBox() const {
@@ -307,7 +310,7 @@ void frmMain::mnuFilePrintBookMark_Click() {
   if (!right("2014")) return;
   if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmTransferDoc")))
     w->setWindowTitle(QString::fromUtf8("按交接批次打印书标"));
-  subOpenChild(QString::fromUtf8("交接批次打印书标"), QStringLiteral("frmTransferDoc"));
+  subOpenChild(QString::fromUtf8("按交接批次打印书标"), QStringLiteral("frmTransferDoc"));
 }
 void frmMain::mnuMarcBrowseAddMarc_Click() {
   forward("MARC_BROWSE_AddMarc");

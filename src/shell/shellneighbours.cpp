@@ -72,6 +72,9 @@ ShellNeighbours defaults() {
   n.openLocationSortWkr = [](int) {
     subWindowNotBuilt(QString::fromUtf8("业务馆藏地选择"), QStringLiteral("frmLocationSortWkr"));
   };
+  n.openChildWindow = [](const QString &window, const QString &caption) {
+    subWindowNotBuilt(caption, window);
+  };
   n.openAttachmentList = [] {
     subWindowNotBuilt(QString::fromUtf8("附件查询"), QStringLiteral("frmAttachmentList"));
   };

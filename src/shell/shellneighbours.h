@@ -64,6 +64,10 @@ struct ShellNeighbours {
   // Opens the worker's location order of a business (or brings the open
   // one forward, unchanged).
   std::function<void(int operType)> openLocationSortWkr;
+  // Opens a child window the shell knows only by its object name, with its
+  // caption, when none of that name is open; by default it says the window
+  // is not built.
+  std::function<void(const QString &window, const QString &caption)> openChildWindow;
   // Opens the attachment query window (or brings the open one forward).
   std::function<void()> openAttachmentList;
   // Opens the UTF-8 MARC file conversion window (or brings the open one
