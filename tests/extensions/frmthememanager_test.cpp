@@ -155,7 +155,7 @@ TEST_F(ThemeManager, TheAppliedMarkMovesOnApplyAndTheWindowsChange) {
   EXPECT_EQ(w->lblDesc->text(), u8("嫩绿的界面"));
   EXPECT_FALSE(w->imgShow->pixmap().isNull());
   EXPECT_EQ(buttons(*w), "1010");  // the applied theme: neither removed nor applied again
-  shoot(w, "thememanager.png");
+  shoot(w, "theme-manager.png");
 
   select(*w, "Kautumn");
   EXPECT_EQ(w->lblVersion->text(), "2.1");
