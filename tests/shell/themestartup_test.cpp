@@ -1,8 +1,7 @@
 // The main window's theme at start-up and exit: the remembered theme (or
-// else the first) loaded and applied to the windows open then, its id saved
-// at exit; with no themes the remembered id goes back unchanged. With
-// ORVELT_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the main
-// window is saved there before and after a theme.
+// else the first) loaded and handed to the theme neighbour, its id saved at
+// exit; with no themes the remembered id goes back unchanged. What the theme
+// does to the main window is tested with the whole program (tests/day).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include "common/settingsregistry.h"
 #include "extensions/addinfixtures.h"
 #include "extensions/core/theme.h"
-#include "extensions/open.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
 #include "shell/shellneighbours.h"
@@ -31,7 +29,7 @@ class ThemeStartup : public testing::Test {
     orvelt::shell::resetNeighbours();
     orvelt::shell::neighbours().applyTheme = [this](cTheme &t) {
       applied << t.ID + ":" + QString::number(t.entries().size());
-      return orvelt::extensions::applyThemeToOpenWindows(t);
+      return true;
     };
     ScriptedPrompter::instance().clear();
   }
@@ -40,8 +38,7 @@ class ThemeStartup : public testing::Test {
     ScriptedPrompter::instance().clear();
     g_arrPath.clear();
   }
-  // A theme that colours the main window's menu bar (member 0 of its
-  // array) and tool bar.
+  // A theme of two entries for the main window's bars.
   void theme(const QString &folder, const QString &id, const QString &rgb) {
     QString controls;
     for (const char *c : {"cmdBar' index='0", "tbToolBar"})
@@ -57,20 +54,6 @@ class ThemeStartup : public testing::Test {
   void closeQuietly(frmMain &w) {
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w.close();
-  }
-  void shoot(QWidget &w, const QString &name) {
-    const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-      EXPECT_TRUE(w.grab().save(dir + "/" + name));
-    }
-  }
-  // Whether most of the bar is painted in the colour.
-  static bool paintedIn(QWidget *bar, const QColor &c) {
-    const QImage shot = bar->grab().toImage();
-    qint64 same = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) same += shot.pixelColor(x, y) == c;
-    return same * 2 > qint64(shot.width()) * shot.height();
   }
 
   TempHome m_home;
@@ -90,7 +73,6 @@ TEST_F(ThemeStartup, NoThemesKeepTheRememberedId) {
   EXPECT_FALSE(g_objCurTheme);
   ASSERT_TRUE(g_objThemes);
   EXPECT_EQ(g_objThemes->Path, m_home.file("themes"));
-  shoot(w, "mainwindow-before-theme.png");
   closeQuietly(w);
   EXPECT_EQ(storedStyle(), "Remembered");
   EXPECT_FALSE(g_objThemes);
@@ -102,10 +84,8 @@ TEST_F(ThemeStartup, TheRememberedOrElseTheFirstThemeIsAppliedAndSaved) {
   struct Case {
     const char *stored;
     const char *applied;
-    QColor colour;
   };
-  for (const Case &c : {Case{"gone", "first", QColor(200, 40, 40)},
-                        Case{"SECOND", "Second", QColor(40, 40, 200)}}) {
+  for (const Case &c : {Case{"gone", "first"}, Case{"SECOND", "Second"}}) {
     SCOPED_TRACE(c.stored);
     applied.clear();
     orvelt::saveSettingValue("StyleID", c.stored);
@@ -117,10 +97,6 @@ TEST_F(ThemeStartup, TheRememberedOrElseTheFirstThemeIsAppliedAndSaved) {
     EXPECT_EQ(g_strThemeId, c.applied);
     ASSERT_TRUE(g_objCurTheme);
     EXPECT_EQ(g_objCurTheme->ID, c.applied);
-    QApplication::processEvents();
-    EXPECT_TRUE(paintedIn(w.findChild<QWidget *>("cmdBar"), c.colour));
-    EXPECT_TRUE(paintedIn(w.findChild<QWidget *>("tbToolBar"), c.colour));
-    if (QString(c.stored) == "gone") shoot(w, "mainwindow-after-theme.png");
     closeQuietly(w);
     EXPECT_EQ(storedStyle(), c.applied);
     EXPECT_FALSE(g_objCurTheme);
