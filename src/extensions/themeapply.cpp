@@ -162,6 +162,8 @@ bool colourOf(const Value &v, QColor *c) {
 void setMember(QObject *o, const QString &name, const Value &v) {
   auto *w = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
   auto *action = qobject_cast<QAction *>(o);
+  // A window: top-level, or a child window of the main window's area.
+  const bool form = w && (w->isWindow() || qobject_cast<QMdiSubWindow *>(w->parentWidget()));
   const auto is = [&](const char *alias) {
     return name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
   };
@@ -178,7 +180,7 @@ void setMember(QObject *o, const QString &name, const Value &v) {
       b->setIcon(QIcon(v.picture));
     else if (action)
       action->setIcon(QIcon(v.picture));
-    else if (w && w->isWindow())
+    else if (form)
       w->setWindowIcon(QIcon(v.picture));
     return;
   }
@@ -196,7 +198,7 @@ void setMember(QObject *o, const QString &name, const Value &v) {
   }
   const QVariant plain = v.isNumber ? QVariant(v.number) : QVariant(v.text);
   if (is("Caption")) {
-    if (w && w->isWindow())
+    if (form)
       w->setWindowTitle(v.isNumber ? QString::number(v.number) : v.text);
     else if (!writeProperty(o, QStringLiteral("text"), plain))
       writeProperty(o, QStringLiteral("title"), plain);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -241,6 +243,26 @@ TEST_F(Apply, OnlyTheFirstOpenedInstanceAndEarlierThemesStay) {
   ASSERT_TRUE(orvelt::extensions::ApplyTheme(*a));
   EXPECT_EQ(second.tint(), QColor(Qt::red));
   EXPECT_EQ(later.tint(), QColor(Qt::gray));
+}
+
+TEST_F(Apply, AChildWindowOfAnAreaIsAWindowOfItsOwn) {
+  QMdiArea area;
+  area.setObjectName("frmArea");
+  auto *child = new frmThemed;
+  child->setObjectName("frmChild");
+  area.addSubWindow(child)->show();
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  const auto t = load(
+      "<Form id='frmChild'><FormTheme><ApplyParam>" + property("Caption", "String", {u8("子窗口")}) +
+      "</ApplyParam></FormTheme><Controls>" +
+      control("lblTitle", {}, property("Caption", "String", {"in child"})) +
+      "</Controls></Form><Form id='frmArea'><Controls>" +
+      control("lblTitle", {}, property("Caption", "String", {"through the area"})) +
+      "</Controls></Form>");
+  ASSERT_TRUE(orvelt::extensions::ApplyTheme(*t));
+  EXPECT_EQ(child->windowTitle(), u8("子窗口"));
+  EXPECT_EQ(child->lblTitle->text(), "in child");
 }
 
 #include "themeapply_test.moc"
