@@ -125,6 +125,9 @@ void installProgramServices() {
   shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
   shell::neighbours().openAddinManager = extensions::openAddinManager;
+  shell::neighbours().openThemeManager = extensions::openThemeManager;
+  shell::neighbours().applyTheme = extensions::applyThemeToOpenWindows;
+  extensions::installWindowTracker();
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;

@@ -1,10 +1,13 @@
 #pragma once
 // What src/main.cpp installs for the extensions: the licence viewer behind
-// the login window's link "查看最终用户许可协议", and the add-in manager of
-// the main window's command "mnuToolAddins".
+// the login window's link "查看最终用户许可协议", the add-in manager of
+// the main window's command "mnuToolAddins", the theme manager of
+// "mnuToolTheme" and the application of a theme to the open windows.
 
 class QWidget;
+class cTheme;
 class frmAddinManager;
+class frmThemeManager;
 
 namespace orvelt::extensions {
 
@@ -17,5 +20,16 @@ void showLicenceViewer(QWidget *owner);
 void openAddinManager(QWidget *mainWindow);
 // The open add-in manager, or null (tests).
 frmAddinManager *openedAddinManager();
+
+// Fills the theme manager's tree from g_objThemes and shows it modeless,
+// owned by mainWindow: the one window, made on first use.
+void openThemeManager(QWidget *mainWindow);
+// The open theme manager, or null (tests).
+frmThemeManager *openedThemeManager();
+
+// ApplyTheme (extensions/themeapply.h) over the windows open now; it also
+// starts the window tracker, so that later windows keep their opening order.
+bool applyThemeToOpenWindows(cTheme &theme);
+void installWindowTracker();
 
 }  // namespace orvelt::extensions

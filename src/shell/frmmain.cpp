@@ -28,6 +28,7 @@
 #include "common/ui/valuebox.h"
 #include "common/windowregistry.h"
 #include "extensions/core/addins.h"
+#include "extensions/core/theme.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
@@ -328,6 +329,8 @@ void frmMain::pInitialize() {
          std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainHeight")))));
   g_blnOpacFlagColumn = sh::neighbours().hasOpacFlagColumn();
 
+  g_strThemeId = s.text(QStringLiteral("StyleID"));
+  g_objThemes = std::make_unique<cThemesCollection>();
   g_objAddins = std::make_unique<cAddinsCollection>();
   subBuildMenuBar();
   subBuildToolBar();
@@ -340,7 +343,7 @@ void frmMain::pInitialize() {
     g_objAddins->LoadAddins(g_arrPath.value(0) + QStringLiteral("addins"));
   subRunAddinInitShortcuts();
   subLoadAddinMenus();
-  // No theme is installed on this platform: StyleID keeps its stored value.
+  loadStartTheme();
 
   for (const QString &key : sh::menuItemsHiddenAtStart())
     if (KeyedMenuItem *it = cmdBar->item(key)) it->setVisible(false);
@@ -370,6 +373,21 @@ void frmMain::pInitialize() {
   }
   LIB_WriteLogFile(QStringLiteral("frmMain.pInitialize"),
                    QString::fromUtf8("主窗口初始化用时 %1 ms").arg(clock.elapsed()));
+}
+
+void frmMain::loadStartTheme() {
+  g_objThemes->Module = 1;
+  g_objThemes->ConfigFile = QStringLiteral("theme.xml");
+  if (g_arrPath.value(0).isEmpty()) return;
+  g_objThemes->LoadThemes(g_arrPath.value(0) + QStringLiteral("themes"));
+  std::shared_ptr<cTheme> theme = g_objThemes->Item(g_strThemeId);
+  if (!theme) theme = g_objThemes->Item(1);
+  // With no theme installed the remembered id stays, to be saved back.
+  if (!theme) return;
+  g_strThemeId = theme->ID;
+  g_objCurTheme = theme;
+  theme->LoadTheme();
+  sh::neighbours().applyTheme(*theme);
 }
 
 void frmMain::placeOnFirstStart() {
@@ -822,7 +840,8 @@ bool frmMain::MDIForm_QueryUnload() {
 void frmMain::MDIForm_Unload() {
   m_unloaded = true;
   orvelt::SettingValues &s = orvelt::settings();
-  orvelt::saveSettingValue(QStringLiteral("StyleID"), s.text(QStringLiteral("StyleID")));
+  orvelt::saveSettingValue(QStringLiteral("StyleID"),
+                           g_objThemes ? g_strThemeId : s.text(QStringLiteral("StyleID")));
   if (!isMinimized()) {
     orvelt::saveSettingValue(QStringLiteral("MainLeft"), sh::pixelsToTwips(x()));
     orvelt::saveSettingValue(QStringLiteral("MainTop"), sh::pixelsToTwips(y()));
@@ -834,6 +853,8 @@ void frmMain::MDIForm_Unload() {
   if (chkZ39AutoSearch) sh::neighbours().saveControlState(chkZ39AutoSearch);
   subReleaseAddinAssemblies();
   subRemoveDeletedAddins();
+  g_objCurTheme.reset();
+  g_objThemes.reset();
   g_objAddins.reset();
   intWriteOperLog(QStringLiteral("60043"), {}, {}, {}, QString::fromUtf8("编目"));
   if (LIB_DB_Close() < 0) LIB_ReportError();

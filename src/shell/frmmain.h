@@ -213,6 +213,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   Q_INVOKABLE void mnuHelpAbout_Click();
   // The add-in manager, modeless (its tree refilled when it is open).
   Q_INVOKABLE void mnuToolAddins_Click();
+  Q_INVOKABLE void mnuToolTheme_Click();
   Q_INVOKABLE void mnuTemplateNew_Click();
   Q_INVOKABLE void subAddToPrintQueue();
   Q_INVOKABLE void subDataCentreSearch();
@@ -243,6 +244,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
  private:
   bool MDIForm_QueryUnload();
   void MDIForm_Unload();
+  // The remembered theme (else the first one) loaded and applied.
+  void loadStartTheme();
   void subBuildMenuBar();
   void subBuildToolBar();
   void subSetMenuCaptions();

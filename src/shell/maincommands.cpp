@@ -331,6 +331,10 @@ void frmMain::mnuToolAddins_Click() {
   sh::neighbours().openAddinManager(this);
 }
 
+void frmMain::mnuToolTheme_Click() {
+  sh::neighbours().openThemeManager(this);
+}
+
 void frmMain::mnuHelpAbout_Click() {
   auto *about = new frmBMLogo;
   about->setParent(this, about->windowFlags() | Qt::Window);

@@ -292,7 +292,7 @@ const std::vector<CommandDef> kCommands = {
     {"CommonSearch2", I, ""},
     {"CommonSearch3", I, ""},
     {"mnuFindText", P, "mnuFindText_Click"},
-    {"mnuToolTheme", I, ""},
+    {"mnuToolTheme", P, "mnuToolTheme_Click"},
     {"mnuToolAddins", P, "mnuToolAddins_Click"},
     {"mnuToolNews", I, ""},
     {"mnuToolFeedback", N, ""},

@@ -52,6 +52,8 @@ ShellNeighbours defaults() {
   n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
   n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };
   n.openAddinManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("插件管理")); };
+  n.openThemeManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("界面主题")); };
+  n.applyTheme = [](cTheme &) { return false; };
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
   n.showOptions = [](QWidget *) {

@@ -13,6 +13,7 @@
 #include "common/ui/recordwindowrequest.h"
 
 class QWidget;
+class cTheme;
 struct typMarcRecord;
 
 namespace orvelt::shell {
@@ -38,6 +39,11 @@ struct ShellNeighbours {
   // The add-in manager (frmAddinManager), modeless, owned by the main
   // window; a second call refills the open one's tree and raises it.
   std::function<void(QWidget *mainWindow)> openAddinManager;
+  // The theme manager (frmThemeManager), the same way.
+  std::function<void(QWidget *mainWindow)> openThemeManager;
+  // Applies a loaded theme to the windows open now (default: nothing is
+  // applied); false when the walk broke off.
+  std::function<bool(cTheme &theme)> applyTheme;
   // Opens the login window in re-login mode with this status text; returns
   // when it closes after a successful check.
   std::function<void(const QString &statusText)> relogin;

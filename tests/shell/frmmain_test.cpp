@@ -147,7 +147,7 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
     EXPECT_NE(spy.list[0], "addin") << c.key;
   }
   EXPECT_EQ(menuCommandTable().size(), 114u);
-  EXPECT_EQ(procedures + 2, 102);
+  EXPECT_EQ(procedures + 2, 103);
   // Keys are case-sensitive: a near miss goes to the add-ins.
   spy.list.clear();
   w.cmdBar_ItemClick("MNUFILEEXIT");

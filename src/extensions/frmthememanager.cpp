@@ -1,0 +1,478 @@
+#include "extensions/frmthememanager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "common/ui/webopener.h"
+#include "extensions/core/theme.h"
+#include "extensions/core/utility.h"
+#include "extensions/open.h"
+#include "extensions/themeapply.h"
+#include "extensions/utilityui.h"
+#include "platform/prompter.h"
+#include "platform/settings.h"
+#include "platform/ui/twips.h"
+
+namespace {
+
+using orvelt::ui::twipsToPixels;
+
+const QString kDefault = QStringLiteral("Default");
+const QString kApplied = QString::fromUtf8("(当前应用主题)");
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+orvelt::PromptAnswer ask(orvelt::PromptIcon icon, const QString &title, const QString &text,
+                         orvelt::PromptButtons buttons = orvelt::PromptButtons::Ok) {
+  orvelt::PromptRequest r;
+  r.type = icon == orvelt::PromptIcon::Question ? u'Q' : u'E';
+  r.icon = icon;
+  r.title = title;
+  r.text = text;
+  r.buttons = buttons;
+  return orvelt::prompter().ask(r);
+}
+
+void showInvalid() {
+  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
+      QString::fromUtf8("界面主题文件无效！"));
+}
+
+void showFailure(const QString &text) {
+  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"), text);
+}
+
+QPointer<frmThemeManager> s_manager;
+
+}  // namespace
+
+namespace orvelt::extensions {
+
+void openThemeManager(QWidget *mainWindow) {
+  if (!s_manager) {
+    s_manager = new frmThemeManager(mainWindow);
+    s_manager->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  s_manager->subLoadThemeTree();
+  s_manager->show();
+  s_manager->raise();
+  s_manager->activateWindow();
+}
+
+frmThemeManager *openedThemeManager() {
+  return s_manager.data();
+}
+
+bool applyThemeToOpenWindows(cTheme &theme) {
+  return ApplyTheme(theme);
+}
+
+}  // namespace orvelt::extensions
+
+frmThemeManager::frmThemeManager(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(QStringLiteral("frmThemeManager"));
+  setWindowTitle(QString::fromUtf8("主题管理器"));
+  setModal(false);
+
+  tbStandard = new QToolBar(this);
+  tbStandard->setObjectName(QStringLiteral("tbStandard"));
+  tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tbStandard->setIconSize(QSize(16, 16));
+  struct Def {
+    const char *key, *caption;
+    QStyle::StandardPixmap icon;
+    QKeySequence shortcut;
+  };
+  const Def defs[] = {
+      {"Install", "安装主题", QStyle::SP_DialogOpenButton, QKeySequence(Qt::Key_Insert)},
+      {"UnInstall", "卸载主题", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete)},
+      {"Upgrade", "检查更新", QStyle::SP_BrowserReload, QKeySequence()},
+      {"Apply", "应用主题", QStyle::SP_DialogApplyButton, QKeySequence(Qt::Key_F4)},
+  };
+  for (const Def &d : defs) {
+    QAction *a = tbStandard->addAction(style()->standardIcon(d.icon), QString::fromUtf8(d.caption));
+    a->setObjectName(QString::fromLatin1(d.key));
+    a->setShortcut(d.shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+    const QString key = QString::fromLatin1(d.key);
+    connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
+  }
+
+  tvTree = new QTreeWidget(this);
+  tvTree->setObjectName(QStringLiteral("tvTree"));
+  tvTree->setHeaderHidden(true);
+  tvTree->setRootIsDecorated(false);
+  tvTree->setFixedWidth(twipsToPixels(2700));
+  connect(tvTree, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem *n, int) { tvTree_NodeClick(n); });
+  // Arrow keys move the selection as clicks do.
+  connect(tvTree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *n, QTreeWidgetItem *) {
+            if (n) tvTree_NodeClick(n);
+          });
+
+  picInfo = new QWidget(this);
+  picInfo->setObjectName(QStringLiteral("picInfo"));
+  auto *info = new QGridLayout(picInfo);
+  info->setContentsMargins(4, 4, 4, 4);
+  QFont bold = font();
+  bold.setBold(true);
+  auto value = [&](const char *caption, const char *name, int row) {
+    info->addWidget(new QLabel(QString::fromUtf8(caption), picInfo), row, 0, Qt::AlignTop);
+    auto *l = new QLabel(picInfo);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(bold);
+    info->addWidget(l, row, 1);
+    return l;
+  };
+  lblVersion = value("版本：", "lblVersion", 0);
+  lblDesc = value("描述：", "lblDesc", 1);
+  lblDesc->setWordWrap(true);
+  lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblDesc->setFixedHeight(lblDesc->fontMetrics().lineSpacing() * 2 + 2);
+  info->setColumnStretch(1, 1);
+
+  picShow = new QWidget(this);
+  picShow->setObjectName(QStringLiteral("picShow"));
+  imgShow = new QLabel(picShow);
+  imgShow->setObjectName(QStringLiteral("imgShow"));
+  imgShow->setAlignment(Qt::AlignCenter);
+  imgShow->setFixedSize(twipsToPixels(3960), twipsToPixels(2790));
+  imgShow->setScaledContents(true);
+  auto *show = new QVBoxLayout(picShow);
+  show->setContentsMargins(0, 0, 0, 0);
+  show->addWidget(imgShow, 0, Qt::AlignCenter);
+
+  imgDefault = new QLabel(this);
+  imgDefault->setObjectName(QStringLiteral("imgDefault"));
+  imgDefault->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(16, 16));
+  imgDefault->hide();
+
+  lblGetOther = new QLabel(QString::fromUtf8("获取更多的主题"), this);
+  lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
+  lblGetOther->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+  lblGetOther->setCursor(Qt::PointingHandCursor);
+  lblGetOther->setFocusPolicy(Qt::StrongFocus);
+  lblGetOther->installEventFilter(this);
+
+  imgCorner = new QLabel(this);
+  imgCorner->setObjectName(QStringLiteral("imgCorner"));
+  imgCorner->setPixmap(style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(12, 12));
+  imgCorner->setFixedSize(12, 12);
+
+  auto *right = new QVBoxLayout;
+  right->addWidget(picInfo);
+  right->addWidget(picShow, 1);
+  auto *bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(lblGetOther);
+  bottom->addSpacing(14);
+  right->addLayout(bottom);
+  auto *body = new QHBoxLayout;
+  body->addWidget(tvTree);
+  body->addLayout(right, 1);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 0, 4, 4);
+  layout->addWidget(tbStandard);
+  layout->addLayout(body, 1);
+  setFixedSize(twipsToPixels(7380), twipsToPixels(4605));
+
+  // Form load.
+  m_cUnzip = new cUnzip;
+  picProcess = new ProgressStrip(this);
+  picProcess->stop();
+  tvTree->setFocus();
+}
+
+frmThemeManager::~frmThemeManager() {
+  delete m_cUnzip;
+}
+
+QAction *frmThemeManager::button(const QString &key) const {
+  return tbStandard->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
+}
+
+QTreeWidgetItem *frmThemeManager::node(const QString &key) const {
+  for (int i = 0; i < tvTree->topLevelItemCount(); ++i)
+    if (tvTree->topLevelItem(i)->data(0, kKeyRole).toString() == key) return tvTree->topLevelItem(i);
+  return nullptr;
+}
+
+void frmThemeManager::setNodeImage(QTreeWidgetItem *n, const QString &imageKey) {
+  n->setIcon(0, ilsTree.icon(imageKey));
+  n->setData(0, kImageRole, imageKey);
+}
+
+QTreeWidgetItem *frmThemeManager::addNode(const cTheme &theme) {
+  const bool applied = theme.ID == g_strThemeId;
+  const QString key = (applied ? QStringLiteral("A") : QStringLiteral("K")) + theme.ID;
+  if (node(key)) return nullptr;
+  auto *n = new QTreeWidgetItem(QStringList{applied ? theme.Name + kApplied : theme.Name});
+  n->setData(0, kKeyRole, key);
+  tvTree->addTopLevelItem(n);
+  const QString imageKey = QStringLiteral("K") + theme.ID;
+  setNodeImage(n, ilsTree.contains(imageKey) ? imageKey : kDefault);
+  return n;
+}
+
+std::shared_ptr<cTheme> frmThemeManager::themeOf(QTreeWidgetItem *n) const {
+  if (!n || !g_objThemes) return nullptr;
+  const QString key = n->data(0, kKeyRole).toString();
+  if (key.size() < 2 || key == kDefault) return nullptr;
+  return g_objThemes->Themes().Item(key.mid(1));
+}
+
+void frmThemeManager::disableThemeButtons() {
+  button(QStringLiteral("UnInstall"))->setEnabled(false);
+  button(QStringLiteral("Upgrade"))->setEnabled(false);
+  button(QStringLiteral("Apply"))->setEnabled(false);
+}
+
+void frmThemeManager::subLoadThemeTree() {
+  const QSignalBlocker quiet(tvTree);
+  tvTree->clear();
+  ilsTree = orvelt::ui::ImageList();
+  ilsTree.add(kDefault, QIcon(imgDefault->pixmap()));
+  if (g_objThemes) {
+    for (const auto &e : g_objThemes->Themes())
+      if (!e.theme->DemoIcon.isNull())
+        ilsTree.add(QStringLiteral("K") + e.theme->ID, QIcon(QPixmap::fromImage(e.theme->DemoIcon)));
+    for (const auto &e : g_objThemes->Themes()) addNode(*e.theme);
+  }
+  if (QTreeWidgetItem *first = tvTree->topLevelItem(0)) {
+    tvTree->setCurrentItem(first);
+    tvTree_NodeClick(first);
+  } else {
+    disableThemeButtons();
+    lblVersion->clear();
+    lblDesc->clear();
+    imgShow->clear();
+  }
+}
+
+void frmThemeManager::tbStandard_ButtonClick(const QString &key) {
+  if (key == QLatin1String("Install"))
+    subInstallTheme();
+  else if (key == QLatin1String("UnInstall"))
+    subUninstallTheme();
+  else if (key == QLatin1String("Apply"))
+    subApplyTheme();
+}
+
+void frmThemeManager::tvTree_NodeClick(QTreeWidgetItem *n) {
+  const std::shared_ptr<cTheme> t = themeOf(n);
+  if (!t) {
+    disableThemeButtons();
+    return;
+  }
+  lblVersion->setText(t->Version);
+  lblDesc->setText(t->Description);
+  if (t->DemoPic.isNull())
+    imgShow->clear();
+  else
+    imgShow->setPixmap(QPixmap::fromImage(t->DemoPic));
+  imgShow->repaint();
+  const bool applied = n->data(0, kKeyRole).toString().startsWith(u'A');
+  button(QStringLiteral("UnInstall"))->setEnabled(tvTree->topLevelItemCount() >= 2 && !applied);
+  button(QStringLiteral("Upgrade"))->setEnabled(true);
+  button(QStringLiteral("Apply"))->setEnabled(!applied);
+}
+
+void frmThemeManager::lblGetOther_Click() {
+  const QString address = orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
+                                             QStringLiteral("https://www.orvelt.example"));
+  if (!orvelt::ui::openWebAddress(address))
+    showFailure(QString::fromUtf8("无法打开网址：") + address);
+}
+
+bool frmThemeManager::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == lblGetOther) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      lblGetOther_Click();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent *>(event)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        lblGetOther_Click();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmThemeManager::subShowProgress() {
+  auto *placeholder = new QTreeWidgetItem(QStringList{QString()});
+  placeholder->setData(0, kKeyRole, kDefault);
+  {
+    const QSignalBlocker quiet(tvTree);
+    tvTree->insertTopLevelItem(0, placeholder);
+  }
+  setNodeImage(placeholder, kDefault);
+  picProcess->move(tvTree->geometry().topLeft() + QPoint(twipsToPixels(420), twipsToPixels(75)));
+  picProcess->start();
+}
+
+void frmThemeManager::subHideProgress() {
+  picProcess->stop();
+  const QSignalBlocker quiet(tvTree);
+  delete node(kDefault);
+}
+
+bool frmThemeManager::installStaged(const QString &staging, const QString &folder) {
+  const QString config = g_objThemes->ConfigFile;
+  const QString stagedFolder = staging + u'/' + folder;
+  // The description keeps the name the start-up scan looks for, whatever
+  // letter case the package gave it.
+  for (const QString &f : QDir(stagedFolder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (f.compare(config, Qt::CaseInsensitive) == 0 && f != config)
+      QDir(stagedFolder).rename(f, config);
+  {
+    cTheme probe;
+    // A description that does not load is passed over without a word.
+    if (!probe.Initialize(stagedFolder + u'/' + config)) return false;
+    if (g_objThemes->Themes().Item(probe.ID)) {
+      showFailure(QString::fromUtf8("已经安装了标识为") + probe.ID +
+                  QString::fromUtf8("的界面主题，未安装") + probe.Name + QString::fromUtf8("。"));
+      return false;
+    }
+  }
+  const QString target = g_objThemes->Path + u'/' + folder;
+  if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    showFailure(QString::fromUtf8("界面主题目录") + folder +
+                QString::fromUtf8("已经存在，未安装此界面主题。"));
+    return false;
+  }
+  if (!QDir().rename(stagedFolder, target)) {
+    showFailure(QString::fromUtf8("界面主题目录") + folder +
+                QString::fromUtf8("无法移入主题文件夹。"));
+    return false;
+  }
+  auto theme = std::make_shared<cTheme>();
+  if (!theme->Initialize(target + u'/' + config)) return false;
+  cTheme *t = theme.get();
+  if (!g_objThemes->Themes().Add(theme, t->ID)) return false;
+  const QString key = QStringLiteral("K") + t->ID;
+  if (!t->DemoIcon.isNull()) ilsTree.add(key, QIcon(QPixmap::fromImage(t->DemoIcon)));
+  if (QTreeWidgetItem *n = addNode(*t)) {
+    const QSignalBlocker quiet(tvTree);
+    tvTree->setCurrentItem(n);
+    tvTree_NodeClick(n);
+  }
+  return true;
+}
+
+void frmThemeManager::subInstallTheme() {
+  if (!g_objThemes) return;
+  const QString file = strShowOpenFileDialog(
+      this, QString::fromUtf8("选择要安装的界面主题"),
+      QString::fromUtf8("主题文件 (*.htz)|*.htz|所有文件(*.*)|*.*"), QString());
+  if (file.isEmpty()) return;
+  if (ask(orvelt::PromptIcon::Question, QString::fromUtf8("确定"),
+          QString::fromUtf8("是否确定从 ") + file + QString::fromUtf8(" 中安装界面主题？"),
+          orvelt::PromptButtons::OkCancel) != orvelt::AnswerOk)
+    return;
+  subShowProgress();
+
+  const QString config = QStringLiteral("theme.xml");
+  m_cUnzip->setZipFile(file);
+  m_cUnzip->Directory();
+  QStringList folders;
+  m_cUnzip->GetFilePath(config, folders);
+  folders.removeFirst();
+  // A description at the root would make the themes folder itself the
+  // theme's folder (and its removal delete every theme); one deeper than a
+  // folder could never be removed as a theme folder.
+  bool placed = !folders.isEmpty();
+  for (const QString &f : folders)
+    if (f.isEmpty() || f.contains(u'/')) placed = false;
+  if (!m_cUnzip->IsExistFile(config) || m_cUnzip->blnUnsafe() || !placed) {
+    subHideProgress();
+    showInvalid();
+    return;
+  }
+  const QString themes = g_objThemes->Path;
+  if (themes.isEmpty() || !QDir().mkpath(themes)) {
+    subHideProgress();
+    showFailure(QString::fromUtf8("主题文件夹无法建立：") + themes);
+    return;
+  }
+  QTemporaryDir staging(themes + QStringLiteral("/.staging-XXXXXX"));
+  if (!staging.isValid()) {
+    subHideProgress();
+    showFailure(QString::fromUtf8("主题文件夹不能写入：") + themes);
+    return;
+  }
+  m_cUnzip->setUnzipFolder(staging.path());
+  m_cUnzip->UseFolderNames = true;
+  const bool unpacked = m_cUnzip->Unzip();
+  subHideProgress();
+  if (!unpacked) {
+    showFailure(QString::fromUtf8("界面主题文件解压失败：") + m_cUnzip->lastError());
+    return;
+  }
+  folders.removeDuplicates();
+  for (const QString &f : folders) installStaged(staging.path(), f);
+}
+
+void frmThemeManager::subUninstallTheme() {
+  QTreeWidgetItem *n = tvTree->currentItem();
+  if (!n || !g_objThemes) return;
+  if (n->data(0, kKeyRole).toString().startsWith(u'A')) {
+    ask(orvelt::PromptIcon::Error, QString::fromUtf8("提示"),
+        QString::fromUtf8("不能卸载当前应用主题！"));
+    button(QStringLiteral("UnInstall"))->setEnabled(false);
+    return;
+  }
+  const QString name = n->text(0);
+  if (ask(orvelt::PromptIcon::Question, QString::fromUtf8("卸载 ") + name,
+          QString::fromUtf8("您确定要卸载界面主题 ") + name + QString::fromUtf8(" 吗？"),
+          orvelt::PromptButtons::OkCancel) != orvelt::AnswerOk)
+    return;
+  const std::shared_ptr<cTheme> t = themeOf(n);
+  if (!t) return;
+  g_objThemes->Themes().Remove(t->ID);
+  // Only a direct subfolder of the themes folder is ever deleted.
+  const QString folder = strTrailingBackslash(t->ThemePath, false);
+  const QString themes = QFileInfo(g_objThemes->Path).absoluteFilePath();
+  if (QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath() ==
+          QFileInfo(themes).canonicalFilePath() &&
+      !QFileInfo(folder).isSymLink())
+    blnDeleteFolder(folder, true, themes);
+  subLoadThemeTree();
+}
+
+void frmThemeManager::subApplyTheme() {
+  QTreeWidgetItem *n = tvTree->currentItem();
+  if (!n || !g_objThemes) return;
+  g_strThemeId = n->data(0, kKeyRole).toString().mid(1);
+  g_objCurTheme = g_objThemes->Themes().Item(g_strThemeId);
+  if (!g_objCurTheme) {
+    ask(orvelt::PromptIcon::Error, QString::fromUtf8("提示"),
+        QString::fromUtf8("选定主题应用失败！"));
+    g_objCurTheme = g_objThemes->Themes().Item(1);
+    if (g_objCurTheme) g_strThemeId = g_objCurTheme->ID;
+  }
+  if (g_objCurTheme) {
+    g_objCurTheme->LoadTheme();
+    orvelt::extensions::ApplyTheme(*g_objCurTheme);
+  }
+  subLoadThemeTree();
+}
+
+void frmThemeManager::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  if (!isMinimized() && imgCorner)
+    imgCorner->move(width() - imgCorner->width(), height() - imgCorner->height());
+}

@@ -1,0 +1,84 @@
+// A theme through the whole program: the services the program installs,
+// the main window's start-up applying the remembered theme to its menu bar
+// (member 0 of its control array) and tool bar. With ORVELT_SCREENSHOT_DIR
+// set (under Xvfb, QT_QPA_PLATFORM=xcb) the main window is saved there
+// before and after the theme.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "common/environment.h"
+#include "common/settingsregistry.h"
+#include "extensions/core/theme.h"
+#include "installation.h"
+#include "platform/settings.h"
+#include "shell/frmmain.h"
+#include "shell/shellneighbours.h"
+#include "support/scriptedprompter.h"
+#include "support/testenv.h"
+
+using namespace orvelt::test;
+
+namespace {
+
+// Whether most of the bar is painted in the colour.
+bool paintedIn(QWidget *bar, const QColor &c) {
+  const QImage shot = bar->grab().toImage();
+  qint64 same = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) same += shot.pixelColor(x, y) == c;
+  return same * 2 > qint64(shot.width()) * shot.height();
+}
+
+void writeTheme(const QString &folder, const QByteArray &xml) {
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile f(folder + "/theme.xml");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(xml);
+}
+
+void shoot(QWidget &w, const QString &name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(w.grab().save(dir + "/" + name));
+  }
+}
+
+}  // namespace
+
+TEST(Themes, TheRememberedThemeRecoloursTheMainWindowsBars) {
+  TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  orvelt::userSettings()->clear();
+  orvelt::installProgramServices();
+  ScriptedPrompter::instance().clear();
+  const QColor red(200, 40, 40);
+  for (const bool themed : {false, true}) {
+    SCOPED_TRACE(themed);
+    if (themed)
+      writeTheme(home.file("themes/qzui.orvelt.bm.red.1"),
+                       "<theme id='red'><Form id='FRMMAIN'><Controls>"
+                       "<Control id='cmdBar' index='0'><ApplyParam><Property><Name>BackColor</Name>"
+                       "<Type>RGBColor</Type><Value>200,40,40</Value></Property></ApplyParam>"
+                       "</Control><Control id='tbToolBar'><ApplyParam><Property><Name>backcolor"
+                       "</Name><Type>StrColor</Type><Value>&amp;H2828C8</Value></Property>"
+                       "</ApplyParam></Control></Controls></Form></theme>");
+    frmMain w;
+    w.pInitialize();
+    w.resize(1024, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(paintedIn(w.findChild<QWidget *>("cmdBar"), red), themed);
+    EXPECT_EQ(paintedIn(w.findChild<QWidget *>("tbToolBar"), red), themed);
+    shoot(w, themed ? "mainwindow-after-theme.png" : "mainwindow-before-theme.png");
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+    w.close();
+    EXPECT_EQ(orvelt::storedSettingValue("StyleID").toString(), themed ? "red" : "DefaultTheme");
+  }
+  orvelt::shell::resetNeighbours();
+  ScriptedPrompter::instance().clear();
+  g_arrPath.clear();
+}
