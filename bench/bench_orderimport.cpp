@@ -7,7 +7,8 @@
 // commit) timed apart; beside it the bare save of the same records
 // (intSaveMarc mode 0, a transaction of its own with its number) in the
 // same run, and the ratio; and the peak memory (VmHWM) as a multiple of
-// the file's size (for the .xlsx, of its unpacked sheet and strings). Each
+// the file's size (for the .xlsx, of its unpacked sheet and strings), whole
+// and as its growth over what the process held before opening the file. Each
 // run is a child process of its own, so that each peak is its own and no
 // connection crosses a fork.
 
@@ -84,6 +85,7 @@ struct Figures {
   double rate = 0, bareRate = 0;
   double drawMs = 0, saveMs = 0, callMs = 0;
   double peakTimes = 0;
+  double growthTimes = 0;  // the peak less what the process held before the file
   int imported = 0;
   bool ok = false;
 };
@@ -113,6 +115,9 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, bool
   if (acq::saveEditedFormat(e).outcome != acq::FormatSaveOutcome::Saved) return f;
   acq::ImportFormat format;
   if (acq::intLoadImportFormat("BENCH", name, format) != 0) return f;
+  // What the program and its libraries hold before the file is opened: the
+  // file's own cost is the growth over it.
+  const long baseKb = statusKb("VmRSS:");
   acq::ExtSource source;
   if (acq::openExtDB(file, QFileInfo(file).fileName(), kind, format.m_varTransDetail, source) != 0 ||
       source.rstAsord->RecordCount() != kRows) {
@@ -155,6 +160,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, bool
     f.callMs = res.callNs / 1e6;
   }
   f.peakTimes = statusKb("VmHWM:") * 1024.0 / size;
+  f.growthTimes = (statusKb("VmHWM:") - baseKb) * 1024.0 / size;
   f.ok = true;
   source.close();
   LIB_DB_Disconnect();
@@ -235,10 +241,11 @@ int main(int argc, char **argv) {
       }
       std::printf("%s %s (%.1f MB%s): imported %.0f rows/s (draws %.0f ms, saves %.0f ms, calls "
                   "%.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory %.2fx the "
-                  "file (the bare save's %.2fx)\n",
+                  "file (the bare save's %.2fx), of which the growth after opening it %.2fx "
+                  "(the bare save's %.2fx)\n",
                   name, what, size / 1e6, k == 0 ? "" : " unpacked", imp.rate, imp.drawMs,
                   imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes,
-                  bare.peakTimes);
+                  bare.peakTimes, imp.growthTimes, bare.growthTimes);
       std::fflush(stdout);
     }
   }

@@ -148,6 +148,11 @@ QString cExtension::GetChildPathKey(const QString &key) const {
   return {};
 }
 
+QString cAddin::subFormatLoadFailure(int number) const {
+  return QString::fromUtf8("不能调用插件定义文件\n") + AddinFileName +
+         QString::fromUtf8("。 原因：\n\n") + QString::number(number);
+}
+
 cAddin::~cAddin() {
   m_extensions.clear();
   AddinOption.reset();

@@ -95,6 +95,11 @@ class cAddin {
   // read is not added, and the add-in still counts as read.
   int Initialize(const QString &file, bool bLoad);
 
+  // The text telling that this add-in's description could not be used,
+  // with the failure's number. Nothing shows it: a description that fails
+  // leaves its add-in out in silence.
+  QString subFormatLoadFailure(int number) const;
+
   // The assemblies in the order their classes were first imported.
   const std::vector<std::unique_ptr<cAssembly>> &Assemblys() const { return m_assemblys; }
   const QList<cExtension> &Extensions() const { return m_extensions; }
