@@ -498,7 +498,7 @@ void frmMarcOut::cmdOutput_Click() {
     setEnabled(true);
     m_exporting = false;
     if (r.outcome == orvelt::reports::TableExportOutcome::Failed) {
-      intShowMsg(u'E' + r.error);
+      if (!r.shown) intShowMsg(u'E' + r.error);
       return;
     }
   }

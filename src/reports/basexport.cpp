@@ -211,7 +211,9 @@ TableExportResult subExportGridToTable(ui::OGrid &grid, int firstRow, QWidget *p
     return result;
   }
   if (!chooseFileAndTable(parent)) {
-    result.outcome = TableExportOutcome::Cancelled;
+    result.outcome = expBook().failed ? TableExportOutcome::Failed : TableExportOutcome::Cancelled;
+    result.shown = expBook().failed;
+    result.fileName = g_strExpFile;
     return result;
   }
   const qint64 count = qMax(0, grid.rows() - firstRow);

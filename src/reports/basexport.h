@@ -57,6 +57,8 @@ struct ExportBook {
   TableBook book;
   bool isNew = true;
   bool loaded = false;
+  // A dialog failed and showed why: the export stops as failed.
+  bool failed = false;
 };
 ExportBook &expBook();
 // Reads g_strExpFile into expBook() unless it is new or read already;
@@ -75,6 +77,7 @@ struct TableExportResult {
   QString fileName;
   qint64 rows = 0;
   QString error;
+  bool shown = false;  // the error was shown already
 };
 
 // The query's rows into a table chosen through frmExpAccessFile and

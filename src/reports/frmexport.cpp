@@ -142,7 +142,10 @@ frmExpAccessTable::frmExpAccessTable(QWidget *parent) : QDialog(parent) {
 }
 
 void frmExpAccessTable::failed(const QString &why) {
-  if (!why.isEmpty()) intShowMsg(u'E' + why);
+  if (!why.isEmpty()) {
+    intShowMsg(u'E' + why);
+    expBook().failed = true;
+  }
   reject();
 }
 

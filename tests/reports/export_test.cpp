@@ -20,6 +20,8 @@
 #include "reports/basexport.h"
 #include "reports/frmexport.h"
 #include "reportstest.h"
+#include "support/testdb.h"
+#include "common/db.h"
 
 using namespace reportstest;
 using orvelt::ui::FileDialogAnswer;
@@ -102,7 +104,8 @@ TEST_F(ReportExport, TextHtmlAndXmlFromTheMenu) {
   w->menuExp01->trigger();
   EXPECT_EQ(readAll(txt), written);
   ASSERT_EQ(asked().size(), 1);
-  EXPECT_TRUE(asked()[0].contains(QLatin1String("WCF011")) || asked()[0].contains(u8("覆盖")));
+  EXPECT_TRUE(asked()[0].contains(QLatin1String("CF011")) || asked()[0].contains(u8("覆盖")))
+      << asked()[0].toStdString();
 
   ScriptedPrompter::instance().clear();
   files = {path("r.html"), path("r.xml")};
@@ -229,7 +232,8 @@ TEST_F(ReportExport, Exp2TableRefusals) {
   fillGrid(grid, many, 1);
   orvelt::reports::subExportGridToAccess(grid, 1, nullptr);
   ASSERT_EQ(asked().size(), 1);
-  EXPECT_TRUE(asked()[0].contains(QLatin1String("ECM206")) || asked()[0].contains(u8("程序运行出错")));
+  EXPECT_TRUE(asked()[0].contains(QLatin1String("CM206")) || asked()[0].contains(u8("程序运行出错")))
+      << asked()[0].toStdString();
 }
 
 TEST_F(ReportExport, GridToTableCancelledAfterTenRows) {
@@ -306,5 +310,65 @@ TEST_F(ReportExport, AccessFileAndTableDialogs) {
   EXPECT_EQ(d.cboTable->count(), 0);
   EXPECT_TRUE(asked().isEmpty());
 }
+
+}  // namespace
+
+namespace {
+
+using orvelt::test::Backend;
+
+class ExportQuery : public ReportExport, public testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override {
+    ReportExport::SetUp();
+    ASSERT_TRUE(db.ok());
+    ASSERT_GE(LIB_DB_Execute(QStringLiteral(
+                  "CREATE TABLE t_cls (g VARCHAR(10), d VARCHAR(10), s VARCHAR(10), c VARCHAR(20), "
+                  "n INTEGER, x VARCHAR(10))")),
+              0);
+    const char *rows[] = {"('1','01','中图','I247 ',12,NULL)", "('1','01','中图','K825',3,'a''b')",
+                          "('2','02','科图','TP31',100,'')"};
+    for (const char *r : rows)
+      ASSERT_GE(LIB_DB_Execute(QStringLiteral("INSERT INTO t_cls VALUES ") + QString::fromUtf8(r)), 0);
+  }
+  void run(bool cancel, bool *ranToEnd) {
+    files = {path("cls.xlsx")};
+    whenModalShown<orvelt::reports::frmExpAccessFile>(
+        [](orvelt::reports::frmExpAccessFile *d) { d->cmdOK->click(); });
+    whenModalShown<orvelt::reports::frmExpAccessTable>([](orvelt::reports::frmExpAccessTable *d) {
+      d->txtTable->setText(u8("cls"));
+      d->cmdOK->click();
+    });
+    orvelt::reports::setTableExportRowHook([cancel](qint64 row, clsProgressBar *bar) {
+      if (cancel && row == 1 && bar) bar->frmRate_CancelOper();
+    });
+    *ranToEnd = orvelt::reports::subExportToTable(
+        QStringLiteral("SELECT g, d, s, c, n, x FROM t_cls ORDER BY c"),
+        u8("分组,文献类型,分类法,类号,最大号,后缀"), nullptr);
+  }
+  orvelt::test::TestDatabase db{GetParam()};
+};
+
+TEST_P(ExportQuery, RowsInOrderAndRanToTheEnd) {
+  bool done = false;
+  run(false, &done);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
+  EXPECT_EQ(sheetRows(path("cls.xlsx")),
+            (std::vector<QStringList>{{u8("分组"), u8("文献类型"), u8("分类法"), u8("类号"), u8("最大号"), u8("后缀")},
+                                      {u8("1"), u8("01"), u8("中图"), u8("I247"), u8("12"), QString()},
+                                      {u8("1"), u8("01"), u8("中图"), u8("K825"), u8("3"), u8("a'b")},
+                                      {u8("2"), u8("02"), u8("科图"), u8("TP31"), u8("100"), QString()}}));
+}
+
+TEST_P(ExportQuery, CancelledIsNotTheEnd) {
+  bool done = true;
+  run(true, &done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(sheetRows(path("cls.xlsx")).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExportQuery, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
 
 }  // namespace
