@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "common/environment.h"
@@ -19,6 +20,8 @@
 #include "platform/gbk.h"
 #include "reports/basexport.h"
 #include "reports/frmexport.h"
+#include "reports/frmexportunopened.h"
+#include "exchange/core/xlsxtable.h"
 #include "reportstest.h"
 #include "support/testdb.h"
 #include "common/db.h"
@@ -370,5 +373,136 @@ TEST_P(ExportQuery, CancelledIsNotTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExportQuery, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
+
+}  // namespace
+
+namespace {
+
+using orvelt::reports::frmExp2File;
+using orvelt::reports::frmExportField;
+using orvelt::reports::frmExpTable;
+
+void shoot(QWidget *w, const char *name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+
+TEST_F(ReportExport, Exp2FileTextDeclinedStaysOpen) {
+  const QString file = path("x.txt");
+  QFile(file).open(QIODevice::WriteOnly);
+  files = {file};
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  orvelt::reports::g_strExpFile = QStringLiteral("before");
+  frmExp2File d;
+  d.show();
+  d.optFile[2]->setChecked(true);
+  d.cmdOK->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.result(), 0);
+  EXPECT_EQ(orvelt::reports::g_strExpFile, QLatin1String("before"));
+  EXPECT_EQ(requests.at(0).title, u8("保存结果集到文本文件"));
+  EXPECT_EQ(asked().size(), 1);
+}
+
+TEST_F(ReportExport, ExpTableListsVisibleSheetsOnly) {
+  const QString file = path("h.xlsx");
+  {
+    orvelt::exchange::XlsxBook b(file);
+    ASSERT_TRUE(b.open() && b.addSheet(u8("FLAGGED"), true) && b.addRow({u8("A")}) &&
+                b.addSheet(u8("BOOKS")) && b.addRow({u8("A")}) && b.close());
+  }
+  orvelt::reports::expBook() = {};
+  orvelt::reports::expBook().isNew = false;
+  orvelt::reports::g_strExpFile = file;
+  frmExpTable d;
+  d.mode = 1;
+  ASSERT_TRUE(d.Form_Load());
+  EXPECT_TRUE(d.optTable[1]->isChecked());
+  ASSERT_EQ(d.lstTable->count(), 1);
+  EXPECT_EQ(d.lstTable->item(0)->text(), u8("BOOKS"));
+  // A new table: the workbook holds it when the dialog closes, FLAGGED kept.
+  d.optTable[0]->click();
+  d.txtTable->setText(u8(" more "));
+  d.cmdOK->click();
+  EXPECT_EQ(orvelt::reports::g_strExpTable, u8("MORE"));
+  orvelt::reports::TableBook b;
+  QString why;
+  ASSERT_TRUE(b.load(file, &why)) << why.toStdString();
+  EXPECT_EQ(b.sheetNames(), (QStringList{u8("FLAGGED"), u8("BOOKS"), u8("MORE")}));
+  EXPECT_EQ(b.sheetNames(true), (QStringList{u8("BOOKS"), u8("MORE")}));
+}
+
+TEST_F(ReportExport, ExportFieldRowsChoicesAndMoves) {
+  const char *names[] = {"题名", "责任者", "价格"};
+  for (int i = 0; i < 3; ++i)
+    orvelt::reports::g_arrExpItem[size_t(i)] = {u8(names[i]), 10 + i};
+  orvelt::reports::g_lngExpItemCount = 3;
+  frmExportField d;
+  d.Form_Load();
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  shoot(&d, "frmExportField");
+  ASSERT_EQ(d.spdExp->rowCount(), 3);
+  EXPECT_EQ(d.spdExp->item(1, 0)->text(), u8("责任者"));
+  // Up on the first row and Down on the last change nothing.
+  d.spdExp->setCurrentCell(0, 0);
+  d.tbUp->trigger();
+  d.spdExp->setCurrentCell(2, 0);
+  d.tbDown->trigger();
+  EXPECT_EQ(d.spdExp->item(0, 0)->text(), u8("题名"));
+  EXPECT_EQ(d.spdExp->item(2, 0)->text(), u8("价格"));
+  d.cmdOK->click();
+  ASSERT_EQ(orvelt::reports::g_lngExpFieldCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(orvelt::reports::g_arrExpField[size_t(i)].intIndex, 10 + i);
+    EXPECT_EQ(orvelt::reports::g_arrExpField[size_t(i)].intItem, 0);
+  }
+  // Row 3 to MARC subfields of its own: 701 is no subfield.
+  auto *items = qobject_cast<QComboBox *>(d.spdExp->cellWidget(2, 1));
+  items->setCurrentIndex(0);
+  EXPECT_TRUE(d.spdExp->item(2, 3)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(d.spdExp->item(1, 3)->flags() & Qt::ItemIsEditable);
+  d.spdExp->item(2, 3)->setText(QStringLiteral("200a"));
+  d.spdExp->item(2, 4)->setText(QStringLiteral("701"));
+  d.cmdOK->click();
+  EXPECT_EQ(asked(), QStringList{u8("输入的不是正确的MARC子字段")});
+  // Moved up, the row takes its choices and locks along.
+  d.spdExp->setCurrentCell(2, 0);
+  d.tbUp->trigger();
+  EXPECT_EQ(d.spdExp->currentRow(), 1);
+  EXPECT_EQ(d.spdExp->item(1, 3)->text(), QLatin1String("200a"));
+  EXPECT_TRUE(d.spdExp->item(1, 3)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(d.spdExp->item(2, 3)->flags() & Qt::ItemIsEditable);
+  // A 52nd row is refused.
+  ScriptedPrompter::instance().clear();
+  while (d.spdExp->rowCount() < 51) d.tbNew->trigger();
+  EXPECT_TRUE(asked().isEmpty());
+  d.tbNew->trigger();
+  EXPECT_EQ(d.spdExp->rowCount(), 51);
+  EXPECT_EQ(asked().size(), 1);
+}
+
+TEST_F(ReportExport, Exp2TablePicture) {
+  orvelt::ui::OGrid grid;
+  fillGrid(grid, {u8("A")}, 1);
+  const QString file = path("pic.xlsx");
+  {
+    orvelt::reports::TableBook b;
+    QString why;
+    ASSERT_TRUE(b.addTable(u8("BOOKS"), {u8("A")}, &why));
+    ASSERT_TRUE(b.addTable(u8("ORDERS"), {u8("A")}, &why));
+    ASSERT_TRUE(b.save(file, &why));
+  }
+  files = {file};
+  whenModalShown<orvelt::reports::frmExp2Table>([](orvelt::reports::frmExp2Table *d) {
+    EXPECT_EQ(d->lstTable->count(), 2);
+    shoot(d, "frmExp2Table");
+    const QRect screen(0, 0, 800, 600);
+    EXPECT_TRUE(screen.contains(QRect(QPoint(0, 0), d->frameGeometry().size())));
+    d->cmdCancel->click();
+  });
+  orvelt::reports::subExportGridToAccess(grid, 1, nullptr);
+  EXPECT_TRUE(asked().isEmpty());
+}
 
 }  // namespace

@@ -42,6 +42,8 @@ QString strSheetNameFault(const QString &name) {
 struct XlsxBook::Book {
   lxw_workbook *workbook = nullptr;
   lxw_worksheet *sheet = nullptr;
+  lxw_worksheet *firstVisible = nullptr;
+  bool firstHidden = false;
   ~Book() {
     // A workbook never closed still holds its files; closing it is the
     // only way the library lets them go (the caller removes the output).
@@ -104,7 +106,11 @@ bool XlsxBook::addSheet(const QString &name, bool hidden) {
   const QByteArray utf8 = name.toUtf8();
   lxw_worksheet *sheet = workbook_add_worksheet(m_book->workbook, utf8.constData());
   if (!sheet) return fail(QStringLiteral("工作表名称“%1”不能使用。").arg(name));
-  if (hidden) worksheet_hide(sheet);
+  if (m_sheets.isEmpty()) m_book->firstHidden = hidden;
+  if (hidden)
+    worksheet_hide(sheet);
+  else if (!m_book->firstVisible)
+    m_book->firstVisible = sheet;
   m_book->sheet = sheet;
   m_sheets << name;
   m_row = 0;
@@ -163,6 +169,11 @@ bool XlsxBook::close() {
     const QString error = m_error;
     discard();
     return fail(error);
+  }
+  // A hidden sheet cannot be the one the workbook opens on.
+  if (m_book->firstHidden && m_book->firstVisible) {
+    worksheet_activate(m_book->firstVisible);
+    worksheet_set_first_sheet(m_book->firstVisible);
   }
   lxw_workbook *wb = m_book->workbook;
   m_book->workbook = nullptr;
