@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -23,7 +24,9 @@
 #include "reports/frmexportunopened.h"
 #include "exchange/core/xlsxtable.h"
 #include "reportstest.h"
+#include "support/readonlypath.h"
 #include "support/testdb.h"
+#include "support/testenv.h"
 #include "common/db.h"
 
 using namespace reportstest;
@@ -503,6 +506,47 @@ TEST_F(ReportExport, Exp2TablePicture) {
   });
   orvelt::reports::subExportGridToAccess(grid, 1, nullptr);
   EXPECT_TRUE(asked().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that takes no files: the message names the file, the old file
+// stays, no completion message, and the daily log has the line.
+TEST_F(ReportExport, AFailedExportIsShownAndLogged) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  fillInput(2, {u8("A")});
+  frmFlexPrint *w = openReport();
+  ASSERT_NE(w, nullptr);
+  QDir(dir.path()).mkdir(QStringLiteral("ro"));
+  const QString file = path("ro/r.txt");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // WCF011
+  {
+    orvelt::test::ReadOnlyPath ro(path("ro"));
+    files = {file, path("ro/r.html")};
+    w->menuExp01->trigger();
+    w->menuExp04->trigger();
+  }
+  EXPECT_FALSE(requests.at(0).folder.isEmpty());
+  EXPECT_EQ(requests.at(0).folder, varGetSysValue(12).toString());
+  EXPECT_EQ(readAll(file), "old");
+  EXPECT_FALSE(QFile::exists(path("ro/r.html")));
+  const QStringList shown = asked();
+  ASSERT_EQ(shown.size(), 3) << shown.join("\n").toStdString();
+  EXPECT_TRUE(shown[1].contains(file));
+  EXPECT_TRUE(shown[2].contains(path("ro/r.html")));
+  EXPECT_TRUE(shown.filter(u8("完毕")).isEmpty());
+  QFile log(home.file("LOG/" + QDate::currentDate().toString("yyyy-MM-dd") + "_Log.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = gbk::decode(log.readAll());
+  EXPECT_TRUE(text.contains(file) && text.contains(path("ro/r.html"))) << text.toStdString();
 }
 
 }  // namespace

@@ -98,6 +98,19 @@ bool inGbk(char16_t c) {
 // The text for the page: the markup characters as entities, a character
 // GBK lacks as its numeric reference.
 void appendHtml(QString &out, const QString &text, qint64 &changed) {
+  // Most cells need nothing done: double-byte GBK and plain ASCII only.
+  bool plain = true;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'&' || u == u'<' || u == u'>' || (u >= 0x80 && gbk::charWidth(u) != 2)) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += text;
+    return;
+  }
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
@@ -131,6 +144,19 @@ bool xmlAllowed(char32_t c) {
 // Text or attribute content, escaped; what XML 1.0 forbids becomes "?".
 // Line ends and tabs are written as references so that a reader keeps them.
 void appendXml(QString &out, const QString &text, bool attribute, qint64 &changed) {
+  bool plain = true;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == u'&' || u == u'<' || u == u'>' || u == u'"' || c.isSurrogate() ||
+        u >= 0xFFFE) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += text;
+    return;
+  }
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
