@@ -242,6 +242,30 @@ TEST_F(ReportExport, Exp2TableRefusals) {
       << asked()[0].toStdString();
 }
 
+TEST_F(ReportExport, FiftyOneColumnsGoOutFiftyTwoDoNot) {
+  QStringList names;
+  for (int c = 1; c <= 52; ++c) names << QStringLiteral("F%1").arg(c);
+  EXPECT_FALSE(orvelt::reports::subExportToTable(QStringLiteral("SELECT 1"), names.join(u','), nullptr));
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].startsWith(u8("导出错误"))) << asked()[0].toStdString();
+  EXPECT_TRUE(requests.empty());
+  // 51 visible columns from column 0: the key and fifty.
+  ScriptedPrompter::instance().clear();
+  orvelt::ui::OGrid grid;
+  fillGrid(grid, names.mid(0, 50), 2);
+  files = {path("wide.xlsx")};
+  whenModalShown<orvelt::reports::frmExp2Table>([](orvelt::reports::frmExp2Table *d) {
+    d->txtTable->setText(u8("WIDE"));
+    d->cmdOK->click();
+  });
+  orvelt::reports::subExportGridToAccess(grid, 1, nullptr);
+  EXPECT_EQ(asked(), QStringList{u8("数据导出完毕!")});
+  const std::vector<QStringList> rows = sheetRows(path("wide.xlsx"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].size(), 51);
+  EXPECT_EQ(rows[2].value(50), QLatin1String("2-50"));
+}
+
 TEST_F(ReportExport, GridToTableCancelledAfterTenRows) {
   orvelt::ui::OGrid grid;
   fillGrid(grid, {u8("A"), u8("B")}, 100);
@@ -365,6 +389,14 @@ TEST_P(ExportQuery, RowsInOrderAndRanToTheEnd) {
                                       {u8("1"), u8("01"), u8("中图"), u8("I247"), u8("12"), QString()},
                                       {u8("1"), u8("01"), u8("中图"), u8("K825"), u8("3"), u8("a'b")},
                                       {u8("2"), u8("02"), u8("科图"), u8("TP31"), u8("100"), QString()}}));
+}
+
+TEST_P(ExportQuery, NoRowsLeaveTheNewTableEmpty) {
+  ASSERT_GE(LIB_DB_Execute(QStringLiteral("DELETE FROM t_cls")), 0);
+  bool done = false;
+  run(false, &done);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(sheetRows(path("cls.xlsx")).size(), 1u);
 }
 
 TEST_P(ExportQuery, CancelledIsNotTheEnd) {
