@@ -9,14 +9,23 @@
 // beside a bare GetMarcFromDB loop over the same numbers, also with keys
 // that name no record; the history save of 10,000 rows of 12 columns
 // beside a bare bound insert of the same rows in one transaction.
+//
+// The exports, 100,000 rows of 12 columns beside 10,000 (linear), with bad
+// input (characters GBK and XML cannot hold) in every tenth row: the text,
+// HTML, XML and Excel files in rows/s; the table export beside a bare
+// libxlsxwriter write of the same cells; 10,000 rows added to a workbook of
+// 100,000 rows (read and rewrite).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <xlsxwriter.h>
 
 #include "common/db.h"
 #include "common/dbtransaction.h"
@@ -28,7 +37,10 @@
 #include "marc/marcload.h"
 #include "marc/marcsave.h"
 #include "platform/dbconnection.h"
+#include "exchange/core/xlsxtable.h"
 #include "reports/core/marccolumns.h"
+#include "reports/core/reportexport.h"
+#include "reports/core/tablebook.h"
 #include "reports/core/reporthistory.h"
 #include "reports/core/reporttemplate.h"
 #include "platform/ui/ogrid.h"
@@ -364,6 +376,156 @@ static void BM_BareHistoryInsert(benchmark::State &state) {
   LIB_DB_Disconnect();
 }
 BENCHMARK(BM_BareHistoryInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// Exports
+
+static orvelt::reports::ReportExportTable exportTable(long rows) {
+  orvelt::reports::ReportExportTable t;
+  for (int i = 0; i < 7; ++i) t.boxes << QStringLiteral("框%1").arg(i);
+  for (int c = 1; c <= 12; ++c) t.titles << QStringLiteral("列%1").arg(c);
+  t.rows.reserve(size_t(rows));
+  const QString odd = QString::fromUtf8("\u0E01\x1f<&");
+  for (long r = 1; r <= rows; ++r) {
+    QStringList row;
+    for (int c = 1; c <= 12; ++c) row << QStringLiteral("第%1行%2").arg(r).arg(c);
+    if (r % 10 == 0) row[3] += odd;
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+using Writer = orvelt::reports::ReportExportResult (*)(const QString &,
+                                                       const orvelt::reports::ReportExportTable &);
+
+static void fileExport(benchmark::State &state, Writer w, const char *suffix) {
+  const orvelt::reports::ReportExportTable t = exportTable(long(state.range(0)));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("out.") + QLatin1String(suffix));
+  for (auto _ : state) {
+    if (!w(file, t).ok) {
+      state.SkipWithError("export failed");
+      break;
+    }
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * double(t.rows.size()), benchmark::Counter::kIsRate);
+}
+
+static void BM_ExportText(benchmark::State &state) {
+  fileExport(state, orvelt::reports::writeReportText, "txt");
+}
+BENCHMARK(BM_ExportText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+static void BM_ExportHtml(benchmark::State &state) {
+  fileExport(state, orvelt::reports::writeReportHtml, "html");
+}
+BENCHMARK(BM_ExportHtml)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+static void BM_ExportXml(benchmark::State &state) {
+  fileExport(state, orvelt::reports::writeReportXml, "xml");
+}
+BENCHMARK(BM_ExportXml)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Excel export's writer: every column a sheet column, as the grid's.
+static void BM_ExportExcel(benchmark::State &state) {
+  const orvelt::reports::ReportExportTable t = exportTable(long(state.range(0)));
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    orvelt::exchange::XlsxBook book(dir.filePath(QStringLiteral("e.xlsx")));
+    bool ok = book.open() && book.addSheet(QStringLiteral("Sheet1")) && book.addRow(t.titles);
+    for (const QStringList &row : t.rows)
+      if (ok) ok = book.addRow(row);
+    if (!ok || !book.close()) {
+      state.SkipWithError("export failed");
+      break;
+    }
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * double(t.rows.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportExcel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The table export: rows under their fields into a new table, written whole.
+static void BM_ExportTable(benchmark::State &state) {
+  const orvelt::reports::ReportExportTable t = exportTable(long(state.range(0)));
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    orvelt::reports::TableBook b;
+    QString why;
+    bool ok = b.addTable(QStringLiteral("BOOKS"), t.titles, &why) &&
+              b.startRows(QStringLiteral("BOOKS"), t.titles, &why);
+    for (const QStringList &row : t.rows)
+      if (ok) ok = b.addRow(row, &why);
+    if (!ok || !b.save(dir.filePath(QStringLiteral("t.xlsx")), &why)) {
+      state.SkipWithError("export failed");
+      break;
+    }
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * double(t.rows.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same cells through libxlsxwriter alone.
+static void BM_BareXlsxWrite(benchmark::State &state) {
+  const orvelt::reports::ReportExportTable t = exportTable(long(state.range(0)));
+  QTemporaryDir dir;
+  const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("b.xlsx")));
+  for (auto _ : state) {
+    lxw_workbook_options o = {};
+    o.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(file.constData(), &o);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "BOOKS");
+    for (int c = 0; c < t.titles.size(); ++c)
+      worksheet_write_string(ws, 0, lxw_col_t(c), t.titles[c].toUtf8().constData(), nullptr);
+    for (size_t r = 0; r < t.rows.size(); ++r)
+      for (int c = 0; c < t.rows[r].size(); ++c)
+        worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), t.rows[r][c].toUtf8().constData(),
+                               nullptr);
+    if (workbook_close(wb) != LXW_NO_ERROR) {
+      state.SkipWithError("write failed");
+      break;
+    }
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(double(state.iterations()) * double(t.rows.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareXlsxWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 10,000 rows added to a workbook of 100,000: read whole, rewritten whole.
+static void BM_TableAddedTo(benchmark::State &state) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("big.xlsx"));
+  const orvelt::reports::ReportExportTable big = exportTable(100000);
+  const orvelt::reports::ReportExportTable more = exportTable(10000);
+  QString why;
+  {
+    orvelt::reports::TableBook b;
+    bool ok = b.addTable(QStringLiteral("BOOKS"), big.titles, &why) &&
+              b.startRows(QStringLiteral("BOOKS"), big.titles, &why);
+    for (const QStringList &row : big.rows)
+      if (ok) ok = b.addRow(row, &why);
+    if (!ok || !b.save(file, &why)) {
+      state.SkipWithError("fixture failed");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(dir.filePath(QStringLiteral("copy.xlsx")));
+    QFile::copy(file, dir.filePath(QStringLiteral("copy.xlsx")));
+    state.ResumeTiming();
+    orvelt::reports::TableBook b;
+    bool ok = b.load(dir.filePath(QStringLiteral("copy.xlsx")), &why) &&
+              b.startRows(QStringLiteral("BOOKS"), more.titles, &why);
+    for (const QStringList &row : more.rows)
+      if (ok) ok = b.addRow(row, &why);
+    if (!ok || !b.save(dir.filePath(QStringLiteral("copy.xlsx")), &why)) {
+      state.SkipWithError("add failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_TableAddedTo)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -18,10 +18,10 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "exchange/core/recordexport.h"
-#include "exchange/gridexport.h"
 #include "marc/marcload.h"
 #include "marc/searchpath.h"
 #include "platform/ui/ogrid.h"
+#include "reports/basexport.h"
 #include "platform/ui/twips.h"
 #include "recordwindow/editor/editorgrid.h"
 
@@ -492,11 +492,13 @@ void frmMarcOut::cmdOutput_Click() {
   if (chkType[1]->isChecked()) {
     m_exporting = true;
     setEnabled(false);
-    const ex::GridExportResult r = ex::subExportGridToTable(*vsfBookLst, 1, this);
+    // Into a new workbook or added to an existing one.
+    const orvelt::reports::TableExportResult r =
+        orvelt::reports::subExportGridToTable(*vsfBookLst, 1, this);
     setEnabled(true);
     m_exporting = false;
-    if (r.outcome == ex::GridExportOutcome::Failed) {
-      intShowMsg(u'E' + r.error);
+    if (r.outcome == orvelt::reports::TableExportOutcome::Failed) {
+      if (!r.shown) intShowMsg(u'E' + r.error);
       return;
     }
   }

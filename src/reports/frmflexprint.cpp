@@ -280,8 +280,11 @@ void frmFlexPrint::buildMenus() {
   connect(menuCustom1, &QAction::triggered, this, &frmFlexPrint::menuCustom1_Click);
   connect(menuCustom2, &QAction::triggered, this, &frmFlexPrint::CustomPrint);
   // The exports.
-  for (QAction *a : {menuExp01, menuExp02, menuExp03, menuExp04, menuExp05})
-    connect(a, &QAction::triggered, this, &frmFlexPrint::menuNotBuilt_Click);
+  connect(menuExp01, &QAction::triggered, this, &frmFlexPrint::subExportText);
+  connect(menuExp02, &QAction::triggered, this, &frmFlexPrint::menuExp02_Click);
+  connect(menuExp03, &QAction::triggered, this, &frmFlexPrint::menuExp03_Click);
+  connect(menuExp04, &QAction::triggered, this, &frmFlexPrint::menuExp04_Click);
+  connect(menuExp05, &QAction::triggered, this, &frmFlexPrint::menuExp05_Click);
   connect(menuNewCol0, &QAction::triggered, this, [this] { menuNewCol_Click(0); });
   connect(menuNewCol1, &QAction::triggered, this, [this] { menuNewCol_Click(1); });
   connect(menuTrans, &QAction::triggered, this, &frmFlexPrint::menuTrans_Click);

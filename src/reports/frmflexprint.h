@@ -137,6 +137,13 @@ class frmFlexPrint : public QDialog {
   void menuPrint_Click();
   void menuPreview_Click();
   void menuNotBuilt_Click();
+  // 导出: the text file, the workbook table, the Excel workbook, the HTML
+  // page and the XML file of the report as it stands.
+  void subExportText();
+  void menuExp02_Click();
+  void menuExp03_Click();
+  void menuExp04_Click();
+  void menuExp05_Click();
   // 插入列: index 0 a column of MARC subfields, 1 a column typed in, 2 and
   // on the deleted column of that entry (the entries 删除列 makes). Each
   // goes in at the column whose title the menu was opened on.

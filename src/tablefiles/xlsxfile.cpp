@@ -242,6 +242,7 @@ bool parseReference(QByteArrayView ref, int *row, int *col) {
 struct Sheet {
   QString name;
   QString part;
+  bool hidden = false;
 };
 
 enum class CellType { Number, Shared, Inline, Text, Boolean, Error, Date };
@@ -285,14 +286,15 @@ class XlsxFile : public TableFile {
           m_1904 = v == QLatin1String("1") || v == QLatin1String("true");
         } else if (x.name() == QLatin1String("sheet")) {
           const auto state = a.value(QLatin1String("state"));
-          if (state == QLatin1String("hidden") || state == QLatin1String("veryHidden")) continue;
+          const bool hidden =
+              state == QLatin1String("hidden") || state == QLatin1String("veryHidden");
           QString id;
           for (const QXmlStreamAttribute &attr : a)
             if (attr.name() == QLatin1String("id") && !attr.prefix().isEmpty())
               id = attr.value().toString();
           const Relation rel = rels.value(id);
           if (!rel.type.endsWith(QLatin1String("/worksheet"))) continue;
-          m_sheets.push_back({a.value(QLatin1String("name")).toString(), rel.target});
+          m_sheets.push_back({a.value(QLatin1String("name")).toString(), rel.target, hidden});
         }
       }
       failOnXmlError(x, workbook);
@@ -309,13 +311,36 @@ class XlsxFile : public TableFile {
 
   QStringList tableNames() const override {
     QStringList out;
-    for (const Sheet &s : m_sheets) out << s.name;
+    for (const Sheet &s : m_sheets)
+      if (!s.hidden) out << s.name;
     return out;
   }
 
   std::optional<Table> readTable(const QString &name, QString *why) override {
-    const auto it = std::find_if(m_sheets.begin(), m_sheets.end(),
-                                 [&](const Sheet &s) { return s.name == name; });
+    return readSheetNamed(name, false, why);
+  }
+
+  // Every sheet, hidden ones included, and what a rewrite of values loses.
+  std::optional<XlsxWorkbook> readAll(QString *why) {
+    XlsxWorkbook book;
+    m_lossy = &book;
+    for (const Sheet &s : m_sheets) {
+      std::optional<Table> t = readSheetNamed(s.name, true, why);
+      if (!t) {
+        m_lossy = nullptr;
+        return std::nullopt;
+      }
+      book.sheets.push_back({std::move(*t), s.hidden});
+    }
+    m_lossy = nullptr;
+    return book;
+  }
+
+ private:
+  std::optional<Table> readSheetNamed(const QString &name, bool hiddenToo, QString *why) {
+    const auto it = std::find_if(m_sheets.begin(), m_sheets.end(), [&](const Sheet &s) {
+      return s.name == name && (hiddenToo || !s.hidden);
+    });
     if (it == m_sheets.end()) {
       *why = name + QStringLiteral(": no such worksheet");
       return std::nullopt;
@@ -337,7 +362,6 @@ class XlsxFile : public TableFile {
     }
   }
 
- private:
   void readSheet(const QString &part, SheetGrid &grid) {
     const QByteArray bytes = readPart(*m_zip, part);
     XmlScan x(bytes);
@@ -394,6 +418,7 @@ class XlsxFile : public TableFile {
           const QByteArrayView st = x.attribute("s");
           style = 0;
           for (char ch : st) style = ch >= '0' && ch <= '9' && style < 1000000 ? style * 10 + (ch - '0') : -1;
+          if (m_lossy && style != 0) m_lossy->formats = true;
           valueView = {};
           valueBytes.clear();
           valueOwned = false;
@@ -401,6 +426,10 @@ class XlsxFile : public TableFile {
           inCell = true;
         } else if (inCell && is("v")) {
           inValue = true;
+        } else if (m_lossy && inCell && is("f")) {
+          m_lossy->formulas = true;
+        } else if (m_lossy && name == "mergeCell") {
+          m_lossy->merged = true;
         } else if (name == "row") {
           const QByteArrayView r = x.attribute("r");
           if (r.isEmpty()) {
@@ -484,6 +513,7 @@ class XlsxFile : public TableFile {
   std::vector<bool> m_dateStyles;
   bool m_partsRead = false;
   bool m_1904 = false;
+  XlsxWorkbook *m_lossy = nullptr;  // while readAll runs
 };
 
 std::unique_ptr<TableFile> fromZip(std::unique_ptr<ZipReader> zip, QString *why) {
@@ -595,6 +625,14 @@ std::unique_ptr<TableFile> openXlsx(const QString &path, QString *why) {
   auto zip = std::make_unique<ZipReader>();
   if (!zip->open(path, why)) return nullptr;
   return fromZip(std::move(zip), why);
+}
+
+std::optional<XlsxWorkbook> readXlsxWorkbook(const QString &path, QString *why) {
+  auto zip = std::make_unique<ZipReader>();
+  if (!zip->open(path, why)) return std::nullopt;
+  auto file = std::make_unique<XlsxFile>();
+  if (!file->load(std::move(zip), why)) return std::nullopt;
+  return file->readAll(why);
 }
 
 std::unique_ptr<TableFile> openXlsxBytes(const QByteArray &bytes, QString *why) {

@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "tablefiles/tabular.h"
 
@@ -20,5 +22,20 @@ namespace orvelt::tablefiles {
 std::unique_ptr<TableFile> openXlsx(const QString &path, QString *why);
 std::unique_ptr<TableFile> openXlsxBytes(const QByteArray &bytes, QString *why);
 std::unique_ptr<TableFile> openXls(const QString &path, QString *why);
+
+// Every worksheet of an .xlsx, hidden ones included, each read as a table
+// (its first row the column names), for a caller that rewrites the
+// workbook with its values: what such a rewrite cannot keep is flagged.
+struct XlsxSheet {
+  Table table;
+  bool hidden = false;
+};
+struct XlsxWorkbook {
+  std::vector<XlsxSheet> sheets;
+  bool formulas = false;  // a cell holds a formula (its value is kept)
+  bool formats = false;   // a cell has a format of its own
+  bool merged = false;    // cells are merged
+};
+std::optional<XlsxWorkbook> readXlsxWorkbook(const QString &path, QString *why);
 
 }  // namespace orvelt::tablefiles

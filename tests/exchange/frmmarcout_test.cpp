@@ -22,6 +22,7 @@
 #include "exchange/core/xlsxtable.h"
 #include "exchange/frmmarcout.h"
 #include "exchange/open.h"
+#include "reports/frmexport.h"
 #include "exportfixture.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
@@ -281,12 +282,24 @@ TEST_P(MarcOutWindow, TheExportWritesTheWorkbookAndAppendsTheMarcFile) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     answers = {book, marc};
-    // The second round replaces the workbook after the question.
-    if (round == 1) ScriptedPrompter::instance().answer(orvelt::AnswerOk);
-    orvelt::test::whenModalShown<frmInputBox>([](frmInputBox *box) {
-      box->txtInput->setText(" list ");
-      box->cmdOK->click();
-    });
+    // The first round makes the workbook and its table, the second adds
+    // its rows below them.
+    orvelt::test::whenModalShown<orvelt::reports::frmExpAccessFile>(
+        [round](orvelt::reports::frmExpAccessFile *d) {
+          d->optFile[round]->setChecked(true);
+          d->cmdOK->click();
+        });
+    orvelt::test::whenModalShown<orvelt::reports::frmExpAccessTable>(
+        [round](orvelt::reports::frmExpAccessTable *d) {
+          if (round == 0) {
+            d->txtTable->setText(" list ");
+          } else {
+            d->optTable[1]->click();
+            EXPECT_EQ(d->cboTable->currentText(), "LIST");
+            d->optTable[1]->setChecked(true);
+          }
+          d->cmdOK->click();
+        });
     w->cmdOutput->click();
     ASSERT_EQ(requests.size(), 2 * (round + 1));
     EXPECT_EQ(requests.last().title, u8("保存Marc"));
@@ -294,17 +307,17 @@ TEST_P(MarcOutWindow, TheExportWritesTheWorkbookAndAppendsTheMarcFile) {
     EXPECT_FALSE(requests.last().confirmOverwrite);
     EXPECT_TRUE(w->isEnabled());
   }
-  ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].contains(book));
+  EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
   std::vector<QStringList> rows;
   QString sheet;
   ASSERT_TRUE(readWorkbook(book, &rows, &sheet));
   EXPECT_EQ(sheet, "LIST");
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0], (QStringList{u8("题名"), u8("责任者"), u8("出版社"), u8("出版年"), "ISBN",
                                   u8("价格"), u8("册数")}));
   EXPECT_TRUE(rows[1][0].startsWith(u8("中国文学史")));
   EXPECT_EQ(rows[2][6], "12");
+  EXPECT_EQ(rows[5], rows[2]);
   // Two exports to one MARC file keep both, in order.
   std::vector<typMarcRecord> read;
   ASSERT_TRUE(readStream(marc, false, &read));
@@ -318,10 +331,13 @@ TEST_P(MarcOutWindow, AnEmptyListAsksForTheFilesAndWritesNoLine) {
   const QString book = dir.filePath("empty.xlsx");
   const QString marc = dir.filePath("empty.txt");
   answers = {book, marc};
-  orvelt::test::whenModalShown<frmInputBox>([](frmInputBox *box) {
-    box->txtInput->setText("EMPTY");
-    box->cmdOK->click();
-  });
+  orvelt::test::whenModalShown<orvelt::reports::frmExpAccessFile>(
+      [](orvelt::reports::frmExpAccessFile *d) { d->cmdOK->click(); });
+  orvelt::test::whenModalShown<orvelt::reports::frmExpAccessTable>(
+      [](orvelt::reports::frmExpAccessTable *d) {
+        d->txtTable->setText("EMPTY");
+        d->cmdOK->click();
+      });
   w->cmdOutput->click();
   EXPECT_EQ(requests.size(), 2);
   std::vector<QStringList> rows;
@@ -339,10 +355,13 @@ TEST_P(MarcOutWindow, FailuresAreNamedAndWhatIsGoneIsListed) {
   {
     orvelt::test::ReadOnlyPath ro(dir.filePath("ro"));
     answers = {dir.filePath("ro/list.xlsx"), dir.filePath("list.txt")};
-    orvelt::test::whenModalShown<frmInputBox>([](frmInputBox *box) {
-      box->txtInput->setText("L");
-      box->cmdOK->click();
-    });
+    orvelt::test::whenModalShown<orvelt::reports::frmExpAccessFile>(
+        [](orvelt::reports::frmExpAccessFile *d) { d->cmdOK->click(); });
+    orvelt::test::whenModalShown<orvelt::reports::frmExpAccessTable>(
+        [](orvelt::reports::frmExpAccessTable *d) {
+          d->txtTable->setText("L");
+          d->cmdOK->click();
+        });
     w->cmdOutput->click();
   }
   EXPECT_EQ(requests.size(), 1);

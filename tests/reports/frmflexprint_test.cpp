@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "common/ui/filedialog.h"
 #include "platform/ui/pagepreview.h"
 #include "platform/ui/twips.h"
 #include "reports/frmflexprtnode.h"
@@ -521,10 +522,15 @@ TEST_F(FlexPrint, PrinterChoiceListsThePdfFile) {
   EXPECT_EQ(w->printerName(), orvelt::ui::strPdfPrinterName());
 }
 
-TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
+TEST_F(FlexPrint, ExportMenuItemsWriteNothingWhenTheDialogIsCancelled) {
   fillInput(3, titles(2));
   frmFlexPrint *w = openReport();
-  // The export menu holds its items; the file exports each say so.
+  int dialogs = 0;
+  orvelt::ui::setFileDialogRunner([&](QWidget *, const orvelt::ui::FileDialogRequest &) {
+    ++dialogs;
+    return orvelt::ui::FileDialogAnswer{};
+  });
+  // The export menu holds its items; each asks for its file.
   QStringList items;
   for (QAction *a : w->mnuExport->actions()) items << a->text();
   for (QAction *a : w->mnuTemplate->actions()) items << a->text();
@@ -533,8 +539,9 @@ TEST_F(FlexPrint, NotBuiltCommandsSaySo) {
                                 u8("保存用户设定"), u8("按用户模板打印")}));
   for (QAction *a : {w->menuExp01, w->menuExp02, w->menuExp03, w->menuExp04, w->menuExp05})
     a->trigger();
-  EXPECT_EQ(asked().filter(u8("尚未完成")).size(), 5) << asked().join("\n").toStdString();
-  EXPECT_EQ(asked().filter(u8("导出xml文件：此功能尚未完成")).size(), 1);
+  orvelt::ui::setFileDialogRunner({});
+  EXPECT_EQ(dialogs, 5);
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("\n").toStdString();
 }
 
 TEST_F(FlexPrint, TextStyleByHighlight) {

@@ -39,9 +39,11 @@ QString strSheetNameFault(const QString &name) {
   return {};
 }
 
-struct XlsxTable::Book {
+struct XlsxBook::Book {
   lxw_workbook *workbook = nullptr;
   lxw_worksheet *sheet = nullptr;
+  lxw_worksheet *firstVisible = nullptr;
+  bool firstHidden = false;
   ~Book() {
     // A workbook never closed still holds its files; closing it is the
     // only way the library lets them go (the caller removes the output).
@@ -49,28 +51,26 @@ struct XlsxTable::Book {
   }
 };
 
-XlsxTable::XlsxTable(const QString &fileName, const QString &sheetName)
-    : m_name(fileName), m_sheet(sheetName) {}
+XlsxBook::XlsxBook(const QString &fileName) : m_name(fileName) {}
 
-XlsxTable::~XlsxTable() {
+XlsxBook::~XlsxBook() {
   if (m_book) discard();
 }
 
-bool XlsxTable::isOpen() const {
+bool XlsxBook::isOpen() const {
   return m_book != nullptr;
 }
 
-bool XlsxTable::fail(const QString &what) {
+bool XlsxBook::fail(const QString &what) {
   m_error = what;
   return false;
 }
 
-bool XlsxTable::open(const QStringList &titles) {
+bool XlsxBook::open() {
   m_error.clear();
-  m_rows = 0;
+  m_sheets.clear();
+  m_row = m_dataRow = 0;
   if (m_name.isEmpty()) return fail(QStringLiteral("没有文件名，无法写入文件。"));
-  const QString fault = strSheetNameFault(m_sheet);
-  if (!fault.isEmpty()) return fail(fault);
   const QFileInfo target(m_name);
   if (target.isDir()) return fail(QStringLiteral("无法写入文件 %1：这是一个文件夹。").arg(m_name));
   // The name beside the target, made here so that a folder that takes no
@@ -87,60 +87,94 @@ bool XlsxTable::open(const QStringList &titles) {
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;
   const QByteArray temp = QFile::encodeName(m_temp);
-  const QByteArray sheet = m_sheet.toUtf8();
   m_book = std::make_unique<Book>();
   m_book->workbook = workbook_new_opt(temp.constData(), &options);
-  if (m_book->workbook) m_book->sheet = workbook_add_worksheet(m_book->workbook, sheet.constData());
-  if (!m_book->workbook || !m_book->sheet) {
+  if (!m_book->workbook) {
     discard();
     return fail(QStringLiteral("无法写入文件 %1").arg(m_name));
-  }
-  if (!writeRow(0, titles)) {
-    const QString error = m_error;
-    discard();
-    return fail(error);
   }
   return true;
 }
 
-bool XlsxTable::writeRow(qint64 row, const QStringList &cells) {
-  if (row > LXW_ROW_MAX - 1)
-    return fail(QStringLiteral("写入文件 %1 失败：超过工作表的最大行数").arg(m_name));
-  if (cells.size() > LXW_COL_MAX)
+bool XlsxBook::addSheet(const QString &name, bool hidden) {
+  if (!m_book) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  const QString fault = strSheetNameFault(name);
+  if (!fault.isEmpty()) return fail(fault);
+  for (const QString &s : m_sheets)
+    if (s.compare(name, Qt::CaseInsensitive) == 0)
+      return fail(QStringLiteral("工作表“%1”已经存在。").arg(name));
+  const QByteArray utf8 = name.toUtf8();
+  lxw_worksheet *sheet = workbook_add_worksheet(m_book->workbook, utf8.constData());
+  if (!sheet) return fail(QStringLiteral("工作表名称“%1”不能使用。").arg(name));
+  if (m_sheets.isEmpty()) m_book->firstHidden = hidden;
+  if (hidden)
+    worksheet_hide(sheet);
+  else if (!m_book->firstVisible)
+    m_book->firstVisible = sheet;
+  m_book->sheet = sheet;
+  m_sheets << name;
+  m_row = 0;
+  return true;
+}
+
+bool XlsxBook::hideColumn(int col) {
+  if (!m_book || !m_book->sheet) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  if (col < 0 || col >= kXlsxMaxColumns)
     return fail(QStringLiteral("写入文件 %1 失败：超过工作表的最大列数").arg(m_name));
-  if (row > 0 && rowFault() && rowFault()(row))
-    return fail(QStringLiteral("写入文件 %1 失败：磁盘已满").arg(m_name));
+  lxw_row_col_options o = {};
+  o.hidden = LXW_TRUE;
+  const lxw_error e = worksheet_set_column_opt(m_book->sheet, lxw_col_t(col), lxw_col_t(col),
+                                               LXW_DEF_COL_WIDTH, nullptr, &o);
+  if (e != LXW_NO_ERROR) return fail(QStringLiteral("写入文件 %1 失败：%2").arg(m_name, lxwText(e)));
+  return true;
+}
+
+bool XlsxBook::addRow(const QStringList &cells) {
+  if (!m_book || !m_book->sheet) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  const auto failed = [&](const QString &why) {
+    discard();
+    return fail(why);
+  };
+  const qint64 row = m_row;
+  if (row >= kXlsxMaxRows)
+    return failed(QStringLiteral("写入文件 %1 失败：超过工作表的最大行数").arg(m_name));
+  if (cells.size() > kXlsxMaxColumns)
+    return failed(QStringLiteral("写入文件 %1 失败：超过工作表的最大列数").arg(m_name));
+  if (row > 0 && rowFault() && rowFault()(m_dataRow + 1))
+    return failed(QStringLiteral("写入文件 %1 失败：磁盘已满").arg(m_name));
   for (qsizetype c = 0; c < cells.size(); ++c) {
     const QString &text = cells[c];
     if (text.isEmpty()) continue;
     if (text.size() > kXlsxCellMaxChars)
-      return fail(QStringLiteral("写入文件 %1 失败：第%2行第%3列超过%4个字符")
-                      .arg(m_name)
-                      .arg(row + 1)
-                      .arg(c + 1)
-                      .arg(kXlsxCellMaxChars));
+      return failed(QStringLiteral("写入文件 %1 失败：第%2行第%3列超过%4个字符")
+                        .arg(m_name)
+                        .arg(row + 1)
+                        .arg(c + 1)
+                        .arg(kXlsxCellMaxChars));
     const QByteArray utf8 = text.toUtf8();
     const lxw_error e = worksheet_write_string(m_book->sheet, lxw_row_t(row), lxw_col_t(c),
                                                utf8.constData(), nullptr);
     if (e != LXW_NO_ERROR)
-      return fail(QStringLiteral("写入文件 %1 失败：%2").arg(m_name, lxwText(e)));
+      return failed(QStringLiteral("写入文件 %1 失败：%2").arg(m_name, lxwText(e)));
   }
+  ++m_row;
+  if (row > 0) ++m_dataRow;
   return true;
 }
 
-bool XlsxTable::addRow(const QStringList &cells) {
+bool XlsxBook::close() {
   if (!m_book) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
-  if (!writeRow(m_rows + 1, cells)) {
+  // A workbook needs one sheet.
+  if (m_sheets.isEmpty() && !addSheet(QStringLiteral("Sheet1"))) {
     const QString error = m_error;
     discard();
     return fail(error);
   }
-  ++m_rows;
-  return true;
-}
-
-bool XlsxTable::close() {
-  if (!m_book) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  // A hidden sheet cannot be the one the workbook opens on.
+  if (m_book->firstHidden && m_book->firstVisible) {
+    worksheet_activate(m_book->firstVisible);
+    worksheet_set_first_sheet(m_book->firstVisible);
+  }
   lxw_workbook *wb = m_book->workbook;
   m_book->workbook = nullptr;
   const lxw_error e = workbook_close(wb);
@@ -160,10 +194,59 @@ bool XlsxTable::close() {
   return true;
 }
 
-void XlsxTable::discard() {
+void XlsxBook::discard() {
   m_book.reset();
   if (!m_temp.isEmpty()) QFile::remove(m_temp);
   m_temp.clear();
+}
+
+XlsxTable::XlsxTable(const QString &fileName, const QString &sheetName)
+    : m_name(fileName), m_sheet(sheetName) {}
+
+XlsxTable::~XlsxTable() = default;
+
+bool XlsxTable::isOpen() const {
+  return m_book && m_book->isOpen();
+}
+
+bool XlsxTable::fail(const QString &what) {
+  m_error = what;
+  return false;
+}
+
+bool XlsxTable::open(const QStringList &titles) {
+  m_error.clear();
+  m_rows = 0;
+  if (m_name.isEmpty()) return fail(QStringLiteral("没有文件名，无法写入文件。"));
+  const QString fault = strSheetNameFault(m_sheet);
+  if (!fault.isEmpty()) return fail(fault);
+  m_book = std::make_unique<XlsxBook>(m_name);
+  if (!m_book->open() || !m_book->addSheet(m_sheet) || !m_book->addRow(titles)) {
+    const QString error = m_book->errorString();
+    m_book.reset();
+    return fail(error);
+  }
+  return true;
+}
+
+bool XlsxTable::addRow(const QStringList &cells) {
+  if (!isOpen()) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  if (!m_book->addRow(cells)) return fail(m_book->errorString());
+  ++m_rows;
+  return true;
+}
+
+bool XlsxTable::close() {
+  if (!m_book) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
+  const bool ok = m_book->close();
+  if (!ok) fail(m_book->errorString());
+  m_book.reset();
+  return ok;
+}
+
+void XlsxTable::discard() {
+  if (m_book) m_book->discard();
+  m_book.reset();
 }
 
 }  // namespace orvelt::exchange

@@ -1,7 +1,8 @@
 #pragma once
 // A table written as a workbook (.xlsx): one sheet, the titles in row 1 and
 // one row per data row after them, every cell a text cell, so that record
-// numbers and ISBNs keep their leading zeros.
+// numbers and ISBNs keep their leading zeros. XlsxBook under it writes
+// several sheets, hidden ones and hidden columns among them.
 //
 // Rows go to the disk as they come (the writer's constant-memory mode), and
 // the workbook is put together in a temporary file beside the target, which
@@ -26,6 +27,51 @@ QString strSheetNameFault(const QString &name);
 
 // The longest text a cell holds.
 inline constexpr int kXlsxCellMaxChars = 32767;
+
+// The most rows and columns a sheet holds.
+inline constexpr qint64 kXlsxMaxRows = 1048576;
+inline constexpr int kXlsxMaxColumns = 16384;
+
+// A workbook of several sheets written one after the other: each sheet's
+// rows in order from row 1 (index 0), every cell text.
+class XlsxBook {
+ public:
+  explicit XlsxBook(const QString &fileName);
+  ~XlsxBook();
+  XlsxBook(const XlsxBook &) = delete;
+  XlsxBook &operator=(const XlsxBook &) = delete;
+
+  // Makes the temporary file beside the target. False when it cannot.
+  bool open();
+  // Starts the next sheet; the rows that follow go to it. False when the
+  // name is refused (strSheetNameFault, or a name already used).
+  bool addSheet(const QString &name, bool hidden = false);
+  // Hides a column of the current sheet (from 0).
+  bool hideColumn(int col);
+  // The next row of the current sheet; an empty text leaves its cell empty.
+  // False when a cell is too long, the sheet full or the write failed; the
+  // run is discarded then.
+  bool addRow(const QStringList &cells);
+  bool close();
+  void discard();
+
+  QString errorString() const { return m_error; }
+  // Rows of the current sheet so far, its first row counted.
+  qint64 sheetRows() const { return m_row; }
+  bool isOpen() const;
+
+ private:
+  struct Book;
+  bool fail(const QString &what);
+
+  QString m_name;
+  QString m_temp;
+  std::unique_ptr<Book> m_book;
+  QStringList m_sheets;
+  qint64 m_row = 0;
+  qint64 m_dataRow = 0;  // rows of the whole run, for the fault
+  QString m_error;
+};
 
 class XlsxTable {
  public:
@@ -54,20 +100,17 @@ class XlsxTable {
   bool isOpen() const;
 
  private:
-  struct Book;
   bool fail(const QString &what);
-  bool writeRow(qint64 row, const QStringList &cells);
 
   QString m_name;
   QString m_sheet;
-  QString m_temp;
-  std::unique_ptr<Book> m_book;
+  std::unique_ptr<XlsxBook> m_book;
   qint64 m_rows = 0;
   QString m_error;
 };
 
-// A test puts in a fault: it is asked before each data row (counted from 1)
-// is written, and true makes that write fail as a full disk would. An empty
+// A test puts in a fault: it is asked before each data row (counted from 1,
+// the first row of each sheet not counted, over the whole run) is written, and true makes that write fail as a full disk would. An empty
 // one takes the fault out.
 using XlsxRowFault = std::function<bool(qint64 row)>;
 void setXlsxRowFault(XlsxRowFault fault);
