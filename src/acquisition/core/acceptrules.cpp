@@ -54,6 +54,11 @@ int runInSavepoint(DbStatement &st, QString *sql, QString *error) {
   return 0;
 }
 
+// An empty text goes in as NULL, as the suite's database reads ''.
+DbStatement &value(DbStatement &st, const QString &t) {
+  return t.isEmpty() ? st.null() : st.text(t);
+}
+
 void logLine(const AcceptLogLine &log, const QString &line) {
   if (log) log(line);
 }
@@ -134,9 +139,10 @@ void subParseHoldingsField(AcceptRecord &rec, const AcceptOptions &opt, int flag
   subResetFieldCursor();
   const QString delim = kSub + opt.firstSubField;
   const auto &box = opt.subFields;
-  for (;;) {
-    const QString field = strGetNextField(rec.marc, opt.propField);
-    if (field.isEmpty()) break;
+  // The fields first: the item reads move the shared subfield position.
+  QStringList fields;
+  for (QString f; !(f = strGetNextField(rec.marc, opt.propField)).isEmpty();) fields << f;
+  for (const QString &field : std::as_const(fields)) {
     const qsizetype at = field.indexOf(delim);
     if (at < 0) continue;
     QStringView rest = QStringView(field).mid(at + delim.size());
@@ -270,8 +276,9 @@ void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
         break;
       }
     DbStatement call = DbStatement::call(QStringLiteral("insert_call_no_lst"));
-    call.text(callNo).text(clsId).text(QStringLiteral("01"))
-        .text(strGetCircTypeByClass(clsId, callNo)).text(rec.marc.strMarcNo);
+    value(call, callNo);
+    value(call, clsId).text(QStringLiteral("01"));
+    value(call, strGetCircTypeByClass(clsId, callNo)).text(rec.marc.strMarcNo);
     for (int i = 0; i < 6; ++i) call.number(0);
     QString sql, error;
     if (runInSavepoint(call, &sql, &error) != 0)
@@ -309,7 +316,7 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                              status,
                              today,
                              varGetSysValue(9).toString()};
-    for (const QString &t : texts) ins.text(t).append(u",");
+    for (const QString &t : texts) value(ins, t).append(u",");
     ins.decimal(c.dblCopyPrice).append(u",").text(QStringLiteral("0")).append(u")");
     auto failure = [&](const char *kind, const QString &sql, const QString &error) {
       logLine(log, u8(kind) + u8("|题名：") + rec.title + u8("|责任者：") + rec.author +
@@ -339,7 +346,7 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                                  status,
                                  QStringLiteral("0"),
                                  today};
-    for (const QString &t : itemTexts) item.text(t).append(u",");
+    for (const QString &t : itemTexts) value(item, t).append(u",");
     item.decimal(c.dblCopyPrice).append(u")");
     if (runInSavepoint(item, &sql, &error) != 0) failure("条码错误", sql, error);
   }
