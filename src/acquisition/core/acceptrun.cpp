@@ -31,13 +31,42 @@ QString u8(const char *s) {
   return QString::fromUtf8(s);
 }
 
+// A UTF-16 record in GBK widths, as the window's hidden grid rebuilt it:
+// no stamps, every line break of the data dropped.
+bool rebuildInGbkWidths(typMarcRecord &r) {
+  marc::MarcCodecOptions o;
+  o.units = marc::MarcUnits::Gbk;
+  o.lineBreaks = marc::LineBreakRule::AllBreaks;
+  o.marcType = r.strMarcType;
+  return marc::intMarcRowsToRecord(r.strLeader, marc::marcRowsFromRecord(r), o, r) == 0;
+}
+
+bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    const QString &tag = r.arrDir[i].strTag;
+    if (tag != u"010" && tag != u"020") continue;
+    qsizetype start = 0, length = 0;
+    if (blnMarcFieldSpan(r, i, &start, &length) &&
+        QStringView(r.strData).mid(start, length).contains(u'?'))
+      return true;
+  }
+  return false;
+}
+
+QString firstSub(const typMarcRecord &r, const char *spec) {
+  subResetFieldCursor();
+  return strGetNextSubField(r, QString::fromLatin1(spec));
+}
+
+}  // namespace
+
 constexpr qint64 kChunk = 1 << 20;
 
 // The lines of the vendor file as bytes (GBK) or UTF-16 units, without
 // their line ends.
-class LineReader {
+class VendorFile::Lines {
  public:
-  LineReader(QFile &file, bool unicode) : m_file(file), m_unicode(unicode) {}
+  Lines(QFile &file, bool unicode) : m_file(file), m_unicode(unicode) {}
 
   // False at the end of the file or when reading failed (error()).
   bool next(QByteArray &line) {
@@ -102,34 +131,56 @@ class LineReader {
   QString m_error;
 };
 
-// A UTF-16 record in GBK widths, as the window's hidden grid rebuilt it:
-// no stamps, every line break of the data dropped.
-bool rebuildInGbkWidths(typMarcRecord &r) {
-  marc::MarcCodecOptions o;
-  o.units = marc::MarcUnits::Gbk;
-  o.lineBreaks = marc::LineBreakRule::AllBreaks;
-  o.marcType = r.strMarcType;
-  return marc::intMarcRowsToRecord(r.strLeader, marc::marcRowsFromRecord(r), o, r) == 0;
-}
 
-bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
-  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
-    const QString &tag = r.arrDir[i].strTag;
-    if (tag != u"010" && tag != u"020") continue;
-    qsizetype start = 0, length = 0;
-    if (blnMarcFieldSpan(r, i, &start, &length) &&
-        QStringView(r.strData).mid(start, length).contains(u'?'))
-      return true;
+VendorFile::VendorFile(const QString &fileName, bool unicode)
+    : m_file(fileName), m_unicode(unicode) {}
+
+VendorFile::~VendorFile() = default;
+
+bool VendorFile::open(QString *why) {
+  if (!m_file.open(QIODevice::ReadOnly)) {
+    if (why) *why = m_file.errorString();
+    return false;
   }
-  return false;
+  m_lines = std::make_unique<Lines>(m_file, m_unicode);
+  return true;
 }
 
-QString firstSub(const typMarcRecord &r, const char *spec) {
-  subResetFieldCursor();
-  return strGetNextSubField(r, QString::fromLatin1(spec));
+bool VendorFile::nextLine() {
+  m_from = 0;
+  m_inLine = m_lines && m_lines->next(m_line);
+  if (m_inLine && m_unicode)
+    m_units = QString::fromUtf16(reinterpret_cast<const char16_t *>(m_line.constData()),
+                                 m_line.size() / 2);
+  return m_inLine;
 }
 
-}  // namespace
+bool VendorFile::nextRecord(QByteArray *gbk, QString *text) {
+  if (!m_inLine) return false;
+  qsizetype end;
+  if (m_unicode) {
+    end = m_units.indexOf(QChar(MarcRecordEnd), m_from);
+    if (end > m_from) *text = u'U' + m_units.mid(m_from, end - m_from);
+  } else {
+    end = m_line.indexOf(char(MarcRecordEnd), m_from);
+    if (end > m_from) *gbk = m_line.mid(m_from, end - m_from);
+  }
+  // No terminator left, or an empty record: the line is done.
+  if (end <= m_from) {
+    m_inLine = false;
+    return false;
+  }
+  m_from = end + 1;
+  return true;
+}
+
+void VendorFile::dropLine() {
+  m_inLine = false;
+}
+
+QString VendorFile::error() const {
+  return m_lines ? m_lines->error() : QString();
+}
 
 QString strAcceptBatchFault(const QString &batch) {
   if (batch.isEmpty()) return u8("E请输入验收批次");
@@ -174,10 +225,10 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
   g_blnMarcFileUnicode = req.unicode;
 
   const QString fileName = req.fileName.trimmed();
-  QFile input(fileName);
-  if (!input.open(QIODevice::ReadOnly)) {
-    res.message = u8("E无法打开数据文件%1：%2")
-                      .arg(QDir::toNativeSeparators(fileName), input.errorString());
+  VendorFile input(fileName, req.unicode);
+  QString openFault;
+  if (!input.open(&openFault)) {
+    res.message = u8("E无法打开数据文件%1：%2").arg(QDir::toNativeSeparators(fileName), openFault);
     res.finalText = u8("导入0条MARC,0个财产。");
     return res;
   }
@@ -339,44 +390,22 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
     return true;
   };
 
-  LineReader lines(input, req.unicode);
-  QByteArray line;
   for (;;) {
     host.events();
     if (host.stopped()) break;
-    if (!lines.next(line)) {
-      if (!lines.error().isEmpty()) log(u8("文件读取错误|") + lines.error());
+    if (!input.nextLine()) {
+      if (!input.error().isEmpty()) log(u8("文件读取错误|") + input.error());
       break;
     }
-    if (req.unicode) {
-      const QString units = QString::fromUtf16(
-          reinterpret_cast<const char16_t *>(line.constData()), line.size() / 2);
-      qsizetype from = 0;
-      for (;;) {
-        const qsizetype end = units.indexOf(QChar(MarcRecordEnd), from);
-        if (end < 0 || end == from) break;
-        const QString text = u'U' + units.mid(from, end - from);
-        from = end + 1;
-        const bool goOn = acceptOne(text, {});
-        ++res.read;
-        showProgress();
-        if (!goOn) break;
-      }
-    } else {
-      qsizetype from = 0;
-      for (;;) {
-        const qsizetype end = line.indexOf(char(MarcRecordEnd), from);
-        if (end < 0 || end == from) break;
-        const QByteArray bytes = line.mid(from, end - from);
-        from = end + 1;
-        const bool goOn = acceptOne(QString(), bytes);
-        ++res.read;
-        showProgress();
-        if (!goOn) break;
-      }
+    QByteArray bytes;
+    QString text;
+    while (input.nextRecord(&bytes, &text)) {
+      const bool goOn = acceptOne(text, bytes);
+      ++res.read;
+      showProgress();
+      if (!goOn) input.dropLine();
     }
   }
-  input.close();
   res.finalText = u8("导入") + QString::number(res.kept) + u8("条MARC,") +
                   QString::number(res.copies) + u8("个财产。日志文件:") +
                   QDir::toNativeSeparators(res.logPath);

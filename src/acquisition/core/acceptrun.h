@@ -18,11 +18,46 @@
 //
 // Plain code: the window is the host.
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 #include "acquisition/core/acceptrules.h"
 
 namespace orvelt::acquisition {
+
+// The records of a vendor file, a line at a time, for the run and the
+// preview alike.
+class VendorFile {
+ public:
+  VendorFile(const QString &fileName, bool unicode);
+  ~VendorFile();
+  VendorFile(const VendorFile &) = delete;
+  VendorFile &operator=(const VendorFile &) = delete;
+
+  // False with why set when the file cannot be opened.
+  bool open(QString *why);
+  // The next line; false at the end of the file (or when reading failed:
+  // error()).
+  bool nextLine();
+  // The line's next record: GBK bytes, or (UTF-16) its text with "U" in
+  // front; false when the line holds no more (an empty record ends it).
+  bool nextRecord(QByteArray *gbk, QString *text);
+  void dropLine();
+  QString error() const;
+
+ private:
+  class Lines;
+  QFile m_file;
+  bool m_unicode;
+  std::unique_ptr<Lines> m_lines;
+  QByteArray m_line;
+  QString m_units;
+  qsizetype m_from = 0;
+  bool m_inLine = false;
+};
 
 class AcceptRunHost {
  public:
