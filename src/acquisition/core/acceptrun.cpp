@@ -195,6 +195,42 @@ QString strAcceptLogPath(const QString &date, const QString &batch) {
   return QDir(varGetSysValue(15).toString()).filePath(date + batch + QStringLiteral(".log"));
 }
 
+bool blnParseVendorRecord(typMarcRecord &r, QString &text, const QByteArray &gbkBytes,
+                          bool unicode, bool usmarc) {
+  int parsed = unicode ? intParseIso2709(text, r)
+                       : intParseIso2709Gbk(gbkBytes.constData(), gbkBytes.size(), r, &text);
+  // USMARC: a "?" in 010 or 020 stood for a double-byte character; the
+  // field gets the bytes back, with its directory counted anew.
+  if (usmarc && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
+    if (text.isEmpty()) text = gbk::decode(gbkBytes);
+    if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfField))
+      parsed = 0;
+  }
+  return parsed == 0;
+}
+
+bool blnPrepareVendorRecord(AcceptRecord &rec, bool unicode, const QString &marcType,
+                            const QString &docType) {
+  typMarcRecord &r = rec.marc;
+  r.strMarcNo.clear();
+  r.strMarcType = marcType;
+  rec.title = strGetDisplayItem(r, 0);
+  rec.author = strGetDisplayItem(r, 1);
+  if (marcType == u"U") {
+    bool ok = false;
+    rec.price = firstSub(r, "020c").trimmed().toDouble(&ok);
+    if (!ok) rec.price = 0;
+  } else {
+    rec.price = dblFirstNumber(firstSub(r, "010d"));
+  }
+  r.strCataDate = varGetSysValue(1).toString();
+  r.strCataOper = varGetSysValue(4).toString();
+  r.intKind = MarcKindBiblio;
+  r.strDocType = docType;
+  subSetRecordLangCountry(r);
+  return !unicode || r.intUnicode == 0 || rebuildInGbkWidths(r);
+}
+
 void subAcceptVolume(const AcceptRecord &rec, int written, int *volume, double *price) {
   QSet<QString> distinct;
   double sum = 0;
@@ -257,7 +293,6 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
   host.progress(QString());
 
   const bool us = req.marcType == u"U";
-  const QString worker = varGetSysValue(4).toString();
   AcceptRecord rec;
   int volume = 0;
   auto showProgress = [&] {
@@ -268,43 +303,15 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
 
   auto acceptOne = [&](QString text, const QByteArray &gbkBytes) {
     typMarcRecord &r = rec.marc;
-    int parsed;
-    if (req.unicode) {
-      parsed = intParseIso2709(text, r);
-    } else {
-      parsed = intParseIso2709Gbk(gbkBytes.constData(), gbkBytes.size(), r, &text);
-    }
+    const bool parsed = blnParseVendorRecord(r, text, gbkBytes, req.unicode, us);
     auto textNow = [&] { return text.isEmpty() ? gbk::decode(gbkBytes) : text; };
-    // USMARC: a "?" in 010 or 020 stood for a double-byte character; the
-    // field gets the bytes back, with its directory counted anew.
-    if (us && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
-      text = textNow();
-      if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfField))
-        parsed = 0;
-    }
-    if (parsed != 0) {
+    if (!parsed) {
       const QString t = textNow();
       log(u8("MARC错误|") + t);
       log(req.unicode ? t.mid(1) : t);
       return host.goOnAfterBadRecord();
     }
-    r.strMarcNo.clear();
-    r.strMarcType = req.marcType;
-    rec.title = strGetDisplayItem(r, 0);
-    rec.author = strGetDisplayItem(r, 1);
-    if (us) {
-      bool ok = false;
-      rec.price = firstSub(r, "020c").trimmed().toDouble(&ok);
-      if (!ok) rec.price = 0;
-    } else {
-      rec.price = dblFirstNumber(firstSub(r, "010d"));
-    }
-    r.strCataDate = varGetSysValue(1).toString();
-    r.strCataOper = worker;
-    r.intKind = MarcKindBiblio;
-    r.strDocType = req.docType;
-    subSetRecordLangCountry(r);
-    if (req.unicode && r.intUnicode != 0 && !rebuildInGbkWidths(r)) {
+    if (!blnPrepareVendorRecord(rec, req.unicode, req.marcType, req.docType)) {
       log(u8("MARC写入错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
           strGetRecordIsbn(r) + u8("||") + strMarcLastError());
       log(textNow().mid(1));

@@ -103,6 +103,18 @@ QString strAcceptLogPath(const QString &date, const QString &batch);
 
 AcceptRunResult intRunAcceptance(const AcceptRunRequest &request, AcceptRunHost &host);
 
+// A record of the file parsed, with a USMARC record's "?" in 010 and 020
+// given back the bytes of its character: true when parsed. text is the
+// UTF-16 record ("U" in front), or gets the GBK record's text when it was
+// needed.
+bool blnParseVendorRecord(typMarcRecord &record, QString &text, const QByteArray &gbk,
+                          bool unicode, bool usmarc);
+// Its head (new, type, date, worker, document type, language and country),
+// title, author and record price; a UTF-16 record rebuilt in GBK widths.
+// False when the rebuild failed (strMarcLastError()).
+bool blnPrepareVendorRecord(AcceptRecord &rec, bool unicode, const QString &marcType,
+                            const QString &docType);
+
 // The record's copies after its rows are written: volume and price per
 // volume as the workload counts them (halves of the volume to even).
 void subAcceptVolume(const AcceptRecord &rec, int written, int *volume, double *price);
