@@ -82,6 +82,7 @@ class frmCheckAuto : public QWidget {
 
  private:
   orvelt::acquisition::AcceptOptions options(bool forRun) const;
+  QList<QLineEdit *> keptTexts() const;
   void showPreviewRecord();
   void openLog(const QString &path);
   bool m_busy = false;
