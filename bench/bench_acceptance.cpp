@@ -18,6 +18,7 @@
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
+#include "common/environment.h"
 #include "common/rights.h"
 #include "common/session.h"
 #include "marc/iso2709.h"

@@ -7,6 +7,7 @@
 #include "acquisition/core/acceptrules.h"
 #include "marc/marcload.h"
 #include "marc/marcrecord.h"
+#include "common/dbstatement.h"
 
 namespace accepttest {
 namespace {
@@ -384,6 +385,21 @@ TEST_P(AcceptRun, LogHoldsEveryKindOfEntryAndAppendsABlockPerRun) {
   EXPECT_TRUE(again.value(log.size()).endsWith(u8(" 导入") + req.fileName + u8("文件")));
   // Cancel at QBM003 dropped the rest of the line.
   EXPECT_EQ(count("SELECT count(*) FROM marc WHERE m_title = 'L3'"), 0);
+}
+
+TEST_P(AcceptRun, ARecordTheDatabaseCannotHoldIsLoggedWithoutABox) {
+  req.unicode = true;
+  const QString lone = QString(QChar(0xD800));
+  const auto res = runLines({iso("C", cn("Bad" + lone, {"$aH1"}), true) +
+                             iso("C", cn("Good", {"$aH2"}), true)});
+  EXPECT_EQ(res.read, 2);
+  EXPECT_EQ(res.kept, 1);
+  EXPECT_TRUE(askedTexts().isEmpty());
+  const QStringList log = logLines(res.logPath);
+  ASSERT_GE(log.size(), 3);
+  EXPECT_TRUE(log[1].startsWith(u8("MARC写入错误|题名:Bad"))) << log[1].toStdString();
+  EXPECT_TRUE(log[1].endsWith(strUnstorableText(lone)));
+  EXPECT_FALSE(log[2].startsWith(u8("MARC")));
 }
 
 TEST_P(AcceptRun, StopFinishesTheLineInHand) {
