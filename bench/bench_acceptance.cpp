@@ -107,6 +107,7 @@ double secondsOf(QElapsedTimer &t) {
 }
 
 void runBackend(const char *name, const QString &dsn, const QString &dir) {
+  intReadEnvironment();  // the program folders, LOG/ among them
   g_strDbName = dsn;
   g_strDbUser.clear();
   g_strDbPassword.clear();
@@ -244,6 +245,7 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QTemporaryDir dir;
   // The logs go to the temporary folder's LOG/.
   qputenv("ORVELT_HOME", dir.path().toUtf8());
