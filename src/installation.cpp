@@ -86,6 +86,7 @@ void installProgramServices() {
   shell::startupNeighbours().loadAcqBaseData = acquisition::loadAcqBaseData;
   acquisition::installAcquisitionWindows();
   shell::neighbours().openAsordAutoIn = [] { acquisition::openAsordAutoIn(); };
+  shell::neighbours().openCheckAuto = [] { acquisition::openCheckAuto(); };
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();

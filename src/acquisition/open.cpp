@@ -8,6 +8,7 @@
 #include "acquisition/core/acqbasedata.h"
 #include "acquisition/core/importsource.h"
 #include "acquisition/frmasordautoin.h"
+#include "acquisition/frmcheckauto.h"
 #include "acquisition/frmnewdatatype.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/formhelpers.h"
@@ -34,13 +35,13 @@ void installAcquisitionWindows() {
   };
 }
 
-QWidget *openAsordAutoIn() {
-  static QPointer<frmAsordAutoIn> open;
+template <class Form>
+QWidget *openChild(QPointer<Form> &open) {
   if (open) {
     ui::subBringForward(open);
     return open;
   }
-  auto *w = new frmAsordAutoIn;
+  auto *w = new Form;
   w->setAttribute(Qt::WA_DeleteOnClose);
   open = w;
   QMdiArea *area = ui::mainWindowServices().mdiArea();
@@ -59,6 +60,16 @@ QWidget *openAsordAutoIn() {
   sub->show();
   subCenterForm(w);
   return w;
+}
+
+QWidget *openAsordAutoIn() {
+  static QPointer<frmAsordAutoIn> open;
+  return openChild(open);
+}
+
+QWidget *openCheckAuto() {
+  static QPointer<frmCheckAuto> open;
+  return openChild(open);
 }
 
 }  // namespace orvelt::acquisition

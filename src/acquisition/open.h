@@ -15,5 +15,8 @@ void installAcquisitionWindows();
 
 // Opens the order-import window (or brings the open one forward).
 QWidget *openAsordAutoIn();
+// Opens the acceptance window of vendors' MARC files (or brings the open
+// one forward).
+QWidget *openCheckAuto();
 
 }  // namespace orvelt::acquisition

@@ -107,7 +107,7 @@ void frmMain::mnuSubjectMan_Click() {
   sh::neighbours().openSubjectManager();
 }
 void frmMain::mnuCheckAuto_Click() {
-  subOpenChild(QString::fromUtf8("批量验收"), QStringLiteral("frmCheckAuto"));
+  sh::neighbours().openCheckAuto();
 }
 void frmMain::mnuMissingProp_Click() {
   subOpenChild(QString::fromUtf8("财产号缺号查询"), QStringLiteral("frmMissingProp"));

@@ -93,6 +93,9 @@ ShellNeighbours defaults() {
   n.openAsordAutoIn = [] {
     subWindowNotBuilt(QString::fromUtf8("征订数据转入"), QStringLiteral("frmAsordAutoIn"));
   };
+  n.openCheckAuto = [] {
+    subWindowNotBuilt(QString::fromUtf8("批量验收"), QStringLiteral("frmCheckAuto"));
+  };
   n.openPrintQueue = [] {
     subWindowNotBuilt(QString::fromUtf8("卡片书标打印序列"), QStringLiteral("frmPrintQueue"));
   };

@@ -87,6 +87,9 @@ struct ShellNeighbours {
   // Opens the order-import window of the acquisition pool (or brings the
   // open one forward).
   std::function<void()> openAsordAutoIn;
+  // Opens the acceptance window of vendors' MARC files (or brings the open
+  // one forward).
+  std::function<void()> openCheckAuto;
   // Opens the print-queue window (or brings the open one forward).
   std::function<void()> openPrintQueue;
   // Opens the subject table's window (or brings the open one forward).

@@ -298,7 +298,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuFileClassIO", missing("frmClsMaxIO")},
       {"mnuFilePress", "openPressList"},
       {"mnuSubjectMan", "openSubjectManager"},
-      {"mnuCheckAuto", missing("frmCheckAuto")},
+      {"mnuCheckAuto", "openCheckAuto"},
       {"mnuMissingProp", missing("frmMissingProp")},
       {"mnuAttachmentList", "openAttachmentList"},
       {"mnuFileCreateItem", "CheckCreateItem()"},

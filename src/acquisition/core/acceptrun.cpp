@@ -1,0 +1,424 @@
+#include "acquisition/core/acceptrun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QtEndian>
+
+#include <cmath>
+
+#include "common/db.h"
+#include "common/dbstatement.h"
+#include "common/dbtransaction.h"
+#include "common/environment.h"
+#include "common/rights.h"
+#include "common/strutil.h"
+#include "common/textlog.h"
+#include "common/windowglobals.h"
+#include "marc/displayitem.h"
+#include "marc/iso2709.h"
+#include "marc/marccodec.h"
+#include "marc/marcedit.h"
+#include "marc/marcsave.h"
+#include "marc/marcstreamfile.h"
+#include "platform/gbk.h"
+
+namespace orvelt::acquisition {
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+// A UTF-16 record in GBK widths, as the window's hidden grid rebuilt it:
+// no stamps, every line break of the data dropped.
+bool rebuildInGbkWidths(typMarcRecord &r) {
+  marc::MarcCodecOptions o;
+  o.units = marc::MarcUnits::Gbk;
+  o.lineBreaks = marc::LineBreakRule::AllBreaks;
+  o.marcType = r.strMarcType;
+  return marc::intMarcRowsToRecord(r.strLeader, marc::marcRowsFromRecord(r), o, r) == 0;
+}
+
+bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    const QString &tag = r.arrDir[i].strTag;
+    if (tag != u"010" && tag != u"020") continue;
+    qsizetype start = 0, length = 0;
+    if (blnMarcFieldSpan(r, i, &start, &length) &&
+        QStringView(r.strData).mid(start, length).contains(u'?'))
+      return true;
+  }
+  return false;
+}
+
+QString firstSub(const typMarcRecord &r, const char *spec) {
+  subResetFieldCursor();
+  return strGetNextSubField(r, QString::fromLatin1(spec));
+}
+
+}  // namespace
+
+constexpr qint64 kChunk = 1 << 20;
+
+// The lines of the vendor file as bytes (GBK) or UTF-16 units, without
+// their line ends.
+class VendorFile::Lines {
+ public:
+  Lines(QFile &file, bool unicode) : m_file(file), m_unicode(unicode) {}
+
+  // False at the end of the file or when reading failed (error()).
+  bool next(QByteArray &line) {
+    const int step = m_unicode ? 2 : 1;
+    for (;;) {
+      const qsizetype end = m_pos + ((m_buf.size() - m_pos) & ~qsizetype(step - 1));
+      for (qsizetype at = m_pos + m_scan; at < end; at += step) {
+        const bool lf = m_unicode ? qFromLittleEndian<quint16>(m_buf.constData() + at) == 0x0A
+                                  : m_buf[at] == '\n';
+        if (!lf) continue;
+        line = m_buf.mid(m_pos, at - m_pos);
+        m_pos = at + step;
+        m_scan = 0;
+        chopCr(line);
+        return true;
+      }
+      m_scan = end - m_pos;
+      if (!fill()) {
+        if (!m_error.isEmpty() || m_pos >= m_buf.size()) return false;
+        line = m_buf.mid(m_pos);
+        m_pos = m_buf.size();
+        m_scan = 0;
+        chopCr(line);
+        return true;
+      }
+    }
+  }
+  QString error() const { return m_error; }
+
+ private:
+  void chopCr(QByteArray &line) const {
+    if (m_unicode) {
+      if (line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == 0)
+        line.chop(2);
+    } else if (line.endsWith('\r')) {
+      line.chop(1);
+    }
+  }
+  bool fill() {
+    if (m_eof) return false;
+    m_buf.remove(0, m_pos);
+    m_pos = 0;
+    const QByteArray more = m_file.read(kChunk);
+    if (more.isEmpty()) {
+      m_eof = true;
+      if (m_file.error() != QFileDevice::NoError)
+        m_error = QDir::toNativeSeparators(m_file.fileName()) + u8("：") + m_file.errorString();
+      return false;
+    }
+    const bool first = !m_started;
+    m_started = true;
+    m_buf += more;
+    if (first && m_unicode && m_buf.startsWith("\xFF\xFE")) m_pos = 2;
+    return true;
+  }
+
+  QFile &m_file;
+  bool m_unicode;
+  QByteArray m_buf;
+  qsizetype m_pos = 0, m_scan = 0;
+  bool m_started = false, m_eof = false;
+  QString m_error;
+};
+
+
+VendorFile::VendorFile(const QString &fileName, bool unicode)
+    : m_file(fileName), m_unicode(unicode) {}
+
+VendorFile::~VendorFile() = default;
+
+bool VendorFile::open(QString *why) {
+  if (!m_file.open(QIODevice::ReadOnly)) {
+    if (why) *why = m_file.errorString();
+    return false;
+  }
+  m_lines = std::make_unique<Lines>(m_file, m_unicode);
+  return true;
+}
+
+bool VendorFile::nextLine() {
+  m_from = 0;
+  m_inLine = m_lines && m_lines->next(m_line);
+  if (m_inLine && m_unicode)
+    m_units = QString::fromUtf16(reinterpret_cast<const char16_t *>(m_line.constData()),
+                                 m_line.size() / 2);
+  return m_inLine;
+}
+
+bool VendorFile::nextRecord(QByteArray *gbk, QString *text) {
+  if (!m_inLine) return false;
+  qsizetype end;
+  if (m_unicode) {
+    end = m_units.indexOf(QChar(MarcRecordEnd), m_from);
+    if (end > m_from) *text = u'U' + m_units.mid(m_from, end - m_from);
+  } else {
+    end = m_line.indexOf(char(MarcRecordEnd), m_from);
+    if (end > m_from) *gbk = m_line.mid(m_from, end - m_from);
+  }
+  // No terminator left, or an empty record: the line is done.
+  if (end <= m_from) {
+    m_inLine = false;
+    return false;
+  }
+  m_from = end + 1;
+  return true;
+}
+
+void VendorFile::dropLine() {
+  m_inLine = false;
+}
+
+QString VendorFile::error() const {
+  return m_lines ? m_lines->error() : QString();
+}
+
+QString strAcceptBatchFault(const QString &batch) {
+  if (batch.isEmpty()) return u8("E请输入验收批次");
+  if (batch.size() > 40) return u8("E验收批次最多40个字符");
+  for (const QChar c : batch)
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+      return u8("E验收批次不能包含“/”、“\\”或控制字符");
+  return {};
+}
+
+QString strAcceptLogPath(const QString &date, const QString &batch) {
+  return QDir(varGetSysValue(15).toString()).filePath(date + batch + QStringLiteral(".log"));
+}
+
+bool blnParseVendorRecord(typMarcRecord &r, QString &text, const QByteArray &gbkBytes,
+                          bool unicode, bool usmarc) {
+  int parsed = unicode ? intParseIso2709(text, r)
+                       : intParseIso2709Gbk(gbkBytes.constData(), gbkBytes.size(), r, &text);
+  // USMARC: a "?" in 010 or 020 stood for a double-byte character; the
+  // field gets the bytes back, with its directory counted anew.
+  if (usmarc && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
+    if (text.isEmpty()) text = gbk::decode(gbkBytes);
+    if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfField))
+      parsed = 0;
+  }
+  return parsed == 0;
+}
+
+bool blnPrepareVendorRecord(AcceptRecord &rec, bool unicode, const QString &marcType,
+                            const QString &docType) {
+  typMarcRecord &r = rec.marc;
+  r.strMarcNo.clear();
+  r.strMarcType = marcType;
+  rec.title = strGetDisplayItem(r, 0);
+  rec.author = strGetDisplayItem(r, 1);
+  if (marcType == u"U") {
+    bool ok = false;
+    rec.price = firstSub(r, "020c").trimmed().toDouble(&ok);
+    if (!ok) rec.price = 0;
+  } else {
+    rec.price = dblFirstNumber(firstSub(r, "010d"));
+  }
+  r.strCataDate = varGetSysValue(1).toString();
+  r.strCataOper = varGetSysValue(4).toString();
+  r.intKind = MarcKindBiblio;
+  r.strDocType = docType;
+  subSetRecordLangCountry(r);
+  return !unicode || r.intUnicode == 0 || rebuildInGbkWidths(r);
+}
+
+void subAcceptVolume(const AcceptRecord &rec, int written, int *volume, double *price) {
+  QSet<QString> distinct;
+  double sum = 0;
+  for (const typAcceptCopy &c : rec.copies) {
+    distinct.insert(c.strCopyFinalCallNo);
+    sum += c.dblCopyPrice;
+  }
+  int v = written;
+  if (rec.callNos.size() > 1 && !rec.callNos.isEmpty())
+    v = int(std::nearbyint(double(rec.copies.size()) / double(rec.callNos.size())));
+  *volume = v;
+  *price = v == 0 ? 0 : std::round(sum / v * 100) / 100;
+}
+
+AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &host) {
+  AcceptRunResult res;
+  AcceptOptions opt = req.options;
+  QString fault = strAcceptBatchFault(opt.batch);
+  if (fault.isEmpty() && req.fileName.trimmed().isEmpty()) fault = u8("E请选择数据文件");
+  if (fault.isEmpty() && opt.propField.trimmed().size() != 3)
+    fault = u8("E馆藏字段必须为三个字符");
+  if (!fault.isEmpty()) {
+    res.message = fault;
+    return res;
+  }
+  opt.propField = opt.propField.trimmed();
+  opt.firstSubField = strFirstSubField(opt.subFields, true);
+  g_blnMarcFileUnicode = req.unicode;
+
+  const QString fileName = req.fileName.trimmed();
+  VendorFile input(fileName, req.unicode);
+  QString openFault;
+  if (!input.open(&openFault)) {
+    res.message = u8("E无法打开数据文件%1：%2").arg(QDir::toNativeSeparators(fileName), openFault);
+    res.finalText = u8("导入0条MARC,0个财产。");
+    return res;
+  }
+  // The path is taken once: the final text names the file written, also
+  // past midnight.
+  const QDateTime started = QDateTime::currentDateTime();
+  QDir().mkpath(varGetSysValue(15).toString());
+  res.logPath = strAcceptLogPath(started.toString(QStringLiteral("yyyy-MM-dd")), opt.batch);
+  const TextLogEncoding encoding = req.unicode ? TextLogEncoding::Utf16 : TextLogEncoding::Gbk;
+  QString why;
+  if (intAppendTextLine(res.logPath,
+                        started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u8(" 导入") +
+                            fileName + u8("文件"),
+                        encoding, &why) != 0) {
+    res.message = u8("E无法写入日志文件") + QDir::toNativeSeparators(res.logPath) + u8("：") + why;
+    res.logPath.clear();
+    return res;
+  }
+  res.outcome = AcceptRunResult::Outcome::Done;
+  QString logFault;
+  const AcceptLogLine log = [&](const QString &line) {
+    QString w;
+    if (intAppendTextLine(res.logPath, line, encoding, &w) != 0 && logFault.isEmpty())
+      logFault = w;
+  };
+  host.progress(QString());
+
+  const bool us = req.marcType == u"U";
+  AcceptRecord rec;
+  int volume = 0;
+  auto showProgress = [&] {
+    host.progress(u8("正在导入第") + QString::number(res.read) + u8("条记录，已导入 ") +
+                  QString::number(res.kept) + u8(" 条MARC ") + QString::number(res.copies) +
+                  u8(" 个财产。"));
+  };
+
+  auto acceptOne = [&](QString text, const QByteArray &gbkBytes) {
+    typMarcRecord &r = rec.marc;
+    const bool parsed = blnParseVendorRecord(r, text, gbkBytes, req.unicode, us);
+    auto textNow = [&] { return text.isEmpty() ? gbk::decode(gbkBytes) : text; };
+    if (!parsed) {
+      const QString t = textNow();
+      log(u8("MARC错误|") + t);
+      log(req.unicode ? t.mid(1) : t);
+      return host.goOnAfterBadRecord();
+    }
+    if (!blnPrepareVendorRecord(rec, req.unicode, req.marcType, req.docType)) {
+      log(u8("MARC写入错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
+          strGetRecordIsbn(r) + u8("||") + strMarcLastError());
+      log(textNow().mid(1));
+      return true;
+    }
+    subParseHoldingsField(rec, opt, 0, log);
+    if (req.delField) intDeleteField(r, opt.propField);
+    const bool hasCallNo = !rec.copies.isEmpty() && !rec.copies.first().strCopyCallNo.isEmpty();
+    r.strUseFlag = hasCallNo ? QStringLiteral("3") : QStringLiteral("2");
+    rec.callNos.clear();
+    subSetCallNoFields(rec, opt, log);
+    intSortFields(r);
+    rec.asordNo.clear();
+    const QString isbn = strGetRecordIsbn(r);
+    auto saveFailure = [&](const QString &sql, const QString &error) {
+      log(u8("MARC写入错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") + isbn +
+          u8("|") + sql + u8("|") + error);
+      log(req.unicode ? textNow().mid(1) : textNow());
+    };
+    // A record the database cannot hold as it is goes to the log with the
+    // reason, without a message: the run goes on.
+    const QString unstorable = strUnstorableText(r.strData);
+    if (!unstorable.isEmpty()) {
+      saveFailure(QString(), unstorable);
+      return true;
+    }
+    if (intSaveMarc(r, 0) != 0) {  // reported by the save
+      saveFailure(g_strSQL, g_strErrText);
+      LIB_DB_ClearError();
+      return true;
+    }
+    const QString no = r.strMarcNo;
+    int written = 0;
+    {
+      DbTransaction tx;
+      if (tx.begun()) {
+        if (hasCallNo) subInsertCallNo(rec, log);
+        written = intInsertCopies(rec, opt, log);
+      }
+      if (!tx.begun() || (!req.saveMarc && written == 0)) {
+        tx.rollback();
+        DbTransaction removal;
+        if (removal.begun()) {
+          DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
+          call.text(no);
+          DbTransaction sp;
+          if (!sp.begun() || LIB_DB_Run(call) != 0 || sp.commit() != 0) {
+            const DbSharedState failure = saveDbSharedState();
+            sp.rollback();
+            restoreDbSharedState(failure);
+            log(u8("删除MARC 错误|题名:") + rec.title + u8("|责任者:") + rec.author +
+                u8("|ISBN:") + isbn + u8("|MARC号:") + no + u8("|") + g_strSQL + u8("|") +
+                g_strErrText);
+            LIB_DB_ClearError();
+          }
+          // A removed record counts for no work; its log entry stays.
+          if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
+                              QStringLiteral("0")) != 0)
+            LIB_DB_ClearError();
+          if (removal.commit() != 0) LIB_DB_ClearError();
+        } else {
+          LIB_DB_ClearError();
+        }
+        return true;
+      }
+      ++res.kept;
+      res.copies += written;
+      double price = 0;
+      subAcceptVolume(rec, written, &volume, &price);
+      rec.price = price;
+      if (intAddWorkerJobQty(QStringLiteral("110"), 1, volume, volume * price) != 0)
+        LIB_DB_ClearError();
+      if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
+                          QString::number(volume)) != 0)
+        LIB_DB_ClearError();
+      if (tx.commit() != 0) {
+        saveFailure(g_strSQL, g_strErrText);
+        LIB_DB_ClearError();
+        --res.kept;
+        res.copies -= written;
+      }
+    }
+    return true;
+  };
+
+  for (;;) {
+    host.events();
+    if (host.stopped()) break;
+    if (!input.nextLine()) {
+      if (!input.error().isEmpty()) log(u8("文件读取错误|") + input.error());
+      break;
+    }
+    QByteArray bytes;
+    QString text;
+    while (input.nextRecord(&bytes, &text)) {
+      const bool goOn = acceptOne(text, bytes);
+      ++res.read;
+      showProgress();
+      if (!goOn) input.dropLine();
+    }
+  }
+  res.finalText = u8("导入") + QString::number(res.kept) + u8("条MARC,") +
+                  QString::number(res.copies) + u8("个财产。日志文件:") +
+                  QDir::toNativeSeparators(res.logPath);
+  if (!logFault.isEmpty()) res.finalText += u8("（日志未能写全：") + logFault + u8("）");
+  host.progress(res.finalText);
+  return res;
+}
+
+}  // namespace orvelt::acquisition
