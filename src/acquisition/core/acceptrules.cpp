@@ -288,7 +288,10 @@ void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
 }
 
 int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log) {
-  const QString today = varGetSysValue(1).toString();
+  // The server's clock read once for all of the record's copies, not a
+  // round trip a copy; they are stamped alike.
+  const QString checkTime = varGetSysValue(9).toString();
+  const QString today = checkTime.left(10);
   const QString worker = varGetSysValue(4).toString();
   const QString &no = rec.marc.strMarcNo;
   int written = 0;
@@ -315,7 +318,7 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                              QStringLiteral("01"),
                              status,
                              today,
-                             varGetSysValue(9).toString()};
+                             checkTime};
     for (const QString &t : texts) value(ins, t).append(u",");
     ins.decimal(c.dblCopyPrice).append(u",").text(QStringLiteral("0")).append(u")");
     auto failure = [&](const char *kind, const QString &sql, const QString &error) {
