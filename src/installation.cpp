@@ -10,6 +10,9 @@
 #include "common/messages.h"
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
+#include "common/session.h"
+#include "extensions/frmnewsmanager.h"
+#include "extensions/infocentre.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/copyframes.h"
@@ -118,6 +121,10 @@ void installProgramServices() {
   shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
   shell::neighbours().openAddinManager = extensions::openAddinManager;
+  shell::neighbours().openNewsManager = extensions::openNewsManager;
+  shell::neighbours().runUpdater = [](const QString &module, QWidget *owner) {
+    extensions::subRunUpdater(module, owner, g_strWorkerNo, shell::neighbours().workerPassword());
+  };
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;

@@ -279,7 +279,7 @@ void frmNewsManager::lvTree_ItemClick(QTreeWidgetItem *item) {
     const QString folder = strNewsFolder() + n.NewsID;
     QFile f(folder + QStringLiteral("/index.htm"));
     wbNews->setSearchPaths({folder});
-    wbNews->setHtml(f.open(QIODevice::ReadOnly) ? orvelt::gbk::decode(f.readAll()) : QString());
+    wbNews->setHtml(f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString());
     picNews->setCurrentWidget(wbNews);
   }
 }

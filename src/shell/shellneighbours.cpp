@@ -52,6 +52,10 @@ ShellNeighbours defaults() {
   n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
   n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };
   n.openAddinManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("插件管理")); };
+  n.openNewsManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("消息管理中心")); };
+  n.runUpdater = [](const QString &, QWidget *) {
+    subCommandNotBuilt(QString::fromUtf8("在线智能升级"));
+  };
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
   n.showOptions = [](QWidget *) {

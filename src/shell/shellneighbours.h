@@ -38,6 +38,11 @@ struct ShellNeighbours {
   // The add-in manager (frmAddinManager), modeless, owned by the main
   // window; a second call refills the open one's tree and raises it.
   std::function<void(QWidget *mainWindow)> openAddinManager;
+  // The news centre (frmNewsManager), modeless, owned by the main window:
+  // its settings read afresh, the one window raised.
+  std::function<void(QWidget *mainWindow)> openNewsManager;
+  // The interactive updater for the module, waited for.
+  std::function<void(const QString &module, QWidget *owner)> runUpdater;
   // Opens the login window in re-login mode with this status text; returns
   // when it closes after a successful check.
   std::function<void(const QString &statusText)> relogin;
