@@ -11,6 +11,7 @@
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
 #include "common/session.h"
+#include "extensions/frmlastupdating.h"
 #include "extensions/frmnewsmanager.h"
 #include "extensions/infocentre.h"
 #include "extensions/open.h"
@@ -120,6 +121,7 @@ void installProgramServices() {
   shell::neighbours().dataCentreSearch = remote::subDataCentreSearch;
   shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  shell::loginWindowHooks().showLastUpdating = extensions::showLastUpdating;
   shell::neighbours().openAddinManager = extensions::openAddinManager;
   shell::neighbours().openNewsManager = extensions::openNewsManager;
   shell::neighbours().runUpdater = [](const QString &module, QWidget *owner) {
