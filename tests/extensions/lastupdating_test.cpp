@@ -22,6 +22,15 @@ namespace {
 
 const char *kSig = "qz.orvelt.bm";
 
+// With ORVELT_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the
+// window's picture is saved there.
+void shoot(QWidget *w, const QString &name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(w->grab().save(dir + "/" + name));
+  }
+}
+
 QByteArray noteFile(const QString &time, const QStringList &items, const QString &sig = kSig) {
   QString x = "<?xml version=\"1.0\" encoding=\"utf-8\"?><updates><properties>"
               "<property name=\"数字签名\" value=\"" + sig + "\"/>"
@@ -113,6 +122,9 @@ TEST_F(Notes, FilesOfTheModuleGroupByIssueTimeAndByCategory) {
   EXPECT_FALSE(w.mnuDisplayByIssueID->isChecked());
   EXPECT_EQ(shown(w),
             (QStringList{"G:A", "I:caps", "I:i3", "I:i1", "G:B", "I:i2", "G:", "I:i4"}));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  shoot(&w, "notes-by-category.png");
 
   frmLastUpdating missing;
   missing.m_Signature = kSig;
@@ -124,6 +136,9 @@ TEST_F(Notes, FilesOfTheModuleGroupByIssueTimeAndByCategory) {
 TEST_F(Notes, GroupsFoldAndTheFlatDisplayComesBackGroupedAtNinePoints) {
   frmLastUpdating w;
   load(w);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  shoot(&w, "notes-by-issue.png");
   w.vsUpdating_Click(1, 0);  // the folding mark
   EXPECT_FALSE(w.blnIsGroupExpanded(1));
   EXPECT_EQ(shown(w).mid(0, 4), (QStringList{"G:2026-12-01", "(I:i3)", "(I:i2)", "(I:i1)"}));
@@ -140,6 +155,7 @@ TEST_F(Notes, GroupsFoldAndTheFlatDisplayComesBackGroupedAtNinePoints) {
   EXPECT_FALSE(w.mnuDisplayByIssueID->isEnabled());
   EXPECT_EQ(shown(w), (QStringList{"I:i1", "I:i2", "I:i3", "I:i4", "I:caps"}));
   EXPECT_EQ(w.vsUpdating->textMatrix(1, 1), "2026-12-01");
+  shoot(&w, "notes-flat.png");
   w.vsUpdating_HeaderClick(2);
   w.vsUpdating_HeaderClick(2);
   EXPECT_EQ(shown(w), (QStringList{"I:i4", "I:i3", "I:i2", "I:i1", "I:caps"}));
@@ -190,6 +206,7 @@ TEST_F(Notes, FeedbackButtonsOpenTheirPages) {
   EXPECT_LE(w.frameGeometry().height(), 600);
   w.findChild<QAction *>("Send")->trigger();
   EXPECT_EQ(w.wbBrowse->text(), "http://fb.example/app/ReportFeedback.aspx?mode=1&uid=SYS&uname=SYS");
+  shoot(&w, "feedback.png");
   w.findChild<QAction *>("View")->trigger();
   EXPECT_EQ(opened, (QStringList{"http://fb.example/app/ReportFeedback.aspx?mode=1&uid=SYS&uname=SYS",
                                  "http://fb.example/app/FeedbackList.aspx?mode=1&uid=SYS&uname=SYS"}));

@@ -21,6 +21,15 @@ using namespace orvelt::extensions;
 
 namespace {
 
+// With ORVELT_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the
+// window's picture is saved there.
+void shoot(QWidget *w, const QString &name) {
+  const QString dir = qEnvironmentVariable("ORVELT_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(w->grab().save(dir + "/" + name));
+  }
+}
+
 QStringList filesBelow(const QString &root) {
   QStringList out;
   for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -254,6 +263,11 @@ TEST_F(NewsWindow, CheckStoresNewNoticesFetchesTheirPagesAndAdvancesTheLastTime)
   w.lvTree_ItemClick(w.newsItem("n3"));
   EXPECT_EQ(w.picNews->currentWidget(), w.wbNews);
   EXPECT_TRUE(w.wbNews->toPlainText().contains("Opening hours"));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_LE(w.frameGeometry().width(), 800);
+  EXPECT_LE(w.frameGeometry().height(), 600);
+  shoot(&w, "news-page.png");
   EXPECT_TRUE(w.tmReaded->isActive());
   EXPECT_EQ(w.tmReaded->interval(), 2000);
   w.tmReaded_Timer();
