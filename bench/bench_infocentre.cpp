@@ -145,6 +145,18 @@ void BM_ReleaseNotesGrouped(benchmark::State &state) {
 }
 BENCHMARK(BM_ReleaseNotesGrouped)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// The reading alone (the folder made by the fill above).
+void BM_ReleaseNotesRead(benchmark::State &state) {
+  const QString folder = g_home->filePath(QStringLiteral("notes%1").arg(state.range(0)));
+  for (auto _ : state) {
+    QString path = folder;
+    QList<typUpdateItem> items;
+    orvelt::extensions::LoadUpdatings(path, QStringLiteral("qz.orvelt.bm"), items);
+    benchmark::DoNotOptimize(items.size());
+  }
+}
+BENCHMARK(BM_ReleaseNotesRead)->Arg(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -129,6 +129,8 @@ void frmLastUpdating::setUpGrid(bool grouped) {
   }
   g->setRowHeight(0, 350);
   g->setColWidth(0, 270);
+  // Item texts stand left and at the top; group rows set their own.
+  for (int c = 1; c < titles.size() - 1; ++c) g->setColAlignment(c, Qt::AlignLeft | Qt::AlignTop);
   applyFont();
   g->setRedraw(true);
 }
@@ -175,8 +177,6 @@ void frmLastUpdating::fillGrouped(int mode) {
       const typUpdateItem &it = m_items[i];
       g->addItem(QStringLiteral("\t") + contentText(it) + u'\t' + it.Catalog + u'\t' + it.Date +
                  u'\t' + it.Level + u'\t' + it.FilePath);
-      const int row = g->rows() - 1;
-      g->setCellAlignment(row, 1, row, 4, Qt::AlignLeft | Qt::AlignTop);
     }
   }
   g->setRedraw(true);
@@ -190,8 +190,6 @@ void frmLastUpdating::subFillFlat() {
   for (const typUpdateItem &it : m_items) {
     g->addItem(QStringLiteral("\t") + it.IssueTime + u'\t' + contentText(it) + u'\t' +
                it.Catalog + u'\t' + it.Date + u'\t' + it.Level + u'\t' + it.FilePath);
-    const int row = g->rows() - 1;
-    g->setCellAlignment(row, 1, row, 5, Qt::AlignLeft | Qt::AlignTop);
   }
   g->setRedraw(true);
   layoutGrid();
@@ -330,6 +328,12 @@ bool frmLastUpdating::handleKey(QKeyEvent *e) {
 bool frmLastUpdating::eventFilter(QObject *watched, QEvent *event) {
   if (watched == vsUpdating && event->type() == QEvent::KeyPress)
     return handleKey(static_cast<QKeyEvent *>(event));
+  // The content column takes what the grid's new width leaves.
+  if (watched == vsUpdating && event->type() == QEvent::Resize) {
+    const bool handled = QDialog::eventFilter(watched, event);
+    QMetaObject::invokeMethod(this, [this] { layoutGrid(); }, Qt::QueuedConnection);
+    return handled;
+  }
   return QDialog::eventFilter(watched, event);
 }
 

@@ -219,25 +219,22 @@ void frmNewsManager::subLoadStoredNews() {
   for (typNewsItem &item : loadStoredNews(strNewsFolder())) {
     if (newsItem(item.NewsID)) continue;
     m_arrNews << item;
-    subAddNewsItem(item);
+    subAddNewsItem(item, false);
   }
 }
 
-void frmNewsManager::subAddNewsItem(const typNewsItem &n) {
+void frmNewsManager::subAddNewsItem(const typNewsItem &n, bool select) {
   auto *item = new QTreeWidgetItem(lvTree, {n.Subject});
+  m_items.insert(n.NewsID, item);
   item->setData(0, kKeyRole, QStringLiteral("K") + n.NewsID);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
   item->setCheckState(0, Qt::Unchecked);
   setImage(item, n.Readed ? kReaded : kUnReaded);
-  lvTree->setCurrentItem(item);
+  if (select) lvTree->setCurrentItem(item);
 }
 
 QTreeWidgetItem *frmNewsManager::newsItem(const QString &newsId) const {
-  const QString key = QStringLiteral("K") + newsId;
-  for (int i = 0; i < lvTree->topLevelItemCount(); ++i)
-    if (lvTree->topLevelItem(i)->data(0, kKeyRole).toString() == key)
-      return lvTree->topLevelItem(i);
-  return nullptr;
+  return m_items.value(newsId);
 }
 
 const typNewsItem *frmNewsManager::GetNewsByID(const QString &id) const {
@@ -311,6 +308,7 @@ void frmNewsManager::subDeleteCheckedNews() {
     }
     const QString id = item->data(0, kKeyRole).toString().mid(1);
     if (blnSafeNewsId(id)) blnDeleteFolder(root + id, true, root);
+    m_items.remove(id);
     delete item;
   }
   if (lvTree->topLevelItemCount() == 0)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -76,12 +77,13 @@ class frmNewsManager : public QDialog {
   void closeEvent(QCloseEvent *event) override;
 
  private:
-  void subAddNewsItem(const typNewsItem &item);
+  void subAddNewsItem(const typNewsItem &item, bool select = true);
   void subParseNewsReply(const QString &file, bool gbkText);
   void setImage(QTreeWidgetItem *item, const QString &key);
   void showFirst();
   void clearShown();
   const typNewsItem *GetNewsByID(const QString &id) const;
+  QHash<QString, QTreeWidgetItem *> m_items;  // by NewsID
   bool m_headerChecked = false;
   bool m_checkAsync = false;
 };
