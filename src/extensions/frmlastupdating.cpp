@@ -203,12 +203,13 @@ void frmLastUpdating::layoutGrid() {
   const int last = g->cols() - 2;
   for (int c = 1; c <= last; ++c)
     if (c != content) g->autoSizeCols(c, c);
-  int others = g->colWidth(0) + 80;
+  g->setColWidth(0, grouped ? 270 : 300);
+  // 80 twips to spare, and a pixel per column for rounding twips to pixels.
+  int others = g->colWidth(0) + 80 + 15 * last;
   for (int c = 1; c <= last; ++c)
     if (c != content) others += g->colWidth(c);
   const int total = orvelt::ui::pixelsToTwips(g->viewport()->width());
   g->setColWidth(content, std::max(1500, total - others));
-  g->setColWidth(0, grouped ? 270 : 300);
   if (g->rows() > 1) g->autoSizeRows(1, g->rows() - 1);
   for (int r = 1; r < g->rows(); ++r)
     if (blnIsGroupRow(r)) g->setRowHeight(r, 350);
