@@ -10,6 +10,10 @@
 #include "common/messages.h"
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
+#include "common/session.h"
+#include "extensions/frmlastupdating.h"
+#include "extensions/frmnewsmanager.h"
+#include "extensions/infocentre.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/copyframes.h"
@@ -125,10 +129,15 @@ void installProgramServices() {
   shell::neighbours().dataCentreSearch = remote::subDataCentreSearch;
   shell::neighbours().openNetSearch = [] { remote::showNetSearch(); };
   shell::loginWindowHooks().showLicence = extensions::showLicenceViewer;
+  shell::loginWindowHooks().showLastUpdating = extensions::showLastUpdating;
   shell::neighbours().openAddinManager = extensions::openAddinManager;
   shell::neighbours().openThemeManager = extensions::openThemeManager;
   shell::neighbours().applyTheme = extensions::applyThemeToOpenWindows;
   extensions::installWindowTracker();
+  shell::neighbours().openNewsManager = extensions::openNewsManager;
+  shell::neighbours().runUpdater = [](const QString &module, QWidget *owner) {
+    extensions::subRunUpdater(module, owner, g_strWorkerNo, shell::neighbours().workerPassword());
+  };
   ui::setUniCharDialog(aids::showUniChar);
   shell::neighbours().showShortWord = aids::showShortWord;
   shell::neighbours().inputBox = aids::inputBox;

@@ -179,6 +179,100 @@ FetchResult fetch(const FetchRequest &request) {
   return r;
 }
 
+struct StreamingGet::State {
+  QNetworkAccessManager nam;
+  QNetworkReply *reply = nullptr;
+  bool headersSeen = false;
+  bool running = false;
+  int status = 0;
+};
+
+StreamingGet::StreamingGet() : d(std::make_unique<State>()) {}
+
+StreamingGet::~StreamingGet() {
+  cancel();
+}
+
+bool StreamingGet::start(const QString &address, int timeoutSeconds) {
+  cancel();
+  const QUrl url = QUrl::fromUserInput(address.trimmed());
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    return false;
+  applyProxy(d->nam);
+  QNetworkRequest req(url);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::NoLessSafeRedirectPolicy);
+  if (timeoutSeconds > 0) req.setTransferTimeout(timeoutSeconds * 1000);
+  QNetworkReply *reply = d->nam.get(req);
+  d->reply = reply;
+  d->headersSeen = false;
+  d->running = true;
+  d->status = 0;
+  // Each handler checks that its reply is still the current one: a handler
+  // may start or cancel the next request from inside.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+    if (d->reply != reply || d->headersSeen) return;
+    d->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (d->status >= 300 && d->status < 400) return;  // a redirect: wait for its target
+    d->headersSeen = true;
+    if (d->status >= 400) return;  // reported when it ends
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (onHeaders) onHeaders(length.isValid() ? length.toLongLong() : -1);
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+    if (d->reply != reply || d->status >= 400) return;
+    if (onBytes) onBytes();
+  });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+    if (d->reply != reply) return;
+    d->running = false;
+    d->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError e = reply->error();
+    if (e != QNetworkReply::NoError || d->status >= 400) {
+      const QString why = d->status > 0
+                              ? QStringLiteral("HTTP %1: %2").arg(d->status).arg(reply->errorString())
+                              : reply->errorString();
+      if (onError) onError(why);
+      return;
+    }
+    if (!d->headersSeen && onHeaders) {
+      d->headersSeen = true;
+      const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+      onHeaders(length.isValid() ? length.toLongLong() : -1);
+      if (d->reply != reply) return;
+    }
+    if (onFinished) onFinished();
+  });
+  return true;
+}
+
+void StreamingGet::cancel() {
+  QNetworkReply *reply = d->reply;
+  d->reply = nullptr;
+  d->running = false;
+  if (!reply) return;
+  reply->disconnect();
+  reply->abort();
+  reply->deleteLater();
+}
+
+bool StreamingGet::running() const {
+  return d->running;
+}
+
+qint64 StreamingGet::bytesAvailable() const {
+  return d->reply ? d->reply->bytesAvailable() : 0;
+}
+
+QByteArray StreamingGet::read(qint64 maxBytes) {
+  return d->reply ? d->reply->read(maxBytes) : QByteArray();
+}
+
+int StreamingGet::status() const {
+  return d->status;
+}
+
 FetchResult fetchPage(const QString &address) {
   FetchRequest request;
   request.address = address;

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace orvelt {
 
 // Why a fetch brought nothing usable back.
@@ -56,5 +59,44 @@ FetchResult fetch(const FetchRequest &request);
 
 // GETs address with the defaults.
 FetchResult fetchPage(const QString &address);
+
+// A GET whose body is read as it arrives, on the event loop, for downloads
+// that must not sit whole in memory. The handlers run from the event loop;
+// none runs after cancel() or a new start(). Same proxy settings as fetch.
+class StreamingGet {
+ public:
+  StreamingGet();
+  ~StreamingGet();
+  StreamingGet(const StreamingGet &) = delete;
+  StreamingGet &operator=(const StreamingGet &) = delete;
+
+  // The announced body length, -1 when the reply has no Content-Length.
+  std::function<void(qint64 contentLength)> onHeaders;
+  // More of the body can be read.
+  std::function<void()> onBytes;
+  // The request failed: no connection, time-out, an error status (its text
+  // for logs). Ends the request.
+  std::function<void(const QString &why)> onError;
+  // The whole body has arrived; what is still unread can be read now.
+  std::function<void()> onFinished;
+
+  // Starts a GET, cancelling one in progress. timeoutSeconds below 1: no
+  // time-out of its own. False (and no handler called) for an address that
+  // is not http or https.
+  bool start(const QString &address, int timeoutSeconds = 0);
+  // Drops the request; no handler is called for it afterwards.
+  void cancel();
+  // True from start until the request has finished, failed or been cancelled.
+  bool running() const;
+  qint64 bytesAvailable() const;
+  // At most maxBytes of the unread body.
+  QByteArray read(qint64 maxBytes);
+  // The HTTP status, 0 before one came.
+  int status() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> d;
+};
 
 }  // namespace orvelt

@@ -108,6 +108,8 @@ const std::vector<SettingDef> kTable = {
     {"ProxyIp", T::Text, "", false, true},
     {"AutoPropNoString", T::Text, "", false, true},
     {"AutoBarcodeString", T::Text, "", false, true},
+    // The interactive updater the worker picked; none until then.
+    {"UpdateExcute", T::Text, "", false, true},
     {"StyleID", T::Text, "DefaultTheme", false, true},
 };
 

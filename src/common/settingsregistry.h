@@ -37,7 +37,7 @@ inline QString settingsSection() {
   return QStringLiteral("Settings");
 }
 
-// The 88 keys, in the order start-up reads them.
+// The 89 keys, in the order start-up reads them.
 const std::vector<SettingDef> &settingsTable();
 const SettingDef *findSetting(const QString &key);
 

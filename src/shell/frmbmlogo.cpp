@@ -136,6 +136,8 @@ frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Framele
   lblViewUpdate = make(new QLabel(QStringLiteral("查看最新更新"), this), "lblViewUpdate",
                        QRect(150, 240, 120, 20));
   lblViewUpdate->setStyleSheet(QLatin1String(kLinkStyle));
+  lblViewUpdate->setCursor(Qt::PointingHandCursor);
+  lblViewUpdate->installEventFilter(this);
   lblViewLicense = make(new QLabel(QStringLiteral("查看最终用户许可协议"), this), "lblViewLicense",
                         QRect(280, 240, 180, 20));
   lblViewLicense->setStyleSheet(QLatin1String(kLinkStyle));
@@ -301,6 +303,17 @@ void frmBMLogo::lblExit_Click() {
   if (!relogin && hooks.endProgram) hooks.endProgram();
 }
 
+void frmBMLogo::lblViewUpdate_Click() {
+  const auto &show = orvelt::shell::loginWindowHooks().showLastUpdating;
+  if (!show) return;
+  QPointer<frmBMLogo> self(this);
+  const bool closes = m_closeOnFocusLoss;
+  m_closeOnFocusLoss = false;
+  show(this);
+  if (!self) return;
+  m_closeOnFocusLoss = closes && m_mode == QStringLiteral("关于");
+}
+
 void frmBMLogo::lblViewLicense_Click() {
   const auto &show = orvelt::shell::loginWindowHooks().showLicence;
   if (!show) return;
@@ -366,6 +379,7 @@ bool frmBMLogo::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lblUpdate) lblUpdate_Click();
     if (watched == lblExit) lblExit_Click();
     if (watched == lblViewLicense) lblViewLicense_Click();
+    if (watched == lblViewUpdate) lblViewUpdate_Click();
     if (watched == lblWebPage) {
       const QUrl url(lblWebPage->text());
       if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))

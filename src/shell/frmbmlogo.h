@@ -24,6 +24,8 @@ struct LoginWindowHooks {
   std::function<void()> loadRunWindows;
   std::function<void()> endProgram;
   std::function<void(QWidget *owner)> showLicence;
+  // The release notes of the link "查看最新更新", modal.
+  std::function<void(QWidget *owner)> showLastUpdating;
 };
 LoginWindowHooks &loginWindowHooks();
 
@@ -51,6 +53,7 @@ class frmBMLogo : public QWidget {
   // The link "查看最终用户许可协议": the licence viewer, modally; the about
   // face does not close itself while it is open.
   void lblViewLicense_Click();
+  void lblViewUpdate_Click();
   void cmdSave_Click();
   void cmdCancel_Click();
 

@@ -29,6 +29,7 @@
 #include "common/windowregistry.h"
 #include "extensions/core/addins.h"
 #include "extensions/core/theme.h"
+#include "extensions/core/updater.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
@@ -634,6 +635,12 @@ void frmMain::runInline(const QString &key) {
     openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
   } else if (key == QLatin1String("mnuOnlineWeb")) {
     openSiteAddress(makerSiteAddress());
+  } else if (key == QLatin1String("mnuOnlineCloud")) {
+    openSiteAddress(orvelt::extensions::strCloudPortalAddress());
+  } else if (key == QLatin1String("mnuToolNews")) {
+    sh::neighbours().openNewsManager(this);
+  } else if (key == QLatin1String("mnuToolUpgrade")) {
+    sh::neighbours().runUpdater(QStringLiteral("bm"), this);
   } else if (key.startsWith(QLatin1String("CommonSearch"))) {
     sh::neighbours().showCommonSearchBox(key.right(1).toInt());
   } else {

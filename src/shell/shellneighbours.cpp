@@ -54,6 +54,10 @@ ShellNeighbours defaults() {
   n.openAddinManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("插件管理")); };
   n.openThemeManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("界面主题")); };
   n.applyTheme = [](cTheme &) { return false; };
+  n.openNewsManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("消息管理中心")); };
+  n.runUpdater = [](const QString &, QWidget *) {
+    subCommandNotBuilt(QString::fromUtf8("在线智能升级"));
+  };
   n.relogin = [](const QString &) {};
   n.openClassManager = [] { subCommandNotBuilt(QString::fromUtf8("分类号种次号管理")); };
   n.showOptions = [](QWidget *) {

@@ -44,6 +44,11 @@ struct ShellNeighbours {
   // Applies a loaded theme to the windows open now (default: nothing is
   // applied); false when the walk broke off.
   std::function<bool(cTheme &theme)> applyTheme;
+  // The news centre (frmNewsManager), modeless, owned by the main window:
+  // its settings read afresh, the one window raised.
+  std::function<void(QWidget *mainWindow)> openNewsManager;
+  // The interactive updater for the module, waited for.
+  std::function<void(const QString &module, QWidget *owner)> runUpdater;
   // Opens the login window in re-login mode with this status text; returns
   // when it closes after a successful check.
   std::function<void(const QString &statusText)> relogin;

@@ -16,6 +16,7 @@
 #include "common/errorreport.h"
 #include "common/locations.h"
 #include "common/messages.h"
+#include "extensions/core/updater.h"
 #include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
 #include "platform/dbconnection.h"
@@ -32,22 +33,11 @@ namespace {
 
 bool s_cataInitialised = false;
 
-// The updater's instruction file; the updater itself is started when it is
-// installed beside the program.
+// The upgrade request file and the automatic updater, when installed.
 int defaultStartAutoUpdate() {
   if (g_arrPath.size() != 11) return 0;
-  const QString folder = varGetSysValue(14).toString() + QStringLiteral("Update/");
-  QDir().mkpath(folder);
-  QFile f(folder + QStringLiteral("ver.ini"));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    const QString text = QStringLiteral("[sys]\r\nurl=") + varGetSysPara(2).toString() +
-                         QStringLiteral("/cloud\r\nlocVer=") + varGetSysPara(99).toString() +
-                         QStringLiteral("\r\nerror=0\r\n");
-    f.write(gbk::encode(text));
-  }
-  const QString updater = orvelt::programHome() + QStringLiteral("/orvelt-update");
-  if (QFile::exists(updater)) QProcess::startDetached(updater, {});
-  return 0;
+  return orvelt::extensions::intStartAutoUpdate(
+      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
 // The login window hands its first login and the program's end to start-up.

@@ -27,15 +27,15 @@ QByteArray storeBytes() {
 
 }  // namespace
 
-TEST(SettingsRegistry, TableHoldsEightyEightUniqueKeysAndTheFourSecrets) {
+TEST(SettingsRegistry, TableHoldsEightyNineUniqueKeysAndTheFourSecrets) {
   QSet<QString> keys;
   QStringList secrets;
   for (const auto &d : settingsTable()) {
     keys.insert(QLatin1String(d.key));
     if (d.secret) secrets << QLatin1String(d.key);
   }
-  EXPECT_EQ(settingsTable().size(), 88u);
-  EXPECT_EQ(keys.size(), 88);
+  EXPECT_EQ(settingsTable().size(), 89u);
+  EXPECT_EQ(keys.size(), 89);
   EXPECT_EQ(secrets, (QStringList{"CenterPassword", "ProxyUserPwd", "BM_Z3950_Upload0",
                                   "BM_Z3950_Upload1"}));
   EXPECT_EQ(QLatin1String(settingsTable().front().key), QLatin1String("MainLeft"));

@@ -373,3 +373,29 @@ TEST_F(MainWindow, ClassManagerOpensThroughItsNeighbourEntry) {
   EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
   closeQuietly(w);
 }
+
+namespace {
+
+TEST_F(MainWindow, InformationCentreCommandsReachTheirNeighbours) {
+  frmMain w;
+  w.pInitialize();
+  int news = 0;
+  QStringList upgrades;
+  neighbours().openNewsManager = [&](QWidget *owner) { news += owner == &w; };
+  neighbours().runUpdater = [&](const QString &module, QWidget *owner) {
+    if (owner == &w) upgrades << module;
+  };
+  w.cmdBar_ItemClick("mnuToolNews");
+  w.cmdBar_ItemClick("mnuToolUpgrade");
+  EXPECT_EQ(news, 1);
+  EXPECT_EQ(upgrades, QStringList{"bm"});
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
+  // No portal set: the command says it cannot open the address.
+  w.cmdBar_ItemClick("mnuOnlineCloud");
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+  EXPECT_TRUE(ScriptedPrompter::instance().asked[0].request.text.contains(
+      QString::fromUtf8("无法打开网址")));
+  closeQuietly(w);
+}
+
+}  // namespace

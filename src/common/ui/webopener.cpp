@@ -1,11 +1,16 @@
 #include "common/ui/webopener.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace orvelt::ui {
 
 namespace {
 std::function<bool(const QUrl &)> &webOpener() {
+  static std::function<bool(const QUrl &)> opener;
+  return opener;
+}
+std::function<bool(const QUrl &)> &fileOpener() {
   static std::function<bool(const QUrl &)> opener;
   return opener;
 }
@@ -22,6 +27,17 @@ bool openWebAddress(const QString &address) {
 
 void setWebOpener(std::function<bool(const QUrl &)> opener) {
   webOpener() = std::move(opener);
+}
+
+bool openLocalFile(const QString &path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  if (fileOpener()) return fileOpener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void setLocalFileOpener(std::function<bool(const QUrl &)> opener) {
+  fileOpener() = std::move(opener);
 }
 
 }  // namespace orvelt::ui

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include "common/environment.h"
 
@@ -136,7 +137,7 @@ bool blnDeleteFolder(const QString &folder, bool force, const QString &root) {
 }
 
 int intShellAndWait(const QString &program, const QStringList &arguments, int showStyle,
-                    QString *errorText) {
+                    QString *errorText, const QMap<QString, QString> &environment) {
   (void)showStyle;
   QString file = program;
   if (program.contains(u'/')) file = strResolvePath(program);
@@ -149,6 +150,11 @@ int intShellAndWait(const QString &program, const QStringList &arguments, int sh
   process.setInputChannelMode(QProcess::ForwardedInputChannel);
   process.setProgram(file);
   process.setArguments(arguments);
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+  }
   process.start();
   if (!process.waitForStarted(-1)) {
     if (errorText) *errorText = process.errorString();

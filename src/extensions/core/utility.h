@@ -5,6 +5,7 @@
 // current folder, and no routine here changes the current folder except
 // blnSetCurrentFolder, which nothing of the extensions calls.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,8 @@ bool blnDeleteFolder(const QString &folder, bool force, const QString &root);
 // looked up on PATH. The child writes to this process's output. 0 when it
 // was started and has ended; -1 when it could not be started, with the
 // reason in *errorText. showStyle is the caller's window style, which has no
-// meaning here.
+// meaning here. The environment's entries are added to the child's
+// environment only (how a secret reaches a child: never on its command line).
 int intShellAndWait(const QString &program, const QStringList &arguments, int showStyle = 1,
-                    QString *errorText = nullptr);
+                    QString *errorText = nullptr,
+                    const QMap<QString, QString> &environment = {});
