@@ -9,14 +9,15 @@
 #include "batches/open.h"
 #include "common/messages.h"
 #include "common/ui/unichar.h"
+#include "exchange/gridexport.h"
 #include "exchange/open.h"
 #include "extensions/open.h"
 #include "holdings/callno/open.h"
 #include "holdings/copyframes.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
-#include "platform/ui/windowrules.h"
 #include "options/open.h"
+#include "platform/ui/windowrules.h"
 #include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
@@ -29,6 +30,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
+#include "statistics/frmmarcindate.h"
 #include "statistics/open.h"
 #include "workspace/open.h"
 
@@ -43,6 +45,14 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   shell::neighbours().openStatJob = statistics::openStatJob;
+  shell::neighbours().openMarcInDate = [] { statistics::openMarcInDate(); };
+  statistics::accessionHooks().openRecords = [](const ui::RecordWindowRequest &request) {
+    recordwindow::openRecordWindow(request);
+  };
+  statistics::accessionHooks().exportGrid = [](ui::OGrid &grid, int firstRow, QWidget *parent) {
+    const exchange::GridExportResult r = exchange::subExportGridToTable(grid, firstRow, parent);
+    if (r.outcome == exchange::GridExportOutcome::Failed) intShowMsg(u'E' + r.error);
+  };
   shell::neighbours().openLogSearch = statistics::openLogSearch;
   shell::neighbours().openLogStat = statistics::openLogStat;
   shell::neighbours().showOptions = options::openOptions;

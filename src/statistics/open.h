@@ -1,7 +1,7 @@
 #pragma once
 // What src/installation.cpp installs of the statistics windows into the
-// shell's neighbours: the workload statistics and the operation-log search
-// and statistics behind the statistics menu. An open window is brought
+// shell's neighbours: the accession detail report, the workload statistics
+// and the operation-log search and statistics behind the statistics menu. An open window is brought
 // forward with its lists and results.
 
 #include <QString>
@@ -11,6 +11,7 @@ class QWidget;
 namespace orvelt::statistics {
 
 class frmLogSearch;
+class frmMarcInDate;
 class frmLogStat;
 class frmStatJob;
 
@@ -22,9 +23,14 @@ void openStatJob(QWidget *owner, const QString &jobHead);
 void openLogSearch(QWidget *owner, const QString &logHead);
 void openLogStat(QWidget *owner, const QString &logHead);
 
+// The one accession detail report, a child window of the main window's
+// area (a window of its own without one); an open one is brought forward.
+frmMarcInDate *openMarcInDate();
+
 // The open windows, else null.
 frmStatJob *statJobWindow();
 frmLogSearch *logSearchWindow();
 frmLogStat *logStatWindow();
+frmMarcInDate *marcInDateWindow();
 
 }  // namespace orvelt::statistics

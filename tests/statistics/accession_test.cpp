@@ -4,17 +4,35 @@
 // handlers, hand-over batches; and its ranges, sums and grouping without a
 // database.
 
-#include <QSet>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/ui/frmmultiselectloca.h"
+#include "common/ui/gridreport.h"
+#include "common/ui/recordwindowrequest.h"
+#include "common/windowglobals.h"
+#include "platform/ui/ogrid.h"
 #include "statistics/accessionquery.h"
+#include "statistics/frmmarcindate.h"
+#include "statistics/open.h"
+#include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/whenmodal.h"
 
 using namespace orvelt::statistics;
 using orvelt::test::Backend;
+using orvelt::test::ScriptedPrompter;
 
 namespace {
 
@@ -302,6 +320,259 @@ TEST_P(AccessionDb, BatchListAndRecordsToOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccessionDb,
+                         testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         orvelt::test::backendName);
+
+// ---------------------------------------------------------------------------
+// The window, offscreen, its boxes answered by the scripted prompter.
+
+class AccessionWindow : public AccessionDb {
+ protected:
+  void SetUp() override {
+    AccessionDb::SetUp();
+    run(u8("INSERT INTO lib_worker (wkr_no, wkr_name) VALUES ('0007', '张三'), ('0008', '李四')"));
+    ScriptedPrompter::instance().clear();
+    orvelt::ui::setGridReportOpener([this](const orvelt::ui::GridReportRequest &r) {
+      reports.push_back(r);
+      input = g_varGridRpt;
+    });
+    accessionHooks().openRecords = [this](const orvelt::ui::RecordWindowRequest &r) {
+      opened.push_back(r);
+    };
+    accessionHooks().exportGrid = [this](orvelt::ui::OGrid &grid, int firstRow, QWidget *) {
+      exported.push_back({grid.rows(), firstRow});
+    };
+    w = openMarcInDate();
+    ASSERT_TRUE(w);
+    w->DTPicker1[0]->setDate(QDate(2024, 5, 1));
+    w->DTPicker1[1]->setDate(QDate(2024, 5, 3));
+  }
+  void TearDown() override {
+    delete marcInDateWindow();
+    orvelt::ui::setGridReportOpener(nullptr);
+    accessionHooks() = {};
+    ScriptedPrompter::instance().clear();
+    AccessionDb::TearDown();
+  }
+  static void choose(QComboBox *c, int row) {
+    c->setCurrentIndex(row);
+    emit c->activated(row);
+  }
+  static QStringList asked() {
+    QStringList texts;
+    for (const auto &a : ScriptedPrompter::instance().asked) texts << a.request.text;
+    return texts;
+  }
+  // The grid's rows, subtotal rows starred.
+  QStringList shown(int col) const {
+    QStringList out;
+    for (int r = 1; r < w->vsfDetail->rows(); ++r)
+      out << (w->blnSubtotalRow(r) ? "*" : "") + w->vsfDetail->textMatrix(r, col);
+    return out;
+  }
+  frmMarcInDate *w = nullptr;
+  std::vector<orvelt::ui::GridReportRequest> reports;
+  std::vector<QStringList> input;
+  std::vector<orvelt::ui::RecordWindowRequest> opened;
+  std::vector<std::pair<int, int>> exported;
+};
+
+TEST_P(AccessionWindow, ListsGroupsAndPrintsTheReport) {
+  const QRect area = w->screen()->availableGeometry();
+  EXPECT_LE(w->window()->frameGeometry().width(), area.width());
+  EXPECT_LE(w->window()->frameGeometry().height(), area.height());
+  choose(w->cboType, 1);
+  w->cmdStat->click();
+  EXPECT_EQ(w->lblSum->text(), u8("合计： 3 种， 16 册， 总价 49.8元"));
+  EXPECT_EQ(w->vsfDetail->cols(), 14);
+  EXPECT_TRUE(w->cmdCata->isEnabled());
+  EXPECT_FALSE(w->vsfDetail->isColHidden(10));
+  // By date: each day one group, its subtotal bold, "册数" in the group
+  // column, the day's copies in the count column.
+  w->optTotal[1]->click();
+  QStringList days = shown(0);
+  EXPECT_EQ(days.count(u8("*册数")), 3);
+  EXPECT_EQ(days.last(), u8("*册数"));
+  int subtotal = 0;
+  qint64 sum = 0, counted = 0;
+  for (int r = 1; r < w->vsfDetail->rows(); ++r) {
+    if (w->blnSubtotalRow(r)) {
+      sum += w->vsfDetail->textMatrix(r, 9).toLongLong();
+      ++subtotal;
+      if (subtotal == 1) {
+        EXPECT_EQ(w->vsfDetail->textMatrix(r, 9), "3");  // 2024-05-01
+      }
+    } else {
+      counted += w->vsfDetail->textMatrix(r, 9).toLongLong();
+    }
+  }
+  EXPECT_EQ(sum, 16);
+  EXPECT_EQ(counted, 16);
+  // 仅作合计 takes the subtotal rows away.
+  w->optTotal[0]->click();
+  EXPECT_EQ(shown(0).count(u8("*册数")), 0);
+  EXPECT_EQ(w->vsfDetail->rows() - 1, 11);
+  // The report: seven texts, the record number in column 0.
+  w->optTotal[2]->click();
+  const int rows = w->vsfDetail->rows() - 1;
+  w->cmdPrint->click();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(asked().isEmpty());
+  const auto &info = reports[0].lblInfo;
+  EXPECT_EQ(info[0], u8("文献资源入藏明细 "));
+  EXPECT_EQ(info[1], u8("起始日期： 2024-05-01"));
+  EXPECT_EQ(info[2], u8("截至日期： 2024-05-03"));
+  EXPECT_EQ(info[3], u8("文献类型:  [全部]"));
+  EXPECT_EQ(info[4], u8("馆藏地：所有馆藏地"));
+  EXPECT_EQ(info[5], w->lblSum->text());
+  EXPECT_EQ(info[6], "");
+  ASSERT_EQ(int(input.size()), rows + 1);
+  EXPECT_EQ(input[0][1], u8("入藏日期"));
+  for (int r = 1; r <= rows; ++r) {
+    EXPECT_EQ(input[size_t(r)][0], w->vsfDetail->textMatrix(r, 11)) << r;
+    EXPECT_EQ(input[size_t(r)][3], w->vsfDetail->textMatrix(r, 2)) << r;
+  }
+  // A switch of the type empties the grid; 编目 then does nothing.
+  choose(w->cboType, 0);
+  EXPECT_EQ(w->vsfDetail->rows(), 1);
+  EXPECT_EQ(w->vsfDetail->cols(), 18);
+  w->cmdCata->click();
+  w->cmdPrint->click();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_P(AccessionWindow, AWorkerChosenLeavesTheShownGroupsUntilTheNextList) {
+  w->optTotal[3]->click();
+  w->cmdStat->click();
+  EXPECT_TRUE(shown(15).contains(u8("*册数")));
+  choose(w->cboWorker, 2);  // 0008
+  EXPECT_FALSE(w->optTotal[3]->isEnabled());
+  for (QRadioButton *o : w->optTotal) EXPECT_FALSE(o->isChecked());
+  EXPECT_TRUE(shown(15).contains(u8("*册数")));
+  w->cmdStat->click();
+  EXPECT_EQ(shown(15), QStringList({"0008", "0008", "0008", "0008", "0008"}));
+  // By copy the handler stays shown; by record it is hidden.
+  EXPECT_FALSE(w->vsfDetail->isColHidden(15));
+  choose(w->cboType, 1);
+  w->cmdStat->click();
+  EXPECT_TRUE(w->vsfDetail->isColHidden(10));
+  choose(w->cboWorker, 0);
+  EXPECT_TRUE(w->optTotal[3]->isEnabled());
+}
+
+TEST_P(AccessionWindow, PaperQuestionFromFiveHundredRows) {
+  for (const int rows : {499, 500}) {
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+    w->vsfDetail->setRows(rows + 1);
+    w->cmdPrint->click();
+    if (rows == 499) {
+      EXPECT_TRUE(asked().isEmpty());
+      EXPECT_EQ(reports.size(), 1u);
+    } else {
+      EXPECT_EQ(asked(), QStringList(u8("打印500条记录会消耗大量纸张,是否直接输出到文件?"
+                                        "（点击取消按钮继续打印）")));
+      ASSERT_EQ(exported.size(), 1u);
+      EXPECT_EQ(exported[0], std::make_pair(501, 1));
+      EXPECT_EQ(reports.size(), 1u);
+    }
+  }
+}
+
+TEST_P(AccessionWindow, BatchPanel) {
+  w->chkBatch->click();
+  EXPECT_TRUE(w->picBatch->isVisible());
+  EXPECT_FALSE(w->cmdStat->isEnabled());
+  ASSERT_EQ(w->lstBatch->count(), 3);
+  w->cmdOk->click();
+  EXPECT_EQ(asked(), QStringList(u8("尚未选择批次!")));
+  EXPECT_TRUE(w->picBatch->isVisible());
+  w->lstBatch->item(0)->setSelected(true);  // M1
+  w->cmdOk->click();
+  EXPECT_FALSE(w->picBatch->isVisible());
+  EXPECT_TRUE(w->chkBatch->isChecked());
+  w->cmdStat->click();
+  EXPECT_EQ(w->lblSum->text(), u8("合计： 1 种， 2 册， 总价 30.5元"));
+  // A changed condition drops the list: the next tick reads it again.
+  w->optBmMode[2]->click();
+  EXPECT_FALSE(w->chkBatch->isChecked());
+  EXPECT_FALSE(w->blnBatchLoaded());
+  // Select-all below 999 batches only.
+  for (const int n : {998, 999}) {
+    ScriptedPrompter::instance().clear();
+    w->lstBatch->clear();
+    for (int i = 0; i < n; ++i) w->lstBatch->addItem(QString::number(i));
+    w->cmdAll->click();
+    EXPECT_EQ(w->lstBatch->selectedItems().size(), n == 998 ? 998 : 0);
+    EXPECT_EQ(asked(), n == 998 ? QStringList() : QStringList(u8("超过最大选择!")));
+  }
+  w->chkBatch->click();
+  w->chkBatch->click();
+  w->cmdCancel->click();
+  EXPECT_FALSE(w->chkBatch->isChecked());
+  EXPECT_TRUE(w->cmdStat->isEnabled());
+}
+
+TEST_P(AccessionWindow, SeveralLocationsChosenAndCancelled) {
+  const int several = w->cboLocation->count() - 1;
+  w->cmdStat->click();
+  // None chosen yet: the list asks for one and runs nothing.
+  w->cboLocation->setCurrentIndex(several);
+  const QString before = w->lblSum->text();
+  w->cmdStat->click();
+  EXPECT_EQ(asked(), QStringList(u8("请选择馆藏地")));
+  EXPECT_EQ(w->lblSum->text(), before);
+  EXPECT_FALSE(w->strCond().contains("dis_location"));
+  orvelt::test::whenModalShown<QDialog>([](QDialog *d) {
+    g_strSelLoca = "'01003'";
+    g_strSelLocaName = u8("外文图书阅览室");
+    g_blnDlgOK = true;
+    d->accept();
+  });
+  choose(w->cboLocation, several);
+  EXPECT_EQ(w->strLocaList(), "'01003'");
+  orvelt::test::whenModalShown<QDialog>(
+      [](QDialog *d) { dynamic_cast<frmMultiSelectLoca *>(d)->cmdCancel->click(); });
+  choose(w->cboLocation, several);
+  EXPECT_EQ(w->strLocaList(), "'01003'");
+  EXPECT_EQ(w->strLocaListName(), u8("外文图书阅览室"));
+  w->cmdStat->click();
+  EXPECT_EQ(w->lblSum->text(), u8("合计： 2 种， 3 册， 总价 5元"));
+  w->cmdPrint->click();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].lblInfo[4], u8("馆藏地：外文图书阅览室"));
+}
+
+TEST_P(AccessionWindow, RecordsOpenUpToThirtyThousand) {
+  const bool pg = GetParam() == Backend::PostgreSQL;
+  const QString numbers = pg ? "generate_series(1, 30000) AS n(i)"
+                             : "(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                               "WHERE i < 30000) SELECT i FROM s) AS n";
+  const QString no = pg ? "'9' || lpad(i::text, 9, '0')" : "printf('9%09d', i)";
+  run("INSERT INTO marc (marc_rec_no, doc_type_code) SELECT " + no + ", '11' FROM " + numbers);
+  run("INSERT INTO indi_acct (prop_no, marc_rec_no, in_date, dis_location, resp_wkr) SELECT " + no +
+      ", " + no + ", '2025-01-01', '01001', '0007' FROM " + numbers);
+  w->DTPicker1[0]->setDate(QDate(2025, 1, 1));
+  w->DTPicker1[1]->setDate(QDate(2025, 1, 1));
+  choose(w->cboType, 1);
+  w->cmdStat->click();
+  EXPECT_EQ(w->lblSum->text(), u8("合计： 30000 种， 30000 册， 总价 0元"));
+  w->cmdCata->click();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].title, u8("【MARC】书目数据"));
+  EXPECT_EQ(opened[0].loadMode, 0);
+  EXPECT_EQ(opened[0].resultList.lngRecordCount, 30000);
+  EXPECT_EQ(opened[0].resultList.text(0, 0), "9000000001");
+  run("INSERT INTO marc (marc_rec_no, doc_type_code) VALUES ('9100000000', '11')");
+  run("INSERT INTO indi_acct (prop_no, marc_rec_no, in_date) VALUES ('X1', '9100000000', "
+      "'2025-01-01')");
+  w->cmdCata->click();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(asked(), QStringList(u8("结果集数目过多")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccessionWindow,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
 
