@@ -249,6 +249,19 @@ QString strTotalsLine(const AccessionTotals &t) {
 
 namespace {
 
+// Location names by code, each looked up once per list.
+class LocationNames {
+ public:
+  const QString &operator()(const QString &code) {
+    auto it = m_names.constFind(code);
+    if (it == m_names.cend()) it = m_names.insert(code, strLocationName(code));
+    return *it;
+  }
+
+ private:
+  QHash<QString, QString> m_names;
+};
+
 QString money(const QString &text) {
   return QString::number(double(lngCents(text.toDouble())) / 100.0, 'f', 2);
 }
@@ -334,13 +347,14 @@ int intListByRecord(const SqlPieces &cond, AccessionList &list) {
   for (int i = 0; i < titles.lngRecordCount; ++i)
     if (!titleRow.contains(titles.arrText[0][i])) titleRow.insert(titles.arrText[0][i], i);
 
+  LocationNames locationName;
   const auto f = [&g](int field, int r) -> const QString & { return g.arrText[field][r]; };
   list.rows.reserve(g.lngRecordCount);
   for (int r = 0; r < g.lngRecordCount; ++r) {
     QStringList row(14);
     row[0] = f(0, r);
     row[1] = f(1, r);
-    row[2] = strLocationName(f(2, r));
+    row[2] = locationName(f(2, r));
     if (const auto it = titleRow.constFind(f(6, r)); it != titleRow.cend())
       for (int k = 1; k <= 5; ++k) row[2 + k] = titles.arrText[k][*it];
     row[8] = money(f(3, r));
@@ -385,6 +399,7 @@ int intListByCopy(const SqlPieces &cond, AccessionList &list) {
   st.append(u" ORDER BY indi_acct.in_date, indi_acct.prop_no");
   typSelectTexts c;
   if (LIB_DB_SelectTexts(st, c) < 0) return -1;
+  LocationNames locationName;
   list.rows.reserve(c.lngRecordCount);
   for (int r = 0; r < c.lngRecordCount; ++r) {
     QStringList row(18);
@@ -393,8 +408,8 @@ int intListByCopy(const SqlPieces &cond, AccessionList &list) {
     row[10] = QStringLiteral("1");
     row[11] = c.arrText[16][r];
     row[12] = c.arrText[17][r];
-    row[13] = strLocationName(c.arrText[11][r]);
-    row[14] = strLocationName(c.arrText[12][r]);
+    row[13] = locationName(c.arrText[11][r]);
+    row[14] = locationName(c.arrText[12][r]);
     row[15] = c.arrText[13][r];
     row[16] = QString::fromUtf8(c.arrText[14][r].trimmed().isEmpty() ? "回溯编目" : "新书编目");
     row[17] = c.arrText[0][r];
