@@ -49,6 +49,14 @@ void installProgramServices() {
   statistics::accessionHooks().openRecords = [](const ui::RecordWindowRequest &request) {
     recordwindow::openRecordWindow(request);
   };
+  recordwindow::recordWindowHooks().printWorkList = [](frmMarcBrowse &w,
+                                                       const recordwindow::WorkListRequest &r) {
+    if (r.grid)
+      statistics::printWorkSheet(&w, r.lblHeader, *r.grid, r.intFirstRow, r.intFirstCol,
+                                 r.intLastRow, r.intLastCol, r.strTitle, r.strSubTitle,
+                                 r.strDocName, r.strCancelText, r.intEditMode);
+    return QString();
+  };
   statistics::accessionHooks().exportGrid = [](ui::OGrid &grid, int firstRow, QWidget *parent) {
     const exchange::GridExportResult r = exchange::subExportGridToTable(grid, firstRow, parent);
     if (r.outcome == exchange::GridExportOutcome::Failed) intShowMsg(u'E' + r.error);

@@ -9,6 +9,7 @@
 #include "statistics/frmlogsearch.h"
 #include "statistics/frmlogstat.h"
 #include "statistics/frmmarcindate.h"
+#include "statistics/frmnewprint.h"
 #include "statistics/frmstatjob.h"
 
 namespace orvelt::statistics {
@@ -74,6 +75,17 @@ frmMarcInDate *openMarcInDate() {
   }
   w->Form_Load();
   return w;
+}
+
+void printWorkSheet(QWidget *parent, const QString &lblHeader, const orvelt::ui::OGrid &grid,
+                    int row1, int col1, int row2, int col2, const QString &strHead,
+                    const QString &strFoot, const QString &strDocName, const QString &strAbtMsg,
+                    int intEditMode) {
+  frmNewPrint preview(parent);
+  preview.lblHeader = lblHeader;
+  preview.Flex2Flex(grid, 0);
+  preview.FormatWorkList(intEditMode);
+  preview.PrintSel(row1, col1, row2, col2, strHead, strFoot, strDocName, strAbtMsg);
 }
 
 frmMarcInDate *marcInDateWindow() {

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace orvelt::ui {
+class OGrid;
+}
+
 namespace orvelt::statistics {
 
 class frmLogSearch;
@@ -26,6 +30,14 @@ void openLogStat(QWidget *owner, const QString &logHead);
 // The one accession detail report, a child window of the main window's
 // area (a window of its own without one); an open one is brought forward.
 frmMarcInDate *openMarcInDate();
+
+// The cataloguing work sheet of a record editor's grid: the rows and
+// columns given, formatted by the EditMode setting, under the record's
+// information line, with its running header and footer, in the preview.
+void printWorkSheet(QWidget *parent, const QString &lblHeader, const orvelt::ui::OGrid &grid,
+                    int row1, int col1, int row2, int col2, const QString &strHead,
+                    const QString &strFoot, const QString &strDocName, const QString &strAbtMsg,
+                    int intEditMode);
 
 // The open windows, else null.
 frmStatJob *statJobWindow();

@@ -1,0 +1,198 @@
+// The cataloguing work sheet: a record editor's grid copied, formatted,
+// laid out through the report page model, printed to a PDF file in direct
+// mode, and exported to text files in GBK and UTF-16LE.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "common/ui/filedialog.h"
+#include "marc/baseparam.h"
+#include "platform/gbk.h"
+#include "platform/ui/ogrid.h"
+#include "platform/ui/printer.h"
+#include "statistics/frmnewprint.h"
+#include "statistics/worklist.h"
+#include "support/scriptedprompter.h"
+
+using namespace orvelt::statistics;
+using orvelt::test::ScriptedPrompter;
+using orvelt::ui::OGrid;
+
+namespace {
+
+QString u8(const char *s) {
+  return QString::fromUtf8(s);
+}
+
+// The editor's grid: title row, the leader, then fields.
+std::unique_ptr<OGrid> editorGrid(const QStringList &fields) {
+  auto g = std::make_unique<OGrid>();
+  g->setCols(4);
+  g->setRows(2 + int(fields.size()));
+  g->setFixedRows(1);
+  const QStringList titles{u8("字段名"), u8("字段"), u8("指示符"), u8("数据")};
+  for (int c = 0; c < 4; ++c) {
+    g->setTextMatrix(0, c, titles[c]);
+    g->setColWidth(c, c == 3 ? 6000 : 1000);
+  }
+  g->setTextMatrix(1, 1, "hdr");
+  g->setTextMatrix(1, 3, "00000nam0 2200000   450 ");
+  for (int r = 0; r < fields.size(); ++r) {
+    const QStringList f = fields[r].split(u'|');
+    for (int c = 0; c < 4; ++c) g->setTextMatrix(r + 2, c, f.value(c));
+  }
+  return g;
+}
+
+const QChar kUs(0x1F);
+
+TEST(WorkSheet, SubfieldsOnTheirOwnLines) {
+  const QString data = QString("%1a红楼梦%1b%1f曹雪芹著").arg(kUs);
+  const struct {
+    int mode;
+    short delimiter;
+    QString data;
+    const char *printed;
+  } cases[] = {
+      {0, 31, data, "$a红楼梦\r\n$b\r\n$f曹雪芹著"},
+      {1, 31, data, "$a红楼梦$b$f曹雪芹著"},
+      {0, 36, "$aA$bB$cC", "$aA\r\n$bB\r\n$cC"},
+      {0, 31, "no delimiter", "no delimiter"},
+  };
+  for (const auto &c : cases) {
+    auto g = editorGrid({u8("题名|200| 1|") + c.data, u8("分类|690|  |X")});
+    WorkTable t = Flex2Flex(*g);
+    FormatWorkList(t, c.mode, QChar(c.delimiter));
+    EXPECT_EQ(t.grid.rows[2][3], u8(c.printed)) << c.mode << " " << c.delimiter;
+    EXPECT_EQ(t.grid.rows[2][2], "_1");
+    EXPECT_EQ(t.grid.rows[3][2], "__");
+    EXPECT_EQ(t.grid.rows[0][2], u8("指示符"));  // the title row is left alone
+  }
+}
+
+TEST(WorkSheet, PrintedBlockHidesTitleRowAndHiddenColumns) {
+  auto g = editorGrid({u8("题名|200|  |") + kUs + "aONE" + kUs + "bTWO", "x|300|  |NOTE"});
+  g->setColHidden(0, true);
+  frmNewPrint p;
+  p.Flex2Flex(*g);
+  p.FormatWorkList(0);
+  p.lblHeader = u8("[CNMARC][中文图书]");
+  p.m_iDrtPrint = 1;
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("sheet.pdf");
+  orvelt::ui::PrinterStandIn standIn;
+  standIn.pdfFile = [&](const QString &) { return pdf; };
+  orvelt::ui::setPrinterStandIn(standIn);
+  p.PrintSel(1, 0, g->rows() - 1, 3, u8("图书馆编目工作单"), u8("日期:2024-05-01 编目员:0007"),
+             u8("编目工作单"), u8("取消打印?"));
+  orvelt::ui::setPrinterStandIn({});
+  const auto pages = p.pages();
+  ASSERT_EQ(pages->count(), 1);
+  const QString text = pages->texts(0).join(u'\n');
+  EXPECT_TRUE(text.contains(u8("图书馆编目工作单")));
+  EXPECT_TRUE(text.contains(u8("编目员:0007")));
+  EXPECT_TRUE(text.contains(u8("[CNMARC][中文图书]")));
+  EXPECT_TRUE(text.contains("$aONE"));
+  EXPECT_TRUE(text.contains("$bTWO"));
+  EXPECT_TRUE(text.contains("hdr"));
+  EXPECT_FALSE(text.contains(u8("数据")));  // row 0
+  EXPECT_FALSE(text.contains(u8("题名")));  // hidden column 0
+  // The hidden column keeps its share of the width: the table is narrower.
+  int shown = 0;
+  for (const auto &c : p.table().grid.cols)
+    if (!c.hidden) shown += c.width;
+  EXPECT_LT(shown, intFitWidth(p.document()) - 500);
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(4) == "%PDF");
+  // A leader-only record prints its one row.
+  auto leader = editorGrid({});
+  frmNewPrint q;
+  q.Flex2Flex(*leader);
+  q.FormatWorkList(0);
+  q.m_iDrtPrint = 1;
+  orvelt::ui::setPrinterStandIn(standIn);
+  q.PrintSel(1, 0, 1, 3, "H", "F", "", "");
+  orvelt::ui::setPrinterStandIn({});
+  EXPECT_TRUE(q.pages()->texts(0).join(u'\n').contains("00000nam0"));
+}
+
+TEST(WorkSheet, ColumnAlignmentIgnoresColumnsOutside) {
+  auto g = editorGrid({});
+  WorkTable t = Flex2Flex(*g);
+  const WorkTable before = t;
+  subColAlign(t, -1, 0);
+  subColAlign(t, 4, 0);
+  for (size_t c = 0; c < 4; ++c) EXPECT_EQ(t.grid.cols[c].alignment, before.grid.cols[c].alignment);
+  subColAlign(t, 1, 2);
+  EXPECT_EQ(t.grid.cols[1].alignment, int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+TEST(WorkSheet, ExportGbkAndUtf16) {
+  QTemporaryDir dir;
+  auto g = editorGrid({u8("题名|200|  |") + kUs + "aA" + kUs + "bB"});
+  frmNewPrint p;
+  p.Flex2Flex(*g);
+  p.FormatWorkList(0);
+  const QString gbkFile = dir.filePath("gbk.txt"), uniFile = dir.filePath("u16.txt");
+  ASSERT_EQ(strExportWorkTable(p.table(), gbkFile, false), "");
+  QFile f(gbkFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString gbkText = gbk::decode(f.readAll());
+  f.close();
+  EXPECT_EQ(gbkText, u8("字段名|字段|指示符|数据\r\n|hdr||00000nam0 2200000   450 \r\n"
+                        "题名|200|__|$aA\r\n$bB\r\n"));
+  ASSERT_EQ(strExportWorkTable(p.table(), uniFile, true), "");
+  QFile u(uniFile);
+  ASSERT_TRUE(u.open(QIODevice::ReadOnly));
+  const QByteArray bytes = u.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                               (bytes.size() - 2) / 2),
+            gbkText);
+  // A character GBK lacks: the GBK file is refused whole, Unicode takes it.
+  auto thai = editorGrid({u8("题名|200|  |") + kUs + u8("aก")});
+  const WorkTable t = Flex2Flex(*thai);
+  EXPECT_EQ(strExportWorkTable(t, gbkFile, false),
+            u8("第2行有GBK编码以外的字符，请选择Unicode编码"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(gbk::decode(f.readAll()), gbkText);
+  f.close();
+  EXPECT_EQ(strExportWorkTable(t, uniFile, true), "");
+}
+
+TEST(WorkSheet, ExportButtonReplacesAnExistingFileOnlyWhenConfirmed) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("sheet.txt");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+  }
+  auto g = editorGrid({});
+  frmNewPrint p;
+  p.Flex2Flex(*g);
+  orvelt::ui::setFileDialogRunner([&](QWidget *, const orvelt::ui::FileDialogRequest &r) {
+    EXPECT_EQ(r.filter, u8("GBK编码文件(*.txt)|*.txt|Unicode编码文件(*.txt)|*.txt"));
+    return orvelt::ui::FileDialogAnswer{file, 1};
+  });
+  for (const auto answer : {orvelt::AnswerCancel, orvelt::AnswerOk}) {
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(answer);
+    p.picBtn2_Click();
+    EXPECT_EQ(ScriptedPrompter::instance().asked.size(), 1u);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray content = f.readAll();
+    if (answer == orvelt::AnswerCancel)
+      EXPECT_EQ(content, "old\r\n");
+    else
+      EXPECT_TRUE(content.startsWith(gbk::encode(u8("字段名|"))));  // replaced, not appended
+  }
+  orvelt::ui::setFileDialogRunner({});
+  ScriptedPrompter::instance().clear();
+}
+
+}  // namespace
