@@ -27,6 +27,7 @@
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
 #include "platform/ui/ogrid.h"
+#include "statistics/frmprtindate.h"
 
 namespace orvelt::statistics {
 namespace {
@@ -335,9 +336,13 @@ int frmMarcInDate::intGroupColumn() const {
 }
 
 void frmMarcInDate::optTotal_Click() {
+  subShowRows(intGroupColumn());
+}
+
+void frmMarcInDate::subShowRows(int groupCol) {
   int countCol = intColumnOf(m_titles, u8("册数"));
   if (countCol < 0) countCol = int(m_titles.size());
-  const QVector<GroupedRow> rows = groupRows(m_rows, intGroupColumn(), countCol);
+  const QVector<GroupedRow> rows = groupRows(m_rows, groupCol, countCol);
   m_rows.clear();
   for (const GroupedRow &r : rows)
     if (!r.subtotal) m_rows.push_back(r.cells);
@@ -357,6 +362,26 @@ void frmMarcInDate::optTotal_Click() {
   }
   vsfDetail->setCellAlignment(0, 0, 0, int(m_titles.size()) - 1, Qt::AlignCenter);
   vsfDetail->setRedraw(true);
+}
+
+void frmMarcInDate::subPrintGrouped(frmPrtInDate &preview, bool show) {
+  const auto column = [this](const char *title) {
+    const int c = intColumnOf(m_titles, u8(title));
+    return c < 0 ? int(m_titles.size()) : c;
+  };
+  int groupCol = intGroupColumn();
+  if (groupCol < 0) groupCol = 0;
+  subShowRows(-1);
+  preview.Flex2Flex(*vsfDetail);
+  subShowRows(groupCol);
+  preview.m_iGroupOn = groupCol;
+  preview.m_iCountOn1 = column("册数");
+  preview.m_iCountOn2 = column("价格");
+  preview.m_strTotal = lblSum->text();
+  preview.lblHeader = u8("起始日期： ") + dateText(0) + u8("  截至日期： ") + dateText(1);
+  if (cboWorker->currentIndex() > 0)
+    preview.lblHeader += u8("  经手人： ") + cboWorker->currentText();
+  preview.PrintAll(QString(), QString(), show);
 }
 
 bool frmMarcInDate::blnSubtotalRow(int row) const {

@@ -30,6 +30,8 @@ struct RecordWindowRequest;
 
 namespace orvelt::statistics {
 
+class frmPrtInDate;
+
 // What the window reaches in later or neighbouring folders, installed by
 // the program; tests put recorders in.
 struct AccessionHooks {
@@ -72,6 +74,12 @@ class frmMarcInDate : public QWidget {
   void cmdCancel_Click();
   void cmdPrint_Click();
   void cmdCata_Click();
+  // Hands the list to the grouped print (no command of the window does so):
+  // the rows without subtotals in their order, the group column of the
+  // grouping chosen (column 0 for none), the count and price columns, the
+  // totals and the period; the grid is grouped by that column afterwards.
+  // show false lays the document out without showing it.
+  void subPrintGrouped(frmPrtInDate &preview, bool show = true);
 
   // The choices as the lists read them; false (after "I请选择馆藏地") when
   // several locations are asked for and none is chosen.
@@ -87,7 +95,7 @@ class frmMarcInDate : public QWidget {
 
  private:
   void subListRows(bool byRecord);
-  void subFillGrid();
+  void subShowRows(int groupCol);
   void subConditionChanged();
   QString dateText(int i) const;
   int intGroupColumn() const;

@@ -25,6 +25,7 @@
 #include "platform/ui/ogrid.h"
 #include "statistics/accessionquery.h"
 #include "statistics/frmmarcindate.h"
+#include "statistics/frmprtindate.h"
 #include "statistics/open.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -440,6 +441,25 @@ TEST_P(AccessionWindow, ListsGroupsAndPrintsTheReport) {
   w->cmdPrint->click();
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_P(AccessionWindow, GroupedPrintTakesTheListInItsOrder) {
+  w->optTotal[2]->click();  // by location
+  w->cmdStat->click();
+  frmPrtInDate preview;
+  w->subPrintGrouped(preview, false);
+  const auto &rows = preview.table().grid.rows;
+  ASSERT_EQ(rows.size(), 17u);  // the title row and the copies, no subtotal
+  EXPECT_EQ(preview.m_iGroupOn, 14);
+  EXPECT_EQ(preview.m_iCountOn1, 10);
+  EXPECT_EQ(preview.m_iCountOn2, 6);
+  EXPECT_EQ(preview.lblHeader, u8("起始日期： 2024-05-01  截至日期： 2024-05-03"));
+  EXPECT_EQ(preview.m_strTotal, w->lblSum->text());
+  const QStringList texts = preview.pages()->texts(0);
+  EXPECT_TRUE(texts.contains(u8("馆藏地： 中文图书借阅室")));
+  EXPECT_TRUE(texts.contains(u8("本批统计 合计： 3 种， 16 册， 总价 49.8元")));
+  // The window's grid is grouped again by that column.
+  EXPECT_EQ(shown(14).count(u8("*册数")), 3);
 }
 
 TEST_P(AccessionWindow, AWorkerChosenLeavesTheShownGroupsUntilTheNextList) {

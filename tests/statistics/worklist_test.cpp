@@ -3,6 +3,7 @@
 // mode, and exported to text files in GBK and UTF-16LE.
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 #include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
+#include "reports/reportpainter.h"
 #include "statistics/frmnewprint.h"
+#include "statistics/frmprtindate.h"
 #include "statistics/worklist.h"
 #include "support/scriptedprompter.h"
 
@@ -193,6 +196,117 @@ TEST(WorkSheet, ExportButtonReplacesAnExistingFileOnlyWhenConfirmed) {
   }
   orvelt::ui::setFileDialogRunner({});
   ScriptedPrompter::instance().clear();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The grouped print of an accession list.
+
+namespace {
+
+std::unique_ptr<OGrid> listGrid(const std::vector<QStringList> &rows) {
+  auto g = std::make_unique<OGrid>();
+  const QStringList titles{u8("入藏日期"), u8("题名"), u8("价格"), u8("册数"), u8("备注")};
+  g->setCols(5);
+  g->setRows(int(rows.size()) + 1);
+  g->setFixedRows(1);
+  for (int c = 0; c < 5; ++c) {
+    g->setTextMatrix(0, c, titles[c]);
+    g->setColWidth(c, 1500);
+  }
+  g->setColHidden(4, true);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < rows[r].size(); ++c) g->setTextMatrix(int(r) + 1, c, rows[r][c]);
+  return g;
+}
+
+QStringList allTexts(const orvelt::reports::ReportPages &p) {
+  QStringList out;
+  for (int i = 0; i < p.count(); ++i) out << p.texts(i);
+  return out;
+}
+
+TEST(GroupedPrint, GroupsTotalsPagesAndHiddenColumns) {
+  auto g = listGrid({{"2024-05-01", "Alpha", "10", "2", "SECRET"},
+                     {"2024-05-01", "Beta", "20.5", "3", "SECRET"},
+                     {"2024-05-02", "Gamma", "1.25", "4"},
+                     {"2024-05-01", "Delta", "2", "1"}});
+  for (const bool inPage : {false, true}) {
+    frmPrtInDate p;
+    p.Flex2Flex(*g);
+    p.m_iGroupOn = 0;
+    p.m_iCountOn1 = 3;
+    p.m_iCountOn2 = 2;
+    p.m_strTotal = u8("合计： 1 种， 10 册， 总价 33.75元");
+    p.lblHeader = u8("起始日期： 2024-05-01  截至日期： 2024-05-02");
+    p.chkInPage = inPage;
+    p.PrintAll({}, {}, false);
+    const auto pages = p.pages();
+    const QStringList texts = allTexts(*pages);
+    EXPECT_TRUE(texts.contains(u8("册数： 5  总价： 81.5"))) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(u8("册数： 4  总价： 5")));
+    EXPECT_TRUE(texts.contains(u8("册数： 1  总价： 2")));
+    // Equal dates apart print as two groups; the date prints as a title only.
+    EXPECT_EQ(texts.count(u8("入藏日期： 2024-05-01")), 2);
+    EXPECT_FALSE(texts.contains("2024-05-01"));
+    EXPECT_FALSE(texts.contains(u8("入藏日期")));
+    EXPECT_FALSE(texts.join(u'\n').contains("SECRET"));
+    EXPECT_FALSE(texts.contains(u8("备注")));
+    EXPECT_EQ(texts.last(), u8("本批统计 合计： 1 种， 10 册， 总价 33.75元"));
+    ASSERT_EQ(pages->count(), inPage ? 3 : 1);
+    for (int i = 0; i < pages->count(); ++i) {
+      EXPECT_TRUE(pages->texts(i).contains(u8("入藏图书清单"))) << i;
+      EXPECT_TRUE(pages->texts(i).contains(u8("第 %1 页").arg(i + 1))) << i;
+    }
+    if (inPage) {
+      EXPECT_TRUE(pages->texts(1).contains(u8("入藏日期： 2024-05-02")));
+    }
+    // The visible columns fill the printable width.
+    int width = 0;
+    for (const auto &c : p.table().grid.cols) width += c.hidden ? 0 : c.width;
+    EXPECT_NEAR(width, 11906 - 680 - 2 * 680, 3);
+  }
+  // A list without rows prints the grand total alone.
+  auto empty = listGrid({});
+  frmPrtInDate p;
+  p.Flex2Flex(*empty);
+  p.m_strTotal = "T";
+  p.PrintAll({}, {}, false);
+  const QStringList texts = allTexts(*p.pages());
+  EXPECT_TRUE(texts.contains(u8("本批统计 T")));
+  EXPECT_FALSE(texts.join(u'\n').contains(u8("册数：")));
+}
+
+// The printed file read back.
+TEST(GroupedPrint, PdfReadsBack) {
+  auto g = listGrid({{"2024-05-01", "Alpha", "10", "2"}, {"2024-05-01", "Beta", "20.5", "3"}});
+  frmPrtInDate p;
+  p.Flex2Flex(*g);
+  p.m_iCountOn1 = 3;
+  p.m_iCountOn2 = 2;
+  p.PrintAll({}, {}, false);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("list.pdf");
+  orvelt::ui::PrinterStandIn standIn;
+  standIn.pdfFile = [&](const QString &) { return pdf; };
+  orvelt::ui::setPrinterStandIn(standIn);
+  const auto pages = p.pages();
+  orvelt::ui::PrintJob job(orvelt::ui::strJobPrinter(QString()), QSize(11906, 16838), "list");
+  EXPECT_TRUE(job.print(pages->count(), orvelt::reports::reportPagePainter(pages)));
+  orvelt::ui::setPrinterStandIn({});
+  QProcess text;
+  text.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(text.waitForFinished(20000));
+  const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+  EXPECT_TRUE(out.contains(u8("总价： 81.5"))) << out.toStdString();
+  EXPECT_TRUE(out.contains("Alpha")) << out.toStdString();
+}
+
+TEST(GroupedPrint, LeadingNumbers) {
+  const std::pair<const char *, double> cases[] = {{"20.5", 20.5}, {" 3册", 3},    {"x1", 0},
+                                                   {"", 0},        {"1.2.3", 1.2}, {"-2", -2}};
+  for (const auto &[cell, n] : cases) EXPECT_DOUBLE_EQ(dblLeadingNumber(u8(cell)), n) << cell;
 }
 
 }  // namespace
