@@ -120,6 +120,7 @@ struct Recorders {
     n.openLocationSortWkr = [this](int t) { log << QStringLiteral("openLocationSortWkr(%1)").arg(t); };
     n.openAttachmentList = [this] { log << "openAttachmentList"; };
     n.openSubjectManager = [this] { log << "openSubjectManager"; };
+    n.openMarcInDate = [this] { log << "openMarcInDate"; };
     n.openStatJob = [this](QWidget *, const QString &head) { log << "openStatJob:" + head; };
     n.openLogSearch = [this](QWidget *, const QString &head) { log << "openLogSearch:" + head; };
     n.openLogStat = [this](QWidget *, const QString &head) { log << "openLogStat:" + head; };
