@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QRadioButton>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -38,7 +38,6 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/session.h"
-#include "platform/ui/ogrid.h"
 #include "platform/ui/ogrid.h"
 #include "statistics/accessionquery.h"
 #include "statistics/frmlogsearch.h"
@@ -169,7 +168,6 @@ void searchTimes(const char *name, const char *what, frmLogSearch &w) {
               rows, median(first), median(whole));
 }
 
-
 void accessionBench(const char *name) {
   exec("DELETE FROM indi_acct WHERE prop_no LIKE 'BN%'");
   exec("DELETE FROM marc WHERE marc_rec_no LIKE '8%'");
@@ -179,8 +177,9 @@ void accessionBench(const char *name) {
   LIB_DB_BeginTrans();
   for (int g0 = 0; g0 < kGroups; g0 += 500) {
     QString marc = "INSERT INTO marc (marc_rec_no, doc_type_code, m_title) VALUES ";
-    QString copies = "INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, price, dis_location, "
-                     "resp_wkr, in_date, chk_batch_no, bar_code) VALUES ";
+    QString copies =
+        "INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, price, dis_location, "
+        "resp_wkr, in_date, chk_batch_no, bar_code) VALUES ";
     for (int g = g0; g < g0 + 500; ++g) {
       const QString no = QStringLiteral("8%1").arg(g, 9, 10, QLatin1Char('0'));
       marc += QStringLiteral("%1('%2', '11', 'T%3')").arg(g > g0 ? "," : "", no).arg(g);
@@ -220,18 +219,21 @@ void accessionBench(const char *name) {
   AccessionList list;
   const double queryMs = medianMs(3, [&] { intListByRecord(cond, list); });
   const double fillMs = medianMs(3, [&] { w.cmdStat_Click(); });
-  std::printf("%s: accession by record, %lld rows: window fill %.1f ms, queries and ranges "
-              "alone %.1f ms, %d range queries for %d groups that do not run\n",
-              name, qint64(list.rows.size()), fillMs, queryMs, list.subQueries, kGroups / 5);
+  std::printf(
+      "%s: accession by record, %lld rows: window fill %.1f ms, queries and ranges "
+      "alone %.1f ms, %d range queries for %d groups that do not run\n",
+      name, qint64(list.rows.size()), fillMs, queryMs, list.subQueries, kGroups / 5);
 
   w.cboType->setCurrentIndex(0);
   w.cboType_Click();
   w.cmdStat_Click();
   const int rows = w.vsfDetail->rows() - 1;
-  const double groupMs = medianMs(3, [&] {
-    w.optTotal[2]->click();
-    w.optTotal[0]->click();
-  }) / 2;
+  const double groupMs = medianMs(3,
+                                  [&] {
+                                    w.optTotal[2]->click();
+                                    w.optTotal[0]->click();
+                                  }) /
+                         2;
   AccessionList copies;
   intListByCopy(accessionCond(c, false), copies);
   const double sortMs = medianMs(3, [&] {
@@ -250,8 +252,8 @@ void accessionBench(const char *name) {
     w.subPrintGrouped(preview, false);
     pages = preview.pages()->count();
   });
-  std::printf("%s: the grouped print of %d rows: %d pages in %.1f ms, %.0f pages/s\n", name,
-              rows, pages, previewMs, pages / (previewMs / 1000.0));
+  std::printf("%s: the grouped print of %d rows: %d pages in %.1f ms, %.0f pages/s\n", name, rows,
+              pages, previewMs, pages / (previewMs / 1000.0));
 
   orvelt::ui::OGrid editor;
   editor.setCols(4);
@@ -259,8 +261,9 @@ void accessionBench(const char *name) {
   for (int r = 2; r < 502; ++r) {
     editor.setTextMatrix(r, 1, QString::number(200 + r % 700));
     editor.setTextMatrix(r, 2, "  ");
-    editor.setTextMatrix(r, 3, QString(QChar(0x1F)) + "aTitle proper" + QChar(0x1F) + "bGMD" +
-                                   QChar(0x1F) + "fStatement of responsibility");
+    editor.setTextMatrix(r, 3,
+                         QString(QChar(0x1F)) + "aTitle proper" + QChar(0x1F) + "bGMD" +
+                             QChar(0x1F) + "fStatement of responsibility");
   }
   int sheetPages = 0;
   const double sheetMs = medianMs(3, [&] {

@@ -121,7 +121,7 @@ frmMarcInDate::frmMarcInDate(QWidget *parent) : QWidget(parent) {
 
   vsfDetail = new orvelt::ui::OGrid(this);
   vsfDetail->setObjectName(QStringLiteral("vsfDetail"));
-  picBatch = new QFrame(vsfDetail);
+  picBatch = new QFrame(this);
   picBatch->setObjectName(QStringLiteral("picBatch"));
   picBatch->setFrameShape(QFrame::Panel);
   picBatch->setAutoFillBackground(true);
@@ -138,8 +138,6 @@ frmMarcInDate::frmMarcInDate(QWidget *parent) : QWidget(parent) {
   batchLayout->addWidget(cmdNone, 2, 1);
   batchLayout->addWidget(cmdOk, 3, 0);
   batchLayout->addWidget(cmdCancel, 3, 1);
-  picBatch->resize(260, 300);
-  picBatch->move(8, 8);
   picBatch->hide();
 
   lblSum = new QLabel(u8("合计：  种，  册，总价：  元"), this);
@@ -425,6 +423,7 @@ void frmMarcInDate::chkBatch_Click() {
   const bool on = chkBatch->isChecked();
   if (on && !m_blnBatchLoaded) subLoadMoveBatches();
   if (on) {
+    subPlaceBatchPanel();
     picBatch->show();
     picBatch->raise();
   } else {
@@ -433,6 +432,18 @@ void frmMarcInDate::chkBatch_Click() {
   cmdStat->setEnabled(!on);
   cmdPrint->setEnabled(!on);
   cmdCata->setEnabled(!on);
+}
+
+// Over the grid's left part, as tall as the grid.
+void frmMarcInDate::subPlaceBatchPanel() {
+  const QRect g = vsfDetail->geometry();
+  picBatch->setGeometry(g.left() + 8, g.top() + 8, std::min(280, g.width() - 16),
+                        std::max(picBatch->minimumSizeHint().height(), g.height() - 16));
+}
+
+void frmMarcInDate::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (picBatch->isVisible()) subPlaceBatchPanel();
 }
 
 void frmMarcInDate::subLoadMoveBatches() {

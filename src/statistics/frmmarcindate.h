@@ -93,7 +93,11 @@ class frmMarcInDate : public QWidget {
   // Whether a grid row is a subtotal row (marked in its row data).
   bool blnSubtotalRow(int row) const;
 
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
  private:
+  void subPlaceBatchPanel();
   void subListRows(bool byRecord);
   void subShowRows(int groupCol);
   void subConditionChanged();

@@ -324,6 +324,11 @@ INSTANTIATE_TEST_SUITE_P(Backends, AccessionDb,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
 
+void screenshot(QWidget *w, const QString &name) {
+  if (const char *dir = getenv("ORVELT_SCREENSHOTS"))
+    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + ".png");
+}
+
 // ---------------------------------------------------------------------------
 // The window, offscreen, its boxes answered by the scripted prompter.
 
@@ -391,6 +396,7 @@ TEST_P(AccessionWindow, ListsGroupsAndPrintsTheReport) {
   // By date: each day one group, its subtotal bold, "册数" in the group
   // column, the day's copies in the count column.
   w->optTotal[1]->click();
+  screenshot(w->window(), "frmMarcInDate-by-date");
   QStringList days = shown(0);
   EXPECT_EQ(days.count(u8("*册数")), 3);
   EXPECT_EQ(days.last(), u8("*册数"));
@@ -503,6 +509,7 @@ TEST_P(AccessionWindow, PaperQuestionFromFiveHundredRows) {
 TEST_P(AccessionWindow, BatchPanel) {
   w->chkBatch->click();
   EXPECT_TRUE(w->picBatch->isVisible());
+  screenshot(w->window(), "frmMarcInDate-batches");
   EXPECT_FALSE(w->cmdStat->isEnabled());
   ASSERT_EQ(w->lstBatch->count(), 3);
   w->cmdOk->click();

@@ -2,9 +2,13 @@
 // laid out through the report page model, printed to a PDF file in direct
 // mode, and exported to text files in GBK and UTF-16LE.
 
+#include <QCheckBox>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include "statistics/frmprtindate.h"
 #include "statistics/worklist.h"
 #include "support/scriptedprompter.h"
+#include "support/whenmodal.h"
 
 using namespace orvelt::statistics;
 using orvelt::test::ScriptedPrompter;
@@ -301,6 +306,52 @@ TEST(GroupedPrint, PdfReadsBack) {
   const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
   EXPECT_TRUE(out.contains(u8("总价： 81.5"))) << out.toStdString();
   EXPECT_TRUE(out.contains("Alpha")) << out.toStdString();
+}
+
+void screenshot(QWidget *w, const QString &name) {
+  if (const char *dir = getenv("ORVELT_SCREENSHOTS"))
+    w->grab().save(QString::fromLocal8Bit(dir) + u'/' + name + ".png");
+}
+
+// Both previews open modally, inside a small screen, with their buttons.
+TEST(GroupedPrint, PreviewsShowWithTheirButtons) {
+  auto list = listGrid({{"2024-05-01", "Alpha", "10", "2"}, {"2024-05-02", "Beta", "20.5", "3"}});
+  auto sheet = editorGrid({u8("题名|200| 1|") + kUs + "aA" + kUs + "bB"});
+  for (int which = 0; which < 2; ++which) {
+    bool seen = false;
+    orvelt::test::whenModalShown<orvelt::ui::PrintPreviewDialog>(
+        [&](orvelt::ui::PrintPreviewDialog *d) {
+          seen = true;
+          const QRect area = d->screen()->availableGeometry();
+          EXPECT_TRUE(area.contains(d->frameGeometry()));
+          EXPECT_EQ(d->windowTitle(), u8("打印预览"));
+          EXPECT_TRUE(d->findChild<QToolButton *>("picBtn"));
+          if (which == 0) {
+            auto *check = d->findChild<QCheckBox *>("chkInPage");
+            ASSERT_TRUE(check);
+            check->click();  // laid out again at once
+            screenshot(d, "frmPrtInDate");
+          } else {
+            EXPECT_TRUE(d->findChild<QToolButton *>("picBtn2"));
+            screenshot(d, "frmNewPrint");
+          }
+          d->cmdClose->click();
+        });
+    if (which == 0) {
+      frmPrtInDate p;
+      p.Flex2Flex(*list);
+      p.m_iCountOn1 = 3;
+      p.m_iCountOn2 = 2;
+      p.PrintAll({}, {});
+      EXPECT_TRUE(p.chkInPage);
+    } else {
+      frmNewPrint p;
+      p.Flex2Flex(*sheet);
+      p.FormatWorkList(0);
+      p.PrintSel(1, 0, 2, 3, "H", "F", "", "");
+    }
+    EXPECT_TRUE(seen);
+  }
 }
 
 TEST(GroupedPrint, LeadingNumbers) {
