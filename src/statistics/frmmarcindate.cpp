@@ -24,6 +24,7 @@
 #include "common/ui/frmmultiselectloca.h"
 #include "common/ui/gridreport.h"
 #include "common/ui/recordwindowrequest.h"
+#include "common/ui/textinput.h"
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
 #include "platform/ui/ogrid.h"
@@ -318,7 +319,15 @@ void frmMarcInDate::subListRows(bool byRecord) {
   if (!m_rows.isEmpty()) cmdCata->setEnabled(true);
   optTotal_Click();
   if (byRecord) vsfDetail->setColHidden(10, cboWorker->currentIndex() != 0);
-  vsfDetail->autoSizeCols(0, vsfDetail->cols() - 1);
+  // Fitted from the rows' texts: measuring every cell of a long list cost
+  // more than its queries.
+  ::subAutoFitSpreadCols(vsfDetail, 0, vsfDetail->cols() - 1, [this](int col) {
+    QVector<QString> texts;
+    texts.reserve(m_rows.size() + 1);
+    for (const QStringList &r : m_rows) texts << r.value(col);
+    texts << QString::fromUtf8("册数");
+    return texts;
+  });
   lblSum->setText(strTotalsLine(list.totals));
 }
 
