@@ -272,6 +272,14 @@ TEST(GroupedPrint, GroupsTotalsPagesAndHiddenColumns) {
     for (const auto &c : p.table().grid.cols) width += c.hidden ? 0 : c.width;
     EXPECT_NEAR(width, 11906 - 680 - 2 * 680, 3);
   }
+  // A group's count goes past 16 bits.
+  auto big = listGrid({{"2024-05-01", "A", "1", "40000"}, {"2024-05-01", "B", "0.5", "30000"}});
+  frmPrtInDate b;
+  b.Flex2Flex(*big);
+  b.m_iCountOn1 = 3;
+  b.m_iCountOn2 = 2;
+  b.PrintAll({}, {}, false);
+  EXPECT_TRUE(allTexts(*b.pages()).contains(u8("册数： 70000  总价： 55000")));
   // A list without rows prints the grand total alone.
   auto empty = listGrid({});
   frmPrtInDate p;
