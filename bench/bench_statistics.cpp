@@ -11,9 +11,18 @@
 //   worker over one year, each with the indexes its plan uses;
 // - bad input: a period that ends before it starts, a data value of 5,000
 //   characters.
+// The accession report over 20,000 copies in 5,000 groups (one in five
+// whose numbers do not run): the list by record filled in the window
+// beside its queries and ranges read alone, with the range queries run;
+// a grouping switch of the list by copy beside a bare stable sort of the
+// same rows; the grouped print of those rows and a 500-field work sheet
+// laid out, pages per second.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -30,7 +39,11 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "platform/ui/ogrid.h"
+#include "statistics/accessionquery.h"
 #include "statistics/frmlogsearch.h"
+#include "statistics/frmmarcindate.h"
+#include "statistics/frmnewprint.h"
+#include "statistics/frmprtindate.h"
 #include "statistics/logquery.h"
 
 using namespace orvelt::statistics;
@@ -155,6 +168,117 @@ void searchTimes(const char *name, const char *what, frmLogSearch &w) {
               rows, median(first), median(whole));
 }
 
+void accessionBench(const char *name) {
+  exec("DELETE FROM indi_acct WHERE prop_no LIKE 'BN%'");
+  exec("DELETE FROM marc WHERE marc_rec_no LIKE '8%'");
+  constexpr int kGroups = 5000, kPerGroup = 4;
+  QElapsedTimer t;
+  t.start();
+  LIB_DB_BeginTrans();
+  for (int g0 = 0; g0 < kGroups; g0 += 500) {
+    QString marc = "INSERT INTO marc (marc_rec_no, doc_type_code, m_title) VALUES ";
+    QString copies =
+        "INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, price, dis_location, "
+        "resp_wkr, in_date, chk_batch_no, bar_code) VALUES ";
+    for (int g = g0; g < g0 + 500; ++g) {
+      const QString no = QStringLiteral("8%1").arg(g, 9, 10, QLatin1Char('0'));
+      marc += QStringLiteral("%1('%2', '11', 'T%3')").arg(g > g0 ? "," : "", no).arg(g);
+      for (int k = 0; k < kPerGroup; ++k) {
+        // One group in five skips a number.
+        const int n = g * 10 + k + (g % 5 == 0 && k == 3 ? 2 : 0);
+        const QString prop = QStringLiteral("BN%1").arg(n, 7, 10, QLatin1Char('0'));
+        copies += QStringLiteral("%1('%2','%3','TP%4',%5,'0100%6','000%7','2024-06-%8','CB','%9')")
+                      .arg(g > g0 || k ? "," : "", prop, no)
+                      .arg(g % 97)
+                      .arg(10.5)
+                      .arg(1 + g % 3)
+                      .arg(1 + g % 2)
+                      .arg(1 + g % 28, 2, 10, QLatin1Char('0'))
+                      .arg(QStringLiteral("Z") + prop);
+      }
+    }
+    if (!exec(marc) || !exec(copies)) {
+      LIB_DB_Rollback();
+      return;
+    }
+  }
+  LIB_DB_CommitTrans();
+  exec("ANALYZE");
+  std::printf("%s: accession: %d copies in %d groups written in %.1f s\n", name,
+              kGroups * kPerGroup, kGroups, t.elapsed() / 1000.0);
+
+  frmMarcInDate w;
+  w.Form_Load();
+  w.DTPicker1[0]->setDate(QDate(2024, 6, 1));
+  w.DTPicker1[1]->setDate(QDate(2024, 6, 30));
+  w.cboType->setCurrentIndex(1);
+  w.cboType_Click();
+  AccessionChoice c;
+  w.blnChoice(c);
+  const SqlPieces cond = accessionCond(c, true);
+  AccessionList list;
+  const double queryMs = medianMs(3, [&] { intListByRecord(cond, list); });
+  const double fillMs = medianMs(3, [&] { w.cmdStat_Click(); });
+  std::printf(
+      "%s: accession by record, %lld rows: window fill %.1f ms, queries and ranges "
+      "alone %.1f ms, %d range queries for %d groups that do not run\n",
+      name, qint64(list.rows.size()), fillMs, queryMs, list.subQueries, kGroups / 5);
+
+  w.cboType->setCurrentIndex(0);
+  w.cboType_Click();
+  w.cmdStat_Click();
+  const int rows = w.vsfDetail->rows() - 1;
+  const double groupMs = medianMs(3,
+                                  [&] {
+                                    w.optTotal[2]->click();
+                                    w.optTotal[0]->click();
+                                  }) /
+                         2;
+  AccessionList copies;
+  intListByCopy(accessionCond(c, false), copies);
+  const double sortMs = medianMs(3, [&] {
+    QVector<QStringList> r = copies.rows;
+    std::stable_sort(r.begin(), r.end(), [](const QStringList &a, const QStringList &b) {
+      return orvelt::ui::compareCellTexts(a[14], b[14]) < 0;
+    });
+  });
+  std::printf("%s: a grouping switch on %d rows: %.1f ms; a bare stable sort of them %.1f ms\n",
+              name, rows, groupMs, sortMs);
+
+  w.optTotal[1]->click();
+  frmPrtInDate preview;
+  int pages = 0;
+  const double previewMs = medianMs(3, [&] {
+    w.subPrintGrouped(preview, false);
+    pages = preview.pages()->count();
+  });
+  std::printf("%s: the grouped print of %d rows: %d pages in %.1f ms, %.0f pages/s\n", name, rows,
+              pages, previewMs, pages / (previewMs / 1000.0));
+
+  orvelt::ui::OGrid editor;
+  editor.setCols(4);
+  editor.setRows(502);
+  for (int r = 2; r < 502; ++r) {
+    editor.setTextMatrix(r, 1, QString::number(200 + r % 700));
+    editor.setTextMatrix(r, 2, "  ");
+    editor.setTextMatrix(r, 3,
+                         QString(QChar(0x1F)) + "aTitle proper" + QChar(0x1F) + "bGMD" +
+                             QChar(0x1F) + "fStatement of responsibility");
+  }
+  int sheetPages = 0;
+  const double sheetMs = medianMs(3, [&] {
+    frmNewPrint sheet;
+    sheet.Flex2Flex(editor);
+    sheet.FormatWorkList(0);
+    sheet.m_iDrtPrint = 0;
+    sheetPages = sheet.pages()->count();
+  });
+  std::printf("%s: a 500-field work sheet: %d pages in %.1f ms, %.0f pages/s\n", name, sheetPages,
+              sheetMs, sheetPages / (sheetMs / 1000.0));
+  exec("DELETE FROM indi_acct WHERE prop_no LIKE 'BN%'");
+  exec("DELETE FROM marc WHERE marc_rec_no LIKE '8%'");
+}
+
 void runBackend(const char *name, const QString &dsn, qint64 rows) {
   LIB_DB_Disconnect();
   g_strDbName = dsn;
@@ -237,6 +361,8 @@ void runBackend(const char *name, const QString &dsn, qint64 rows) {
   all.DTPicker1[1]->setDate(QDate(2024, 5, 31));
   all.txtData[0]->setText(QString(5000, u'x'));
   searchTimes(name, "a data value of 5,000 characters", all);
+
+  accessionBench(name);
 
   exec("DELETE FROM log_detl");
   exec("DELETE FROM wkr_job_qty");

@@ -19,8 +19,8 @@
 #include "holdings/copyframes.h"
 #include "holdings/open.h"
 #include "marc/holdings906.h"
-#include "platform/ui/windowrules.h"
 #include "options/open.h"
+#include "platform/ui/windowrules.h"
 #include "printing/open.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/open.h"
@@ -28,11 +28,13 @@
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/core/z39config.h"
 #include "remote/open.h"
+#include "reports/basexport.h"
 #include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
+#include "statistics/frmmarcindate.h"
 #include "statistics/open.h"
 #include "workspace/open.h"
 
@@ -47,6 +49,22 @@ void installProgramServices() {
   shell::neighbours().openClassManager = callno::openClassManager;
   shell::neighbours().openPressList = options::openPressList;
   shell::neighbours().openStatJob = statistics::openStatJob;
+  shell::neighbours().openMarcInDate = [] { statistics::openMarcInDate(); };
+  statistics::accessionHooks().openRecords = [](const ui::RecordWindowRequest &request) {
+    recordwindow::openRecordWindow(request);
+  };
+  recordwindow::recordWindowHooks().printWorkList = [](frmMarcBrowse &w,
+                                                       const recordwindow::WorkListRequest &r) {
+    if (r.grid)
+      statistics::printWorkSheet(&w, r.lblHeader, *r.grid, r.intFirstRow, r.intFirstCol,
+                                 r.intLastRow, r.intLastCol, r.strTitle, r.strSubTitle,
+                                 r.strDocName, r.strCancelText, r.intEditMode);
+    return QString();
+  };
+  statistics::accessionHooks().exportGrid = [](ui::OGrid &grid, int firstRow, QWidget *parent) {
+    const reports::TableExportResult r = reports::subExportGridToTable(grid, firstRow, parent);
+    if (r.outcome == reports::TableExportOutcome::Failed && !r.shown) intShowMsg(u'E' + r.error);
+  };
   shell::neighbours().openLogSearch = statistics::openLogSearch;
   shell::neighbours().openLogStat = statistics::openLogStat;
   shell::neighbours().showOptions = options::openOptions;

@@ -235,7 +235,7 @@ void frmMain::mnuInternetStartZ3950_Click() {
 }
 void frmMain::mnuMarcClsTJ_Click() {}
 void frmMain::mnuMarcIndate_Click() {
-  subOpenChild(QString::fromUtf8("文献资源入藏明细"), QStringLiteral("frmMarcInDate"));
+  sh::neighbours().openMarcInDate();
 }
 void frmMain::mnuStatJob_Click() {
   sh::neighbours().openStatJob(this, QStringLiteral("2%"));

@@ -18,7 +18,6 @@
 
 namespace orvelt::shell {
 
-
 void subCommandNotBuilt(const QString &caption) {
   intShowMsg(QStringLiteral("I") + caption + QString::fromUtf8("：此功能的窗口尚未完成。"));
 }
@@ -105,6 +104,9 @@ ShellNeighbours defaults() {
   };
   n.openSubjectManager = [] {
     subWindowNotBuilt(QString::fromUtf8("主题词管理"), QStringLiteral("frmSubjectMan"));
+  };
+  n.openMarcInDate = [] {
+    subWindowNotBuilt(QString::fromUtf8("文献资源入藏明细"), QStringLiteral("frmMarcInDate"));
   };
   n.openStatJob = [](QWidget *, const QString &) {
     subWindowNotBuilt(QString::fromUtf8("工作量统计"), QStringLiteral("frmStatJob"));

@@ -103,6 +103,9 @@ struct ShellNeighbours {
   // operation-log search and statistics window with its head, each
   // modeless beside the owner (an open one brought forward).
   std::function<void(QWidget *owner, const QString &jobHead)> openStatJob;
+  // The one accession detail report, a child window (an open one brought
+  // forward).
+  std::function<void()> openMarcInDate;
   std::function<void(QWidget *owner, const QString &logHead)> openLogSearch;
   std::function<void(QWidget *owner, const QString &logHead)> openLogStat;
   // The card base-parameter and field-parameter dialogs, modal.

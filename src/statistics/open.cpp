@@ -1,10 +1,15 @@
 #include "statistics/open.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "common/ui/bringforward.h"
+#include "common/ui/mainwindowservices.h"
 #include "statistics/frmlogsearch.h"
 #include "statistics/frmlogstat.h"
+#include "statistics/frmmarcindate.h"
+#include "statistics/frmnewprint.h"
 #include "statistics/frmstatjob.h"
 
 namespace orvelt::statistics {
@@ -13,6 +18,7 @@ namespace {
 QPointer<frmStatJob> g_frmStatJob;
 QPointer<frmLogSearch> g_frmLogSearch;
 QPointer<frmLogStat> g_frmLogStat;
+QPointer<frmMarcInDate> g_frmMarcInDate;
 
 template <typename W>
 void openOnce(QPointer<W> &window, QWidget *owner, const QString &head) {
@@ -48,6 +54,42 @@ void openLogSearch(QWidget *owner, const QString &logHead) {
 
 void openLogStat(QWidget *owner, const QString &logHead) {
   openOnce(g_frmLogStat, owner, logHead);
+}
+
+frmMarcInDate *openMarcInDate() {
+  if (g_frmMarcInDate) {
+    orvelt::ui::subBringForward(g_frmMarcInDate);
+    return g_frmMarcInDate;
+  }
+  auto *w = new frmMarcInDate;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  g_frmMarcInDate = w;
+  QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea();
+  if (area) {
+    QMdiSubWindow *sub = area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(sub->sizeHint().boundedTo(area->viewport()->size()));
+    sub->show();
+  } else {
+    w->show();
+  }
+  w->Form_Load();
+  return w;
+}
+
+void printWorkSheet(QWidget *parent, const QString &lblHeader, const orvelt::ui::OGrid &grid,
+                    int row1, int col1, int row2, int col2, const QString &strHead,
+                    const QString &strFoot, const QString &strDocName, const QString &strAbtMsg,
+                    int intEditMode) {
+  frmNewPrint preview(parent);
+  preview.lblHeader = lblHeader;
+  preview.Flex2Flex(grid, 0);
+  preview.FormatWorkList(intEditMode);
+  preview.PrintSel(row1, col1, row2, col2, strHead, strFoot, strDocName, strAbtMsg);
+}
+
+frmMarcInDate *marcInDateWindow() {
+  return g_frmMarcInDate;
 }
 
 frmStatJob *statJobWindow() {

@@ -121,6 +121,7 @@ struct Recorders {
     n.openAttachmentList = [this] { log << "openAttachmentList"; };
     n.openSubjectManager = [this] { log << "openSubjectManager"; };
     n.openCheckAuto = [this] { log << "openCheckAuto"; };
+    n.openMarcInDate = [this] { log << "openMarcInDate"; };
     n.openStatJob = [this](QWidget *, const QString &head) { log << "openStatJob:" + head; };
     n.openLogSearch = [this](QWidget *, const QString &head) { log << "openLogSearch:" + head; };
     n.openLogStat = [this](QWidget *, const QString &head) { log << "openLogStat:" + head; };

@@ -309,7 +309,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuInternetStartZ3950", missing("frmCommonSearchSel")},
       {"mnuInternetStartBrowse", "browser:"},
       {"mnuInternetDelUpload", QString::fromUtf8("确定删除不成功记录？")},
-      {"mnuMarcIndate", missing("frmMarcInDate")},
+      {"mnuMarcIndate", "openMarcInDate"},
       {"mnuStatJob", "openStatJob:2%"},
       {"mnuLogSearch", "openLogSearch:1"},
       {"mnuLogStat", "openLogStat:1"},

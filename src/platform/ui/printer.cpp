@@ -305,6 +305,12 @@ void PrintPreviewDialog::cboPrinter_Click() {
   ppvPages->updatePreview();
 }
 
+void PrintPreviewDialog::setPages(int count, PagePainter paint) {
+  m_count = count;
+  m_paint = std::move(paint);
+  ppvPages->updatePreview();
+}
+
 void PrintPreviewDialog::cmdPrint_Click() {
   m_job.setParentWidget(this);
   const bool printed = m_job.print(m_count, m_paint);

@@ -160,6 +160,8 @@ class PrintPreviewDialog : public QDialog {
   QPushButton *cmdPrint, *cmdClose;
 
   PreviewResult result() const { return m_result; }
+  // New pages for the preview and the print (a document laid out again).
+  void setPages(int count, PagePainter paint);
   void cmdPrint_Click();
   void cboPrinter_Click();
 
