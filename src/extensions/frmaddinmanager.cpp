@@ -3,48 +3,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include "extensions/core/addins.h"
 #include "extensions/core/utility.h"
 #include "extensions/open.h"
 #include "extensions/utilityui.h"
-#include "common/ui/webopener.h"
 #include "platform/prompter.h"
-#include "platform/settings.h"
-#include "platform/ui/twips.h"
 
 namespace {
 
-using orvelt::ui::twipsToPixels;
-
-const QString kDefault = QStringLiteral("Default");
 const QString kUninstall = QStringLiteral("Uninstall");
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-
-orvelt::PromptAnswer ask(orvelt::PromptIcon icon, const QString &title, const QString &text,
-                         orvelt::PromptButtons buttons = orvelt::PromptButtons::Ok) {
-  orvelt::PromptRequest r;
-  r.type = icon == orvelt::PromptIcon::Question ? u'Q' : u'E';
-  r.icon = icon;
-  r.title = title;
-  r.text = text;
-  r.buttons = buttons;
-  return orvelt::prompter().ask(r);
-}
 
 void showInvalid() {
-  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"), QString::fromUtf8("插件文件无效！"));
-}
-
-void showFailure(const QString &text) {
-  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"), text);
+  PackageManagerWindow::ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
+                            QString::fromUtf8("插件文件无效！"));
 }
 
 QPointer<frmAddinManager> s_manager;
@@ -75,147 +51,22 @@ frmAddinManager *openedAddinManager() {
 }  // namespace orvelt::extensions
 
 frmAddinManager::frmAddinManager(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName(QStringLiteral("frmAddinManager"));
-  setWindowTitle(QString::fromUtf8("插件管理器"));
-  setModal(false);
+    : PackageManagerWindow(
+          parent, QStringLiteral("frmAddinManager"), QString::fromUtf8("插件管理器"),
+          {{"Install", "安装插件", QStyle::SP_DialogOpenButton, QKeySequence(Qt::Key_Insert)},
+           {"UnInstall", "卸载插件", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete)},
+           {"Upgrade", "检查更新", QStyle::SP_BrowserReload, QKeySequence()},
+           {"Option", "插件选项", QStyle::SP_FileDialogDetailedView, QKeySequence(Qt::Key_F4)}},
+          {{"版本：", "lblVersion"}, {"提供者：", "lblProvider"}, {"描述：", "lblDesc"}},
+          QString::fromUtf8("获取更多的插件"), QSize(7365, 4605)) {
   ilsTree.add(kDefault, style()->standardIcon(QStyle::SP_FileIcon));
   ilsTree.add(kUninstall, style()->standardIcon(QStyle::SP_TrashIcon));
-
-  tbStandard = new QToolBar(this);
-  tbStandard->setObjectName(QStringLiteral("tbStandard"));
-  tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  tbStandard->setIconSize(QSize(16, 16));
-  struct Def {
-    const char *key, *caption;
-    QStyle::StandardPixmap icon;
-    QKeySequence shortcut;
-  };
-  const Def defs[] = {
-      {"Install", "安装插件", QStyle::SP_DialogOpenButton, QKeySequence(Qt::Key_Insert)},
-      {"UnInstall", "卸载插件", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete)},
-      {"Upgrade", "检查更新", QStyle::SP_BrowserReload, QKeySequence()},
-      {"Option", "插件选项", QStyle::SP_FileDialogDetailedView, QKeySequence(Qt::Key_F4)},
-  };
-  for (const Def &d : defs) {
-    QAction *a = tbStandard->addAction(style()->standardIcon(d.icon), QString::fromUtf8(d.caption));
-    a->setObjectName(QString::fromLatin1(d.key));
-    a->setShortcut(d.shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    const QString key = QString::fromLatin1(d.key);
-    connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-  }
-
-  tvTree = new QTreeWidget(this);
-  tvTree->setObjectName(QStringLiteral("tvTree"));
-  tvTree->setHeaderHidden(true);
-  tvTree->setRootIsDecorated(false);
-  tvTree->setFixedWidth(twipsToPixels(2700));
-  connect(tvTree, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem *n, int) { tvTree_NodeClick(n); });
-  // Arrow keys move the selection as clicks do.
-  connect(tvTree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem *n, QTreeWidgetItem *) {
-            if (n) tvTree_NodeClick(n);
-          });
-
-  picInfo = new QWidget(this);
-  picInfo->setObjectName(QStringLiteral("picInfo"));
-  auto *info = new QGridLayout(picInfo);
-  info->setContentsMargins(4, 4, 4, 4);
-  QFont bold = font();
-  bold.setBold(true);
-  auto caption = [&](const char *text, int row) {
-    auto *l = new QLabel(QString::fromUtf8(text), picInfo);
-    info->addWidget(l, row, 0, Qt::AlignTop);
-  };
-  auto value = [&](const char *name, int row) {
-    auto *l = new QLabel(picInfo);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(bold);
-    info->addWidget(l, row, 1);
-    return l;
-  };
-  caption("版本：", 0);
-  lblVersion = value("lblVersion", 0);
-  caption("提供者：", 1);
-  lblProvider = value("lblProvider", 1);
-  caption("描述：", 2);
-  lblDesc = value("lblDesc", 2);
-  lblDesc->setWordWrap(true);
-  lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblDesc->setFixedHeight(lblDesc->fontMetrics().lineSpacing() * 2 + 2);
-  info->setColumnStretch(1, 1);
-
-  picShow = new QWidget(this);
-  picShow->setObjectName(QStringLiteral("picShow"));
-  imgShow = new QLabel(picShow);
-  imgShow->setObjectName(QStringLiteral("imgShow"));
-  imgShow->setAlignment(Qt::AlignCenter);
-  auto *show = new QVBoxLayout(picShow);
-  show->setContentsMargins(0, 0, 0, 0);
-  show->addWidget(imgShow);
-
-  lblGetOther = new QLabel(QString::fromUtf8("获取更多的插件"), this);
-  lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
-  lblGetOther->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-  lblGetOther->setCursor(Qt::PointingHandCursor);
-  // Reached by Tab too: Enter or Space opens it as a click does.
-  lblGetOther->setFocusPolicy(Qt::StrongFocus);
-  lblGetOther->installEventFilter(this);
-
-  imgCorner = new QLabel(this);
-  imgCorner->setObjectName(QStringLiteral("imgCorner"));
-  imgCorner->setPixmap(style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(12, 12));
-  imgCorner->setFixedSize(12, 12);
-
-  auto *right = new QVBoxLayout;
-  right->addWidget(picInfo);
-  right->addWidget(picShow, 1);
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(lblGetOther);
-  bottom->addSpacing(14);
-  right->addLayout(bottom);
-  auto *body = new QHBoxLayout;
-  body->addWidget(tvTree);
-  body->addLayout(right, 1);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 0, 4, 4);
-  layout->addWidget(tbStandard);
-  layout->addLayout(body, 1);
-  setFixedSize(twipsToPixels(7365), twipsToPixels(4605));
-
-  // Form load.
-  m_cUnzip = new cUnzip;
-  picProcess = new ProgressStrip(this);
-  picProcess->stop();
+  lblProvider = picInfo->findChild<QLabel *>(QStringLiteral("lblProvider"));
   if (tvTree->topLevelItemCount() == 0) {
     button(QStringLiteral("UnInstall"))->setEnabled(false);
     button(QStringLiteral("Upgrade"))->setEnabled(false);
     button(QStringLiteral("Option"))->setEnabled(false);
   }
-  tvTree->setFocus();
-}
-
-frmAddinManager::~frmAddinManager() {
-  delete m_cUnzip;
-}
-
-QAction *frmAddinManager::button(const QString &key) const {
-  return tbStandard->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
-}
-
-QTreeWidgetItem *frmAddinManager::node(const QString &key) const {
-  for (int i = 0; i < tvTree->topLevelItemCount(); ++i)
-    if (tvTree->topLevelItem(i)->data(0, kKeyRole).toString() == key) return tvTree->topLevelItem(i);
-  return nullptr;
-}
-
-void frmAddinManager::setNodeImage(QTreeWidgetItem *n, const QString &imageKey) {
-  n->setIcon(0, ilsTree.icon(imageKey));
-  n->setData(0, kImageRole, imageKey);
 }
 
 QTreeWidgetItem *frmAddinManager::addNode(const cAddin &addin, bool first) {
@@ -297,49 +148,6 @@ void frmAddinManager::tvTree_NodeClick(QTreeWidgetItem *n) {
     imgShow->setPixmap(QPixmap::fromImage(a->DemoPic).scaled(
         picShow->size().boundedTo(a->DemoPic.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   imgShow->repaint();
-}
-
-void frmAddinManager::lblGetOther_Click() {
-  const QString address = orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
-                                             QStringLiteral("https://www.orvelt.example"));
-  if (!orvelt::ui::openWebAddress(address))
-    showFailure(QString::fromUtf8("无法打开网址：") + address);
-}
-
-bool frmAddinManager::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == lblGetOther) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      lblGetOther_Click();
-      return true;
-    }
-    if (event->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent *>(event)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
-        lblGetOther_Click();
-        return true;
-      }
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void frmAddinManager::subShowProgress() {
-  auto *placeholder = new QTreeWidgetItem(QStringList{QString()});
-  placeholder->setData(0, kKeyRole, kDefault);
-  {
-    const QSignalBlocker quiet(tvTree);
-    tvTree->insertTopLevelItem(0, placeholder);
-  }
-  setNodeImage(placeholder, kDefault);
-  const QPoint at = tvTree->geometry().topLeft() + QPoint(twipsToPixels(420), twipsToPixels(75));
-  picProcess->move(at);
-  picProcess->start();
-}
-
-void frmAddinManager::subHideProgress() {
-  picProcess->stop();
-  const QSignalBlocker quiet(tvTree);
-  delete node(kDefault);
 }
 
 bool frmAddinManager::installStaged(const QString &staging, const QString &folder) {
@@ -468,8 +276,3 @@ void frmAddinManager::subRunAddinOption() {
   g_objAddins->ExcuteExtenShortcut(option.ClassName, option.ShortCut);
 }
 
-void frmAddinManager::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  if (!isMinimized() && imgCorner)
-    imgCorner->move(width() - imgCorner->width(), height() - imgCorner->height());
-}

@@ -10,64 +10,33 @@
 // its id is not installed, else its staged copy is dropped and the failure
 // shown. The staging folder always goes.
 
-#include <QAction>
-#include <QDialog>
 #include <QLabel>
-#include <QToolBar>
 #include <QTreeWidget>
 
-#include "extensions/core/unzip.h"
-#include "extensions/progressstrip.h"
-#include "platform/ui/keyedbars.h"
+#include "extensions/packagemanager.h"
 
 class cAddin;
 
-class frmAddinManager : public QDialog {
+class frmAddinManager : public PackageManagerWindow {
   Q_OBJECT
  public:
   explicit frmAddinManager(QWidget *parent = nullptr);
-  ~frmAddinManager() override;
 
-  QTreeWidget *tvTree;
-  orvelt::ui::ImageList ilsTree;
-  QWidget *picInfo;
-  QLabel *lblVersion, *lblProvider, *lblDesc;
-  QWidget *picShow;
-  QLabel *imgShow;
-  QToolBar *tbStandard;
-  ProgressStrip *picProcess;
-  QLabel *lblGetOther;
-  QLabel *imgCorner;
-
-  // The tool-bar button of the key ("Install", "UnInstall", "Upgrade",
-  // "Option").
-  QAction *button(const QString &key) const;
+  QLabel *lblProvider;
 
   void subLoadAddinTree();
-  void tbStandard_ButtonClick(const QString &key);
-  void tvTree_NodeClick(QTreeWidgetItem *node);
-  void lblGetOther_Click();
+  // The keys of the tool-bar buttons: "Install", "UnInstall", "Upgrade", "Option".
+  void tbStandard_ButtonClick(const QString &key) override;
+  void tvTree_NodeClick(QTreeWidgetItem *node) override;
   void subInstallAddin();
   void subUninstallAddin();
   void subRunAddinOption();
-  void subShowProgress();
-  void subHideProgress();
-
-  // The node of the key, or null.
-  QTreeWidgetItem *node(const QString &key) const;
-
- protected:
-  void resizeEvent(QResizeEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   QTreeWidgetItem *addNode(const cAddin &addin, bool first = false);
-  void setNodeImage(QTreeWidgetItem *node, const QString &imageKey);
   cAddin *addinOf(QTreeWidgetItem *node) const;
   // Moves one staged add-in folder into place; false after its message.
   bool installStaged(const QString &staging, const QString &folder);
-
-  cUnzip *m_cUnzip = nullptr;
 };
 
 namespace orvelt::extensions {

@@ -3,51 +3,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QLayout>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
-#include "common/ui/webopener.h"
 #include "extensions/core/theme.h"
 #include "extensions/core/utility.h"
 #include "extensions/open.h"
 #include "extensions/themeapply.h"
 #include "extensions/utilityui.h"
 #include "platform/prompter.h"
-#include "platform/settings.h"
 #include "platform/ui/twips.h"
 
 namespace {
 
 using orvelt::ui::twipsToPixels;
 
-const QString kDefault = QStringLiteral("Default");
 const QString kApplied = QString::fromUtf8("(当前应用主题)");
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-
-orvelt::PromptAnswer ask(orvelt::PromptIcon icon, const QString &title, const QString &text,
-                         orvelt::PromptButtons buttons = orvelt::PromptButtons::Ok) {
-  orvelt::PromptRequest r;
-  r.type = icon == orvelt::PromptIcon::Question ? u'Q' : u'E';
-  r.icon = icon;
-  r.title = title;
-  r.text = text;
-  r.buttons = buttons;
-  return orvelt::prompter().ask(r);
-}
 
 void showInvalid() {
-  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
-      QString::fromUtf8("界面主题文件无效！"));
-}
-
-void showFailure(const QString &text) {
-  ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"), text);
+  PackageManagerWindow::ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
+                            QString::fromUtf8("界面主题文件无效！"));
 }
 
 QPointer<frmThemeManager> s_manager;
@@ -78,139 +56,22 @@ bool applyThemeToOpenWindows(cTheme &theme) {
 }  // namespace orvelt::extensions
 
 frmThemeManager::frmThemeManager(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName(QStringLiteral("frmThemeManager"));
-  setWindowTitle(QString::fromUtf8("主题管理器"));
-  setModal(false);
-
-  tbStandard = new QToolBar(this);
-  tbStandard->setObjectName(QStringLiteral("tbStandard"));
-  tbStandard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  tbStandard->setIconSize(QSize(16, 16));
-  struct Def {
-    const char *key, *caption;
-    QStyle::StandardPixmap icon;
-    QKeySequence shortcut;
-  };
-  const Def defs[] = {
-      {"Install", "安装主题", QStyle::SP_DialogOpenButton, QKeySequence(Qt::Key_Insert)},
-      {"UnInstall", "卸载主题", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete)},
-      {"Upgrade", "检查更新", QStyle::SP_BrowserReload, QKeySequence()},
-      {"Apply", "应用主题", QStyle::SP_DialogApplyButton, QKeySequence(Qt::Key_F4)},
-  };
-  for (const Def &d : defs) {
-    QAction *a = tbStandard->addAction(style()->standardIcon(d.icon), QString::fromUtf8(d.caption));
-    a->setObjectName(QString::fromLatin1(d.key));
-    a->setShortcut(d.shortcut);
-    a->setShortcutContext(Qt::WindowShortcut);
-    const QString key = QString::fromLatin1(d.key);
-    connect(a, &QAction::triggered, this, [this, key] { tbStandard_ButtonClick(key); });
-  }
-
-  tvTree = new QTreeWidget(this);
-  tvTree->setObjectName(QStringLiteral("tvTree"));
-  tvTree->setHeaderHidden(true);
-  tvTree->setRootIsDecorated(false);
-  tvTree->setFixedWidth(twipsToPixels(2700));
-  connect(tvTree, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem *n, int) { tvTree_NodeClick(n); });
-  // Arrow keys move the selection as clicks do.
-  connect(tvTree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem *n, QTreeWidgetItem *) {
-            if (n) tvTree_NodeClick(n);
-          });
-
-  picInfo = new QWidget(this);
-  picInfo->setObjectName(QStringLiteral("picInfo"));
-  auto *info = new QGridLayout(picInfo);
-  info->setContentsMargins(4, 4, 4, 4);
-  QFont bold = font();
-  bold.setBold(true);
-  auto value = [&](const char *caption, const char *name, int row) {
-    info->addWidget(new QLabel(QString::fromUtf8(caption), picInfo), row, 0, Qt::AlignTop);
-    auto *l = new QLabel(picInfo);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(bold);
-    info->addWidget(l, row, 1);
-    return l;
-  };
-  lblVersion = value("版本：", "lblVersion", 0);
-  lblDesc = value("描述：", "lblDesc", 1);
-  lblDesc->setWordWrap(true);
-  lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblDesc->setFixedHeight(lblDesc->fontMetrics().lineSpacing() * 2 + 2);
-  info->setColumnStretch(1, 1);
-
-  picShow = new QWidget(this);
-  picShow->setObjectName(QStringLiteral("picShow"));
-  imgShow = new QLabel(picShow);
-  imgShow->setObjectName(QStringLiteral("imgShow"));
-  imgShow->setAlignment(Qt::AlignCenter);
+    : PackageManagerWindow(
+          parent, QStringLiteral("frmThemeManager"), QString::fromUtf8("主题管理器"),
+          {{"Install", "安装主题", QStyle::SP_DialogOpenButton, QKeySequence(Qt::Key_Insert)},
+           {"UnInstall", "卸载主题", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete)},
+           {"Upgrade", "检查更新", QStyle::SP_BrowserReload, QKeySequence()},
+           {"Apply", "应用主题", QStyle::SP_DialogApplyButton, QKeySequence(Qt::Key_F4)}},
+          {{"版本：", "lblVersion"}, {"描述：", "lblDesc"}}, QString::fromUtf8("获取更多的主题"),
+          QSize(7380, 4605)) {
   imgShow->setFixedSize(twipsToPixels(3960), twipsToPixels(2790));
   imgShow->setScaledContents(true);
-  auto *show = new QVBoxLayout(picShow);
-  show->setContentsMargins(0, 0, 0, 0);
-  show->addWidget(imgShow, 0, Qt::AlignCenter);
+  picShow->layout()->setAlignment(imgShow, Qt::AlignCenter);
 
   imgDefault = new QLabel(this);
   imgDefault->setObjectName(QStringLiteral("imgDefault"));
   imgDefault->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(16, 16));
   imgDefault->hide();
-
-  lblGetOther = new QLabel(QString::fromUtf8("获取更多的主题"), this);
-  lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
-  lblGetOther->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-  lblGetOther->setCursor(Qt::PointingHandCursor);
-  lblGetOther->setFocusPolicy(Qt::StrongFocus);
-  lblGetOther->installEventFilter(this);
-
-  imgCorner = new QLabel(this);
-  imgCorner->setObjectName(QStringLiteral("imgCorner"));
-  imgCorner->setPixmap(style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(12, 12));
-  imgCorner->setFixedSize(12, 12);
-
-  auto *right = new QVBoxLayout;
-  right->addWidget(picInfo);
-  right->addWidget(picShow, 1);
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(lblGetOther);
-  bottom->addSpacing(14);
-  right->addLayout(bottom);
-  auto *body = new QHBoxLayout;
-  body->addWidget(tvTree);
-  body->addLayout(right, 1);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 0, 4, 4);
-  layout->addWidget(tbStandard);
-  layout->addLayout(body, 1);
-  setFixedSize(twipsToPixels(7380), twipsToPixels(4605));
-
-  // Form load.
-  m_cUnzip = new cUnzip;
-  picProcess = new ProgressStrip(this);
-  picProcess->stop();
-  tvTree->setFocus();
-}
-
-frmThemeManager::~frmThemeManager() {
-  delete m_cUnzip;
-}
-
-QAction *frmThemeManager::button(const QString &key) const {
-  return tbStandard->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
-}
-
-QTreeWidgetItem *frmThemeManager::node(const QString &key) const {
-  for (int i = 0; i < tvTree->topLevelItemCount(); ++i)
-    if (tvTree->topLevelItem(i)->data(0, kKeyRole).toString() == key) return tvTree->topLevelItem(i);
-  return nullptr;
-}
-
-void frmThemeManager::setNodeImage(QTreeWidgetItem *n, const QString &imageKey) {
-  n->setIcon(0, ilsTree.icon(imageKey));
-  n->setData(0, kImageRole, imageKey);
 }
 
 QTreeWidgetItem *frmThemeManager::addNode(const cTheme &theme) {
@@ -286,48 +147,6 @@ void frmThemeManager::tvTree_NodeClick(QTreeWidgetItem *n) {
   button(QStringLiteral("UnInstall"))->setEnabled(tvTree->topLevelItemCount() >= 2 && !applied);
   button(QStringLiteral("Upgrade"))->setEnabled(true);
   button(QStringLiteral("Apply"))->setEnabled(!applied);
-}
-
-void frmThemeManager::lblGetOther_Click() {
-  const QString address = orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
-                                             QStringLiteral("https://www.orvelt.example"));
-  if (!orvelt::ui::openWebAddress(address))
-    showFailure(QString::fromUtf8("无法打开网址：") + address);
-}
-
-bool frmThemeManager::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == lblGetOther) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      lblGetOther_Click();
-      return true;
-    }
-    if (event->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent *>(event)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
-        lblGetOther_Click();
-        return true;
-      }
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void frmThemeManager::subShowProgress() {
-  auto *placeholder = new QTreeWidgetItem(QStringList{QString()});
-  placeholder->setData(0, kKeyRole, kDefault);
-  {
-    const QSignalBlocker quiet(tvTree);
-    tvTree->insertTopLevelItem(0, placeholder);
-  }
-  setNodeImage(placeholder, kDefault);
-  picProcess->move(tvTree->geometry().topLeft() + QPoint(twipsToPixels(420), twipsToPixels(75)));
-  picProcess->start();
-}
-
-void frmThemeManager::subHideProgress() {
-  picProcess->stop();
-  const QSignalBlocker quiet(tvTree);
-  delete node(kDefault);
 }
 
 bool frmThemeManager::installStaged(const QString &staging, const QString &folder) {
@@ -471,8 +290,3 @@ void frmThemeManager::subApplyTheme() {
   subLoadThemeTree();
 }
 
-void frmThemeManager::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  if (!isMinimized() && imgCorner)
-    imgCorner->move(width() - imgCorner->width(), height() - imgCorner->height());
-}
