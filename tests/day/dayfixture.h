@@ -327,7 +327,9 @@ class ModalWatch : public QObject {
       name = QString::fromLatin1(w->metaObject()->className());
     seen << name;
     if (auto it = m_actions.find(name); it != m_actions.end()) {
-      it.value()(w);
+      // A copy runs: the action may register or clear actions itself.
+      const auto action = it.value();
+      action(w);
     } else if (auto *d = qobject_cast<QDialog *>(w)) {
       unexpected << name;
       d->reject();
