@@ -371,11 +371,18 @@ class AcquisitionsDay : public DayTest {
     if (!w) ADD_FAILURE() << menuKey << " opened nothing: " << asked().join(u'|').toStdString();
     return w;
   }
-  // Answers the next modal dialog of that class with body.
+  // Answers the next modal dialog of that class with body, which closes it;
+  // a dialog the body left open (a failed step) is closed, so that the path
+  // fails instead of waiting.
   void onModal(const char *className, std::function<void(QWidget *)> body) {
     modals.on(className, [this, className, body = std::move(body)](QWidget *w) {
       modals.clear(className);
+      QPointer<QWidget> alive(w);
       body(w);
+      if (alive && alive->isVisible()) {
+        ADD_FAILURE() << className << " was left open";
+        if (auto *d = qobject_cast<QDialog *>(alive.data())) d->reject();
+      }
     });
   }
 
@@ -514,9 +521,11 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   if (HasFatalFailure()) return;
   saveFormat(imp, u8("订单表格"), 2, xlsx);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(column("SELECT DISTINCT data_type FROM marc_transform WHERE publ_code = 'V01' ORDER BY "
-                   "data_type"),
-            (QStringList{u8("订单文本"), u8("订单表格")}));
+  QStringList formats = column("SELECT DISTINCT data_type FROM marc_transform WHERE publ_code = 'V01'");
+  formats.sort();
+  QStringList wantedFormats{u8("订单文本"), u8("订单表格")};
+  wantedFormats.sort();
+  EXPECT_EQ(formats, wantedFormats);
   EXPECT_EQ(count("SELECT count(*) FROM marc_transform"), 2 * int(kOrderColumns.size()));
 
   // The text file: its broken row reported with the reason, the rest in.
@@ -609,7 +618,12 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
                   strSqlQuote(kBatch) + ")"),
             kVendorRecords);
   // The record whose copies were all refused is not kept; the log says so.
-  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE m_title = " + strSqlQuote(vendor.refusedTitle)), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE m_title LIKE " +
+                  strSqlQuote(vendor.refusedTitle + u'%')),
+            0);
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE m_title LIKE " +
+                  strSqlQuote(u8("验收图书") + u'%')),
+            kVendorRecords);
   const QString acceptLog = gbk::decode(readAll(logPath));
   EXPECT_TRUE(acceptLog.contains(vendor.props.first())) << acceptLog.toStdString();
   const QString acceptedState = tablesState();
@@ -770,11 +784,11 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   doc->cmdTransfer->click();
-  ScriptedPrompter::instance().clear();
   EXPECT_EQ(doc->spdList->textMatrix(row, 6), today()) << asked().join(u'|').toStdString();
   EXPECT_EQ(count("SELECT count(*) FROM transfer_doc WHERE move_batch = " + strSqlQuote(kHandOver) +
                   " AND send_store_date = " + strSqlQuote(today())),
             kVendorRecords);
+  ScriptedPrompter::instance().clear();
   // The records open for cataloguing: used by the attachment step.
   doc->cmdCata->click();
   QCoreApplication::processEvents();
