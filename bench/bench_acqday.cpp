@@ -49,6 +49,7 @@
 #include "platform/gbk.h"
 #include "platform/prompter.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/pagepreview.h"
 #include "reports/frmflexprint.h"
 #include "reports/open.h"
 #include "shell/frmbmlogo.h"

@@ -38,6 +38,7 @@
 #include "acquisition/frmcheckauto.h"
 #include "acquisition/frmnewdatatype.h"
 #include "aids/frmchangemarcinfo.h"
+#include "attachments/coverstore.h"
 #include "attachments/frmattachment.h"
 #include "attachments/frmattachmentlist.h"
 #include "attachments/frmcover.h"
@@ -647,7 +648,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
       column("SELECT DISTINCT marc_rec_no FROM indi_acct WHERE chk_batch_no = " +
              strSqlQuote(kBatch) + " ORDER BY marc_rec_no");
   ASSERT_EQ(accepted.size(), kVendorRecords);
-  chk->close();
+  chk->cmdCancel->click();  // 退出
   QCoreApplication::processEvents();
 
   // 3. The worker's locations: the two the batch went to, the one it did
@@ -686,7 +687,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   QStringList offered;
   for (int i = 0; i < chk->cboLocation->count(); ++i) offered << chk->cboLocation->itemText(i);
   EXPECT_EQ(offered, names);
-  chk->close();
+  chk->cmdCancel->click();  // 退出
 
   // Acquisitions hands the batch over to cataloguing.
   for (const QString &no : accepted)
@@ -943,7 +944,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   onModal("frmCover", [&](QWidget *d) {
     covered = true;
     auto *c = static_cast<frmCover *>(d);
-    isbn = c->cboISBN->currentText();
+    isbn = orvelt::attachments::strCoverIsbnKey(c->cboISBN->currentText());
     EXPECT_FALSE(isbn.isEmpty());
     files << one;
     c->cmdOpen->click();
@@ -1178,7 +1179,7 @@ TEST_P(AcquisitionsDay, FaultsAreReportedAndLeaveWhatWasThere) {
   EXPECT_NE(chk->lblProgress->text(), u8("验收记录成功删除"));
   EXPECT_GE(asked().size(), 2) << "asked, then told";
   EXPECT_EQ(tablesState(), accepted) << asked().join(u'|').toStdString();
-  chk->close();
+  chk->cmdCancel->click();  // 退出
 
   // The report's exports into a folder that takes nothing, and its history
   // on a full disk: said, the old files and rows as they were.
