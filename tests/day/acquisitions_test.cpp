@@ -428,6 +428,7 @@ class AcquisitionsDay : public DayTest {
       e->cmdOk->click();
     });
     w->cmdNew->click();
+    modals.clear("frmNewDataType");
     EXPECT_TRUE(shown) << modals.seen.join(u'|').toStdString();
   }
 
@@ -469,6 +470,7 @@ class AcquisitionsDay : public DayTest {
     for (auto a : answers) ScriptedPrompter::instance().answer(a);
     w->cmdOK->click();
     QCoreApplication::processEvents();
+    modals.clear("frmAutoInImple");
     EXPECT_TRUE(params);
     return asked();
   }
@@ -728,6 +730,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   ScriptedPrompter::instance().clear();
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   doc->cmdModiInfo->click();
+  modals.clear("frmChangeMarcInfo");
   ScriptedPrompter::instance().clear();
   EXPECT_TRUE(changed);
   EXPECT_EQ(column("SELECT DISTINCT doc_type_code FROM marc WHERE marc_rec_no IN (SELECT marc_rec_no "
@@ -751,6 +754,8 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     s->cmdPrint_Click();
   });
   doc->cmdPrintBookMark->click();
+  modals.clear("frmBookMarkPrintSel");
+  modals.clear("frmBookMark");
   QCoreApplication::processEvents();
   EXPECT_TRUE(labels) << modals.seen.join(u'|').toStdString();
   ASSERT_EQ(pdfs.size(), 1) << asked().join(u'|').toStdString();
@@ -857,6 +862,8 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     f->close();
   });
   rep->cmdPrint->click();
+  modals.clear("QPrintDialog");
+  modals.clear("frmFlexPrint");
   QCoreApplication::processEvents();
   ASSERT_TRUE(reported) << modals.seen.join(u'|').toStdString();
   EXPECT_GE(pdfPages, 1);
@@ -882,6 +889,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     static_cast<QDialog *>(d)->close();
   });
   rep->cmdPrint->click();
+  modals.clear("frmFlexPrint");
   EXPECT_TRUE(reported);
 
   // 6. The accompanying disc of the first record's copies.
@@ -905,6 +913,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     a->close();
   });
   ASSERT_TRUE(press(records->tbBrowseWindow, "Attachment"));
+  modals.clear("frmAttachment");
   EXPECT_TRUE(attached) << modals.seen.join(u'|').toStdString();
   EXPECT_EQ(column("SELECT attach_name || '|' || attach_count FROM attachment_lst WHERE "
                    "marc_rec_no = " + strSqlQuote(first)),
@@ -964,6 +973,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     c->close();
   });
   records->subShowCover();
+  modals.clear("frmCover");
   EXPECT_TRUE(covered) << asked().join(u'|').toStdString();
   // The attachment deleted again.
   onModal("frmAttachment", [&](QWidget *d) {
@@ -975,6 +985,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     a->close();
   });
   ASSERT_TRUE(press(records->tbBrowseWindow, "Attachment"));
+  modals.clear("frmAttachment");
   EXPECT_EQ(count("SELECT count(*) FROM attachment_lst WHERE marc_rec_no = " + strSqlQuote(first)),
             0);
 
@@ -1220,6 +1231,7 @@ TEST_P(AcquisitionsDay, FaultsAreReportedAndLeaveWhatWasThere) {
     f->close();
   });
   rep->cmdPrint->click();
+  modals.clear("frmFlexPrint");
   EXPECT_TRUE(reported);
 
   // A package with a path that leaves its folder is refused whole.
