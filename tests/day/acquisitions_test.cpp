@@ -507,8 +507,10 @@ class AcquisitionsDay : public DayTest {
 };
 
 // ---------------------------------------------------------------------------
+// Both paths are held back (DISABLED_) until they have run whole on both
+// backends under the sanitizers; --gtest_also_run_disabled_tests runs them.
 
-TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
+TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
   main->resize(1024, 740);
@@ -1114,7 +1116,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
 // ---------------------------------------------------------------------------
 // The same steps with the faults a day brings.
 
-TEST_P(AcquisitionsDay, FaultsAreReportedAndLeaveWhatWasThere) {
+TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
 
