@@ -412,6 +412,39 @@ TEST_P(AcceptRun, StopFinishesTheLineInHand) {
   EXPECT_EQ(count("SELECT count(*) FROM marc"), 5);
 }
 
+// A record is stored whole or not at all: when its commit fails (a
+// constraint checked only then), neither it nor its call numbers, copies,
+// workload or log stay, and the run goes on with the next one.
+TEST_P(AcceptRun, ARecordWhoseCommitFailsLeavesNothingOfItself) {
+  exec("CREATE TABLE trap_target (id INTEGER PRIMARY KEY)");
+  exec("CREATE TABLE trap (id INTEGER REFERENCES trap_target (id) DEFERRABLE INITIALLY DEFERRED)");
+  if (GetParam() == Backend::SQLite) {
+    exec("CREATE TRIGGER trap_copy AFTER INSERT ON indi_acct WHEN NEW.prop_no = 'T2' BEGIN "
+         "INSERT INTO trap VALUES (1); END");
+  } else {
+    exec("CREATE FUNCTION trap_copy() RETURNS trigger AS $$ BEGIN IF NEW.prop_no = 'T2' THEN "
+         "INSERT INTO trap VALUES (1); END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    exec("CREATE TRIGGER trap_copy AFTER INSERT ON indi_acct FOR EACH ROW EXECUTE FUNCTION "
+         "trap_copy()");
+  }
+  const auto res = runLines({iso("C", cn("T", {"$aT1$bT1$cT9", "$aT2$bT2$cT9"})) +
+                             iso("C", cn("U", {"$aU1$bU1$cU9"}))});
+  EXPECT_EQ(res.read, 2);
+  EXPECT_EQ(res.kept, 1);
+  EXPECT_EQ(res.copies, 1);
+  EXPECT_EQ(column("SELECT m_title FROM marc"), QStringList{u8("U.某人")});
+  EXPECT_EQ(column("SELECT prop_no FROM indi_acct"), QStringList{"U1"});
+  EXPECT_EQ(column("SELECT prop_no FROM item"), QStringList{"U1"});
+  EXPECT_EQ(column("SELECT call_no FROM call_no_lst"), QStringList{"U9"});
+  EXPECT_EQ(count("SELECT count(*) FROM log_detl WHERE log_type = '10010'"), 1);
+  EXPECT_EQ(column("SELECT kind, volume FROM wkr_job_qty WHERE job_type = '110'"),
+            QStringList{"1|1"});
+  EXPECT_EQ(count("SELECT count(*) FROM trap"), 0);
+  const QStringList log = logLines(res.logPath);
+  ASSERT_GE(log.size(), 2);
+  EXPECT_TRUE(log[1].startsWith(u8("MARC写入错误|题名:T.某人"))) << log[1].toStdString();
+}
+
 TEST_P(AcceptRun, RefusalsBeforeTheRun) {
   struct Case {
     QString batch, file, prop;

@@ -54,6 +54,15 @@ int runInSavepoint(DbStatement &st, QString *sql, QString *error) {
   return 0;
 }
 
+// A statement of a rule as the caller writes them: in a savepoint, or
+// queued (a refusal there is no log line: the caller runs them again).
+int runWrite(DbStatement &st, AcceptWrites writes, QString *sql, QString *error) {
+  if (writes == AcceptWrites::OneByOne) return runInSavepoint(st, sql, error);
+  if (LIB_DB_Run(st) == 0) return 0;
+  LIB_DB_ClearError();
+  return -1;
+}
+
 // An empty text goes in as NULL, as the suite's database reads ''.
 DbStatement &value(DbStatement &st, const QString &t) {
   return t.isEmpty() ? st.null() : st.text(t);
@@ -265,7 +274,7 @@ void subSetCallNoFields(AcceptRecord &rec, const AcceptOptions &opt, const Accep
   }
 }
 
-void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
+bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log, AcceptWrites writes) {
   for (const typCallNoPair &p : rec.callNos) {
     const QString &callNo = p.strNewCallNo;
     const QString scheme = callNo >= u"A" && callNo <= u"[" ? u8("中图法") : u8("科图法");
@@ -281,16 +290,20 @@ void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
     value(call, strGetCircTypeByClass(clsId, callNo)).text(rec.marc.strMarcNo);
     for (int i = 0; i < 6; ++i) call.number(0);
     QString sql, error;
-    if (runInSavepoint(call, &sql, &error) != 0)
+    if (runWrite(call, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return false;
       logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
                        u8("|索书号：") + callNo + u8("|") + sql + u8("|") + error);
+    }
   }
+  return true;
 }
 
-int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log) {
+int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log,
+                    AcceptWrites writes) {
   // The server's clock read once for all of the record's copies, not a
   // round trip a copy; they are stamped alike.
-  const QString checkTime = varGetSysValue(9).toString();
+  const QString checkTime = rec.checkTime.isEmpty() ? varGetSysValue(9).toString() : rec.checkTime;
   const QString today = checkTime.left(10);
   const QString worker = varGetSysValue(4).toString();
   const QString &no = rec.marc.strMarcNo;
@@ -328,7 +341,8 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                        u8("|") + error);
     };
     QString sql, error;
-    if (runInSavepoint(ins, &sql, &error) != 0) {
+    if (runWrite(ins, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return -1;
       failure("财产错误", sql, error);
       continue;
     }
@@ -351,7 +365,10 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                                  today};
     for (const QString &t : itemTexts) value(item, t).append(u",");
     item.decimal(c.dblCopyPrice).append(u")");
-    if (runInSavepoint(item, &sql, &error) != 0) failure("条码错误", sql, error);
+    if (runWrite(item, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return -1;
+      failure("条码错误", sql, error);
+    }
   }
   return written;
 }
