@@ -9,7 +9,12 @@
 // the preview's "下一记录" at record 5,000 of a 10,000-record file, the
 // delete of a batch of 10,000 copies, and strNextFreeCallNo beside
 // 1,000,000 call numbers. A damaged file (every other record cut short)
-// is accepted too, for its rate.
+// is accepted too, for its rate, and a file whose records all carry one
+// call number (each record then takes the next free variant, so the
+// look-up reads every variant given before it).
+//
+// Each record carries a call number of its own, shared by its copies, as
+// vendors' records do and as the bare copy save writes them.
 
 #include "acquisition/core/acceptdelete.h"
 #include "acquisition/core/acceptrules.h"
@@ -51,7 +56,7 @@ QString u8(const char *s) {
 
 QString tag;  // makes accession numbers and call numbers unique per run
 
-QString record(int n, const QString &batch, bool withHoldings = true) {
+QString record(int n, const QString &batch, bool withHoldings = true, bool sharedCallNo = false) {
   QVector<orvelt::marc::MarcRow> rows;
   auto add = [&](const char *t, QString text) {
     text.replace(u'$', QChar(0x1F));
@@ -64,8 +69,12 @@ QString record(int n, const QString &batch, bool withHoldings = true) {
   add("690", QStringLiteral("  $aG259.29$v5"));
   if (withHoldings)
     for (int c = 0; c < kCopies; ++c)
-      add("906", QStringLiteral("  $a%1%2-%3-%4$b%1B%2-%3-%4$cG259.29/%1%2$d01001$e%5")
-                     .arg(tag, batch).arg(n).arg(c).arg(20 + c));
+      add("906", QStringLiteral("  $a%1%2-%3-%4$b%1B%2-%3-%4$cG259.29/%1%2%6$d01001$e%5")
+                     .arg(tag, batch)
+                     .arg(n)
+                     .arg(c)
+                     .arg(20 + c)
+                     .arg(sharedCallNo ? QString() : u'/' + QString::number(n)));
   orvelt::marc::MarcCodecOptions o;
   o.marcType = "C";
   orvelt::marc::MarcBuilt b;
@@ -73,10 +82,11 @@ QString record(int n, const QString &batch, bool withHoldings = true) {
   return b.isoText();
 }
 
-bool writeFile(const QString &path, int count, const QString &batch, bool damaged = false) {
+bool writeFile(const QString &path, int count, const QString &batch, bool damaged = false,
+               bool sharedCallNo = false) {
   QByteArray bytes;
   for (int i = 0; i < count; ++i) {
-    QString r = record(i, batch);
+    QString r = record(i, batch, true, sharedCallNo);
     if (damaged && i % 2) r = r.left(r.size() / 2) + QChar(0x1D);
     bytes += gbk::encode(r);
     if (i % 4 == 3) bytes += "\r\n";
@@ -171,6 +181,14 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
               "bare copy save %.0f records/s, the two one after the other %.0f records/s; "
               "ratio %.2f\n",
               name, rate, res.kept, res.copies, bareSave, bareCopies, both, rate / both);
+
+  const QString shared = dir + "/shared.mrc";
+  writeFile(shared, kRecords, tag + "S", false, true);
+  t.start();
+  const auto one = acq::intRunAcceptance(request(shared, tag + "S"), host);
+  std::printf("%s: every record with one call number: accepted %.0f records/s (%d records, %d "
+              "copies); ratio %.2f\n",
+              name, one.read / secondsOf(t), one.kept, one.copies, one.read / secondsOf(t) / both);
 
   const QString damaged = dir + "/damaged.mrc";
   writeFile(damaged, 1000, tag + "D", true);

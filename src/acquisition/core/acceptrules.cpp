@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
@@ -205,21 +207,45 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
   if (callNo.isEmpty()) return callNo;
   DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no like ");
   st.text(callNo + u'%');
-  typSelectResult found;
-  QSet<QString> used(taken.cbegin(), taken.cend());
-  if (LIB_DB_Select(st, found) == 0) {
-    for (int i = 0; i < found.lngRecordCount; ++i) used.insert(found.text(0, i));
-  } else {
+  typSelectTexts found;
+  if (LIB_DB_SelectTexts(st, found) != 0) {
     // The insert meets the duplicate, if there is one, and logs it.
     LIB_DB_ClearError();
+    found = typSelectTexts();
   }
-  if (used.isEmpty()) return callNo;
-  QString result = callNo;
-  for (qint64 n = 1; used.contains(result); ++n)
-    result = callNo + opt.callNoSplit + QString::number(n);
-  if (result != callNo)
-    logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
-                     u8("|原索书号：") + callNo + u8("|新索书号：") + result);
+  // Only the call number itself and its variants (the separator and a
+  // counter in its own digits) can be met: the counters taken are marked,
+  // and the first free one is the answer. A counter above the number of
+  // values read cannot be the first free one.
+  const QString prefix = callNo + opt.callNoSplit;
+  const QVector<QString> none;
+  const QVector<QString> &stored = found.intFieldCount > 0 ? found.arrText[0] : none;
+  const qsizetype values = stored.size() + taken.size();
+  std::vector<bool> counter(size_t(values) + 2, false);
+  bool self = false;
+  auto mark = [&](const QString &v) {
+    if (v == callNo) {
+      self = true;
+      return;
+    }
+    if (v.size() <= prefix.size() || !v.startsWith(prefix)) return;
+    const QStringView digits = QStringView(v).mid(prefix.size());
+    if (digits[0] < u'1' || digits[0] > u'9' || digits.size() > 18) return;
+    qint64 n = 0;
+    for (const QChar d : digits) {
+      if (d < u'0' || d > u'9') return;
+      n = n * 10 + (d.unicode() - u'0');
+    }
+    if (n < qint64(counter.size())) counter[size_t(n)] = true;
+  };
+  for (const QString &v : stored) mark(v);
+  for (const QString &v : taken) mark(v);
+  if (!self) return callNo;
+  size_t n = 1;
+  while (counter[n]) ++n;
+  const QString result = prefix + QString::number(n);
+  logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
+                   u8("|原索书号：") + callNo + u8("|新索书号：") + result);
   return result;
 }
 
