@@ -172,6 +172,54 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
   }
   const double bareCopies = kRecords / secondsOf(t);
 
+  // Every row the run writes, raw through the layer, a transaction per
+  // record: the save, a call number, four copies with their circulation
+  // copies, the workload and the log.
+  t.start();
+  for (int i = 0; i < kRecords; ++i) {
+    DbTransaction tx;
+    typMarcRecord r;
+    const QByteArray bytes = gbk::encode(record(i, batch, false));
+    intParseIso2709Gbk(bytes.constData(), bytes.size(), r);
+    r.strMarcType = "C";
+    r.strDocType = "11";
+    r.strUseFlag = "3";
+    intSortFields(r);
+    if (intSaveMarc(r, 0) != 0) return;
+    const QString callNo = QStringLiteral("G/%1W%2").arg(tag).arg(i);
+    DbStatement cn = DbStatement::call(QStringLiteral("insert_call_no_lst"));
+    cn.text(callNo).null().text("01").null().text(r.strMarcNo);
+    for (int k = 0; k < 6; ++k) cn.number(0);
+    if (LIB_DB_Run(cn) != 0) return;
+    for (int c = 0; c < kCopies; ++c) {
+      const QString prop = QStringLiteral("%1W%2-%3").arg(tag).arg(i).arg(c);
+      DbStatement st = DbStatement::sql(
+          u"insert into indi_acct (marc_rec_no,call_no,prop_no,bar_code,location,dis_location,"
+          u"chk_batch_no,fund_src_code,resp_wkr,carrier_code,get_mode_code,book_stat_code,"
+          u"in_date,check_time,price,bala_ysno) values(");
+      for (const QString &v : {r.strMarcNo, callNo, prop, prop, QString("01001"),
+                               QString("01001"), tag + "W", QString("00001"), QString("0001"),
+                               QString("001"), QString("01"), QString("41"),
+                               QString("2024-05-02"), QString("2024-05-02 10:00:00")})
+        st.text(v).append(u",");
+      st.decimal(20 + c).append(u",").text("0").append(u")");
+      if (LIB_DB_Run(st) != 0) return;
+      DbStatement item = DbStatement::sql(
+          u"insert into item (marc_rec_no,call_no,prop_no,bar_code,location,resp_wkr,"
+          u"carrier_code,book_stat_code,book_lend_flag,in_date,price) values(");
+      for (const QString &v : {r.strMarcNo, callNo, prop, prop, QString("01001"),
+                               QString("0001"), QString("001"), QString("41"), QString("0"),
+                               QString("2024-05-02")})
+        item.text(v).append(u",");
+      item.decimal(20 + c).append(u")");
+      if (LIB_DB_Run(item) != 0) return;
+    }
+    if (intAddWorkerJobQty("110", 1, kCopies, 86) != 0) return;
+    if (intWriteOperLog("10010", r.strMarcNo, {}, {}, {}, tag + "W", "4") != 0) return;
+    if (tx.commit() != 0) return;
+  }
+  const double bareAll = kRecords / secondsOf(t);
+
   Host host;
   t.start();
   const auto res = acq::intRunAcceptance(request(file, batch), host);
@@ -181,6 +229,9 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
               "bare copy save %.0f records/s, the two one after the other %.0f records/s; "
               "ratio %.2f\n",
               name, rate, res.kept, res.copies, bareSave, bareCopies, both, rate / both);
+  std::printf("%s: every row the run writes, raw, a transaction per record: %.0f records/s; the "
+              "run at %.2f of it\n",
+              name, bareAll, rate / bareAll);
 
   const QString shared = dir + "/shared.mrc";
   writeFile(shared, kRecords, tag + "S", false, true);
