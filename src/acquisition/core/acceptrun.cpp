@@ -59,6 +59,31 @@ QString firstSub(const typMarcRecord &r, const char *spec) {
   return strGetNextSubField(r, QString::fromLatin1(spec));
 }
 
+// What else the save refuses a new record for, by its own rules, in the
+// words of its message: found before the record's transaction holds the
+// database, so that no message waits inside it. "" when the save takes it.
+QString strSaveRefusal(const typMarcRecord &r) {
+  for (const QString *head : {&r.strLeader, &r.strMarcType, &r.strDocType, &r.strLangCode,
+                              &r.strCountryCode, &r.strUseFlag})
+    if (const QString cause = strUnstorableText(*head); !cause.isEmpty())
+      return u8("记录的头信息含有") + cause + u8("，记录不能保存！");
+  if (r.strData.contains(u'\r') || r.strData.contains(u'\n'))
+    return u8("记录含有换行符（CR或LF），记录不能保存！");
+  // As it stands, and with the 001 the save gives it.
+  typMarcRecord numbered = r;
+  intDeleteField(numbered, QStringLiteral("001"));
+  intAppendField(numbered, NewFieldEntry(QStringLiteral("001"), QString(), QString(10, u'0')));
+  for (const typMarcRecord *form : {&r, &numbered}) {
+    typIso2709Fit fit;
+    if (blnFitsIso2709(*form, &fit)) continue;
+    if (fit.intField >= 0 && fit.intField < form->arrDir.size())
+      return u8("字段") + form->arrDir[fit.intField].strTag +
+             u8("的长度超过9999字节，记录不能保存！");
+    return u8("记录长度超过99999字节，不能保存！");
+  }
+  return {};
+}
+
 }  // namespace
 
 constexpr qint64 kChunk = 1 << 20;
@@ -337,7 +362,8 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
     };
     // A record the database cannot hold as it is goes to the log with the
     // reason, without a message: the run goes on.
-    const QString unstorable = strUnstorableText(r.strData);
+    QString unstorable = strUnstorableText(r.strData);
+    if (unstorable.isEmpty()) unstorable = strSaveRefusal(r);
     if (!unstorable.isEmpty()) {
       saveFailure(QString(), unstorable);
       return true;
