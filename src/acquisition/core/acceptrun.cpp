@@ -69,11 +69,14 @@ QString strSaveRefusal(const typMarcRecord &r) {
       return u8("记录的头信息含有") + cause + u8("，记录不能保存！");
   if (r.strData.contains(u'\r') || r.strData.contains(u'\n'))
     return u8("记录含有换行符（CR或LF），记录不能保存！");
-  // As it stands, and with the 001 the save gives it.
+  // As it stands, and with the 001 the save gives it (an edit that would
+  // make the record too long is refused).
   typMarcRecord numbered = r;
   intDeleteField(numbered, QStringLiteral("001"));
-  intAppendField(numbered, NewFieldEntry(QStringLiteral("001"), QString(), QString(10, u'0')));
-  for (const typMarcRecord *form : {&r, &numbered}) {
+  if (intAppendField(numbered, NewFieldEntry(QStringLiteral("001"), QString(), QString(10, u'0'))) != 0)
+    return u8("记录长度超过99999字节，不能保存！");
+  const typMarcRecord *const forms[] = {&r, &numbered};
+  for (const typMarcRecord *form : forms) {
     typIso2709Fit fit;
     if (blnFitsIso2709(*form, &fit)) continue;
     if (fit.intField >= 0 && fit.intField < form->arrDir.size())
