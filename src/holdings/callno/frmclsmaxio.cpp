@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/codetables.h"
+#include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/ui/filedialog.h"

@@ -284,7 +284,9 @@ TEST_P(ClsMaxIO, ExportEndsWithSuccessOnlyWhenItRanToItsEnd) {
       w->cmdExport->click();
     EXPECT_EQ(shown(), c.shownTexts);
     EXPECT_EQ(!requests.empty(), c.dialogs);
-    if (c.cancelAt == 0 && c.dialogs) EXPECT_EQ(csv(file), Rows{kTitles});
+    if (c.cancelAt == 0 && c.dialogs) {
+      EXPECT_EQ(csv(file), Rows{kTitles});
+    }
   }
 }
 
@@ -555,6 +557,7 @@ TEST_P(ClsMaxIO, ARowHeldByADrawing) {
   setSeparators("-");
   setDbLockLimitMs(300);
   g_strWorkerNo = QStringLiteral("ROOT");
+  g_strWorkstation = QStringLiteral("WS1");
   exec("INSERT INTO marc (marc_rec_no, doc_type_code) VALUES ('0000000001', '11')");
   FrameHost host;
   orvelt::callno::CallNumberFrameController frame(orvelt::callno::CopyDialog::CreateItem, &host);
@@ -631,11 +634,12 @@ TEST_P(ClsMaxIOShown, InTheMainWindowWithAnImportUnderWay) {
     sheet.push_back({"01", "11", "1", QStringLiteral("N%1").arg(i), QString::number(i), ""});
   writeBook(path("many.xlsx"), {{u8("S"), sheet}});
   bool closeRefused = false;
+  QPointer<frmClsMaxIO> alive(io);
   orvelt::callno::setClassSerialImportRowHook([&](int done, clsProgressBar *) {
     if (done != 20) return;
     shot(&main, "frmClsMaxIO-importing");
     sub->close();
-    closeRefused = area->subWindowList().size() == 1;
+    closeRefused = alive && sub->isVisible();
   });
   io->txtFileName->setText(path("many.xlsx"));
   io->cmdImport->click();
