@@ -417,7 +417,7 @@ TEST_P(ClsMaxIO, FailedRowsStopAndAnswers) {
   struct Case {
     const char *name;
     Rows rows;
-    std::vector<orvelt::PromptAnswer> answers;
+    std::vector<orvelt::PromptAnswer> answers;  // the error's box, then the question
     int stopAfter;  // rows done when the stop button is pressed, 0 never
     QStringList shownTexts;
     QStringList newRows;  // the rows of class numbers beginning with N, and the B2 row
@@ -427,13 +427,13 @@ TEST_P(ClsMaxIO, FailedRowsStopAndAnswers) {
       {"an empty key value, Yes",
        {{"01", "11", "1", "N1", "1", ""}, {"01", "11", "1", "", "2", ""},
         {"01", "11", "1", "N3", "3", ""}},
-       {orvelt::AnswerYes},
+       {orvelt::AnswerOk, orvelt::AnswerYes},
        0,
        {failedText, question(2), u8("导入成功!\n其中1条记录未导入。")},
        {b2, "01|11|1|N1|~|1|~", "01|11|1|N3|~|3|~"}},
       {"a 21-character class number, Yes",
        {{"01", "11", "1", "N1", "1", ""}, {"01", "11", "1", cls21, "2", ""}},
-       {orvelt::AnswerYes},
+       {orvelt::AnswerOk, orvelt::AnswerYes},
        0,
        {failedText, question(2), u8("导入成功!\n其中1条记录未导入。")},
        {b2, "01|11|1|N1|~|1|~"}},
@@ -442,7 +442,7 @@ TEST_P(ClsMaxIO, FailedRowsStopAndAnswers) {
       {"No after the third row",
        {{"01", "11", "1", "N1", "1", ""}, {"01", "11", "1", "N2", "2", ""},
         {"02", "11", "1", "B2", "REFUSED", ""}, {"01", "11", "1", "N4", "4", ""}},
-       {orvelt::AnswerNo},
+       {orvelt::AnswerOk, orvelt::AnswerNo},
        0,
        {"*", question(3)},
        {b2, "01|11|1|N1|~|1|~", "01|11|1|N2|~|2|~"}},
@@ -566,7 +566,8 @@ TEST_P(ClsMaxIO, ARowHeldByADrawing) {
   frame.Form_Load();
   host.text = QStringLiteral("I247.5-");
   frame.txtCallNoEdit_KeyDown(112, 0);  // F1
-  ASSERT_EQ(host.text, QStringLiteral("I247.5-0051"));
+  // The stored suffix follows the serial.
+  ASSERT_EQ(host.text, QStringLiteral("I247.5-0051a"));
   ASSERT_EQ(frame.blnDrawingHeld(), pg);
 
   writeBook(path("held.xlsx"), {{u8("S"),
@@ -588,7 +589,7 @@ TEST_P(ClsMaxIO, ARowHeldByADrawing) {
   EXPECT_EQ(rows("SELECT max_serial FROM max_class_serial WHERE cls_no = 'N1'"), QStringList{"1"});
 
   ScriptedPrompter::instance().clear();
-  host.text = QStringLiteral("I247.5-0051");
+  host.text = QStringLiteral("I247.5-0051a");
   frame.txtCallNoEdit_KeyDown(13, 0);  // Enter
   if (pg) {
     EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
