@@ -490,6 +490,7 @@ TEST_F(FlexPrint, PreviewShowsTheDocumentAndTurnsBack) {
   ASSERT_GT(w->vpOrder->pageCount(), 3);
   QApplication::processEvents();
   EXPECT_LE(w->vpOrder->paintedPages(), 2);
+  EXPECT_LE(w->document()->laidOutPages(), 2);  // the others only counted
   EXPECT_EQ(w->vpOrder->currentPage(), 1);
   w->vpOrder->setFocus();
   QTest::keyClick(w->vpOrder, Qt::Key_PageDown);
