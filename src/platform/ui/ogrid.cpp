@@ -81,6 +81,13 @@ ListItems parseList(const QString &list) {
 // What a cell of a row with no cells written holds.
 const QString kNoText;
 
+// A row's cells as many as the columns, in room for them alone: a list left
+// to grow would take half as much again for every row of a large grid.
+void resizeCells(QStringList &cells, int n) {
+  if (n > cells.size()) cells.reserve(n);
+  cells.resize(n);
+}
+
 // A cell's text as a sort sees it: its number when it is one.
 struct SortCell {
   const QString *text = nullptr;
@@ -225,7 +232,7 @@ void OGridModel::setCols(int n) {
   n = std::max(0, n);
   m_cols = n;
   for (Row &r : m_rows) {
-    if (!r.cells.empty()) r.cells.resize(n);
+    if (!r.cells.empty()) resizeCells(r.cells, n);
     if (r.styles) r.styles->erase(r.styles->lower_bound(n), r.styles->end());
   }
   m_colAlign.resize(size_t(n), Qt::Alignment());
@@ -342,7 +349,7 @@ void OGridModel::setText(int row, int col, const QString &text) {
   QStringList &cells = m_rows[size_t(row)].cells;
   if (cells.empty()) {
     if (text.isEmpty()) return;  // as an empty cell it is
-    cells.resize(m_cols);
+    resizeCells(cells, m_cols);
   }
   // Compared unwritten: a row shared with a report's pages is copied only
   // when a text changes.
@@ -357,7 +364,7 @@ void OGridModel::insertRowText(int index, const QString &tabText) {
   // Rows that move are written where they were deferred.
   if (index < rows()) writeDeferredRows();
   Row r;
-  r.cells.resize(m_cols);
+  resizeCells(r.cells, m_cols);
   r.seq = m_nextSeq++;
   const QStringList parts = tabText.split(QLatin1Char('\t'));
   for (int c = 0; c < m_cols && c < parts.size(); ++c) r.cells[c] = parts[c];

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <string>
+
 #include "reports/core/reportpage.h"
 
 using namespace orvelt::reports;
@@ -290,9 +292,9 @@ TEST(ReportPages, WrappingKeepsEveryCharacter) {
 
 namespace {
 
-// A page's items as texts, fonts by what they name: two layouts compare
-// item for item.
-QStringList described(const ReportPages &p, int page) {
+// A page's items as text, one a line, fonts by what they name: two layouts
+// compare item for item.
+std::string described(const ReportPages &p, int page) {
   QStringList out;
   const std::vector<ReportFont> fonts = p.fonts();
   for (const PageItem &i : *p.items(page)) {
@@ -310,7 +312,7 @@ QStringList described(const ReportPages &p, int page) {
                .arg(i.alignment)
                .arg(i.pen);
   }
-  return out;
+  return out.join(u'\n').toStdString();
 }
 
 }  // namespace
@@ -347,7 +349,10 @@ TEST(ReportPages, PagesLaidOutOnDemandAreThoseLaidOutAtOnce) {
 
   const ReportPages all = layOutReport(d, kMeasure);
   const ReportPages lazy = layOutReportLazily(d, std::make_shared<FixedWidthMeasurer>());
-  ASSERT_GT(all.count(), 20);
+  ASSERT_GT(all.count(), 10);
+  // Pages begin inside the paragraph and inside the grid's bands.
+  ASSERT_LT(pageHolding(all, "line 0"), pageHolding(all, "line 89"));
+  ASSERT_LT(pageHolding(all, "r1c1"), pageHolding(all, "r1c3"));
   ASSERT_EQ(lazy.count(), all.count());
   EXPECT_EQ(lazy.laidOutPages(), 0);  // counted, none laid out yet
   std::vector<int> order;
