@@ -8,7 +8,7 @@ namespace orvelt::reports {
 
 void paintReportPage(QPainter &p, const ReportPages &pages, int page) {
   if (page < 0 || page >= pages.count()) return;
-  // Laid out first: a page laid out on demand may name a font met on it.
+  // The page first: one laid out on demand is laid out by this.
   const auto items = pages.items(page);
   std::vector<QFont> fonts;
   for (const ReportFont &f : pages.fonts()) fonts.push_back(orvelt::printing::cardQFont(f));

@@ -266,6 +266,8 @@ QString OGridModel::text(int row, int col) const {
   return cellText(row, col);
 }
 
+// While a row is shared (rowTexts), writing any of its cells gives the grid
+// a copy of the row: a text read before holds only as long as the list.
 const QString &OGridModel::cellText(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return kNoText;
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);

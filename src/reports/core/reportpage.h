@@ -158,9 +158,8 @@ class ReportPages {
   // Pages laid out so far (the benchmark reads it).
   int laidOutPages() const;
 
-  struct Store;
-
  private:
+  struct Store;
   friend ReportPages layOutReport(const ReportDocument &, const TextMeasurer &);
   friend ReportPages layOutReportLazily(ReportDocument,
                                         std::shared_ptr<const TextMeasurer>);
