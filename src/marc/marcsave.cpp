@@ -290,14 +290,18 @@ void appendPadded(QString &out, qint64 n, int width) {
     out += QStringLiteral("%1").arg(n, width, 10, QChar(u'0'));
     return;
   }
-  char digits[24];
+  char16_t digits[24];
   int k = 0;
   do {
-    digits[k++] = char('0' + n % 10);
+    digits[k++] = char16_t(u'0' + n % 10);
     n /= 10;
   } while (n);
-  for (int pad = width - k; pad > 0; --pad) out += u'0';
-  while (k) out += QLatin1Char(digits[--k]);
+  // Written at once: an append per digit costs more than the digits.
+  char16_t text[48];
+  int m = 0;
+  for (int pad = width - k; pad > 0 && m < 24; --pad) text[m++] = u'0';
+  while (k) text[m++] = digits[--k];
+  out.append(reinterpret_cast<const QChar *>(text), m);
 }
 
 }  // namespace
