@@ -5,10 +5,11 @@
 // Per file and backend it prints: the rows/s imported, with the number
 // draws, the saves and the two calls (the tie and the order row, with the
 // commit) timed apart; beside it the bare save of the same records
-// (intSaveMarc mode 0, a transaction of its own with its number) in the
-// same run, and the ratio; and the peak memory (VmHWM) as a multiple of
-// the file's size (for the .xlsx, of its unpacked sheet and strings), whole
-// and as its growth over what the process held before opening the file. Each
+// (intSaveMarc mode 0, a transaction of its own with its number) before
+// and after the import in the same run, and the ratio to their mean; and
+// the peak memory (VmHWM) as a multiple of the file's size (for the .xlsx,
+// of its unpacked sheet and strings), whole and as its growth over what the
+// process held before opening the file. Each
 // run is a child process of its own, so that each peak is its own and no
 // connection crosses a fork.
 
@@ -231,21 +232,26 @@ int main(int argc, char **argv) {
       const QString dsn = backend ? QString::fromUtf8(pg)
                                   : dir.filePath(QStringLiteral("bench%1.db").arg(n));
       const QString cata = QStringLiteral("BENCH-%1-%2").arg(getpid()).arg(n++);
+      // The bare save before and after the import, into the same database,
+      // so that neither side alone meets the fuller tables or a change of
+      // the machine's load.
       const Figures bare = inChild(file, kind, size, dsn, true, cata);
       const Figures imp = inChild(file, kind, size, dsn, false, cata);
+      const Figures after = inChild(file, kind, size, dsn, true, cata);
       const char *name = backend ? "PostgreSQL" : "SQLite";
       const char *what = k == 0 ? "CSV" : ".xlsx";
-      if (!bare.ok || !imp.ok) {
+      if (!bare.ok || !imp.ok || !after.ok) {
         std::printf("%s %s: failed\n", name, what);
         continue;
       }
+      const double bareRate = (bare.bareRate + after.bareRate) / 2;
       std::printf("%s %s (%.1f MB%s): imported %.0f rows/s (draws %.0f ms, saves %.0f ms, calls "
-                  "%.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory %.2fx the "
-                  "file (the bare save's %.2fx), of which the growth after opening it %.2fx "
-                  "(the bare save's %.2fx)\n",
+                  "%.0f ms); bare save %.0f and %.0f records/s before and after; import/bare "
+                  "%.2f; peak memory %.2fx the file (the bare save's %.2fx), of which the growth "
+                  "after opening it %.2fx (the bare save's %.2fx)\n",
                   name, what, size / 1e6, k == 0 ? "" : " unpacked", imp.rate, imp.drawMs,
-                  imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes,
-                  bare.peakTimes, imp.growthTimes, bare.growthTimes);
+                  imp.saveMs, imp.callMs, bare.bareRate, after.bareRate, imp.rate / bareRate,
+                  imp.peakTimes, bare.peakTimes, imp.growthTimes, bare.growthTimes);
       std::fflush(stdout);
     }
   }

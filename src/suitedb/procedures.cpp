@@ -144,13 +144,24 @@ constexpr Store kAu{"au_marc", "au_marc_rec_no", "au_marc_data", "au_marc_idx", 
 
 bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
   const QString k = QString::fromLatin1(s.key);
+  // Index rows of lc_class are written again on every save.
+  if (c.backend() == Backend::PostgreSQL) {
+    // One statement, so one round trip: a rewrite's save runs this first.
+    const QString sql =
+        s.lcClass
+              ? QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3), i AS (DELETE FROM %4 "
+                               "WHERE %2 = %3) DELETE FROM lc_class WHERE marc_rec_no = %3")
+                    .arg(QLatin1String(s.data), k, p(c, 1), QLatin1String(s.idx))
+              : QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3) DELETE FROM %4 WHERE %2 = %3")
+                    .arg(QLatin1String(s.data), k, p(c, 1), QLatin1String(s.idx));
+    return exec(c, sql, {no});
+  }
   if (!exec(c,
             QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.data), k, p(c, 1)),
             {no}) ||
       !exec(c, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1)),
             {no}))
     return false;
-  // Index rows of lc_class are written again on every save.
   return !s.lcClass ||
          exec(c, QStringLiteral("DELETE FROM lc_class WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
