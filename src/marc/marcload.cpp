@@ -59,37 +59,13 @@ typMarcRecord blankRecord() {
   return r;
 }
 
-QString numberCondition(const Store &s, const QString &no) {
-  return QStringLiteral(" WHERE %1 = %2").arg(QLatin1String(s.key), strSqlQuote(no));
-}
-
-// The pieces of every data row joined in data_serial order, read as their
-// dumps (a Unicode database).
-bool readDumpedText(const Store &s, const QString &no, QString *text) {
-  const QString where = numberCondition(s, no) + QStringLiteral(" ORDER BY data_serial");
-  QStringList exprs;
-  for (const char *piece : s.pieces) {
-    const QString p = QLatin1String(piece);
-    exprs << QStringLiteral("dump(substr(%1,1,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,501,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,1001,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,1501),16)").arg(p);
-  }
-  g_strSQL = QStringLiteral("select ") + exprs.join(u',') + QStringLiteral(" from ") +
-             QLatin1String(s.data) + where;
-  typSelectResult result;
-  g_intDbRet = LIB_DB_SelectDump(g_strSQL, result);
-  if (g_intDbRet < 0) return false;
-  for (int row = 0; row < result.lngRecordCount; ++row)
-    for (int f = 0; f < result.intFieldCount; ++f) *text += result.text(f, row);
-  return true;
-}
-
 // The head row's columns and the pieces of every data row, in one
 // statement (one round trip): the head's columns on each row of the join,
 // the pieces, blanks kept, in data_serial order. No row when there is no
 // head row (a data row cannot be without one); one with no pieces when
-// there is no data row. False when the statement failed.
+// there is no data row. False when the statement failed. The pieces are
+// read as they are in a Unicode database too: their dumps would give the
+// same characters (common/dbunicode).
 bool readHeadAndText(const Store &s, const QString &no, typSelectTexts &head, QString *text) {
   // The text depends on the store alone: made once.
   static QString texts[3];
@@ -175,38 +151,17 @@ void fillHead(const Store &s, const typSelectTexts &head, const QString &no, typ
 typMarcRecord load(const Store &s, const QString &no, int *result) {
   if (result) *result = -1;
   const bool loud = s.kind != MarcKindBiblio;
-  typSelectTexts joined;
-  typSelectResult head;
-  bool hasHead = false;
+  typSelectTexts head;
   QString text;
-  if (!g_blnUnicodeDb) {
-    if (!readHeadAndText(s, no, joined, &text)) {
-      if (loud) LIB_ReportError();
-      return blankRecord();
-    }
-    hasHead = joined.lngRecordCount > 0;
-  } else {
-    QStringList cols;
-    for (int i = 0; i < s.headColumns; ++i) cols << QLatin1String(kHeadColumns[i].column);
-    g_strSQL = QStringLiteral("select ") + cols.join(u',') + QStringLiteral(" from ") +
-               QLatin1String(s.head) + numberCondition(s, no);
-    g_intDbRet = LIB_DB_Select(g_strSQL, head);
-    if (g_intDbRet < 0) {
-      if (s.kind == MarcKindAuthority) LIB_ReportError();
-      return blankRecord();
-    }
-    hasHead = head.lngRecordCount > 0;
+  if (!readHeadAndText(s, no, head, &text)) {
+    if (loud) LIB_ReportError();
+    return blankRecord();
   }
-  if (s.kind == MarcKindAcqPool && !hasHead) {
+  if (s.kind == MarcKindAcqPool && head.lngRecordCount == 0) {
     typMarcRecord r = blankRecord();
     r.intKind = MarcKindAcqPool;
     r.strLeader = QString(24, u' ');
     return r;
-  }
-
-  if (g_blnUnicodeDb && !readDumpedText(s, no, &text)) {
-    if (loud) LIB_ReportError();
-    return blankRecord();
   }
   if (text.isEmpty()) {
     typMarcRecord r = blankRecord();
@@ -228,10 +183,7 @@ typMarcRecord load(const Store &s, const QString &no, int *result) {
     b.strMarcNo = no;
     return b;
   }
-  if (g_blnUnicodeDb)
-    fillHead(s, head, no, r);
-  else
-    fillHead(s, joined, no, r);
+  fillHead(s, head, no, r);
   if (result) *result = 0;
   return r;
 }

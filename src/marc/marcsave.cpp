@@ -325,6 +325,13 @@ QStringList arrCutMarcPieces(const QString &text) {
 }
 
 int intSaveMarcWaiting(typMarcRecord &r, bool *waiting, int intMode) {
+  // A rewrite's delete of its old rows and its head wait with the rest.
+  if (intMode == 2 && LIB_DB_DeferWrites()) {
+    const int rc = intSaveMarc(r, 2);
+    if (rc != 0) LIB_DB_DropDeferred();
+    if (waiting) *waiting = rc == 0;
+    return rc;
+  }
   s_leaveWaiting = true;
   s_leftWaiting = false;
   const int rc = intSaveMarc(r, intMode);

@@ -166,9 +166,13 @@ bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
          exec(c, QStringLiteral("DELETE FROM lc_class WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
+// A rewrite's first step. One statement on PostgreSQL needs no savepoint of
+// its own, so that it can wait with the rewrite's other writes.
 bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *name) {
   if (!requireArgs(c, QString::fromLatin1(name), a, 1)) return false;
-  return deleteRows(c, s, text(a[0]));
+  const QVariant no = text(a[0]);
+  if (c.backend() == Backend::PostgreSQL) return deleteRows(c, s, no);
+  return c.atomic([&] { return deleteRows(c, s, no); });
 }
 
 bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
@@ -243,17 +247,18 @@ bool head(Connection &c, const Store &s, bool insert, const QVariant &no, QStrin
                 v);
   }
   qint64 affected = 0;
-  if (!exec(c,
-            statementText(c, key,
-                          [&] {
-                            QStringList set;
-                            for (int i = 0; i < cols.size(); ++i)
-                              set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
-                            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-                                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
-                                     QLatin1String(s.key), p(c, 1));
-                          }),
-            v, &affected))
+  if (!detail::updateChangingRow(
+          c,
+          statementText(c, key,
+                        [&] {
+                          QStringList set;
+                          for (int i = 0; i < cols.size(); ++i)
+                            set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
+                          return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                              .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
+                                   QLatin1String(s.key), p(c, 1));
+                        }),
+          v, &affected))
     return false;
   return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
 }
@@ -388,16 +393,13 @@ const QHash<QString, Entry> &registry() {
       {QStringLiteral("sp_reg_asord_marc_number"), {spRegAsord}},
       {QStringLiteral("sp_reg_au_marc_number"), {spRegAu}},
       {QStringLiteral("bm_deletemarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); },
-        true}},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }}},
       {QStringLiteral("bm_deleteasordmarc"),
        {[](Connection &c, QVector<QVariant> &a) {
-          return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
-        },
-        true}},
+         return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
+       }}},
       {QStringLiteral("bm_deleteaumarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); },
-        true}},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); }}},
       {QStringLiteral("bm_deletewholemarc"), {bmDeleteWhole, true}},
       {QStringLiteral("insert_marc"), {insertMarc}},
       {QStringLiteral("update01_marc"), {update01Marc}},
@@ -432,6 +434,15 @@ const QHash<QString, Entry> &registry() {
 }
 
 }  // namespace
+
+bool detail::updateChangingRow(Connection &c, const QString &update,
+                               const QVector<QVariant> &values, qint64 *changed) {
+  if (!c.deferring()) return c.execute(update, values, changed);
+  *changed = 1;
+  return c.execute(QStringLiteral("WITH t AS (") + update +
+                       QStringLiteral(" RETURNING 1) SELECT 1 / count(*) FROM t"),
+                   values);
+}
 
 bool procedureExists(const QString &name) {
   return registry().contains(name.toLower());

@@ -88,18 +88,9 @@ bool updateInputBatch(Connection &c, QVector<QVariant> &a) {
       QStringLiteral("UPDATE asord_marc SET %1 = %2, input_flag = %3 WHERE asord_marc_rec_no = %4")
           .arg(catalogue ? QLatin1String("asord_cata_no") : QLatin1String("input_batch"),
                c.placeholder(1), c.placeholder(2), c.placeholder(3));
-  const QVector<QVariant> values{text(a[1]), text(a[2]), text(a[0])};
-  if (c.deferring()) {
-    // Writes that wait give no count back (an import's tie goes with its
-    // record's rows): the statement fails by itself when it tied nothing
-    // (a division by zero), which fails the writes that wait, and the
-    // caller runs them again as they come to meet the failure below.
-    return c.execute(QStringLiteral("WITH t AS (") + update +
-                         QStringLiteral(" RETURNING 1) SELECT 1 / count(*) FROM t"),
-                     values);
-  }
   qint64 changed = 0;
-  if (!c.execute(update, values, &changed)) return false;
+  if (!detail::updateChangingRow(c, update, {text(a[1]), text(a[2]), text(a[0])}, &changed))
+    return false;
   if (changed > 0) return true;
   c.setError(1403, QStringLiteral("ORA-01403: no data found\n(asord_marc has no head row for "
                                   "record %1)")
