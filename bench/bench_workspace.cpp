@@ -778,10 +778,10 @@ void batchFigures(const char *backend, const QString &dsn) {
   QStringList nos;
   if (ws::intWorkSpaceMemberNos(QStringLiteral("JOB"), nos) != 0 || nos.size() != n) return;
   int offset = n;
-  const JobFigure field =
-      timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, "606"); }, &offset);
-  const JobFigure sub =
-      timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, "2009"); }, &offset);
+  const JobFigure field = timeJob(
+      nos, [](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, "606"); }, &offset);
+  const JobFigure sub = timeJob(
+      nos, [](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, "2009"); }, &offset);
   const ws::SubFieldReplacement in{QStringLiteral("200a"), u8("中国"), u8("中华"), false};
   const JobFigure rep = timeJob(
       nos, [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; }, &offset);
@@ -789,14 +789,14 @@ void batchFigures(const char *backend, const QString &dsn) {
     std::printf("%s batch jobs: not every record saved\n", backend);
     return;
   }
-  std::printf("%s batch jobs over %d records, stored first at %.0f records/s (records/s beside "
-              "the bare save between the job's slices, and the share of it): field deletion %.0f "
-              "against %.0f (%.2f), subfield deletion %.0f against %.0f (%.2f), replacement %.0f "
-              "against %.0f (%.2f); progress updates/s %.1f, %.1f, %.1f\n",
-              backend, n, bare1, field.rate, field.bareRate, field.rate / field.bareRate,
-              sub.rate, sub.bareRate, sub.rate / sub.bareRate, rep.rate, rep.bareRate,
-              rep.rate / rep.bareRate, field.updatesPerSecond, sub.updatesPerSecond,
-              rep.updatesPerSecond);
+  std::printf(
+      "%s batch jobs over %d records, stored first at %.0f records/s (records/s beside "
+      "the bare save between the job's slices, and the share of it): field deletion %.0f "
+      "against %.0f (%.2f), subfield deletion %.0f against %.0f (%.2f), replacement %.0f "
+      "against %.0f (%.2f); progress updates/s %.1f, %.1f, %.1f\n",
+      backend, n, bare1, field.rate, field.bareRate, field.rate / field.bareRate, sub.rate,
+      sub.bareRate, sub.rate / sub.bareRate, rep.rate, rep.bareRate, rep.rate / rep.bareRate,
+      field.updatesPerSecond, sub.updatesPerSecond, rep.updatesPerSecond);
   std::fflush(stdout);
 
   // The withdrawal and the head change over twice as many members, each

@@ -147,13 +147,11 @@ bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
   // Index rows of lc_class are written again on every save.
   if (c.backend() == Backend::PostgreSQL) {
     // One statement, so one round trip: a rewrite's save runs this first.
-    const QString sql =
-        s.lcClass
-              ? QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3), i AS (DELETE FROM %4 "
-                               "WHERE %2 = %3) DELETE FROM lc_class WHERE marc_rec_no = %3")
-                    .arg(QLatin1String(s.data), k, p(c, 1), QLatin1String(s.idx))
-              : QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3) DELETE FROM %4 WHERE %2 = %3")
-                    .arg(QLatin1String(s.data), k, p(c, 1), QLatin1String(s.idx));
+    QString sql = QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3)")
+                      .arg(QLatin1String(s.data), k, p(c, 1));
+    if (s.lcClass)
+      sql += QStringLiteral(", c AS (DELETE FROM lc_class WHERE marc_rec_no = %1)").arg(p(c, 1));
+    sql += QStringLiteral(" DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1));
     return exec(c, sql, {no});
   }
   if (!exec(c,
@@ -434,12 +432,12 @@ const QHash<QString, Entry> &registry() {
       {QStringLiteral("sp_reg_au_marc_number"), {spRegAu}},
       {QStringLiteral("bm_deletemarc"),
        {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }}},
-      {QStringLiteral("bm_deleteasordmarc"),
-       {[](Connection &c, QVector<QVariant> &a) {
+      {QStringLiteral("bm_deleteasordmarc"), {[](Connection &c, QVector<QVariant> &a) {
          return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
        }}},
-      {QStringLiteral("bm_deleteaumarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); }}},
+      {QStringLiteral("bm_deleteaumarc"), {[](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kAu, "BM_DeleteAUMarc");
+       }}},
       {QStringLiteral("bm_deletewholemarc"), {bmDeleteWhole, true}},
       {QStringLiteral("insert_marc"), {insertMarc}},
       {QStringLiteral("update01_marc"), {update01Marc}},
