@@ -304,6 +304,7 @@ class PgConnection final : public Connection {
     endDeferring(ok);
     return ok;
   }
+  bool deferring() const override { return m_deferring; }
   void dropDeferred() override {
     if (!m_deferring) return;
     m_queue.clear();

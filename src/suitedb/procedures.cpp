@@ -145,20 +145,33 @@ constexpr Store kAu{"au_marc", "au_marc_rec_no", "au_marc_data", "au_marc_idx", 
 
 bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
   const QString k = QString::fromLatin1(s.key);
+  // Index rows of lc_class are written again on every save.
+  if (c.backend() == Backend::PostgreSQL) {
+    // One statement, so one round trip: a rewrite's save runs this first.
+    QString sql = QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3)")
+                      .arg(QLatin1String(s.data), k, p(c, 1));
+    if (s.lcClass)
+      sql += QStringLiteral(", c AS (DELETE FROM lc_class WHERE marc_rec_no = %1)").arg(p(c, 1));
+    sql += QStringLiteral(" DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1));
+    return exec(c, sql, {no});
+  }
   if (!exec(c,
             QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.data), k, p(c, 1)),
             {no}) ||
       !exec(c, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1)),
             {no}))
     return false;
-  // Index rows of lc_class are written again on every save.
   return !s.lcClass ||
          exec(c, QStringLiteral("DELETE FROM lc_class WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
+// A rewrite's first step. One statement on PostgreSQL needs no savepoint of
+// its own, so that it can wait with the rewrite's other writes.
 bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *name) {
   if (!requireArgs(c, QString::fromLatin1(name), a, 1)) return false;
-  return deleteRows(c, s, text(a[0]));
+  const QVariant no = text(a[0]);
+  if (c.backend() == Backend::PostgreSQL) return deleteRows(c, s, no);
+  return c.atomic([&] { return deleteRows(c, s, no); });
 }
 
 bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
@@ -273,17 +286,18 @@ bool head(Connection &c, const Store &s, bool insert, const QVariant &no, QStrin
                 v);
   }
   qint64 affected = 0;
-  if (!exec(c,
-            statementText(c, key,
-                          [&] {
-                            QStringList set;
-                            for (int i = 0; i < cols.size(); ++i)
-                              set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
-                            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-                                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
-                                     QLatin1String(s.key), p(c, 1));
-                          }),
-            v, &affected))
+  if (!detail::updateChangingRow(
+          c,
+          statementText(c, key,
+                        [&] {
+                          QStringList set;
+                          for (int i = 0; i < cols.size(); ++i)
+                            set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
+                          return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                              .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
+                                   QLatin1String(s.key), p(c, 1));
+                        }),
+          v, &affected))
     return false;
   return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
 }
@@ -418,16 +432,13 @@ const QHash<QString, Entry> &registry() {
       {QStringLiteral("sp_reg_asord_marc_number"), {spRegAsord}},
       {QStringLiteral("sp_reg_au_marc_number"), {spRegAu}},
       {QStringLiteral("bm_deletemarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); },
-        true}},
-      {QStringLiteral("bm_deleteasordmarc"),
-       {[](Connection &c, QVector<QVariant> &a) {
-          return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
-        },
-        true}},
-      {QStringLiteral("bm_deleteaumarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); },
-        true}},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }}},
+      {QStringLiteral("bm_deleteasordmarc"), {[](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
+       }}},
+      {QStringLiteral("bm_deleteaumarc"), {[](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kAu, "BM_DeleteAUMarc");
+       }}},
       {QStringLiteral("bm_deletewholemarc"), {bmDeleteWhole, true}},
       {QStringLiteral("insert_marc"), {insertMarc}},
       {QStringLiteral("update01_marc"), {update01Marc}},
@@ -462,6 +473,15 @@ const QHash<QString, Entry> &registry() {
 }
 
 }  // namespace
+
+bool detail::updateChangingRow(Connection &c, const QString &update,
+                               const QVector<QVariant> &values, qint64 *changed) {
+  if (!c.deferring()) return c.execute(update, values, changed);
+  *changed = 1;
+  return c.execute(QStringLiteral("WITH t AS (") + update +
+                       QStringLiteral(" RETURNING 1) SELECT 1 / count(*) FROM t"),
+                   values);
+}
 
 bool procedureExists(const QString &name) {
   return registry().contains(name.toLower());
