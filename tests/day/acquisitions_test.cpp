@@ -51,11 +51,13 @@
 #include "extensions/frmaddinmanager.h"
 #include "extensions/frmthememanager.h"
 #include "extensions/open.h"
+#include "holdings/callno/frmclsmaxio.h"
 #include "marc/marccodec.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
 #include "printing/frmbookmark.h"
 #include "printing/frmlabelselect.h"
+#include "reports/frmexport.h"
 #include "reports/frmflexprint.h"
 #include "statistics/frmlogsearch.h"
 #include "statistics/frmmarcindate.h"
@@ -501,6 +503,8 @@ class AcquisitionsDay : public DayTest {
   QString today() const { return varGetSysValue(1).toString(); }
 
   frmMain *main = nullptr;
+  // The database of the day once the program has moved to a new one.
+  std::unique_ptr<orvelt::test::TestDatabase> earlierDb;
   ModalWatch modals;
   QTemporaryDir dir;
   QStringList files, dialogs, pdfs, logsOpened;
@@ -894,6 +898,56 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   modals.clear("frmFlexPrint");
   EXPECT_TRUE(reported);
 
+  // 5. The class-serial table of the chosen scheme exported as a workbook:
+  // the library's maxima as they stood, and one of another scheme, which
+  // stays behind.
+  for (const char *row : {"'01', '11', '1', 'TP311', NULL, '0012', NULL",
+                          "'01', '11', '1', 'G254.3', 'X', '0007', 'a'",
+                          "'01', '12', '1', 'TP391', NULL, '3', NULL",
+                          "'02', '11', '1', 'I247.5', NULL, '0150', 'b'",
+                          "'01', '11', '2', 'K1', NULL, '9', NULL"})
+    run(QStringLiteral("INSERT INTO max_class_serial (grp_code, doc_type_code, cls_id, cls_no, "
+                       "class_prefix, max_serial, postfix) VALUES (%1)")
+            .arg(QLatin1String(row)));
+  const QString serialsSql = QStringLiteral(
+      "SELECT grp_code || '|' || doc_type_code || '|' || cls_id || '|' || cls_no || '|' || "
+      "max_serial || '|' || coalesce(postfix, '') FROM max_class_serial WHERE cls_id = '1' "
+      "ORDER BY grp_code, doc_type_code, cls_no");
+  const QStringList serials = column(serialsSql);
+  ASSERT_EQ(serials.size(), 4);
+  const QString serialBook = dir.filePath(QStringLiteral("serials.xlsx"));
+  {
+    auto *io = open<frmClsMaxIO>("mnuFileClassIO");
+    ASSERT_TRUE(io);
+    io->cboDocType->setCurrentIndex(io->cboDocType->count() - 1);  // 全部
+    io->cboGrp->setCurrentIndex(io->cboGrp->count() - 1);          // 全部
+    onModal("frmExpAccessFile", [&](QWidget *d) {
+      auto *f = static_cast<orvelt::reports::frmExpAccessFile *>(d);
+      f->optFile[0]->setChecked(true);  // a new workbook
+      files << serialBook;
+      onModal("frmExpAccessTable", [](QWidget *t) {
+        auto *n = static_cast<orvelt::reports::frmExpAccessTable *>(t);
+        n->txtTable->setFocus();
+        QTest::keyClicks(n->txtTable, QStringLiteral("CLS"));
+        n->cmdOK->click();
+      });
+      f->cmdOK->click();
+    });
+    ScriptedPrompter::instance().clear();
+    io->cmdExport->click();
+    modals.clear("frmExpAccessFile");
+    modals.clear("frmExpAccessTable");
+    EXPECT_EQ(asked(), QStringList{u8("导出成功!")}) << modals.seen.join(u'|').toStdString();
+    const QStringList sheet = workbookLines(serialBook);
+    ASSERT_EQ(sheet.size(), serials.size() + 1);
+    EXPECT_EQ(sheet.first(), QStringList({u8("分组"), u8("文献类型"), u8("分类法"), u8("类号"),
+                                          u8("最大号"), u8("后缀")})
+                                 .join(u'\t'));
+    shot("5-class-serials", main);
+    io->cmdCancel->click();  // 退出
+    QCoreApplication::processEvents();
+  }
+
   // 6. The accompanying disc of the first record's copies.
   records->activateWindow();
   ASSERT_TRUE(press(records->tbBrowseWindow, "Home"));
@@ -1098,10 +1152,31 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ScriptedPrompter::instance().clear();
-  // A new process would start with nothing loaded.
+  // A new process would start with nothing loaded; it starts on another
+  // library's new database, which takes the day's class-serial workbook.
   orvelt::shell::resetCataModuleForTests();
+  earlierDb = std::move(db);
+  db = std::make_unique<orvelt::test::TestDatabase>(GetParam());
+  ASSERT_TRUE(db->ok());
+  LIB_DB_Close();
+  writeIni();
   main = startAndLogIn();
   ASSERT_TRUE(main);
+  {
+    EXPECT_EQ(count("SELECT count(*) FROM max_class_serial"), 0);
+    auto *io = open<frmClsMaxIO>("mnuFileClassIO");
+    ASSERT_TRUE(io);
+    io->txtFileName->setFocus();
+    QTest::keyClicks(io->txtFileName, QDir::toNativeSeparators(serialBook));
+    ScriptedPrompter::instance().clear();
+    io->cmdImport->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), QStringList{u8("导入成功!")});
+    EXPECT_EQ(column(serialsSql), serials);
+    EXPECT_EQ(count("SELECT count(*) FROM max_class_serial"), serials.size());
+    io->cmdCancel->click();
+    QCoreApplication::processEvents();
+  }
   auto *item = main->menuBarControl()->item("mnuDayTools");
   ASSERT_TRUE(item);
   EXPECT_EQ(item->caption(), u8("验收助手"));
