@@ -68,6 +68,11 @@
 
 using namespace daytest;
 
+// Texts in failures as text.
+void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 namespace acq = orvelt::acquisition;
@@ -547,7 +552,8 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   EXPECT_TRUE(shown.first().startsWith(u8("第7条记录转入失败!（")) &&
               shown.first().contains(u8("题名")))
       << shown.join(u'|').toStdString();
-  EXPECT_EQ(shown.last(), u8("成功转入%1条征订记录").arg(kOrderRows - 1));
+  // The rows in and the row that failed.
+  EXPECT_EQ(shown.last(), u8("成功转入%1条征订记录，1条失败").arg(kOrderRows - 1));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Schema.ini"))));
   const QString failures = gbk::decode(readAll(acq::strAutoInLogPath()));
   EXPECT_TRUE(failures.contains(csv + u8(":第7条记录转入失败!")) ||
@@ -659,8 +665,8 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   chk->cmdCancel->click();  // 退出
   QCoreApplication::processEvents();
 
-  // 3. The worker's locations: the two the batch went to, the one it did
-  // not; 01002 first.
+  // 3. The worker's locations: the two the batch went to and one it did
+  // not, the others taken out; 01002 first.
   auto *order = open<frmLocationSortWkr>("mnuLocationSort");
   ASSERT_TRUE(order);
   auto codes = [](QListWidget *l) {
@@ -668,7 +674,7 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
     for (int i = 0; i < l->count(); ++i) out << l->item(i)->data(Qt::UserRole + 1).toString();
     return out;
   };
-  for (const char *gone : {"01003", "01004"}) {
+  for (const char *gone : {"01003", "01004", "02001"}) {
     const int at = int(codes(order->lstUse).indexOf(QLatin1String(gone)));
     ASSERT_GE(at, 0) << gone;
     order->lstUse->setCurrentRow(at);

@@ -327,9 +327,14 @@ class ModalWatch : public QObject {
       name = QString::fromLatin1(w->metaObject()->className());
     seen << name;
     if (auto it = m_actions.find(name); it != m_actions.end()) {
-      // A copy runs: the action may register or clear actions itself.
+      // A copy runs: the action may register or clear actions itself. It
+      // runs from a timer of its own, so that a dialog it opens in turn is
+      // watched too: a timer is not fired again inside its own handler.
       const auto action = it.value();
-      action(w);
+      QPointer<QWidget> alive(w);
+      QTimer::singleShot(0, this, [action, alive] {
+        if (alive) action(alive.data());
+      });
     } else if (auto *d = qobject_cast<QDialog *>(w)) {
       unexpected << name;
       d->reject();
