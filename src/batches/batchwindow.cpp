@@ -18,6 +18,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/windowglobals.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "marc/hitlist.h"
@@ -406,7 +407,7 @@ void frmBatchWindow::subUnload() {
 
 void frmBatchWindow::closeEvent(QCloseEvent *event) {
   m_stop = true;
-  if (m_unload) {
+  if (m_unload || g_blnMainUnloading) {
     event->accept();
     return;
   }

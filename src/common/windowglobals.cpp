@@ -11,6 +11,7 @@ bool g_blnRetroMode = false;
 short g_intStatusId = 0;
 QString g_strStatusText;
 
+bool g_blnMainUnloading = false;
 bool g_blnDlgOK = false;
 QString g_strDlgResult;
 

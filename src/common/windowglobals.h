@@ -29,6 +29,11 @@ extern bool g_blnRetroMode;
 extern short g_intStatusId;
 extern QString g_strStatusText;
 
+// True while the main window closes its children at the program's end: a
+// child window that only hides when it is closed unloads then, so that the
+// program can be left.
+extern bool g_blnMainUnloading;
+
 // The shared result of the modal dialogs (true when confirmed, and the
 // result text, "" when cancelled); the login window's success flag.
 extern bool g_blnDlgOK;

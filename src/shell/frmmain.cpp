@@ -26,6 +26,7 @@
 #include "common/settingsregistry.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/valuebox.h"
+#include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "extensions/core/addins.h"
 #include "extensions/core/theme.h"
@@ -833,7 +834,9 @@ bool frmMain::MDIForm_QueryUnload() {
   } else if (intShowMsg(QStringLiteral("QCM500")) == 2) {
     return false;
   }
+  g_blnMainUnloading = true;
   m_mdi->closeAllSubWindows();
+  g_blnMainUnloading = false;
   if (!m_mdi->subWindowList().isEmpty()) return false;
   for (QWidget *w : QApplication::topLevelWidgets()) {
     if (w == this || isAncestorOf(w)) continue;

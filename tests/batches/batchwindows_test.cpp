@@ -15,6 +15,7 @@
 
 #include "aids/frminputbox.h"
 #include "batches/batchwindow.h"
+#include "common/windowglobals.h"
 #include "batches/frmexporttransfer.h"
 #include "batches/frmmissingprop.h"
 #include "batches/open.h"
@@ -336,6 +337,15 @@ TEST_P(BatchWindows, EachOpensInsideASmallMainWindowAndOnlyOnce) {
     EXPECT_EQ(transfer->windowTitle(), u8("按交接批次打印书标"));
     EXPECT_EQ(transfer->spdList->textMatrix(1, 2), "3");
     EXPECT_TRUE(transfer->isVisibleTo(&main.window));
+    // At the program's end the main window closes it for good, hidden or
+    // not, so that the program can be left.
+    transfer->cmdCancel->click();
+    g_blnMainUnloading = true;
+    main.area->closeAllSubWindows();
+    g_blnMainUnloading = false;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.area->subWindowList().isEmpty());
+    EXPECT_FALSE(opened[0]);
     for (const QPointer<QWidget> &w : opened)
       if (w) {
         if (auto *b = qobject_cast<frmBatchWindow *>(w.data())) b->subUnload();

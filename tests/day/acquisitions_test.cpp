@@ -1139,14 +1139,15 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
     for (int r = 1; r < log->spdLog->rows(); ++r) {
       EXPECT_EQ(log->spdLog->textMatrix(r, 7), no);
       EXPECT_EQ(log->spdLog->textMatrix(r, 4), QStringLiteral("ROOT"));
-      types << log->spdLog->textMatrix(r, 3);
+      types << log->spdLog->textMatrix(r, 2);
     }
     types.sort();
     return types;
   };
   ASSERT_FALSE(firstRun.isEmpty());
   EXPECT_EQ(logTypes(firstRun.first()), (QStringList{u8("交接清单"), u8("验收转编目")}));
-  EXPECT_EQ(logTypes(first), QStringList{u8("验收转编目")});
+  // The second run's record: accepted, and its card printed.
+  EXPECT_EQ(logTypes(first), (QStringList{u8("卡片打印"), u8("验收转编目")}));
   shot("8-log-search", log);
   log->Toolbar1_ButtonClick(QStringLiteral("exit"));
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
@@ -1157,6 +1158,14 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   main->cmdBar_ItemClick(QStringLiteral("mnuFileExit"));
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  {
+    QStringList left;
+    for (QMdiSubWindow *s : childWindows()) left << (s->widget() ? s->widget()->objectName() : QString());
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->isVisible()) left << QStringLiteral("top:") + w->objectName() + u':' + QString::fromLatin1(w->metaObject()->className());
+    ASSERT_FALSE(g_frmMainRef) << "the program was not left: " << asked().join(u'|').toStdString()
+                               << " / " << left.join(u'|').toStdString();
+  }
   ScriptedPrompter::instance().clear();
   // A new process would start with nothing loaded; it starts on another
   // library's new database, which takes the day's class-serial workbook.
