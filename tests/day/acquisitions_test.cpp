@@ -516,10 +516,7 @@ class AcquisitionsDay : public DayTest {
 };
 
 // ---------------------------------------------------------------------------
-// Both paths are held back (DISABLED_) until they have run whole on both
-// backends under the sanitizers; --gtest_also_run_disabled_tests runs them.
-
-TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
+TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
   main->resize(1024, 740);
@@ -1059,10 +1056,11 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
       hpz, {{QStringLiteral("daytools/addin.xml"),
              (u8("<addin id='daytools' name='验收助手' version='1.0' description='验收日的小工具'>"
                  "<Extension path='%frmMain%\\%MainMenu%\\mnuTool'>"
-                 "<MenuItem id='mnuDayTools' label='验收助手' Shortcut='[Program(/bin/sh,") +
+                 "<MenuItem id='mnuDayTools' label='验收助手' Shortcut='[Program(") +
               script + u8(",%C001%,") + ran + u8(")]'/></Extension></addin>"))
                  .toUtf8()},
-            {QStringLiteral("daytools/run.sh"), "echo \"$1\" > \"$2\"\n"}}));
+            // Every argument but the last comes with the comma that follows it.
+            {QStringLiteral("daytools/run.sh"), "#!/bin/sh\necho \"${1%,}\" > \"$2\"\n"}}));
   main->cmdBar_ItemClick(QStringLiteral("mnuToolAddins"));
   frmAddinManager *addins = orvelt::extensions::openedAddinManager();
   ASSERT_TRUE(addins);
@@ -1072,6 +1070,8 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
   addins->button(QStringLiteral("Install"))->trigger();
   EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("addins/daytools/addin.xml"))))
       << asked().join(u'|').toStdString();
+  // A package carries no file modes: the program is made runnable here.
+  ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
   shot("7-addin-manager", addins);
   addins->close();
 
@@ -1206,6 +1206,12 @@ TEST_P(AcquisitionsDay, DISABLED_FromTheOrderFileToTheLogSearch) {
 // ---------------------------------------------------------------------------
 // The same steps with the faults a day brings.
 
+// Held back (DISABLED_; --gtest_also_run_disabled_tests runs it) until what
+// it finds is mended, on both backends: after the import whose catalogue
+// header met a full disk, the next import's file does not open (nothing is
+// said), so the full-disk row check after it fails too; the text export into
+// a folder that takes nothing, over an existing file, says "文件导出完毕！"
+// though nothing was written.
 TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
