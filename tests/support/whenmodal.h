@@ -1,11 +1,15 @@
 #pragma once
 // Drives the next modal dialog of a type: the body runs on it once it is
-// shown (the caller then opens it); the test fails when none comes within a
-// few seconds. Header only: the binaries that include it link Qt Widgets.
+// shown and active, so that keys and focus reach it on a loaded machine (the
+// caller then opens it); the test fails when none comes within a few
+// seconds. A body stopped by a fatal failure leaves its dialog open, so the
+// dialog is closed then rather than waiting for ever. Header only: the
+// binaries that include it link Qt Widgets.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,10 +24,12 @@ void whenModalShown(std::function<void(T *)> body) {
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, ticks, body] {
     auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
+    if (d && d->isVisible() && (d->isActiveWindow() || *ticks > 200)) {
       timer->stop();
       timer->deleteLater();
+      QPointer<T> dialog(d);
       body(d);
+      if (dialog && dialog->isVisible() && ::testing::Test::HasFatalFailure()) dialog->close();
       return;
     }
     if (++*ticks > 1000) {
