@@ -1,9 +1,8 @@
 #pragma once
 // Drives the next modal dialog of a type: the body runs on it once it is
-// shown and active, so that keys and focus reach it on a loaded machine (the
-// caller then opens it); the test fails when none comes within a few
-// seconds. A body stopped by a fatal failure leaves its dialog open, so the
-// dialog is closed then rather than waiting for ever. Header only: the
+// shown (the caller then opens it); the test fails when none comes within a
+// few seconds. A body stopped by a fatal failure leaves its dialog open, so
+// the dialog is closed then rather than waiting for ever. Header only: the
 // binaries that include it link Qt Widgets.
 
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ void whenModalShown(std::function<void(T *)> body) {
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, ticks, body] {
     auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (d && d->isVisible() && (d->isActiveWindow() || *ticks > 200)) {
+    if (d && d->isVisible()) {
       timer->stop();
       timer->deleteLater();
       QPointer<T> dialog(d);
