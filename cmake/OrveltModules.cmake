@@ -68,6 +68,7 @@ function(orvelt_test folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               TIMEOUT 900)
+    # One value each: a list here would shift the pairs and drop the time
+    # limit (the source folder reaches the tests as a compile definition).
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 900)
 endfunction()

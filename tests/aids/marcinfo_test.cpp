@@ -122,6 +122,9 @@ TEST_F(ChangeMarcInfo, ThePresetIsShownAndTheChoiceAnswered) {
   }
   // Chosen by keys: the type list, the document type, the box unticked.
   whenModalShown<frmChangeMarcInfo>([&](frmChangeMarcInfo *d) {
+    // Focus moves only in the active window, which a loaded machine may
+    // not have made it yet.
+    for (int i = 0; i < 400 && !d->isActiveWindow(); ++i) QTest::qWait(5);
     d->cboMarcType->setFocus();
     QTest::keyClick(d->cboMarcType, Qt::Key_Down);
     QTest::keyClick(d->cboMarcType, Qt::Key_Tab);

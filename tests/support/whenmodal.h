@@ -1,11 +1,14 @@
 #pragma once
 // Drives the next modal dialog of a type: the body runs on it once it is
 // shown (the caller then opens it); the test fails when none comes within a
-// few seconds. Header only: the binaries that include it link Qt Widgets.
+// few seconds. A body stopped by a fatal failure leaves its dialog open, so
+// the dialog is closed then rather than waiting for ever. Header only: the
+// binaries that include it link Qt Widgets.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,7 +26,9 @@ void whenModalShown(std::function<void(T *)> body) {
     if (d && d->isVisible()) {
       timer->stop();
       timer->deleteLater();
+      QPointer<T> dialog(d);
       body(d);
+      if (dialog && dialog->isVisible() && ::testing::Test::HasFatalFailure()) dialog->close();
       return;
     }
     if (++*ticks > 1000) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -43,7 +44,10 @@ cn::ClassSerialImportRowHook &rowHook() {
 // button, the failed row's report and question.
 class WindowSteps final : public cn::ClassSerialImportSteps {
  public:
-  WindowSteps(frmClsMaxIO *window, clsProgressBar *bar) : m_window(window), m_bar(bar) {}
+  WindowSteps(frmClsMaxIO *window, clsProgressBar *bar, int total)
+      : m_window(window), m_bar(bar), m_total(total) {
+    m_shown.start();
+  }
 
   bool stopAsked() override {
     QCoreApplication::processEvents();
@@ -61,14 +65,24 @@ class WindowSteps final : public cn::ClassSerialImportSteps {
     q.defaultAnswer = orvelt::AnswerYes;
     return orvelt::prompter().ask(q) == orvelt::AnswerYes;
   }
+  // The display follows at most every 100 ms and at the last row: a
+  // repaint a row cost more than the row's own statements.
   void advanced(int done) override {
-    m_bar->ValueAdd(1);
+    ++m_pending;
+    if (done == m_total || m_shown.elapsed() >= 100) {
+      m_bar->ValueAdd(short(m_pending));
+      m_pending = 0;
+      m_shown.restart();
+    }
     if (rowHook()) rowHook()(done, m_bar);
   }
 
  private:
   QPointer<frmClsMaxIO> m_window;
   clsProgressBar *m_bar;
+  int m_total;
+  int m_pending = 0;
+  QElapsedTimer m_shown;
 };
 
 }  // namespace
@@ -217,7 +231,7 @@ void frmClsMaxIO::cmdImport_Click() {
     bar->setTitle(u8("正在导入种次最大号"));
     bar->Show();
     bar->SetLockSource(this);
-    WindowSteps steps(this, bar.get());
+    WindowSteps steps(this, bar.get(), source.table.rowCount());
     result = cn::runClassSerialImport(source.table, source.columns, steps);
     bar.reset();
     if (self) m_importing = false;
