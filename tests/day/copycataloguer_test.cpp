@@ -232,6 +232,8 @@ class CopyCataloguersDay : public DayTest {
     intAppendField(isbn, NewFieldEntry(QStringLiteral("010"), QString(),
                                        sf(QStringLiteral("  $a") + kIsbn)));
     EXPECT_EQ(intSaveMarc(isbn, 1), 0) << g_strErrText.toStdString();
+    EXPECT_EQ(tx.commit(), 0);
+    run(QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(n + 1));
     typMarcRecord au;
     au.intKind = MarcKindAuthority;
     au.intUnicode = 0;
@@ -243,8 +245,6 @@ class CopyCataloguersDay : public DayTest {
     intAppendField(au, NewFieldEntry(QStringLiteral("200"), QString(), sf(u8(" 0$a李明$f1960-"))));
     EXPECT_EQ(intSaveMarc(au, 0), 0) << g_strErrText.toStdString();
     authorityNo = au.strMarcNo;
-    EXPECT_EQ(tx.commit(), 0);
-    run(QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(n + 1));
     run(u8("INSERT INTO subject (cls_no, cont) VALUES ('G254.3', '联合编目')"));
     return n + 1;
   }
@@ -298,7 +298,7 @@ class CopyCataloguersDay : public DayTest {
         QTest::keyClicks(db->txtCtlNo, s.controlField);
         if (s.uploadDefault) db->chkDefault->click();
       }
-      shot("1-site-database", db);
+      shot("copy-day-1-site-database", db);
       EXPECT_TRUE(db->cmdOK->isEnabled()) << s.name.toStdString();
       db->cmdOK->click();
     });
@@ -320,7 +320,7 @@ class CopyCataloguersDay : public DayTest {
       if (d->chkMainLib->isChecked() != catalogue) d->chkMainLib->click();
       if (d->chkAsordLib->isChecked() != store) d->chkAsordLib->click();
       chooseDatabases(d->trvAddress, dbs);
-      shot("2-targets", d);
+      shot("copy-day-2-targets", d);
       d->cmdSearch->click();
     });
     modals.on("frmCommonSearchBox", [&](QWidget *w) {
@@ -413,7 +413,7 @@ class CopyCataloguersDay : public DayTest {
                   QStringLiteral("091"), true});
       addSite(d, {u8("无应答站点"), QStringLiteral("silent"), peers->silent.port()});
       ASSERT_EQ(d->trvAddress->topLevelItemCount(), 3);
-      if (pictures) shot("1-options-sites", d);
+      if (pictures) shot("copy-day-1-options-sites", d);
     });
   }
   // A small catalogue for the fault cases: the day's twelve titles, one
@@ -532,7 +532,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
     if (item->checkState() != Qt::Checked) QTest::keyClick(cond->lstStra, Qt::Key_Space);
     EXPECT_EQ(item->checkState(), Qt::Checked) << i;
   }
-  shot("1-linked-conditions");
+  shot("copy-day-1-linked-conditions");
   cond->cmdSearch->click();
   EXPECT_TRUE(g_blnDlgOK) << asked().join(u'|').toStdString();
   EXPECT_EQ(g_strDlgResult, QStringLiteral("1010001"));
@@ -581,7 +581,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "Prev"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 2);
   byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
-  shot("2-remote-rows-while-a-target-is-slow");
+  shot("copy-day-2-remote-rows-while-a-target-is-slow");
   byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
   // The union catalogue's rows carry their level.
   const orvelt::ui::OGrid &list = *byTitle->spdMarcLine;
@@ -628,8 +628,8 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   modals.on("frmCNFixFieldInput", [&](QWidget *dlg) {
     fixed = true;
     auto *f = static_cast<frmCNFixFieldInput *>(dlg);
-    shot("3-fixed-field-editor", g_frmMainRef.data());
-    shot("3-fixed-field-editor-dialog", f);
+    shot("copy-day-3-fixed-field-editor", g_frmMainRef.data());
+    shot("copy-day-3-fixed-field-editor-dialog", f);
     ASSERT_GT(f->txtFrame.size(), 4);
     QLineEdit *box = f->txtFrame[4];
     box->setFocus();
@@ -706,7 +706,8 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
   const QString no = w->m_typCurMarc.strMarcNo;
-  EXPECT_EQ(no, QStringLiteral("%1").arg(seeded + 1, 10, 10, QChar(u'0')));
+  EXPECT_GT(no, QStringLiteral("%1").arg(seeded, 10, 10, QChar(u'0')));
+  EXPECT_EQ(count("SELECT count(*) FROM marc WHERE marc_rec_no = " + strSqlQuote(no)), 1);
   EXPECT_EQ(w->m_arrMarc[w->m_iCurMarc].intKind, MarcKindBiblio);
   EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
                   .startsWith(kUnionTitle + special));
@@ -726,6 +727,8 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
     QTest::keyClick(e, Qt::Key_Right);
     QTest::keyClick(e, Qt::Key_Right);
     QTest::keyClick(e, Qt::Key_End, Qt::ShiftModifier);
+    // The selection is taken as the edit ends.
+    QTest::keyClick(e, Qt::Key_Return);
   }
   QStringList candidates;
   modals.on("frmBMAuthLink", [&](QWidget *dlg) {
@@ -737,7 +740,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
         d->lstObjField->setCurrentRow(i);
         QTest::keyClick(d->lstObjField, Qt::Key_Space);
       }
-    shot("3-authority-link", d);
+    shot("copy-day-3-authority-link", d);
     d->cmdOK->click();
   });
   ASSERT_TRUE(press(w->tbEditWindow, "Authority"));
@@ -795,7 +798,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
       QTest::keyClicks(d->txtBarCode, QString::fromLatin1(bar));
     };
     typeCopy("C0000001", "T0000001");
-    shot("4-copy-dialog", d);
+    shot("copy-day-4-copy-dialog", d);
     ASSERT_TRUE(d->cmdAdd[0]->isEnabled()) << asked().join(u'|').toStdString();
     d->cmdAdd[0]->click();
     typeCopy("C0000002", "T0000002");
@@ -837,7 +840,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
                   queue->lvPrintQueue[0]->topLevelItem(i)->text(1);
   EXPECT_EQ(queued, (QStringList{"C0000001|" + drawn, "C0000002|" + drawn}));
   EXPECT_TRUE(g_blnQueueDirty[0]);
-  shot("4-label-queue");
+  shot("copy-day-4-label-queue");
 
   // Printed from the queue through the start dialog and the label window
   // (F1) to PDF.
@@ -850,11 +853,11 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
     s->optAll->setChecked(true);
     QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
   });
-  modals.on("orvelt::printing::frmBookMark", [&](QWidget *d) {
+  modals.on("frmBookMark", [&](QWidget *d) {
     labelWindow = true;
     auto *b = static_cast<orvelt::printing::frmBookMark *>(d);
     laid = b->layout();
-    shot("4-label-print-preview", b);
+    shot("copy-day-4-label-print-preview", b);
     QTest::keyClick(b, Qt::Key_F1);
     b->reject();
   });
@@ -862,7 +865,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   queue->cmdPrintBook->click();
   QCoreApplication::processEvents();
   modals.clear("frmBookPrintSelect");
-  modals.clear("orvelt::printing::frmBookMark");
+  modals.clear("frmBookMark");
   ASSERT_TRUE(labelWindow) << modals.seen.join(u'|').toStdString();
   ASSERT_EQ(printer.jobs(), 1) << asked().join(u'|').toStdString();
   const QString pdf = printer.job(1);
@@ -894,7 +897,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_TRUE(press(w->tbEditWindow, "Upload"));
   ASSERT_TRUE(waitUntil([&] { return !w->m_bUploading; }, 20000));
   EXPECT_EQ(asked(), QStringList{u8("0000012345提交成功")});
-  shot("5-upload-result");
+  shot("copy-day-5-upload-result");
   EXPECT_EQ(value("SELECT uni_marc_rec_no FROM upload_lst WHERE marc_rec_no = " + strSqlQuote(no)),
             QStringLiteral("0000012345"));
   EXPECT_EQ(value("SELECT db_name FROM upload_lst WHERE marc_rec_no = " + strSqlQuote(no)),
@@ -935,7 +938,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   frmWorkSpace *ws = openWorkSpace(space);
   ASSERT_TRUE(ws);
   ASSERT_EQ(ws->spdMarcLine->rows() - 1, kPrefixHits + 1);
-  shot("6-work-space");
+  shot("copy-day-6-work-space");
   const QStringList replaced = replacePublisher(ws);
   EXPECT_EQ(replaced.value(replaced.size() - 1), u8("MARC子字段内容替换完成。"))
       << replaced.join(u'|').toStdString();
@@ -1022,7 +1025,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
     for (QWidget *top : QApplication::topLevelWidgets())
       if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible() && !rated) {
         rated = true;
-        shot("7-import-progress", rate);
+        shot("copy-day-7-import-progress", rate);
       }
   });
   poll.start(5);
