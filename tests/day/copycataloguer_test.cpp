@@ -406,13 +406,18 @@ class CopyCataloguersDay : public DayTest {
   }
 
   // The three sites of the day, added in the options dialog.
-  void addTheSites(bool pictures = false) {
+  void addTheSites(bool pictures = false, bool withZebra = true) {
+    QString why;
+    if (withZebra && !peers->zebraUp(why)) {
+      ADD_FAILURE() << why.toStdString();
+      return;
+    }
     inOptions([&](frmOption *d) {
-      addSite(d, {u8("Zebra测试"), QStringLiteral("Default"), peers->zebra.port()});
+      if (withZebra) addSite(d, {u8("Zebra测试"), QStringLiteral("Default"), peers->zebra.port()});
       addSite(d, {u8("CALIS联合目录"), QStringLiteral("CALIS"), peers->scripted.port(), 1,
                   QStringLiteral("091"), true});
       addSite(d, {u8("无应答站点"), QStringLiteral("silent"), peers->silent.port()});
-      ASSERT_EQ(d->trvAddress->topLevelItemCount(), 3);
+      ASSERT_EQ(d->trvAddress->topLevelItemCount(), withZebra ? 3 : 2);
       if (pictures) shot("copy-day-1-options-sites", d);
     });
   }
@@ -494,7 +499,9 @@ class CopyCataloguersDay : public DayTest {
 CopyPeers *CopyCataloguersDay::peers = nullptr;
 
 TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
-  ASSERT_TRUE(peers->zebra.port() && peers->scripted.port() && peers->silent.port());
+  QString why;
+  ASSERT_TRUE(peers->zebraUp(why)) << why.toStdString();
+  ASSERT_TRUE(peers->scripted.port() && peers->silent.port());
   const int socketsBefore = socketCount();
   frmMain *main = startAndLogIn();
   ASSERT_TRUE(main);
@@ -1132,7 +1139,7 @@ TEST_P(CopyCataloguersDay, ATargetDroppingTheConnectionMidPresentIsSaidAndTheRes
 TEST_P(CopyCataloguersDay, AnUploadAnswerThatNeverComesLeavesTheRecordAsItWas) {
   ASSERT_TRUE(startAndLogIn());
   seedSmall();
-  addTheSites();
+  addTheSites(false, false);
   if (HasFatalFailure()) return;
   frmMarcBrowse *w = quickSearch(kPrefix);
   ASSERT_TRUE(w);

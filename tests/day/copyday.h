@@ -113,11 +113,14 @@ struct CopyPeers {
   QString script(const QString &more = QString()) const {
     return QStringLiteral("records CALIS unimarc %1\n").arg(unionRecords) + more;
   }
+  // Zebra is indexed and started when a case first needs it.
+  bool zebraUp(QString &why) {
+    if (zebra.port()) return true;
+    if (zebra.start(zebraFixture(2900))) return true;
+    why = zebra.error();
+    return false;
+  }
   bool start(QString &why) {
-    if (!zebra.start(zebraFixture(2900))) {
-      why = zebra.error();
-      return false;
-    }
     if (!scripted.start()) {
       why = scripted.error();
       return false;
