@@ -13,6 +13,7 @@
 #include "copyday.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMessageBox>
@@ -1024,8 +1025,16 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   modals.clear("frmNewMarcBatch");
   orvelt::ui::setFileDialogRunner({});
   ASSERT_EQ(imp->recordCount(), 299) << asked().join(u'|').toStdString();
-  ASSERT_FALSE(asked().isEmpty());
-  EXPECT_TRUE(asked()[0].contains(QStringLiteral("151"))) << asked()[0].toStdString();
+  // The broken record: asked about once, and listed in the day's log
+  // with its place and reason.
+  EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("QBM003"))});
+  {
+    QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+              QStringLiteral("_Log.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString text = gbk::decode(log.readAll());
+    EXPECT_TRUE(text.contains(u8("MARC错误原因|第151条记录："))) << text.right(2000).toStdString();
+  }
   bool rated = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1081,15 +1090,12 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   // 8. Every window closed and the program left: asked once, no client
   // thread and no socket left.
   ScriptedPrompter::instance().clear();
-  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // the unsaved label queue
-  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // leave the program
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // leave with the label queue unsaved
   QPointer<frmMain> mainWindow = main;
   main->cmdBar_ItemClick(QStringLiteral("mnuFileExit"));
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  const QStringList closing = asked();
-  EXPECT_EQ(QSet<QString>(closing.begin(), closing.end()).size(), closing.size())
-      << closing.join(u'|').toStdString();
+  EXPECT_EQ(asked(), QStringList{u8("打印队列数据尚未保存，是否确认退出？")});
   EXPECT_TRUE(!mainWindow || !mainWindow->isVisible());
   EXPECT_TRUE(childWindows().isEmpty());
   EXPECT_TRUE(waitUntil([] { return clientThreads() == 0; }, 5000));
