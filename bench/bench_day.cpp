@@ -501,7 +501,7 @@ void BM_LabelLayoutOfTheQueue(benchmark::State &state) {
   for (int i = 1; i <= 200; ++i)
     r.arrQueue << orvelt::printing::typQueueEntry{QStringLiteral("Q%1").arg(i, 9, 10, QChar(u'0')),
                                                   QStringLiteral("G254.3/%1").arg(i)};
-  const orvelt::printing::QtTextMeasurer measurer;
+  const QtTextMeasurer measurer;
   for (auto _ : state) {
     const orvelt::printing::SpineLabelLayout l = orvelt::printing::layOutSpineLabels(r, measurer);
     if (!l.blnDone()) {

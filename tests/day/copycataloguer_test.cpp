@@ -50,6 +50,7 @@
 #include "remote/core/z39config.h"
 #include "remote/frmz3950host.h"
 #include "remote/frmz39autocond.h"
+#include "common/ui/valuebox.h"
 #include "search/frmcommonsearch.h"
 #include "support/ui/pdfprinter.h"
 #include "workspace/frmreplacesubfield.h"
@@ -269,9 +270,9 @@ class CopyCataloguersDay : public DayTest {
   // A site of one database added through the site and database dialogs.
   struct Site {
     QString name, database;
-    quint16 port;
+    quint16 port = 0;
     int uploadType = 0;  // 0 N, 1 A, 2 C, 3 U
-    QString controlField;
+    QString controlField = QString();
     bool uploadDefault = false;
   };
   void addSite(frmOption *d, const Site &s) {
@@ -778,7 +779,9 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_TRUE(retro);
   if (!g_blnRetroMode) retro->action()->trigger();
   ASSERT_TRUE(g_blnRetroMode);
-  if (!w->spdProject->isVisible()) ASSERT_TRUE(press(w->tbEditWindow, "Project"));
+  if (!w->spdProject->isVisible()) {
+    ASSERT_TRUE(press(w->tbEditWindow, "Project"));
+  }
   const QString cls = QStringLiteral("G254.3");
   const QString sep = orvelt::callno::strCallNoSeparator();
   QString drawn;
@@ -1253,10 +1256,12 @@ TEST_P(CopyCataloguersDay, AFailedSaveInTheBatchJobIsSaidAndLeavesThatRecordAsIt
   const QString all = said.join(u'|');
   EXPECT_TRUE(all.contains(refusedNo)) << all.toStdString();
   EXPECT_EQ(storedData(refusedNo), before);
-  for (const QString &m : members)
-    if (m != refusedNo)
+  for (const QString &m : members) {
+    if (m != refusedNo) {
       EXPECT_EQ(strGetFirstValue(GetMarcFromDB(m), QStringLiteral("210c")), u8("国图出版社"))
           << m.toStdString();
+    }
+  }
   EXPECT_TRUE(ws->isEnabled());
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }

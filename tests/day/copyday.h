@@ -146,7 +146,9 @@ inline QStringList readMarcFile(const QString &file, bool unicode, int *refused 
     ADD_FAILURE() << "cannot read " << file.toStdString();
     return {};
   }
-  if (unicode) EXPECT_EQ(f.read(2), QByteArray("\xFF\xFE", 2)) << file.toStdString();
+  if (unicode) {
+    EXPECT_EQ(f.read(2), QByteArray("\xFF\xFE", 2)) << file.toStdString();
+  }
   Iso2709Reader reader(&f, unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk);
   reader.setLineEnds(true);
   QStringList titles;
