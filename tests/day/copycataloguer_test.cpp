@@ -666,8 +666,16 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   QString special;
   modals.on("frmUniChar", [&](QWidget *dlg) {
     auto *u = static_cast<frmUniChar *>(dlg);
-    special = u->vsfChar->textMatrix(1, 1);
-    u->vsfChar_Click(1, 1);
+    shot("copy-day-3-special-characters", u);
+    // The first accented letter a GBK catalogue holds (à, á ...).
+    for (int r = 1; r < u->vsfChar->rows() && special.isEmpty(); ++r)
+      for (int c = 1; c < u->vsfChar->cols() && special.isEmpty(); ++c) {
+        const QString ch = u->vsfChar->textMatrix(r, c);
+        if (ch.size() == 1 && ch[0].unicode() > 127 && gbk::decode(gbk::encode(ch)) == ch) {
+          special = ch;
+          u->vsfChar_Click(r, c);
+        }
+      }
     u->cmdOK->click();
   });
   {
