@@ -260,9 +260,14 @@ TEST_F(SitesPage, AReadOnlySiteFileIsSaidAndLeftWhole) {
 // chosen in it stays chosen by its name, and its OK names the site that
 // database is now, never the one that took its place in the table.
 TEST_F(SitesPage, ALoadedConditionsWindowFollowsTheSites) {
-  openWith(kTwoSites);
+  writeGbk(orvelt::z39::strHostsFile(), u8(kTwoSites));
+  // The attributes too: the conditions window lists them.
+  ASSERT_EQ(intInitZ3950(), 0);
+  open();
+  d->sstOption->setCurrentIndex(frmOption::TabZ3950);
   auto cond = std::make_unique<frmZ39AutoCond>();
   cond->Form_Load();
+  ASSERT_GE(cond->lstStra->count(), 1);
   cond->trvAddress->subSetChosen(cond->trvAddress->databaseNode(1, 0), true);
   cond->lstStra->item(0)->setCheckState(Qt::Checked);
   // Site A deleted: B is the first site now.
