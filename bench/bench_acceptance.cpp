@@ -9,7 +9,12 @@
 // the preview's "下一记录" at record 5,000 of a 10,000-record file, the
 // delete of a batch of 10,000 copies, and strNextFreeCallNo beside
 // 1,000,000 call numbers. A damaged file (every other record cut short)
-// is accepted too, for its rate.
+// is accepted too, for its rate, and a file whose records all carry one
+// call number (each record then takes the next free variant, so the
+// look-up reads every variant given before it).
+//
+// Each record carries a call number of its own, shared by its copies, as
+// vendors' records do and as the bare copy save writes them.
 
 #include "acquisition/core/acceptdelete.h"
 #include "acquisition/core/acceptrules.h"
@@ -51,7 +56,7 @@ QString u8(const char *s) {
 
 QString tag;  // makes accession numbers and call numbers unique per run
 
-QString record(int n, const QString &batch, bool withHoldings = true) {
+QString record(int n, const QString &batch, bool withHoldings = true, bool sharedCallNo = false) {
   QVector<orvelt::marc::MarcRow> rows;
   auto add = [&](const char *t, QString text) {
     text.replace(u'$', QChar(0x1F));
@@ -64,8 +69,12 @@ QString record(int n, const QString &batch, bool withHoldings = true) {
   add("690", QStringLiteral("  $aG259.29$v5"));
   if (withHoldings)
     for (int c = 0; c < kCopies; ++c)
-      add("906", QStringLiteral("  $a%1%2-%3-%4$b%1B%2-%3-%4$cG259.29/%1%2$d01001$e%5")
-                     .arg(tag, batch).arg(n).arg(c).arg(20 + c));
+      add("906", QStringLiteral("  $a%1%2-%3-%4$b%1B%2-%3-%4$cG259.29/%1%2%6$d01001$e%5")
+                     .arg(tag, batch)
+                     .arg(n)
+                     .arg(c)
+                     .arg(20 + c)
+                     .arg(sharedCallNo ? QString() : u'/' + QString::number(n)));
   orvelt::marc::MarcCodecOptions o;
   o.marcType = "C";
   orvelt::marc::MarcBuilt b;
@@ -73,10 +82,11 @@ QString record(int n, const QString &batch, bool withHoldings = true) {
   return b.isoText();
 }
 
-bool writeFile(const QString &path, int count, const QString &batch, bool damaged = false) {
+bool writeFile(const QString &path, int count, const QString &batch, bool damaged = false,
+               bool sharedCallNo = false) {
   QByteArray bytes;
   for (int i = 0; i < count; ++i) {
-    QString r = record(i, batch);
+    QString r = record(i, batch, true, sharedCallNo);
     if (damaged && i % 2) r = r.left(r.size() / 2) + QChar(0x1D);
     bytes += gbk::encode(r);
     if (i % 4 == 3) bytes += "\r\n";
@@ -162,6 +172,54 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
   }
   const double bareCopies = kRecords / secondsOf(t);
 
+  // Every row the run writes, raw through the layer, a transaction per
+  // record: the save, a call number, four copies with their circulation
+  // copies, the workload and the log.
+  t.start();
+  for (int i = 0; i < kRecords; ++i) {
+    DbTransaction tx;
+    typMarcRecord r;
+    const QByteArray bytes = gbk::encode(record(i, batch, false));
+    intParseIso2709Gbk(bytes.constData(), bytes.size(), r);
+    r.strMarcType = "C";
+    r.strDocType = "11";
+    r.strUseFlag = "3";
+    intSortFields(r);
+    if (intSaveMarc(r, 0) != 0) return;
+    const QString callNo = QStringLiteral("G/%1W%2").arg(tag).arg(i);
+    DbStatement cn = DbStatement::call(QStringLiteral("insert_call_no_lst"));
+    cn.text(callNo).null().text("01").null().text(r.strMarcNo);
+    for (int k = 0; k < 6; ++k) cn.number(0);
+    if (LIB_DB_Run(cn) != 0) return;
+    for (int c = 0; c < kCopies; ++c) {
+      const QString prop = QStringLiteral("%1W%2-%3").arg(tag).arg(i).arg(c);
+      DbStatement st = DbStatement::sql(
+          u"insert into indi_acct (marc_rec_no,call_no,prop_no,bar_code,location,dis_location,"
+          u"chk_batch_no,fund_src_code,resp_wkr,carrier_code,get_mode_code,book_stat_code,"
+          u"in_date,check_time,price,bala_ysno) values(");
+      for (const QString &v : {r.strMarcNo, callNo, prop, prop, QString("01001"),
+                               QString("01001"), tag + "W", QString("00001"), QString("0001"),
+                               QString("001"), QString("01"), QString("41"),
+                               QString("2024-05-02"), QString("2024-05-02 10:00:00")})
+        st.text(v).append(u",");
+      st.decimal(20 + c).append(u",").text("0").append(u")");
+      if (LIB_DB_Run(st) != 0) return;
+      DbStatement item = DbStatement::sql(
+          u"insert into item (marc_rec_no,call_no,prop_no,bar_code,location,resp_wkr,"
+          u"carrier_code,book_stat_code,book_lend_flag,in_date,price) values(");
+      for (const QString &v : {r.strMarcNo, callNo, prop, prop, QString("01001"),
+                               QString("0001"), QString("001"), QString("41"), QString("0"),
+                               QString("2024-05-02")})
+        item.text(v).append(u",");
+      item.decimal(20 + c).append(u")");
+      if (LIB_DB_Run(item) != 0) return;
+    }
+    if (intAddWorkerJobQty("110", 1, kCopies, 86) != 0) return;
+    if (intWriteOperLog("10010", r.strMarcNo, {}, {}, {}, tag + "W", "4") != 0) return;
+    if (tx.commit() != 0) return;
+  }
+  const double bareAll = kRecords / secondsOf(t);
+
   Host host;
   t.start();
   const auto res = acq::intRunAcceptance(request(file, batch), host);
@@ -171,6 +229,17 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
               "bare copy save %.0f records/s, the two one after the other %.0f records/s; "
               "ratio %.2f\n",
               name, rate, res.kept, res.copies, bareSave, bareCopies, both, rate / both);
+  std::printf("%s: every row the run writes, raw, a transaction per record: %.0f records/s; the "
+              "run at %.2f of it\n",
+              name, bareAll, rate / bareAll);
+
+  const QString shared = dir + "/shared.mrc";
+  writeFile(shared, kRecords, tag + "S", false, true);
+  t.start();
+  const auto one = acq::intRunAcceptance(request(shared, tag + "S"), host);
+  std::printf("%s: every record with one call number: accepted %.0f records/s (%d records, %d "
+              "copies); ratio %.2f\n",
+              name, one.read / secondsOf(t), one.kept, one.copies, one.read / secondsOf(t) / both);
 
   const QString damaged = dir + "/damaged.mrc";
   writeFile(damaged, 1000, tag + "D", true);

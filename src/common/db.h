@@ -157,7 +157,9 @@ std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
     std::unique_ptr<orvelt::db::Connection> connection);
 // Many calls of one index-row procedure (INSERT_MARC_IDX and its kin) in
 // one statement, each row the call's four argument values (or of
-// insert_stat_result_detl, three, a repeated row refused): 0 when all are
+// insert_stat_result_detl, three, a repeated row refused; or of
+// BM_DeleteWholeMarc, the record number, a record still held left as its
+// refusal leaves it, in a few statements): 0 when all are
 // done (a repeated row skipped, as its refusal would be), 1 when nothing
 // was done and the caller is to make the calls one by one through
 // LIB_DB_CallProc, which gives each its own outcome; -1, with the

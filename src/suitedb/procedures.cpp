@@ -168,6 +168,46 @@ bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
          exec(c, QStringLiteral("DELETE FROM marc WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
+// BM_DeleteWholeMarc of many records (insertIndexRows): a record still held
+// stays, as its refusal, undone alone, would leave it; the rows of the
+// others go in a few statements a chunk of numbers. False, with nothing
+// done, when a statement fails: the caller then makes the calls one by one.
+bool deleteWholeMarcRows(Connection &c, const QVector<QVector<QVariant>> &rows) {
+  for (const auto &row : rows)
+    if (!requireArgs(c, QStringLiteral("BM_DeleteWholeMarc"), row, 1)) return false;
+  constexpr qsizetype chunk = 250;
+  return c.atomic([&] {
+    for (qsizetype from = 0; from < rows.size(); from += chunk) {
+      QVector<QVariant> nos;
+      QSet<QString> seen;
+      for (qsizetype i = from; i < qMin(rows.size(), from + chunk); ++i) {
+        const QVariant no = text(rows[i][0]);
+        if (!no.isNull() && !seen.contains(no.toString())) {
+          seen.insert(no.toString());
+          nos << no;
+        }
+      }
+      QSet<QString> held;
+      if (!detail::heldRecords(c, nos, &held)) return false;
+      QVector<QVariant> free;
+      for (const QVariant &no : std::as_const(nos))
+        if (!held.contains(no.toString())) free << no;
+      if (free.isEmpty()) continue;
+      QStringList marks;
+      for (int i = 1; i <= free.size(); ++i) marks << p(c, i);
+      const QString in = marks.join(u',');
+      // In the procedure's order: data, index, class rows, links, head.
+      for (const char *table : {"marc_data", "marc_idx", "lc_class", "marc_au", "marc"})
+        if (!exec(c,
+                  QStringLiteral("DELETE FROM %1 WHERE marc_rec_no IN (%2)")
+                      .arg(QLatin1String(table), in),
+                  free))
+          return false;
+    }
+    return true;
+  });
+}
+
 // A statement's text that depends only on what key names and on the
 // backend's placeholders, made once: a save runs the same few each time.
 template <class Make>
@@ -474,6 +514,7 @@ bool insertIndexRows(db::Connection &connection, const QString &name,
                    : lower == u"insert_asord_marc_idx" ? &kPool
                    : lower == u"insert_au_marc_idx"    ? &kAu
                                                        : nullptr;
+  if (!s && lower == u"bm_deletewholemarc") return deleteWholeMarcRows(connection, rows);
   if (!s) {
     static const auto others = detail::reportRowsProcedures();
     if (const auto rowsProc = others.value(lower)) return rowsProc(connection, rows);

@@ -30,7 +30,9 @@ bool procedureExists(const QString &name);
 // (a stored row with the same key among them) or the procedure is not an
 // index-row one: the caller then makes the calls one by one. The history
 // report's detail rows (insert_stat_result_detl) go the same way, a repeated
-// row failing there as its key refuses it.
+// row failing there as its key refuses it. BM_DeleteWholeMarc's rows (one
+// record number each) remove many records at once; a record still held
+// stays, as its refusal undone alone would leave it.
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows);
 

@@ -6,6 +6,7 @@
 #include "platform/dbconnection.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -60,6 +61,9 @@ bool deleteRecordLinks(db::Connection &c, const QVariant &recordNo, bool authori
 // name); the error text names the table.
 ProcedureTable recordProcedures();
 bool refuseWhileHeld(db::Connection &c, const QVariant &recordNo);
+// The numbers among recordNos (texts, at most a few hundred) that
+// refuseWhileHeld would refuse, added to held, in one query.
+bool heldRecords(db::Connection &c, const QVector<QVariant> &recordNos, QSet<QString> *held);
 
 // The publisher procedures (procedures_press.cpp).
 ProcedureTable pressProcedures();

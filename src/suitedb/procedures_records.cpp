@@ -6,6 +6,9 @@
 #include "suitedb/procedures.h"
 #include "suitedb/procedures_p.h"
 
+#include <QSet>
+#include <QStringList>
+
 namespace orvelt::suitedb {
 namespace {
 
@@ -75,19 +78,24 @@ bool xtUniteMarc(Connection &c, QVector<QVariant> &a) {
 
 namespace detail {
 
+namespace {
+
+// Copies first, in the form of their foreign key; then the rows of the
+// suite's other modules that name the record, each by its own name.
+constexpr const char *kHolders[][2] = {
+    {"indi_acct", "FK_ITEM_RE_MARC"},
+    {"item", "FK_ITEM_RE_MARC"},
+    {"order_record", "FK_ORDER_RECORD_RE_MARC"},
+    {"order_check", "FK_ORDER_CHECK_RE_MARC"},
+    {"m_peri_ord_detl", "FK_M_PERI_ORD_DETL_RE_MARC"},
+    {"peri_ord_detl", "FK_PERI_ORD_DETL_RE_MARC"},
+    {"bk_prsn_exch_lst", "FK_BK_PRSN_EXCH_LST_RE_MARC"},
+    {"prsn_exch_detl", "FK_PRSN_EXCH_DETL_RE_MARC"},
+};
+
+}  // namespace
+
 bool refuseWhileHeld(Connection &c, const QVariant &recordNo) {
-  // Copies first, in the form of their foreign key; then the rows of the
-  // suite's other modules that name the record, each by its own name.
-  static const char *const kHolders[][2] = {
-      {"indi_acct", "FK_ITEM_RE_MARC"},
-      {"item", "FK_ITEM_RE_MARC"},
-      {"order_record", "FK_ORDER_RECORD_RE_MARC"},
-      {"order_check", "FK_ORDER_CHECK_RE_MARC"},
-      {"m_peri_ord_detl", "FK_M_PERI_ORD_DETL_RE_MARC"},
-      {"peri_ord_detl", "FK_PERI_ORD_DETL_RE_MARC"},
-      {"bk_prsn_exch_lst", "FK_BK_PRSN_EXCH_LST_RE_MARC"},
-      {"prsn_exch_detl", "FK_PRSN_EXCH_DETL_RE_MARC"},
-  };
   for (const auto &h : kHolders) {
     db::Rows r;
     if (!c.query(QStringLiteral("SELECT 1 FROM %1 WHERE marc_rec_no = %2 LIMIT 1")
@@ -102,6 +110,21 @@ bool refuseWhileHeld(Connection &c, const QVariant &recordNo) {
       return false;
     }
   }
+  return true;
+}
+
+bool heldRecords(Connection &c, const QVector<QVariant> &recordNos, QSet<QString> *held) {
+  if (recordNos.isEmpty()) return true;
+  QStringList marks;
+  for (int i = 1; i <= recordNos.size(); ++i) marks << p(c, i);
+  const QString in = marks.join(u',');
+  QStringList parts;
+  for (const auto &h : kHolders)
+    parts << QStringLiteral("SELECT marc_rec_no FROM %1 WHERE marc_rec_no IN (%2)")
+                 .arg(QLatin1String(h[0]), in);
+  db::Rows r;
+  if (!c.query(parts.join(QStringLiteral(" UNION ")), r, recordNos)) return false;
+  for (const auto &row : std::as_const(r.rows)) held->insert(row.value(0).toString());
   return true;
 }
 

@@ -68,6 +68,27 @@ TEST_P(AcceptDelete, RecordsGoWithTheirCopiesAndCountTheirFigure) {
   EXPECT_TRUE(progress.contains(u8("正在删除不需要的MARC 2/2")));
 }
 
+// A record that a row of another table still names cannot go: it stays
+// with its data, the batch's other records go, and both are counted.
+TEST_P(AcceptDelete, ARecordStillNamedElsewhereStaysAndTheOthersGo) {
+  accept("B1", {{"$aA1$cI1"}, {"$aB1$cJ1"}, {"$aC1$cK1"}});
+  const QStringList nos = column("SELECT marc_rec_no FROM marc ORDER BY marc_rec_no");
+  ASSERT_EQ(nos.size(), 3);
+  exec("CREATE TABLE keeper (marc_rec_no VARCHAR(20) REFERENCES marc (marc_rec_no))");
+  exec("INSERT INTO keeper VALUES ('" + nos[1] + "')");
+  exec("DELETE FROM log_detl");
+  const auto res = remove("B1");
+  EXPECT_EQ(int(res.outcome), int(Outcome::Done));
+  EXPECT_EQ(res.records, 3);
+  EXPECT_EQ(column("SELECT marc_rec_no FROM marc"), QStringList{nos[1]});
+  EXPECT_EQ(count("SELECT count(*) FROM marc_data WHERE marc_rec_no = '" + nos[1] + "'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM marc_data"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM marc_idx WHERE marc_rec_no <> '" + nos[1] + "'"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM indi_acct"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM log_detl WHERE log_type = '10012'"), 3);
+  EXPECT_TRUE(progress.contains(u8("正在删除不需要的MARC 3/3")));
+}
+
 TEST_P(AcceptDelete, AFailingDeleteOrALoanLeavesTheBatchWhole) {
   accept("B1", {{"$aA1$bA1$cI1", "$aA2$bA2$cI1"}});
   const qint64 copies = count("SELECT count(*) FROM indi_acct");

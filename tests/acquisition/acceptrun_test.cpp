@@ -402,6 +402,32 @@ TEST_P(AcceptRun, ARecordTheDatabaseCannotHoldIsLoggedWithoutABox) {
   EXPECT_FALSE(log[2].startsWith(u8("MARC")));
 }
 
+// A record that the call-number field and the new number make too long
+// for ISO 2709 is refused as the save refuses it, logged without a box
+// before its transaction begins; the next record is stored.
+TEST_P(AcceptRun, ARecordTooLongOnceNumberedIsLoggedWithoutABox) {
+  auto longRecord = [](int filler) {
+    QVector<F> f = cn("Long", {"$aL1$cI1"});
+    for (int i = 0; i < 10; ++i) f << F{QStringLiteral("3%1").arg(10 + i), "  $a" + QString(9000, u'x')};
+    f << F{"330", "  $a" + QString(filler, u'y')};
+    return iso("C", f);
+  };
+  // The leader's length, in the file's bytes.
+  const int built = longRecord(100).left(5).toInt();
+  const QString big = longRecord(100 + 99990 - built);
+  ASSERT_EQ(big.left(5).toInt(), 99990);
+  const auto res = runLines({big + iso("C", cn("Short", {"$aS1$cJ1"}))});
+  EXPECT_EQ(res.read, 2);
+  EXPECT_EQ(res.kept, 1);
+  EXPECT_TRUE(askedTexts().isEmpty()) << askedTexts().join(u'\n').toStdString();
+  EXPECT_EQ(column("SELECT m_title FROM marc"), QStringList{u8("Short.某人")});
+  EXPECT_EQ(column("SELECT prop_no FROM indi_acct"), QStringList{"S1"});
+  const QStringList log = logLines(res.logPath);
+  ASSERT_GE(log.size(), 2);
+  EXPECT_TRUE(log[1].startsWith(u8("MARC写入错误|题名:Long.某人"))) << log[1].toStdString();
+  EXPECT_TRUE(log[1].endsWith(u8("记录长度超过99999字节，不能保存！"))) << log[1].toStdString();
+}
+
 TEST_P(AcceptRun, StopFinishesTheLineInHand) {
   QString five;
   for (int i = 1; i <= 5; ++i) five += iso("C", cn(QStringLiteral("S%1").arg(i), {QStringLiteral("$aS%1").arg(i)}));
@@ -410,6 +436,39 @@ TEST_P(AcceptRun, StopFinishesTheLineInHand) {
   EXPECT_EQ(res.read, 5);
   EXPECT_EQ(res.kept, 5);
   EXPECT_EQ(count("SELECT count(*) FROM marc"), 5);
+}
+
+// A record is stored whole or not at all: when its commit fails (a
+// constraint checked only then), neither it nor its call numbers, copies,
+// workload or log stay, and the run goes on with the next one.
+TEST_P(AcceptRun, ARecordWhoseCommitFailsLeavesNothingOfItself) {
+  exec("CREATE TABLE trap_target (id INTEGER PRIMARY KEY)");
+  exec("CREATE TABLE trap (id INTEGER REFERENCES trap_target (id) DEFERRABLE INITIALLY DEFERRED)");
+  if (GetParam() == Backend::SQLite) {
+    exec("CREATE TRIGGER trap_copy AFTER INSERT ON indi_acct WHEN NEW.prop_no = 'T2' BEGIN "
+         "INSERT INTO trap VALUES (1); END");
+  } else {
+    exec("CREATE FUNCTION trap_copy() RETURNS trigger AS $$ BEGIN IF NEW.prop_no = 'T2' THEN "
+         "INSERT INTO trap VALUES (1); END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    exec("CREATE TRIGGER trap_copy AFTER INSERT ON indi_acct FOR EACH ROW EXECUTE FUNCTION "
+         "trap_copy()");
+  }
+  const auto res = runLines({iso("C", cn("T", {"$aT1$bT1$cT9", "$aT2$bT2$cT9"})) +
+                             iso("C", cn("U", {"$aU1$bU1$cU9"}))});
+  EXPECT_EQ(res.read, 2);
+  EXPECT_EQ(res.kept, 1);
+  EXPECT_EQ(res.copies, 1);
+  EXPECT_EQ(column("SELECT m_title FROM marc"), QStringList{u8("U.某人")});
+  EXPECT_EQ(column("SELECT prop_no FROM indi_acct"), QStringList{"U1"});
+  EXPECT_EQ(column("SELECT prop_no FROM item"), QStringList{"U1"});
+  EXPECT_EQ(column("SELECT call_no FROM call_no_lst"), QStringList{"U9"});
+  EXPECT_EQ(count("SELECT count(*) FROM log_detl WHERE log_type = '10010'"), 1);
+  EXPECT_EQ(column("SELECT kind, volume FROM wkr_job_qty WHERE job_type = '110'"),
+            QStringList{"1|1"});
+  EXPECT_EQ(count("SELECT count(*) FROM trap"), 0);
+  const QStringList log = logLines(res.logPath);
+  ASSERT_GE(log.size(), 2);
+  EXPECT_TRUE(log[1].startsWith(u8("MARC写入错误|题名:T.某人"))) << log[1].toStdString();
 }
 
 TEST_P(AcceptRun, RefusalsBeforeTheRun) {

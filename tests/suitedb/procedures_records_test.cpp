@@ -168,6 +168,43 @@ TEST_P(RecordProcedures, ACatalogueRecordNamedByAnotherModuleIsRefusedWithItsHol
   EXPECT_EQ(rows(kBib, "0000000001"), "0/0/0");
 }
 
+// Many records at once (LIB_DB_CallProcRows): each record a holder names
+// stays whole, as its own call's refusal would leave it; the others lose
+// their rows and links, also past one chunk of numbers.
+TEST_P(RecordProcedures, ManyCatalogueRecordsGoAtOnceExceptThoseAHolderKeeps) {
+  const char *const holders[] = {"indi_acct",     "item",          "order_record",
+                                 "order_check",   "m_peri_ord_detl", "peri_ord_detl",
+                                 "bk_prsn_exch_lst", "prsn_exch_detl"};
+  QVector<QVector<QVariant>> calls;
+  auto no = [](int i) { return QStringLiteral("%1").arg(i, 10, 10, QChar(u'0')); };
+  const int total = 300;
+  for (int i = 1; i <= total; ++i) {
+    record(kBib, no(i));
+    calls << QVector<QVariant>{no(i)};
+  }
+  int held = 0;
+  for (const char *table : holders) {
+    const QString t = QString::fromLatin1(table), n = no(++held * 31);
+    sql(t == "order_check"
+            ? "INSERT INTO order_check (chk_batch_no, marc_rec_no) VALUES ('B1', '" + n + "')"
+        : t == "indi_acct" || t == "item"
+            ? "INSERT INTO " + t + " (prop_no, marc_rec_no) VALUES ('P" + n + "', '" + n + "')"
+            : "INSERT INTO " + t + " (marc_rec_no) VALUES ('" + n + "')");
+  }
+  sql("INSERT INTO marc_au (marc_rec_no, au_marc_rec_no, field, link_serial) VALUES ('" + no(2) +
+      "', 'A1', '701', 1), ('" + no(31) + "', 'A1', '701', 2)");
+  sql("INSERT INTO lc_class (marc_rec_no) VALUES ('" + no(2) + "')");
+  calls << QVector<QVariant>{no(2)};  // a number twice
+  ASSERT_EQ(LIB_DB_CallProcRows("BM_DeleteWholeMarc", calls), 0) << g_strErrText.toStdString();
+  for (int i = 1; i <= total; ++i) {
+    const bool kept = i % 31 == 0 && i / 31 <= held;
+    ASSERT_EQ(rows(kBib, no(i)), kept ? "1/2/2" : "0/0/0") << i;
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM marc_au"), 1);
+  EXPECT_EQ(of("marc_au", no(31)), 1);
+  EXPECT_EQ(of("lc_class", no(2)), 0);
+}
+
 TEST_P(RecordProcedures, UnitingMovesTheSourcesCopiesCallNumbersAndWorkSpaceRows) {
   record(kBib, "0000000001");
   record(kBib, "0000000002");

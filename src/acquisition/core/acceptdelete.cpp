@@ -89,24 +89,60 @@ BatchDeleteResult intDeleteAcceptBatch(const QString &batch,
   }
   const int n = rows.lngRecordCount;
   res.records = n;
-  for (int i = 0; i < n; ++i) {
-    show(u8("正在删除不需要的MARC ") + QString::number(i + 1) + u8("/") + QString::number(n));
+  // The records in a few statements where the database can; else one
+  // call each, a record that keeps copies of another batch staying, its
+  // refusal undoing only itself.
+  QVector<QVector<QVariant>> records;
+  records.reserve(n);
+  for (int i = 0; i < n; ++i) records << QVector<QVariant>{rows.text(0, i)};
+  const int together = n > 0 ? LIB_DB_CallProcRows(QStringLiteral("BM_DeleteWholeMarc"), records) : 0;
+  if (together < 0) {
+    const DbSharedState failure = saveDbSharedState();
+    tx.rollback();
+    restoreDbSharedState(failure);
+    LIB_ReportError();
+    res.outcome = BatchDeleteResult::Outcome::Failed;
+    return res;
+  }
+  // The workload and log rows wait, where writes can, to go with the
+  // commit in one round trip; when one is refused there, they are written
+  // again one by one, each failure let go.
+  const bool waiting = together == 0 && LIB_DB_DeferWrites();
+  auto countRecord = [&](int i) {
     const QString no = rows.text(0, i);
-    {
-      // A record that keeps copies of another batch stays; its refusal
-      // undoes only itself.
-      DbTransaction sp;
-      DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
-      call.text(no);
-      if (sp.begun() && LIB_DB_Run(call) == 0) sp.commit();
-      else sp.rollback();
-      LIB_DB_ClearError();
-    }
     const int c = intBatchCopyFigure(rows.value(1, i).toInt(), rows.value(2, i).toInt());
     if (intAddWorkerJobQty(QStringLiteral("112"), 1, c, rows.value(3, i).toDouble()) != 0)
       LIB_DB_ClearError();
     if (intWriteOperLog(QStringLiteral("10012"), no, {}, {}, {}, batch, QString::number(c)) != 0)
       LIB_DB_ClearError();
+  };
+  for (int i = 0; i < n; ++i) {
+    show(u8("正在删除不需要的MARC ") + QString::number(i + 1) + u8("/") + QString::number(n));
+    if (together != 0) {
+      // A record that keeps copies of another batch stays; its refusal
+      // undoes only itself.
+      DbTransaction sp;
+      DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
+      call.text(rows.text(0, i));
+      if (sp.begun() && LIB_DB_Run(call) == 0) sp.commit();
+      else sp.rollback();
+      LIB_DB_ClearError();
+    }
+    countRecord(i);
+  }
+  if (waiting) {
+    const int committed = tx.commitDeferred();
+    if (committed > 0) {
+      show(u8("验收记录成功删除"));
+      return res;
+    }
+    if (committed < 0) {
+      LIB_ReportError();
+      res.outcome = BatchDeleteResult::Outcome::Failed;
+      return res;
+    }
+    LIB_DB_DropDeferred();
+    for (int i = 0; i < n; ++i) countRecord(i);
   }
   if (tx.commit() != 0) {
     LIB_ReportError();

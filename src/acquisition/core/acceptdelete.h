@@ -3,7 +3,8 @@
 // rows no copy outside the batch still carries, and its copies, in one
 // transaction; then each record that had copies in the batch removed
 // through BM_DeleteWholeMarc (which keeps a record that still has copies
-// of other batches), with job 112 and log 10012 per record.
+// of other batches; many at once where the database can), with job 112
+// and log 10012 per record.
 //
 // A batch of which a copy is on loan (a lend_lst row) is refused whole,
 // naming the accession number. Nothing runs the message loop inside the

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
@@ -52,6 +54,15 @@ int runInSavepoint(DbStatement &st, QString *sql, QString *error) {
     return -1;
   }
   return 0;
+}
+
+// A statement of a rule as the caller writes them: in a savepoint, or
+// queued (a refusal there is no log line: the caller runs them again).
+int runWrite(DbStatement &st, AcceptWrites writes, QString *sql, QString *error) {
+  if (writes == AcceptWrites::OneByOne) return runInSavepoint(st, sql, error);
+  if (LIB_DB_Run(st) == 0) return 0;
+  LIB_DB_ClearError();
+  return -1;
 }
 
 // An empty text goes in as NULL, as the suite's database reads ''.
@@ -196,21 +207,45 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
   if (callNo.isEmpty()) return callNo;
   DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no like ");
   st.text(callNo + u'%');
-  typSelectResult found;
-  QSet<QString> used(taken.cbegin(), taken.cend());
-  if (LIB_DB_Select(st, found) == 0) {
-    for (int i = 0; i < found.lngRecordCount; ++i) used.insert(found.text(0, i));
-  } else {
+  typSelectTexts found;
+  if (LIB_DB_SelectTexts(st, found) != 0) {
     // The insert meets the duplicate, if there is one, and logs it.
     LIB_DB_ClearError();
+    found = typSelectTexts();
   }
-  if (used.isEmpty()) return callNo;
-  QString result = callNo;
-  for (qint64 n = 1; used.contains(result); ++n)
-    result = callNo + opt.callNoSplit + QString::number(n);
-  if (result != callNo)
-    logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
-                     u8("|原索书号：") + callNo + u8("|新索书号：") + result);
+  // Only the call number itself and its variants (the separator and a
+  // counter in its own digits) can be met: the counters taken are marked,
+  // and the first free one is the answer. A counter above the number of
+  // values read cannot be the first free one.
+  const QString prefix = callNo + opt.callNoSplit;
+  const QVector<QString> none;
+  const QVector<QString> &stored = found.intFieldCount > 0 ? found.arrText[0] : none;
+  const qsizetype values = stored.size() + taken.size();
+  std::vector<bool> counter(size_t(values) + 2, false);
+  bool self = false;
+  auto mark = [&](const QString &v) {
+    if (v == callNo) {
+      self = true;
+      return;
+    }
+    if (v.size() <= prefix.size() || !v.startsWith(prefix)) return;
+    const QStringView digits = QStringView(v).mid(prefix.size());
+    if (digits[0] < u'1' || digits[0] > u'9' || digits.size() > 18) return;
+    qint64 n = 0;
+    for (const QChar d : digits) {
+      if (d < u'0' || d > u'9') return;
+      n = n * 10 + (d.unicode() - u'0');
+    }
+    if (n < qint64(counter.size())) counter[size_t(n)] = true;
+  };
+  for (const QString &v : stored) mark(v);
+  for (const QString &v : taken) mark(v);
+  if (!self) return callNo;
+  size_t n = 1;
+  while (counter[n]) ++n;
+  const QString result = prefix + QString::number(n);
+  logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
+                   u8("|原索书号：") + callNo + u8("|新索书号：") + result);
   return result;
 }
 
@@ -265,7 +300,7 @@ void subSetCallNoFields(AcceptRecord &rec, const AcceptOptions &opt, const Accep
   }
 }
 
-void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
+bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log, AcceptWrites writes) {
   for (const typCallNoPair &p : rec.callNos) {
     const QString &callNo = p.strNewCallNo;
     const QString scheme = callNo >= u"A" && callNo <= u"[" ? u8("中图法") : u8("科图法");
@@ -281,16 +316,20 @@ void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log) {
     value(call, strGetCircTypeByClass(clsId, callNo)).text(rec.marc.strMarcNo);
     for (int i = 0; i < 6; ++i) call.number(0);
     QString sql, error;
-    if (runInSavepoint(call, &sql, &error) != 0)
+    if (runWrite(call, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return false;
       logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
                        u8("|索书号：") + callNo + u8("|") + sql + u8("|") + error);
+    }
   }
+  return true;
 }
 
-int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log) {
+int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log,
+                    AcceptWrites writes) {
   // The server's clock read once for all of the record's copies, not a
   // round trip a copy; they are stamped alike.
-  const QString checkTime = varGetSysValue(9).toString();
+  const QString checkTime = rec.checkTime.isEmpty() ? varGetSysValue(9).toString() : rec.checkTime;
   const QString today = checkTime.left(10);
   const QString worker = varGetSysValue(4).toString();
   const QString &no = rec.marc.strMarcNo;
@@ -328,7 +367,8 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                        u8("|") + error);
     };
     QString sql, error;
-    if (runInSavepoint(ins, &sql, &error) != 0) {
+    if (runWrite(ins, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return -1;
       failure("财产错误", sql, error);
       continue;
     }
@@ -351,7 +391,10 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
                                  today};
     for (const QString &t : itemTexts) value(item, t).append(u",");
     item.decimal(c.dblCopyPrice).append(u")");
-    if (runInSavepoint(item, &sql, &error) != 0) failure("条码错误", sql, error);
+    if (runWrite(item, writes, &sql, &error) != 0) {
+      if (writes == AcceptWrites::Queued) return -1;
+      failure("条码错误", sql, error);
+    }
   }
   return written;
 }

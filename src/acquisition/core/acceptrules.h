@@ -11,7 +11,8 @@
 // failed statement is one log line with the statement and the database's
 // error, and the rule goes on with the next item. Each statement runs in a
 // savepoint of the caller's transaction, so a refusal undoes only itself
-// on PostgreSQL too.
+// on PostgreSQL too; or, where writes can wait (LIB_DB_DeferWrites), all of
+// them are queued for the caller's commit (AcceptWrites::Queued).
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,9 @@ struct AcceptRecord {
   QString title, author;
   double price = 0;
   QString asordNo;
+  // The server's clock for the record, read once: its cataloguing date and
+  // its copies' stamps. Empty: intInsertCopies reads it.
+  QString checkTime;
   QVector<typAcceptCopy> copies;
   QVector<typCallNoPair> callNos;
   // Order matching only.
@@ -114,12 +118,24 @@ void subSetCallNoFields(AcceptRecord &rec, const AcceptOptions &opt, const Accep
 QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, const QString &callNo,
                           const QStringList &taken, const AcceptLogLine &log);
 
-// One call_no_lst row per entry, through insert_call_no_lst.
-void subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log);
+// How the rows of the two rules below are written. OneByOne: each
+// statement in a savepoint of its own, a refusal logged and undone alone.
+// Queued: each statement left waiting (LIB_DB_DeferWrites) to go with the
+// caller's commit in one round trip; nothing is logged, and when one is
+// refused there none of them stands and the caller writes them again one
+// by one, to meet and log the refusal where it belongs.
+enum class AcceptWrites { OneByOne, Queued };
+
+// One call_no_lst row per entry, through insert_call_no_lst. False only
+// when a queued statement was refused at once (the caller goes one by one).
+bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log,
+                     AcceptWrites writes = AcceptWrites::OneByOne);
 
 // The indi_acct rows (and item rows for status 41 and 43); the number of
-// indi_acct rows written.
-int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log);
+// indi_acct rows written (queued), or -1 when a queued statement was
+// refused at once.
+int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log,
+                    AcceptWrites writes = AcceptWrites::OneByOne);
 
 // Order matching, which the run does not do.
 QString strNewOrderCheckNo(AcceptRecord &rec, const QString &orderNo);

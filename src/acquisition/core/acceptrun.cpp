@@ -12,6 +12,7 @@
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
+#include "common/errorreport.h"
 #include "common/rights.h"
 #include "common/strutil.h"
 #include "common/textlog.h"
@@ -56,6 +57,34 @@ bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
 QString firstSub(const typMarcRecord &r, const char *spec) {
   subResetFieldCursor();
   return strGetNextSubField(r, QString::fromLatin1(spec));
+}
+
+// What else the save refuses a new record for, by its own rules, in the
+// words of its message: found before the record's transaction holds the
+// database, so that no message waits inside it. "" when the save takes it.
+QString strSaveRefusal(const typMarcRecord &r) {
+  for (const QString *head : {&r.strLeader, &r.strMarcType, &r.strDocType, &r.strLangCode,
+                              &r.strCountryCode, &r.strUseFlag})
+    if (const QString cause = strUnstorableText(*head); !cause.isEmpty())
+      return u8("记录的头信息含有") + cause + u8("，记录不能保存！");
+  if (r.strData.contains(u'\r') || r.strData.contains(u'\n'))
+    return u8("记录含有换行符（CR或LF），记录不能保存！");
+  // As it stands, and with the 001 the save gives it (an edit that would
+  // make the record too long is refused).
+  typMarcRecord numbered = r;
+  intDeleteField(numbered, QStringLiteral("001"));
+  if (intAppendField(numbered, NewFieldEntry(QStringLiteral("001"), QString(), QString(10, u'0'))) != 0)
+    return u8("记录长度超过99999字节，不能保存！");
+  const typMarcRecord *const forms[] = {&r, &numbered};
+  for (const typMarcRecord *form : forms) {
+    typIso2709Fit fit;
+    if (blnFitsIso2709(*form, &fit)) continue;
+    if (fit.intField >= 0 && fit.intField < form->arrDir.size())
+      return u8("字段") + form->arrDir[fit.intField].strTag +
+             u8("的长度超过9999字节，记录不能保存！");
+    return u8("记录长度超过99999字节，不能保存！");
+  }
+  return {};
 }
 
 }  // namespace
@@ -223,7 +252,10 @@ bool blnPrepareVendorRecord(AcceptRecord &rec, bool unicode, const QString &marc
   } else {
     rec.price = dblFirstNumber(firstSub(r, "010d"));
   }
-  r.strCataDate = varGetSysValue(1).toString();
+  // The server's clock once for the record: its date here, its copies'
+  // stamps later.
+  rec.checkTime = varGetSysValue(9).toString();
+  r.strCataDate = rec.checkTime.left(10);
   r.strCataOper = varGetSysValue(4).toString();
   r.intKind = MarcKindBiblio;
   r.strDocType = docType;
@@ -333,52 +365,33 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
     };
     // A record the database cannot hold as it is goes to the log with the
     // reason, without a message: the run goes on.
-    const QString unstorable = strUnstorableText(r.strData);
+    QString unstorable = strUnstorableText(r.strData);
+    if (unstorable.isEmpty()) unstorable = strSaveRefusal(r);
     if (!unstorable.isEmpty()) {
       saveFailure(QString(), unstorable);
       return true;
     }
+    // One transaction a record: its save, call numbers, copies, workload
+    // and log stand or fall together, so that no record is left half
+    // written and no copy is stored under a record that is not. The save's
+    // own checks and messages come before it writes anything.
+    DbTransaction tx;
+    if (!tx.begun()) {
+      const DbSharedState failure = saveDbSharedState();
+      LIB_ReportError();
+      saveFailure(failure.strSQL, failure.strErrText);
+      return true;
+    }
     if (intSaveMarc(r, 0) != 0) {  // reported by the save
-      saveFailure(g_strSQL, g_strErrText);
+      const DbSharedState failure = saveDbSharedState();
+      tx.rollback();
+      saveFailure(failure.strSQL, failure.strErrText);
       LIB_DB_ClearError();
       return true;
     }
     const QString no = r.strMarcNo;
-    int written = 0;
-    {
-      DbTransaction tx;
-      if (tx.begun()) {
-        if (hasCallNo) subInsertCallNo(rec, log);
-        written = intInsertCopies(rec, opt, log);
-      }
-      if (!tx.begun() || (!req.saveMarc && written == 0)) {
-        tx.rollback();
-        DbTransaction removal;
-        if (removal.begun()) {
-          DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
-          call.text(no);
-          DbTransaction sp;
-          if (!sp.begun() || LIB_DB_Run(call) != 0 || sp.commit() != 0) {
-            const DbSharedState failure = saveDbSharedState();
-            sp.rollback();
-            restoreDbSharedState(failure);
-            log(u8("删除MARC 错误|题名:") + rec.title + u8("|责任者:") + rec.author +
-                u8("|ISBN:") + isbn + u8("|MARC号:") + no + u8("|") + g_strSQL + u8("|") +
-                g_strErrText);
-            LIB_DB_ClearError();
-          }
-          // A removed record counts for no work; its log entry stays.
-          if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
-                              QStringLiteral("0")) != 0)
-            LIB_DB_ClearError();
-          if (removal.commit() != 0) LIB_DB_ClearError();
-        } else {
-          LIB_DB_ClearError();
-        }
-        return true;
-      }
-      ++res.kept;
-      res.copies += written;
+    // The record's count of work and its log entry, once its copies are in.
+    auto countWork = [&](int written) {
       double price = 0;
       subAcceptVolume(rec, written, &volume, &price);
       rec.price = price;
@@ -387,13 +400,80 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
       if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
                           QString::number(volume)) != 0)
         LIB_DB_ClearError();
-      if (tx.commit() != 0) {
-        saveFailure(g_strSQL, g_strErrText);
-        LIB_DB_ClearError();
-        --res.kept;
-        res.copies -= written;
+    };
+    auto committed = [&](int written) {
+      ++res.kept;
+      res.copies += written;
+    };
+    auto commitFailed = [&] {
+      const DbSharedState failure = saveDbSharedState();
+      saveFailure(failure.strSQL, failure.strErrText);
+      LIB_DB_ClearError();
+    };
+
+    // Where writes can wait, all of the record's rows go with its commit in
+    // one round trip, as though every copy were taken; when one is refused
+    // none of them stands and they are written again one by one below.
+    if (!rec.copies.isEmpty() && LIB_DB_DeferWrites()) {
+      const int all = int(rec.copies.size());
+      int sent = 0;
+      if ((!hasCallNo || subInsertCallNo(rec, log, AcceptWrites::Queued)) &&
+          intInsertCopies(rec, opt, log, AcceptWrites::Queued) == all) {
+        countWork(all);
+        sent = tx.commitDeferred();
+      }
+      if (sent > 0) {
+        committed(all);
+        return true;
+      }
+      if (sent < 0) {  // nothing of the record stays
+        commitFailed();
+        return true;
+      }
+      LIB_DB_DropDeferred();
+    }
+
+    int written = 0;
+    {
+      // The call numbers and copies, undone together when no copy stays.
+      DbTransaction copies;
+      if (!copies.begun()) {
+        commitFailed();
+        return true;
+      }
+      if (hasCallNo) subInsertCallNo(rec, log);
+      written = intInsertCopies(rec, opt, log);
+      if (!req.saveMarc && written == 0) copies.rollback();
+      else if (copies.commit() != 0) {
+        commitFailed();
+        return true;
       }
     }
+    if (!req.saveMarc && written == 0) {
+      DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
+      call.text(no);
+      DbTransaction sp;
+      if (!sp.begun() || LIB_DB_Run(call) != 0 || sp.commit() != 0) {
+        const DbSharedState failure = saveDbSharedState();
+        sp.rollback();
+        restoreDbSharedState(failure);
+        log(u8("删除MARC 错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
+            isbn + u8("|MARC号:") + no + u8("|") + g_strSQL + u8("|") + g_strErrText);
+        LIB_DB_ClearError();
+      }
+      // A removed record counts for no work; its log entry stays.
+      if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
+                          QStringLiteral("0")) != 0)
+        LIB_DB_ClearError();
+      if (tx.commit() != 0) LIB_DB_ClearError();
+      return true;
+    }
+    countWork(written);
+    if (tx.commit() != 0) {
+      commitFailed();
+      return true;
+    }
+    committed(written);
     return true;
   };
 

@@ -10,11 +10,11 @@
 // one is no record, and an empty record ends its line. Stop is asked before
 // each line, so the records of a line are all finished.
 //
-// Per record, three transactions at most: the save alone (a new number,
-// its own commit); then its call numbers, copies, workload and log; when
-// no copy was written and records without copies are not kept, that one
-// is rolled back and a third removes the record and writes its log. A
-// record is stored before its copies; nothing spans two records.
+// Per record, one transaction: the save (a new number), its call numbers,
+// copies, workload and log. When no copy was written and records without
+// copies are not kept, the call numbers and copies are undone, the record
+// removed and its log written, in the same transaction. A record is
+// stored whole with its copies or not at all; nothing spans two records.
 //
 // Plain code: the window is the host.
 
