@@ -4,11 +4,13 @@
 //
 // Per file and backend it prints: the rows/s imported, with the number
 // draws, the saves and the two calls (the tie and the order row, with the
-// commit) timed apart; beside it the bare save of the same records
-// (intSaveMarc mode 0, a transaction of its own with its number) in the
-// same run, and the ratio; and the peak memory (VmHWM) as a multiple of
-// the file's size (for the .xlsx, of its unpacked sheet and strings), whole
-// and as its growth over what the process held before opening the file. Each
+// commit) timed apart, and the bare save of the same records (intSaveMarc
+// mode 0, a transaction of its own with its number), each in a child of its
+// own; then the import again with the bare save of a third as many records
+// after each of its slices of 500 rows, and the ratio of those two; and
+// the peak memory (VmHWM) as a multiple of the file's size (for the .xlsx,
+// of its unpacked sheet and strings), whole and as its growth over what the
+// process held before opening the file. Each
 // run is a child process of its own, so that each peak is its own and no
 // connection crosses a fork.
 
@@ -81,6 +83,12 @@ bool connect(const QString &dsn) {
   return LIB_DB_Connect() == 0 && intInitMarcIdxParam() == 0;
 }
 
+// A child's part: the bare save alone, the import alone, or the import
+// with a bare save of a third as many records after each of its slices of
+// 500 rows, so that both meet the same load of the machine, which moves a
+// great deal over a run.
+enum class Part { Bare, Import, Paired };
+
 struct Figures {
   double rate = 0, bareRate = 0;
   double drawMs = 0, saveMs = 0, callMs = 0;
@@ -90,7 +98,7 @@ struct Figures {
   bool ok = false;
 };
 
-Figures run(const QString &file, int kind, double size, const QString &dsn, bool bare,
+Figures run(const QString &file, int kind, double size, const QString &dsn, Part part,
             const QString &cata) {
   Figures f;
   if (!connect(dsn)) {
@@ -124,20 +132,34 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, bool
     std::fprintf(stderr, "the file did not open whole\n");
     return f;
   }
+  // The bare save of one mapped row: the record built and saved.
+  auto bareSave = [](QVector<typSubFieldValue> pairs) {
+    typMarcRecord r;
+    r.strMarcType = "C";
+    r.strDocType = "01";
+    if (intBuildMarcFromFields(pairs, r) != 0) return false;
+    r.intKind = MarcKindAcqPool;
+    intSortFields(r);
+    return intSaveMarc(r, 0) == 0;
+  };
+  // The paired bare saves' rows, mapped before the clock starts.
+  QVector<QVector<typSubFieldValue>> pairedRows;
+  if (part == Part::Paired) {
+    auto &rs = *source.rstAsord;
+    int i = 0;
+    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext(), ++i) {
+      acq::MappedRow m;
+      if (i % 3 == 0 && acq::blnMapSourceRow(format, rs, m, nullptr)) pairedRows << m.pairs;
+    }
+  }
   QElapsedTimer t;
   t.start();
-  if (bare) {
+  if (part == Part::Bare) {
     auto &rs = *source.rstAsord;
     for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
       acq::MappedRow m;
       acq::blnMapSourceRow(format, rs, m, nullptr);
-      typMarcRecord r;
-      r.strMarcType = "C";
-      r.strDocType = "01";
-      if (intBuildMarcFromFields(m.pairs, r) != 0) return f;
-      r.intKind = MarcKindAcqPool;
-      intSortFields(r);
-      if (intSaveMarc(r, 0) != 0) return f;
+      if (!bareSave(m.pairs)) return f;
       ++f.imported;
     }
     f.bareRate = f.imported / (t.nsecsElapsed() / 1e9);
@@ -150,11 +172,24 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, bool
     acq::OrderImportCallbacks cb;
     cb.events = [] { QCoreApplication::processEvents(); };
     cb.askContinue = [](const QString &) { return false; };
+    qint64 bareNs = 0;
+    int bareDone = 0;
+    bool bareFailed = false;
+    if (part == Part::Paired)
+      cb.progress = [&](int done) {
+        if (done == 0 || done % 500 != 0) return;
+        QElapsedTimer b;
+        b.start();
+        for (int k = 0; k < 500 / 3 && bareDone < pairedRows.size(); ++k)
+          if (!bareSave(pairedRows[bareDone++])) bareFailed = true;
+        bareNs += b.nsecsElapsed();
+      };
     const auto res = acq::intTransMacrAndFixed(format, *source.rstAsord, p, cb);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (res.outcome != acq::OrderImportResult::Outcome::Done) return f;
+    const double s = (t.nsecsElapsed() - bareNs) / 1e9;
+    if (res.outcome != acq::OrderImportResult::Outcome::Done || bareFailed) return f;
     f.imported = res.imported;
     f.rate = res.imported / s;
+    if (part == Part::Paired) f.bareRate = bareDone / (bareNs / 1e9);
     f.drawMs = res.drawNs / 1e6;
     f.saveMs = res.saveNs / 1e6;
     f.callMs = res.callNs / 1e6;
@@ -167,7 +202,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, bool
   return f;
 }
 
-Figures inChild(const QString &file, int kind, double size, const QString &dsn, bool bare,
+Figures inChild(const QString &file, int kind, double size, const QString &dsn, Part part,
                 const QString &cata) {
   int fds[2];
   Figures f;
@@ -175,7 +210,7 @@ Figures inChild(const QString &file, int kind, double size, const QString &dsn, 
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const Figures got = run(file, kind, size, dsn, bare, cata);
+    const Figures got = run(file, kind, size, dsn, part, cata);
     if (write(fds[1], &got, sizeof got) != ssize_t(sizeof got)) _exit(2);
     _exit(0);
   }
@@ -231,21 +266,24 @@ int main(int argc, char **argv) {
       const QString dsn = backend ? QString::fromUtf8(pg)
                                   : dir.filePath(QStringLiteral("bench%1.db").arg(n));
       const QString cata = QStringLiteral("BENCH-%1-%2").arg(getpid()).arg(n++);
-      const Figures bare = inChild(file, kind, size, dsn, true, cata);
-      const Figures imp = inChild(file, kind, size, dsn, false, cata);
+      const Figures bare = inChild(file, kind, size, dsn, Part::Bare, cata);
+      const Figures imp = inChild(file, kind, size, dsn, Part::Import, cata);
+      const Figures paired = inChild(file, kind, size, dsn, Part::Paired, cata + "-P");
       const char *name = backend ? "PostgreSQL" : "SQLite";
       const char *what = k == 0 ? "CSV" : ".xlsx";
-      if (!bare.ok || !imp.ok) {
+      if (!bare.ok || !imp.ok || !paired.ok) {
         std::printf("%s %s: failed\n", name, what);
         continue;
       }
       std::printf("%s %s (%.1f MB%s): imported %.0f rows/s (draws %.0f ms, saves %.0f ms, calls "
-                  "%.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory %.2fx the "
-                  "file (the bare save's %.2fx), of which the growth after opening it %.2fx "
-                  "(the bare save's %.2fx)\n",
+                  "%.0f ms) and the bare save %.0f records/s, each alone; paired, the import "
+                  "%.0f rows/s against the bare save's %.0f between its slices: import/bare "
+                  "%.2f; peak memory %.2fx the file (the bare save's %.2fx), of which the growth "
+                  "after opening it %.2fx (the bare save's %.2fx)\n",
                   name, what, size / 1e6, k == 0 ? "" : " unpacked", imp.rate, imp.drawMs,
-                  imp.saveMs, imp.callMs, bare.bareRate, imp.rate / bare.bareRate, imp.peakTimes,
-                  bare.peakTimes, imp.growthTimes, bare.growthTimes);
+                  imp.saveMs, imp.callMs, bare.bareRate, paired.rate, paired.bareRate,
+                  paired.rate / paired.bareRate, imp.peakTimes, bare.peakTimes, imp.growthTimes,
+                  bare.growthTimes);
       std::fflush(stdout);
     }
   }

@@ -1,7 +1,8 @@
 // The grid report beside the bare grid fill of the same rows: 100,000 rows
-// of 12 columns built and laid out to pages with the count and the first
-// preview page shown; 100 pages to PDF; 30,000 rows of 18 columns built and
-// sorted by one column; a user template applied to 30,000 rows.
+// of 12 columns built, their pages counted and the first preview page shown
+// (with the memory pages first touched meanwhile); the pages counted alone
+// and every page laid out; 100 pages to PDF; 30,000 rows of 18 columns
+// built and sorted by one column; a user template applied to 30,000 rows.
 //
 // On a database (SQLite on a temporary file, PostgreSQL on the database
 // ORVELT_BENCH_PG names, a conninfo, when it is set; argument 0 and 1): a
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 #include <xlsxwriter.h>
 
@@ -52,6 +55,14 @@
 
 namespace {
 
+// Memory pages the process touched for the first time so far: on a
+// machine where that is dear, a figure is bound by how much memory it fills.
+long pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 void fillInput(long rows, long cols) {
   orvelt::ui::subDimGridRpt(rows, cols);
   for (long c = 1; c <= cols; ++c) g_varGridRpt[0][c] = QString::fromUtf8("列%1").arg(c);
@@ -64,7 +75,9 @@ void fillInput(long rows, long cols) {
 
 void BM_BareGridFill(benchmark::State &state) {
   const int rows = int(state.range(0));
+  long faults = 0;
   for (auto _ : state) {
+    const long before = pageFaults();
     orvelt::ui::OGrid g;
     g.resize(1000, 700);
     g.setRedraw(false);
@@ -78,7 +91,9 @@ void BM_BareGridFill(benchmark::State &state) {
     g.setRedraw(true);
     g.show();
     QApplication::processEvents();
+    faults += pageFaults() - before;
   }
+  state.counters["faults"] = double(faults);
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_BareGridFill)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -98,13 +113,17 @@ using orvelt::reports::frmFlexPrint;
 static void BM_ReportFirstPreviewPage(benchmark::State &state) {
   const long rows = long(state.range(0));
   fillInput(rows, 12);
-  int pages = 0, painted = 0;
+  int pages = 0, painted = 0, laidOut = 0;
+  long faults = 0;
   for (auto _ : state) {
+    const long before = pageFaults();
     frmFlexPrint *w = open();
     w->menuPreview_Click();
     QApplication::processEvents();
     pages = w->vpOrder->pageCount();
     painted = w->vpOrder->paintedPages();
+    laidOut = w->document()->laidOutPages();
+    faults += pageFaults() - before;
     state.PauseTiming();
     w->close();
     delete w;
@@ -112,11 +131,15 @@ static void BM_ReportFirstPreviewPage(benchmark::State &state) {
   }
   state.counters["pages"] = pages;
   state.counters["painted"] = painted;
+  state.counters["laidout"] = laidOut;
+  state.counters["faults"] = double(faults);
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_ReportFirstPreviewPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The pages alone, without the preview that shows them.
+// The pages alone, without the preview that shows them: counted (what the
+// preview waits for), and every page laid out (what printing them all does,
+// a page at a time).
 static void BM_ReportLaidOut(benchmark::State &state) {
   const long rows = long(state.range(0));
   fillInput(rows, 12);
@@ -129,6 +152,25 @@ static void BM_ReportLaidOut(benchmark::State &state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * rows);
 }
 BENCHMARK(BM_ReportLaidOut)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_ReportEveryPageLaidOut(benchmark::State &state) {
+  const long rows = long(state.range(0));
+  fillInput(rows, 12);
+  int pages = 0;
+  frmFlexPrint *w = open();
+  for (auto _ : state) {
+    const auto doc = w->subPrintReport();
+    pages = doc->count();
+    size_t items = 0;
+    for (int p = 0; p < pages; ++p) items += doc->items(p)->size();
+    benchmark::DoNotOptimize(items);
+  }
+  w->close();
+  delete w;
+  state.counters["pages"] = pages;
+  state.SetItemsProcessed(int64_t(state.iterations()) * rows);
+}
+BENCHMARK(BM_ReportEveryPageLaidOut)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_ReportPagesToPdf(benchmark::State &state) {
   QTemporaryDir dir;

@@ -12,8 +12,8 @@
 // Batch changes, printed first for each backend: the field deletion, the
 // subfield deletion and the replacement over 10,000 records (every record
 // changed; ORVELT_BENCH_BATCH_RECORDS another count) in records/s beside
-// the bare save of as many records in the same run, with the progress
-// updates a second; the MARC-information change and the withdrawal with
+// the bare save of new records between the job's slices in the same run,
+// with the progress updates a second; the MARC-information change and the withdrawal with
 // every setting on over 20,000 members, and the plans of the withdrawal's
 // statements. ORVELT_BENCH_BATCH=0 leaves them out.
 //
@@ -706,20 +706,45 @@ double bareSave(int n, int offset) {
 
 struct JobFigure {
   double rate = 0, updatesPerSecond = 0;
+  double bareRate = 0;  // the bare save between its slices
   int saved = 0;
 };
 
-JobFigure timeJob(const QStringList &nos, std::function<bool(typMarcRecord &)> change) {
+// The job over the records in slices of 500, each slice followed by the
+// bare save of a third as many new records (numbered from *offset on), so
+// that the job and the bare save meet the same load of the machine, which
+// moves a great deal over a run: records/s of each over its own slices.
+// The progress counted as a whole run gives it (the last report of each
+// slice but the last left out).
+JobFigure timeJob(const QStringList &nos, std::function<bool(typMarcRecord &)> change,
+                  int *offset) {
+  constexpr qsizetype kSlice = 500;
   ws::BatchJob job;
   job.title = QStringLiteral("bench");
   job.change = std::move(change);
   job.saveUnchanged = true;
-  CountingHost host;
-  QElapsedTimer t;
-  t.start();
-  const ws::BatchResult r = ws::runBatchJob(nos, job, host);
-  const double s = seconds(t);
-  return {nos.size() / s, host.updates / s, r.saved};
+  JobFigure f;
+  double jobSeconds = 0, bareSeconds = 0;
+  int updates = 0, bare = 0;
+  for (qsizetype from = 0; from < nos.size(); from += kSlice) {
+    const QStringList slice = nos.mid(from, kSlice);
+    CountingHost host;
+    QElapsedTimer t;
+    t.start();
+    f.saved += ws::runBatchJob(slice, job, host).saved;
+    jobSeconds += seconds(t);
+    updates += host.updates - (from + kSlice < nos.size() ? 1 : 0);
+    const int k = int(qMax<qsizetype>(1, slice.size() / 3));
+    t.restart();
+    if (bareSave(k, *offset) <= 0) return {};
+    bareSeconds += seconds(t);
+    *offset += k;
+    bare += k;
+  }
+  f.rate = nos.size() / jobSeconds;
+  f.updatesPerSecond = updates / jobSeconds;
+  f.bareRate = bare / bareSeconds;
+  return f;
 }
 
 // The plan of a statement, its lines joined.
@@ -752,18 +777,27 @@ void batchFigures(const char *backend, const QString &dsn) {
     return;
   QStringList nos;
   if (ws::intWorkSpaceMemberNos(QStringLiteral("JOB"), nos) != 0 || nos.size() != n) return;
-  const JobFigure field = timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, "606"); });
-  const JobFigure sub = timeJob(nos, [](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, "2009"); });
+  int offset = n;
+  const JobFigure field = timeJob(
+      nos, [](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, "606"); }, &offset);
+  const JobFigure sub = timeJob(
+      nos, [](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, "2009"); }, &offset);
   const ws::SubFieldReplacement in{QStringLiteral("200a"), u8("中国"), u8("中华"), false};
-  const JobFigure rep = timeJob(nos, [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; });
-  const double bare2 = bareSave(n, n);
-  const double bare = (bare1 + bare2) / 2;
-  std::printf("%s batch jobs over %d records (records/s, share of the bare save %.0f and %.0f "
-              "records/s): field deletion %.0f (%.2f), subfield deletion %.0f (%.2f), replacement "
-              "%.0f (%.2f); progress updates/s %.1f, %.1f, %.1f\n",
-              backend, n, bare1, bare2, field.rate, field.rate / bare, sub.rate, sub.rate / bare,
-              rep.rate, rep.rate / bare, field.updatesPerSecond, sub.updatesPerSecond,
-              rep.updatesPerSecond);
+  const JobFigure rep = timeJob(
+      nos, [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; }, &offset);
+  if (field.saved != n || sub.saved != n || rep.saved != n) {
+    std::printf("%s batch jobs: not every record saved\n", backend);
+    return;
+  }
+  std::printf(
+      "%s batch jobs over %d records, stored first at %.0f records/s (records/s beside "
+      "the bare save between the job's slices, and the share of it): field deletion %.0f "
+      "against %.0f (%.2f), subfield deletion %.0f against %.0f (%.2f), replacement %.0f "
+      "against %.0f (%.2f); progress updates/s %.1f, %.1f, %.1f\n",
+      backend, n, bare1, field.rate, field.bareRate, field.rate / field.bareRate, sub.rate,
+      sub.bareRate, sub.rate / sub.bareRate, rep.rate, rep.bareRate, rep.rate / rep.bareRate,
+      field.updatesPerSecond, sub.updatesPerSecond, rep.updatesPerSecond);
+  std::fflush(stdout);
 
   // The withdrawal and the head change over twice as many members, each
   // with a copy and a circulation copy and a second data row.

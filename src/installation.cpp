@@ -84,6 +84,7 @@ void installProgramServices() {
     else if (window == QLatin1String("frmMoveBatch")) batches::openMoveBatch();
     else if (window == QLatin1String("frmExportTransfer")) batches::openExportTransfer();
     else if (window == QLatin1String("frmMissingProp")) batches::openMissingProp();
+    else if (window == QLatin1String("frmClsMaxIO")) callno::openClassSerialIo();
     else shell::subWindowNotBuilt(caption, window);
   };
   shell::neighbours().openAttachmentList = [] { attachments::openAttachmentList(); };

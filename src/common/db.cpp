@@ -441,6 +441,19 @@ int LIB_DB_CallProc(const QString &statement, int quoteMode) {
   return executeStatement(s, quoteMode, routine);
 }
 
+namespace {
+// The outcome of rows written in one statement: 0 written; otherwise made
+// one by one the rows give the failure they meet, and after a lost
+// transaction or connection nothing more can be written.
+int rowsWritten(bool written) {
+  if (written) return 0;
+  if (s_conn->transactionLost() || s_conn->lastError().connectionLost)
+    return failWith(ErrExecute, QStringLiteral("LIB_DB_CallProc"));
+  LIB_DB_ClearError();
+  return 1;
+}
+}  // namespace
+
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows) {
   LIB_DB_ClearError();
   if (!s_conn || rows.isEmpty()) return 1;
@@ -448,15 +461,17 @@ int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant
   for (const auto &row : rows)
     for (const QVariant &v : row)
       if (v.typeId() == QMetaType::QString && !blnLiteralIsText(v.toString())) return 1;
-  if (!orvelt::suitedb::insertIndexRows(*s_conn, procedure, rows)) {
-    // Made one by one the rows give the failure they meet; after a lost
-    // transaction or connection nothing more can be written.
-    if (s_conn->transactionLost() || s_conn->lastError().connectionLost)
-      return failWith(ErrExecute, QStringLiteral("LIB_DB_CallProc"));
-    LIB_DB_ClearError();
-    return 1;
-  }
-  return 0;
+  return rowsWritten(orvelt::suitedb::insertIndexRows(*s_conn, procedure, rows));
+}
+
+int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVariant> &values, int width) {
+  LIB_DB_ClearError();
+  if (!s_conn || values.isEmpty()) return 1;
+  for (const QVariant &v : values)
+    if (v.typeId() == QMetaType::QString &&
+        !strUnstorableText(*static_cast<const QString *>(v.constData())).isEmpty())
+      return 1;
+  return rowsWritten(orvelt::suitedb::insertIndexRows(*s_conn, procedure, values, width));
 }
 
 bool LIB_DB_DeferWrites() {

@@ -166,6 +166,8 @@ std::unique_ptr<orvelt::db::Connection> LIB_DB_ExchangeConnection(
 // last-error record filled, when the failure undid the open transaction or
 // lost the connection, so that no row can be written.
 int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVector<QVariant>> &rows);
+// The same with the rows' values one after another, width a row.
+int LIB_DB_CallProcRows(const QString &procedure, const QVector<QVariant> &values, int width);
 // After a failed call: true when the statement was refused for what it
 // holds (a duplicate key, a value a column or procedure does not take) and
 // the session's transaction goes on; false for the database's own failures

@@ -278,7 +278,25 @@ QString DbStatement::unstorableText(qsizetype *which) const {
 }
 
 QString strUnstorableText(QStringView text) {
-  if (text.contains(QChar(0))) return QStringLiteral("空字符（NUL）");
-  if (!text.isValidUtf16()) return QStringLiteral("不成对的代理字符（UTF-16）");
-  return {};
+  // One pass: every value of a save comes here, most of them plain. A NUL
+  // is named before a lone half, wherever each stands.
+  const char16_t *p = text.utf16();
+  const char16_t *const end = p + text.size();
+  // A pass without branches first, which the compiler runs many units at
+  // a time; only a text with a NUL or a surrogate is looked at closely.
+  unsigned suspect = 0;
+  for (const char16_t *q = p; q < end; ++q)
+    suspect |= unsigned(*q == 0) | unsigned((*q & 0xF800) == 0xD800);
+  if (!suspect) return {};
+  bool lone = false;
+  for (; p < end; ++p) {
+    const char16_t c = *p;
+    if (c == 0) return QStringLiteral("空字符（NUL）");
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+      ++p;  // a whole pair
+    else
+      lone = true;
+  }
+  return lone ? QStringLiteral("不成对的代理字符（UTF-16）") : QString();
 }

@@ -92,6 +92,12 @@ QString strCollapseBlanks(const QString &text) {
   const QChar *in = text.constData();
   while (b < e && in[b] == u' ') ++b;
   while (e > b && in[e - 1] == u' ') --e;
+  // Most texts (every key, once collapsed) have nothing to collapse.
+  if (b == 0 && e == text.size() && e > 0) {
+    qsizetype i = 1;
+    while (i < e && !(in[i] == u' ' && in[i - 1] == u' ')) ++i;
+    if (i >= e) return text;
+  }
   QString out(e - b, Qt::Uninitialized);
   QChar *const start = out.data();
   QChar *o = start;
@@ -104,15 +110,18 @@ QString strCollapseBlanks(const QString &text) {
 QString strTrimBlanksDbcs(const QString &text) {
   const QString t = strCollapseBlanks(text);
   const QChar *in = t.constData();
+  auto dropped = [&](qsizetype i) {
+    // After collapsing, the neighbours of a blank are never blanks.
+    return in[i] == u' ' && (blnIsDoubleByteChar(in[i - 1]) || blnIsDoubleByteChar(in[i + 1]));
+  };
+  qsizetype first = 0;
+  while (first < t.size() && !dropped(first)) ++first;
+  if (first == t.size()) return t;
   QString out(t.size(), Qt::Uninitialized);
   QChar *const start = out.data();
   QChar *o = start;
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    // After collapsing, the neighbours of a blank are never blanks.
-    if (in[i] == u' ' && (blnIsDoubleByteChar(in[i - 1]) || blnIsDoubleByteChar(in[i + 1])))
-      continue;
-    *o++ = in[i];
-  }
+  for (qsizetype i = 0; i < t.size(); ++i)
+    if (!dropped(i)) *o++ = in[i];
   out.truncate(o - start);
   return out;
 }

@@ -1,7 +1,7 @@
 #include "marc/marcfromfields.h"
 
 #include "common/codetables.h"
-#include "common/environment.h"
+#include "common/serverdate.h"
 #include "common/strutil.h"
 #include "marc/cataparam.h"
 #include "platform/gbk.h"
@@ -51,7 +51,8 @@ int intBuildMarcFromFields(QVector<typSubFieldValue> &list, typMarcRecord &recor
       fields << tag + defaultIndicators(format, tag) + sub;
     }
   }
-  const QString d = varGetSysValue(1).toString().remove(u'-');
+  // A run of rows asks the server for its date only every few seconds.
+  const QString d = strServerDateSteady().remove(u'-');
   const bool serial = intDocTypeProp(record.strDocType) != 0;
   if (type == u"C")
     fields << QStringLiteral("100  ") + QChar(MarcSubfieldDelim) + u'a' + d + u'd' + d.left(4) +

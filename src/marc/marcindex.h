@@ -9,17 +9,16 @@
 #include <QVariant>
 #include <QVector>
 
-// One row of a record's index, in the order the rows arise.
-struct typMarcIdxRow {
-  bool lcClass = false;      // an lc_class row, not an index row
-  DbStatement insert;        // an lc_class row's statement
-  QVector<QVariant> values;  // an index row's arguments
-};
-
-// A record's index rows, made and checked, not yet written.
+// A record's index rows, made and checked, not yet written: the index rows'
+// arguments, four a row (record number, group, field, key) in the order the
+// rows arise, each row once; and the lc_class rows, each with the number of
+// index rows that arose before it.
 struct typMarcIdxRows {
   QString strProc;  // the index procedure of the record's kind
-  QVector<typMarcIdxRow> rows;
+  QVector<QVariant> values;
+  QVector<DbStatement> lcClass;
+  QVector<int> lcAfter;
+  qsizetype count() const { return values.size() / 4; }
 };
 
 // Writes the record's index rows (and, for USMARC, its lc_class rows).

@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <bitset>
+
 bool g_blnKeyFolded = false;
 
 namespace {
@@ -20,38 +23,33 @@ QString trimBlanks(const QString &s) {
   return s.mid(a, b - a);
 }
 
-// Removes every character of either list in one pass.
-QString removeChars(const QString &text, const QString &a, const QString &b) {
-  if (a.isEmpty() && b.isEmpty()) return text;
-  QString out(text.size(), Qt::Uninitialized);
-  QChar *const start = out.data();
-  QChar *o = start;
-  for (const QChar c : text)
-    if (!a.contains(c) && !b.contains(c)) *o++ = c;
-  out.truncate(o - start);
-  return out;
-}
-
-QString stripStop(const QString &text) {
-  const QString t = trimBlanks(text);
-  if (t.isEmpty()) return {};
-  return removeChars(t, g_strStopWord[2], g_strStopWord[3]);
-}
-
 // The stop lists as read, read again only when a list changes.
 struct StopWords {
   QString words, phrases;   // the lists they were read from
+  QString chars, moreChars;
   QSet<QString> wordSet;    // the items of the comma-separated word list
   QStringList phraseItems;  // the phrases, trimmed, without empty ones
+  std::bitset<0x10000> stopChar;  // the code units of either character list
 };
 
 const StopWords &stopWords() {
   thread_local StopWords s;
   thread_local bool read = false;
-  if (!read || s.words != g_strStopWord[0] || s.phrases != g_strStopWord[1]) {
+  // The lists kept share the globals' texts until a global changes; a
+  // global set again to the same text is shared from then on.
+  auto same = [](QString &kept, const QString &now) {
+    if (kept.isSharedWith(now)) return true;
+    if (kept != now) return false;
+    kept = now;
+    return true;
+  };
+  if (!read || !same(s.words, g_strStopWord[0]) || !same(s.phrases, g_strStopWord[1]) ||
+      !same(s.chars, g_strStopWord[2]) || !same(s.moreChars, g_strStopWord[3])) {
     read = true;
     s.words = g_strStopWord[0];
     s.phrases = g_strStopWord[1];
+    s.chars = g_strStopWord[2];
+    s.moreChars = g_strStopWord[3];
     const QStringList items = s.words.split(u',');
     s.wordSet = QSet<QString>(items.begin(), items.end());
     s.phraseItems.clear();
@@ -59,8 +57,29 @@ const StopWords &stopWords() {
       const QString item = raw.trimmed();
       if (!item.isEmpty()) s.phraseItems << item;
     }
+    s.stopChar.reset();
+    for (const QString *list : {&s.chars, &s.moreChars})
+      for (const QChar c : *list) s.stopChar.set(c.unicode());
   }
   return s;
+}
+
+// Removes every character of either stop-character list in one pass.
+QString stripStop(const QString &text) {
+  const QString t = trimBlanks(text);
+  if (t.isEmpty()) return {};
+  const StopWords &stop = stopWords();
+  const QChar *in = t.constData();
+  qsizetype first = 0;
+  while (first < t.size() && !stop.stopChar.test(in[first].unicode())) ++first;
+  if (first == t.size()) return t;
+  QString out(t.size(), Qt::Uninitialized);
+  QChar *const start = out.data();
+  QChar *o = start;
+  for (const QChar c : t)
+    if (!stop.stopChar.test(c.unicode())) *o++ = c;
+  out.truncate(o - start);
+  return out;
 }
 
 }  // namespace
@@ -69,22 +88,28 @@ QString strNormalizeKey(const QString &text) {
   const QString t = trimBlanks(stripStop(text));
   if (t.isEmpty()) return {};
   const StopWords &stop = stopWords();
+  // ",WORD," within ",list,": an item of the list, unless the word holds
+  // a comma itself.
+  auto isStopWord = [&](const QString &upper) {
+    return upper.contains(u',') ? (u',' + stop.words + u',').contains(u',' + upper + u',')
+                                : stop.wordSet.contains(upper);
+  };
+  // A replace prepares a search of its own even when the phrase is absent.
+  auto withoutPhrases = [&](QString out) {
+    for (const QString &item : stop.phraseItems)
+      if (out.contains(item.front()) && out.contains(item)) out.replace(item, QString());
+    return out;
+  };
+  // One word (most keys): kept as it is unless it is a stop word.
+  if (!t.contains(u' ') && !isStopWord(t.toUpper())) return withoutPhrases(t);
   QString out;
   out.reserve(t.size() + 1);
   for (const QStringView w : QStringView(t).split(u' ', Qt::SkipEmptyParts)) {
-    const QString upper = w.toString().toUpper();
-    // ",WORD," within ",list,": an item of the list, unless the word holds
-    // a comma itself.
-    const bool stopWord = upper.contains(u',')
-                              ? (u',' + stop.words + u',').contains(u',' + upper + u',')
-                              : stop.wordSet.contains(upper);
-    if (stopWord) continue;
+    if (isStopWord(w.toString().toUpper())) continue;
     out += w;
     out += u' ';
   }
-  out = trimBlanks(out);
-  for (const QString &item : stop.phraseItems) out.replace(item, QString());
-  return out;
+  return withoutPhrases(trimBlanks(out));
 }
 
 bool blnIdxGrpNormalized(const QString &group) {
@@ -93,9 +118,45 @@ bool blnIdxGrpNormalized(const QString &group) {
   return false;
 }
 
+namespace {
+// Whether the text holds a character the fold table folds, in either case:
+// most keys (Chinese, plain Latin) hold none and are left as they are
+// without a pass per folded character.
+bool holdsFoldChar(const QString &text) {
+  // The range of the folded characters, worked out again when a slot's
+  // characters change: the copies kept share the slots' texts until then.
+  struct Range {
+    std::array<QString, 15> chars;
+    bool made = false;
+    char16_t low = 0xFFFF, high = 0;
+  };
+  thread_local Range r;
+  bool same = r.made;
+  for (size_t slot = 0; same && slot < g_arrFoldChar.size(); ++slot)
+    same = r.chars[slot].isSharedWith(g_arrFoldChar[slot].strChars) ||
+           (r.chars[slot].isEmpty() && g_arrFoldChar[slot].strChars.isEmpty());
+  if (!same) {
+    r = {};
+    r.made = true;
+    for (size_t slot = 0; slot < g_arrFoldChar.size(); ++slot)
+      r.chars[slot] = g_arrFoldChar[slot].strChars;
+    for (size_t slot = 1; slot < g_arrFoldChar.size(); ++slot)
+      for (const QChar c : g_arrFoldChar[slot].strChars)
+        for (const char16_t u : {c.unicode(), c.toLower().unicode()}) {
+          r.low = std::min(r.low, u);
+          r.high = std::max(r.high, u);
+        }
+  }
+  if (r.low > r.high) return false;
+  for (const QChar c : text)
+    if (c.unicode() >= r.low && c.unicode() <= r.high) return true;
+  return false;
+}
+}  // namespace
+
 QString strFoldDiacritics(const QString &text) {
   g_blnKeyFolded = false;
-  if (!g_blnUnicodeDb) return text;
+  if (!g_blnUnicodeDb || !holdsFoldChar(text)) return text;
   QString t = text;
   for (size_t slot = 1; slot < g_arrFoldChar.size(); ++slot) {
     const typFoldChar &fc = g_arrFoldChar[slot];
@@ -187,10 +248,18 @@ bool groupNormalized(const QString &group, int format) {
 }
 }  // namespace
 
+bool blnIndexKeyNormalized(const QString &group, int format) {
+  return group.isEmpty() || groupNormalized(group, format);
+}
+
 QString strIndexKey(const QString &text, const QString &group, int format) {
+  return strIndexKeyOf(text, blnIndexKeyNormalized(group, format));
+}
+
+QString strIndexKeyOf(const QString &text, bool normalized) {
   QString value = strCollapseBlanks(text);
   if (value.isEmpty()) return {};
-  if (group.isEmpty() || groupNormalized(group, format)) {
+  if (normalized) {
     value = strNormalizeKey(value);
     if (value.trimmed().isEmpty()) return {};
   }

@@ -30,6 +30,10 @@ QString strIsbnAltKey(const QString &isbn);
 // look-up over every group must be), strTrimBlanksDbcs, cut on a character
 // to g_intIdxKeyLen GBK bytes, upper case. "" when nothing is left.
 QString strIndexKey(const QString &text, const QString &group = QString(), int format = 0);
+// Whether strIndexKey normalises the keys of the group by the stop words;
+// strIndexKey with that answer given, for a writer of many keys of a group.
+bool blnIndexKeyNormalized(const QString &group, int format);
+QString strIndexKeyOf(const QString &text, bool normalized);
 // A key cut to the key length and upper-cased, as every stored key is.
 QString strCutIndexKey(const QString &value);
 // The stored rows of a key: the key, and in Unicode storage its folded

@@ -1,6 +1,7 @@
 #include "marc/marcload.h"
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
@@ -58,44 +59,34 @@ typMarcRecord blankRecord() {
   return r;
 }
 
-QString numberCondition(const Store &s, const QString &no) {
-  return QStringLiteral(" WHERE %1 = %2").arg(QLatin1String(s.key), strSqlQuote(no));
-}
-
-// The pieces of every data row joined in data_serial order.
-bool readText(const Store &s, const QString &no, QString *text) {
-  const QString where = numberCondition(s, no) + QStringLiteral(" ORDER BY data_serial");
-  if (!g_blnUnicodeDb) {
-    orvelt::db::Connection *c = LIB_DB_Connection();
-    if (!c) return false;
-    g_strSQL = QStringLiteral("select * from ") + QLatin1String(s.data) + where;
-    orvelt::db::Rows rows;
-    if (!c->query(g_strSQL, rows)) return false;
-    int col[3] = {-1, -1, -1};
+// The head row's columns and the pieces of every data row, in one
+// statement (one round trip): the head's columns on each row of the join,
+// the pieces, blanks kept, in data_serial order. No row when there is no
+// head row (a data row cannot be without one); one with no pieces when
+// there is no data row. False when the statement failed. The pieces are
+// read as they are in a Unicode database too: their dumps would give the
+// same characters (common/dbunicode).
+bool readHeadAndText(const Store &s, const QString &no, typSelectTexts &head, QString *text) {
+  // The text depends on the store alone: made once.
+  static QString texts[3];
+  QString &sql = texts[s.kind];
+  if (sql.isEmpty()) {
+    sql = QStringLiteral("select ");
+    for (int i = 0; i < s.headColumns; ++i)
+      sql += QStringLiteral("h.") + QLatin1String(kHeadColumns[i].column) + QStringLiteral(", ");
     for (int k = 0; k < 3; ++k)
-      for (int i = 0; i < rows.columns.size(); ++i)
-        if (rows.columns[i].name.compare(QLatin1String(s.pieces[k]), Qt::CaseInsensitive) == 0)
-          col[k] = i;
-    if (col[0] < 0 || col[1] < 0 || col[2] < 0) return false;
-    for (const auto &row : rows.rows)
-      for (int k : col) *text += row[k].toString();
-    return true;
+      sql += (k ? QStringLiteral(", d.") : QStringLiteral("d.")) + QLatin1String(s.pieces[k]);
+    sql += QStringLiteral(" from %1 h left join %2 d on d.%3 = h.%3 where h.%3 = ")
+               .arg(QLatin1String(s.head), QLatin1String(s.data), QLatin1String(s.key));
   }
-  QStringList exprs;
-  for (const char *piece : s.pieces) {
-    const QString p = QLatin1String(piece);
-    exprs << QStringLiteral("dump(substr(%1,1,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,501,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,1001,500),16)").arg(p)
-          << QStringLiteral("dump(substr(%1,1501),16)").arg(p);
-  }
-  g_strSQL = QStringLiteral("select ") + exprs.join(u',') + QStringLiteral(" from ") +
-             QLatin1String(s.data) + where;
-  typSelectResult result;
-  g_intDbRet = LIB_DB_SelectDump(g_strSQL, result);
+  DbStatement st = DbStatement::sql(sql);
+  st.text(no).append(u" order by d.data_serial");
+  QVector<bool> keep(s.headColumns + 3, false);
+  for (int k = 0; k < 3; ++k) keep[s.headColumns + k] = true;
+  g_intDbRet = LIB_DB_SelectTexts(st, head, keep);
   if (g_intDbRet < 0) return false;
-  for (int row = 0; row < result.lngRecordCount; ++row)
-    for (int f = 0; f < result.intFieldCount; ++f) *text += result.text(f, row);
+  for (int row = 0; row < head.lngRecordCount; ++row)
+    for (int k = 0; k < 3; ++k) *text += head.arrText.value(s.headColumns + k).value(row);
   return true;
 }
 
@@ -149,18 +140,21 @@ void fillHead(const Store &s, const typSelectResult &head, const QString &no, ty
   r.strMarcNo = no;
   r.intKind = s.kind;
 }
+void fillHead(const Store &s, const typSelectTexts &head, const QString &no, typMarcRecord &r) {
+  for (int i = 0; i < s.headColumns; ++i)
+    r.*kHeadColumns[i].member =
+        strFixedText(head.arrText.value(i).value(0), kHeadColumns[i].length);
+  r.strMarcNo = no;
+  r.intKind = s.kind;
+}
 
 typMarcRecord load(const Store &s, const QString &no, int *result) {
   if (result) *result = -1;
   const bool loud = s.kind != MarcKindBiblio;
-  QStringList cols;
-  for (int i = 0; i < s.headColumns; ++i) cols << QLatin1String(kHeadColumns[i].column);
-  g_strSQL = QStringLiteral("select ") + cols.join(u',') + QStringLiteral(" from ") +
-             QLatin1String(s.head) + numberCondition(s, no);
-  typSelectResult head;
-  g_intDbRet = LIB_DB_Select(g_strSQL, head);
-  if (g_intDbRet < 0) {
-    if (s.kind == MarcKindAuthority) LIB_ReportError();
+  typSelectTexts head;
+  QString text;
+  if (!readHeadAndText(s, no, head, &text)) {
+    if (loud) LIB_ReportError();
     return blankRecord();
   }
   if (s.kind == MarcKindAcqPool && head.lngRecordCount == 0) {
@@ -168,12 +162,6 @@ typMarcRecord load(const Store &s, const QString &no, int *result) {
     r.intKind = MarcKindAcqPool;
     r.strLeader = QString(24, u' ');
     return r;
-  }
-
-  QString text;
-  if (!readText(s, no, &text)) {
-    if (loud) LIB_ReportError();
-    return blankRecord();
   }
   if (text.isEmpty()) {
     typMarcRecord r = blankRecord();

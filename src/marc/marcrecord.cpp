@@ -144,8 +144,13 @@ bool cacheFits(const typMarcRecord &r, const Cache &c, int i) {
   const qsizetype size = r.strData.size();
   qsizetype k = 0;
   qint64 acc = 0;
+  const bool utf16 = r.intUnicode == -1;
   for (const Point &p : points) {
-    while (acc < p.unit && k < size) acc += intMarcUnitWidth(r, d[k++]);
+    // The counting chosen once for the record, not per character.
+    if (utf16)
+      while (acc < p.unit && k < size) acc += 2, ++k;
+    else
+      while (acc < p.unit && k < size) acc += gbk::charWidth(d[k++]);
     if (acc != p.unit) continue;  // past the end, or inside a character
     if (!p.end) {
       startChar[p.entry] = k;
@@ -265,18 +270,20 @@ QStringView nextField(const typMarcRecord &record, QStringView tag, bool step,
     return {};
   }
   const int n = record.intFieldCount;
-  for (int a = cur.intField; a < n; ++a) {
-    if (a >= record.arrDir.size()) {
-      subMarcSetError(routine, QStringLiteral("directory entry %1 does not exist").arg(a));
-      return {};
-    }
-    if (!sameTag(record.arrDir[a].strTag, tag)) {
-      ++cur.intField;
-      continue;
-    }
+  const int known = std::min<int>(n, int(record.arrDir.size()));
+  const typMarcDirEntry *dir = record.arrDir.constData();
+  // The cursor moves past every entry of another tag.
+  int a = cur.intField;
+  while (a < known && !sameTag(dir[a].strTag, tag)) ++a;
+  cur.intField = std::max(cur.intField, a);
+  if (a < known) {
     const QStringView data = readFieldData(record, a, routine);
     if (step) ++cur.intField;
     return data;
+  }
+  if (a < n) {
+    subMarcSetError(routine, QStringLiteral("directory entry %1 does not exist").arg(a));
+    return {};
   }
   return {};
 }
@@ -286,11 +293,14 @@ QStringView subFieldOf(QStringView text, QStringView code) {
   const int p = std::max(1, cur.intSubField);
   if (p - 1 >= text.size()) return {};
   const QStringView rest = text.mid(p - 1);
+  const char16_t *d = rest.utf16();
+  const qsizetype n = rest.size(), cs = code.size();
+  const char16_t *c = code.utf16();
   qsizetype k0 = -1;
   // The delimiter followed by the code.
-  for (qsizetype at = rest.indexOf(QChar(MarcSubfieldDelim)); at >= 0;
-       at = rest.indexOf(QChar(MarcSubfieldDelim), at + 1)) {
-    if (rest.mid(at + 1, code.size()) == code) {
+  for (qsizetype at = 0; at < n; ++at) {
+    if (d[at] != MarcSubfieldDelim) continue;
+    if (at + 1 + cs <= n && std::equal(c, c + cs, d + at + 1)) {
       k0 = at;
       break;
     }
@@ -298,7 +308,7 @@ QStringView subFieldOf(QStringView text, QStringView code) {
   if (k0 < 0) return {};
   const int k = int(k0) + 1;
   cur.intSubField = p + k + 1;
-  const QStringView value = rest.mid(k0 + 1 + code.size());
+  const QStringView value = rest.mid(k0 + 1 + cs);
   const qsizetype m0 = value.indexOf(QChar(MarcSubfieldDelim));
   if (m0 >= 0) {
     cur.intSubField += int(m0);

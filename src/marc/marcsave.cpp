@@ -177,36 +177,6 @@ Sent sendRows(const Rows &w, DbTransaction *commit) {
   return Sent::No;
 }
 
-// The server's date for a save. A read costs a round trip, as much as the
-// rest of a save; the server's clock read once and carried on by this
-// machine's steady clock gives the same date, so a run of saves asks again
-// only every few seconds, and on another connection.
-QString strSaveServerDate() {
-  struct Read {
-    const void *connection = nullptr;
-    QDateTime at;
-    QElapsedTimer since;
-  };
-  static Read last;
-  constexpr qint64 kStandsMs = 10000;
-  const void *connection = LIB_DB_Connection();
-  if (last.connection && last.connection == connection && last.since.isValid() &&
-      last.since.elapsed() < kStandsMs)
-    return last.at.addMSecs(last.since.elapsed()).toString(QStringLiteral("yyyy-MM-dd"));
-  last.connection = nullptr;
-  const QString t = LIB_ORA_GetServerDate();  // reported when it fails
-  if (t.size() < 18) return QString();
-  // Taken as a zone without summer time: only the steady clock moves it.
-  const QDateTime at(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
-                     QTime::fromString(t.mid(10, 8), QStringLiteral("HH:mm:ss")), Qt::UTC);
-  if (at.isValid()) {
-    last.connection = connection;
-    last.at = at;
-    last.since.start();
-  }
-  return t.left(10);
-}
-
 // The directory and leader give a field's length in four digits and the
 // record's in five: a longer one would be stored but never read back.
 bool fitsIso2709(const typMarcRecord &r) {
@@ -290,14 +260,18 @@ void appendPadded(QString &out, qint64 n, int width) {
     out += QStringLiteral("%1").arg(n, width, 10, QChar(u'0'));
     return;
   }
-  char digits[24];
+  char16_t digits[24];
   int k = 0;
   do {
-    digits[k++] = char('0' + n % 10);
+    digits[k++] = char16_t(u'0' + n % 10);
     n /= 10;
   } while (n);
-  for (int pad = width - k; pad > 0; --pad) out += u'0';
-  while (k) out += QLatin1Char(digits[--k]);
+  // Written at once: an append per digit costs more than the digits.
+  char16_t text[48];
+  int m = 0;
+  for (int pad = width - k; pad > 0 && m < 24; --pad) text[m++] = u'0';
+  while (k) text[m++] = digits[--k];
+  out.append(reinterpret_cast<const QChar *>(text), m);
 }
 
 }  // namespace
@@ -354,10 +328,17 @@ QStringList arrCutMarcPieces(const QString &text) {
   return pieces;
 }
 
-int intSaveMarcWaiting(typMarcRecord &r, bool *waiting) {
+int intSaveMarcWaiting(typMarcRecord &r, bool *waiting, int intMode) {
+  // A rewrite's delete of its old rows and its head wait with the rest.
+  if (intMode == 2 && LIB_DB_DeferWrites()) {
+    const int rc = intSaveMarc(r, 2);
+    if (rc != 0) LIB_DB_DropDeferred();
+    if (waiting) *waiting = rc == 0;
+    return rc;
+  }
   s_leaveWaiting = true;
   s_leftWaiting = false;
-  const int rc = intSaveMarc(r, 1);
+  const int rc = intSaveMarc(r, intMode);
   s_leaveWaiting = false;
   if (waiting) *waiting = rc == 0 && s_leftWaiting;
   return rc;
@@ -467,7 +448,7 @@ int intSaveMarc(typMarcRecord &r, int intMode, int intYearGiven, const QString &
   // may lead to, must not come between the save's statements.
   QString serverDate;
   if (r.intKind != MarcKindAcqPool) {
-    serverDate = strSaveServerDate();
+    serverDate = strServerDateSteady();
     if (serverDate.isEmpty()) return -1;  // reported
   }
 

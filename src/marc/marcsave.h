@@ -19,16 +19,18 @@ inline constexpr int MarcPieceBytes = 2000;
 int intSaveMarc(typMarcRecord &record, int intMode, int intYearGiven = 0,
                 const QString &strPubYear = QString());
 
-// intSaveMarc mode 1 whose writes wait for the caller's commit, for an
-// import that stores a record and rows of its own in one transaction:
-// where writes can wait (LIB_DB_DeferWrites, PostgreSQL) the record's rows
-// are queued and left waiting, *waiting true, so that the caller's writes
-// and its DbTransaction::commitDeferred go with them in one round trip.
-// When that commit gives 0 (a write failed, none stored), the caller drops
-// the writes (LIB_DB_DropDeferred) and saves again with intSaveMarc mode 1,
+// intSaveMarc mode 1 (or 2) whose writes wait for the caller's commit, for
+// an import that stores a record and rows of its own in one transaction, or
+// a job that rewrites records one transaction each: where writes can wait
+// (LIB_DB_DeferWrites, PostgreSQL) the record's rows (for mode 2 also the
+// delete of its old rows and its head) are queued and left waiting,
+// *waiting true, so that the caller's writes and its
+// DbTransaction::commitDeferred go with them in one round trip. When that
+// commit gives 0 (a write failed, none stored), the caller drops the writes
+// (LIB_DB_DropDeferred) and saves again with intSaveMarc in the same mode,
 // which meets and reports the failure. Where nothing can wait it is
-// intSaveMarc mode 1, *waiting false.
-int intSaveMarcWaiting(typMarcRecord &record, bool *waiting);
+// intSaveMarc, *waiting false.
+int intSaveMarcWaiting(typMarcRecord &record, bool *waiting, int intMode = 1);
 
 // The next record number of kind 0, 1 or 2, digits without leading zeros, or
 // "" when it could not be drawn (reported). Runs in a transaction of its

@@ -20,4 +20,9 @@ QString oraTablespaceFull(const QString &object);
 // The leading keyword of a statement, upper-cased ("SELECT", "INSERT", ...).
 QString leadingKeyword(const QString &sql);
 
+// The text in UTF-8 written at out, which has room for three bytes a code
+// unit; the end of what was written. Null when the text holds half of a
+// surrogate pair, which each backend sends its own way.
+char *appendUtf8(char *out, QStringView text);
+
 }  // namespace orvelt::db::detail

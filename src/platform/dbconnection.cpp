@@ -195,25 +195,54 @@ QString oraTablespaceFull(const QString &object) {
                  QStringLiteral("unable to extend %1 by 128 in tablespace USERS").arg(object));
 }
 
+char *appendUtf8(char *out, QStringView text) {
+  const char16_t *p = text.utf16();
+  const char16_t *const end = p + text.size();
+  auto *o = reinterpret_cast<unsigned char *>(out);
+  while (p < end) {
+    const char16_t c = *p++;
+    if (c < 0x80) {
+      *o++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+      const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+      *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+      *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+      *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else {
+      return nullptr;
+    }
+  }
+  return reinterpret_cast<char *>(o);
+}
+
 QString leadingKeyword(const QString &sql) {
   int i = 0;
   const int n = sql.size();
+  const QStringView v(sql);
   for (;;) {
-    while (i < n && sql.at(i).isSpace()) ++i;
-    if (sql.mid(i, 2) == QLatin1String("--")) {
-      while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+    while (i < n && v[i].isSpace()) ++i;
+    if (v.mid(i, 2) == QLatin1String("--")) {
+      while (i < n && v[i] != QLatin1Char('\n')) ++i;
       continue;
     }
-    if (sql.mid(i, 2) == QLatin1String("/*")) {
-      const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+    if (v.mid(i, 2) == QLatin1String("/*")) {
+      const int end = int(v.indexOf(QLatin1String("*/"), i + 2));
       i = end < 0 ? n : end + 2;
       continue;
     }
     break;
   }
   int j = i;
-  while (j < n && sql.at(j).isLetter()) ++j;
-  return sql.mid(i, j - i).toUpper();
+  while (j < n && v[j].isLetter()) ++j;
+  return v.mid(i, j - i).toString().toUpper();
 }
 
 }  // namespace detail

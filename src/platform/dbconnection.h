@@ -149,6 +149,8 @@ class Connection {
   virtual bool deferWrites() { return false; }
   virtual bool sendDeferred() { return true; }
   virtual void dropDeferred() {}
+  // True from deferWrites() until the writes are sent or dropped.
+  virtual bool deferring() const { return false; }
   // sendDeferred() and commit() in one (PostgreSQL: in the same round
   // trip): 1 when the writes stood and the transaction is committed; 0 when
   // a write failed, as for sendDeferred(), the transaction still open; -1

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cstring>
 #include <utility>
@@ -303,6 +304,7 @@ class PgConnection final : public Connection {
     endDeferring(ok);
     return ok;
   }
+  bool deferring() const override { return m_deferring; }
   void dropDeferred() override {
     if (!m_deferring) return;
     m_queue.clear();
@@ -349,34 +351,70 @@ class PgConnection final : public Connection {
   }
 
  private:
+  // The values as libpq takes them: texts in UTF-8 and bytes, each ended
+  // by a NUL, one after another in one buffer.
   struct Params {
-    QVector<QByteArray> values;
+    QByteArray buffer;
     QVector<const char *> ptrs;
     QVector<int> lengths, formats;
   };
   static Params paramsOf(const QVector<QVariant> &params) {
     Params p;
-    p.values.resize(params.size());
-    p.ptrs.resize(params.size());
-    p.lengths.resize(params.size());
-    p.formats.resize(params.size());
-    for (int i = 0; i < params.size(); ++i) {
-      const QVariant &v = params[i];
-      if (v.isNull()) {
-        p.ptrs[i] = nullptr;
+    const qsizetype n = params.size();
+    p.ptrs.resize(n);
+    p.lengths.resize(n);
+    p.formats.resize(n);
+    if (n == 0) return p;
+    // Values that are neither texts nor bytes, as texts.
+    QVarLengthArray<QByteArray, 4> other;
+    qsizetype need = 0;
+    // A text variant is never null: it is told apart first.
+    for (const QVariant &v : params) {
+      if (v.typeId() == QMetaType::QString)
+        need += 3 * static_cast<const QString *>(v.constData())->size() + 1;
+      else if (v.isNull())
         continue;
-      }
-      if (v.typeId() == QMetaType::QByteArray) {
-        p.values[i] = v.toByteArray();
+      else if (v.typeId() == QMetaType::QByteArray)
+        need += static_cast<const QByteArray *>(v.constData())->size() + 1;
+      else if (v.typeId() == QMetaType::Bool)
+        need += 2;
+      else
+        need += (other.emplace_back(v.toString().toUtf8())).size() + 1;
+    }
+    p.buffer.resize(need);
+    char *const base = p.buffer.data();
+    char *out = base;
+    QVarLengthArray<qsizetype, 64> at(n);
+    qsizetype others = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const QVariant &v = params[i];
+      const bool isText = v.typeId() == QMetaType::QString;
+      at[i] = -1;
+      if (!isText && v.isNull()) continue;
+      at[i] = out - base;
+      auto put = [&](const QByteArray &b) {
+        std::memcpy(out, b.constData(), size_t(b.size()));
+        out += b.size();
+      };
+      if (isText) {
+        const QString &t = *static_cast<const QString *>(v.constData());
+        // A lone half of a pair goes as toUtf8 writes it.
+        if (char *end = appendUtf8(out, t))
+          out = end;
+        else
+          put(t.toUtf8());
+      } else if (v.typeId() == QMetaType::QByteArray) {
+        put(*static_cast<const QByteArray *>(v.constData()));
         p.formats[i] = 1;
       } else if (v.typeId() == QMetaType::Bool) {
-        p.values[i] = v.toBool() ? "1" : "0";
+        *out++ = v.toBool() ? '1' : '0';
       } else {
-        p.values[i] = v.toString().toUtf8();
+        put(other[others++]);
       }
-      p.ptrs[i] = p.values[i].constData();
-      p.lengths[i] = int(p.values[i].size());
+      p.lengths[i] = int(out - base - at[i]);
+      *out++ = '\0';
     }
+    for (qsizetype i = 0; i < n; ++i) p.ptrs[i] = at[i] < 0 ? nullptr : base + at[i];
     return p;
   }
 

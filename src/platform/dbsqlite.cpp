@@ -587,16 +587,27 @@ class SqliteConnection final : public Connection {
   // A kept statement holds no values from its last run (Unbind); those
   // not given are NULL.
   bool bind(sqlite3_stmt *st, const QVector<QVariant> &params) {
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     qsizetype need = 0;
     for (const QVariant &v : params)
-      if (v.typeId() == QMetaType::QString) need += utf8.requiredSpace(v.toString().size());
+      if (v.typeId() == QMetaType::QString)
+        need += 3 * static_cast<const QString *>(v.constData())->size();
     if (m_texts.size() < need) m_texts.resize(need);
     char *out = m_texts.data();
     for (int i = 0; i < params.size(); ++i) {
       const QVariant &v = params[i];
       int rc;
-      if (v.isNull()) {
+      // A text variant is never null: it is told apart first.
+      if (v.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        // The database holds UTF-8. A lone surrogate goes as UTF-16 so
+        // that it comes back as it went.
+        if (char *end = appendUtf8(out, s)) {
+          rc = sqlite3_bind_text(st, i + 1, out, int(end - out), SQLITE_STATIC);
+          out = end;
+        } else {
+          rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        }
+      } else if (v.isNull()) {
         rc = sqlite3_bind_null(st, i + 1);
       } else if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray b = v.toByteArray();
@@ -608,14 +619,8 @@ class SqliteConnection final : public Connection {
         rc = sqlite3_bind_double(st, i + 1, v.toDouble());
       } else {
         const QString s = v.toString();
-        // The database holds UTF-8; Qt's conversion is the faster one. A
-        // lone surrogate goes as UTF-16 so that it comes back as it went.
         if (!QStringView(s).isValidUtf16()) {
           rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-        } else if (v.typeId() == QMetaType::QString) {
-          char *end = utf8.appendToBuffer(out, s);
-          rc = sqlite3_bind_text(st, i + 1, out, int(end - out), SQLITE_STATIC);
-          out = end;
         } else {
           const QByteArray u = s.toUtf8();
           rc = sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);

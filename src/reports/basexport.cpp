@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
@@ -159,7 +160,11 @@ void tableExportRowDone(qint64 row, clsProgressBar *bar) {
   if (rowHook()) rowHook()(row, bar);
 }
 
-bool subExportToTable(const QString &statement, const QString &names, QWidget *parent) {
+namespace {
+
+// The table export of a query that select runs into its result.
+template <typename Select>
+bool exportQuery(const QString &names, QWidget *parent, Select select) {
   const QStringList list = names.split(u',');
   if (list.size() > kExpFieldSlots) {
     intShowMsg(u8("导出错误\n导出的字段超过%1个").arg(kExpFieldSlots));
@@ -173,8 +178,7 @@ bool subExportToTable(const QString &statement, const QString &names, QWidget *p
   }
   if (!chooseFileAndTable(parent)) return false;
   typSelectResult rs;
-  g_strSQL = statement;
-  g_intDbRet = LIB_DB_Select(g_strSQL, rs);
+  g_intDbRet = select(rs);
   if (g_intDbRet < 0) {
     LIB_ReportError();
     // The new table chosen stays, empty.
@@ -200,6 +204,22 @@ bool subExportToTable(const QString &statement, const QString &names, QWidget *p
     return false;
   }
   return r.outcome == TableExportOutcome::Done;
+}
+
+}  // namespace
+
+bool subExportToTable(const QString &statement, const QString &names, QWidget *parent) {
+  return exportQuery(names, parent, [&](typSelectResult &rs) {
+    g_strSQL = statement;
+    return LIB_DB_Select(g_strSQL, rs);
+  });
+}
+
+bool subExportToTable(const DbStatement &statement, const QString &names, QWidget *parent) {
+  return exportQuery(names, parent, [&](typSelectResult &rs) {
+    g_strSQL = statement.literalText();
+    return LIB_DB_Select(statement, rs);
+  });
 }
 
 TableExportResult subExportGridToTable(ui::OGrid &grid, int firstRow, QWidget *parent) {

@@ -21,6 +21,7 @@
 
 class QWidget;
 class clsProgressBar;
+class DbStatement;
 
 namespace orvelt::ui {
 class OGrid;
@@ -85,6 +86,9 @@ struct TableExportResult {
 // query's fields 0, 1, ... (upper-cased). Shows "导出错误" on a failure.
 // True when it ran to the end.
 bool subExportToTable(const QString &statement, const QString &names, QWidget *parent = nullptr);
+// The same for a statement with bound values.
+bool subExportToTable(const DbStatement &statement, const QString &names,
+                      QWidget *parent = nullptr);
 
 // The grid's visible columns from column 1 on, rows from firstRow on, into
 // a table chosen as above. Shows nothing: the caller reports a failure.

@@ -596,9 +596,8 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
   g.rowHidden.resize(size_t(rows));
   const orvelt::ui::OGridModel &m = *grid.gridModel();
   for (int r = 0; r < rows; ++r) {
-    QStringList &row = g.rows[size_t(r)];
-    row.reserve(cols);
-    for (int c = 0; c < cols; ++c) row << m.cellText(r, c);
+    // The grid's own rows, shared: nothing is copied until the grid changes.
+    g.rows[size_t(r)] = m.rowTexts(r);
     g.rowHidden[size_t(r)] = grid.isRowHidden(r);
     for (int c = 0; c < cols; ++c) {
       if (!m.hasCellStyle(r, c)) continue;
@@ -615,8 +614,9 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
 }
 
 std::shared_ptr<const ReportPages> frmFlexPrint::subPrintReport() {
-  m_document =
-      std::make_shared<ReportPages>(layOutReport(reportDocument(sheetSnapshot()), m_measurer));
+  // Counted now, each page laid out when the preview or the printer asks.
+  m_document = std::make_shared<ReportPages>(
+      layOutReportLazily(reportDocument(sheetSnapshot()), m_measurer));
   return m_document;
 }
 

@@ -235,7 +235,8 @@ class frmFlexPrint : public QDialog {
   QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
   QMargins m_margins;
   QString m_printer;
-  QtTextMeasurer m_measurer;
+  // Shared with the pages laid out on demand.
+  std::shared_ptr<const QtTextMeasurer> m_measurer = std::make_shared<const QtTextMeasurer>();
   std::vector<ReportFont> m_boxFonts;
   std::vector<QColor> m_boxFores;
   std::vector<char> m_colMerge;

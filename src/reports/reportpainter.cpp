@@ -8,10 +8,11 @@ namespace orvelt::reports {
 
 void paintReportPage(QPainter &p, const ReportPages &pages, int page) {
   if (page < 0 || page >= pages.count()) return;
+  // The page first: one laid out on demand is laid out by this.
+  const auto items = pages.items(page);
   std::vector<QFont> fonts;
-  fonts.reserve(pages.fonts.size());
-  for (const ReportFont &f : pages.fonts) fonts.push_back(orvelt::printing::cardQFont(f));
-  for (const PageItem &i : pages.pages[size_t(page)]) {
+  for (const ReportFont &f : pages.fonts()) fonts.push_back(orvelt::printing::cardQFont(f));
+  for (const PageItem &i : *items) {
     switch (i.kind) {
       case PageItem::Fill:
         p.fillRect(i.rect, i.color);

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 namespace orvelt::suitedb {
 namespace {
@@ -144,20 +145,33 @@ constexpr Store kAu{"au_marc", "au_marc_rec_no", "au_marc_data", "au_marc_idx", 
 
 bool deleteRows(Connection &c, const Store &s, const QVariant &no) {
   const QString k = QString::fromLatin1(s.key);
+  // Index rows of lc_class are written again on every save.
+  if (c.backend() == Backend::PostgreSQL) {
+    // One statement, so one round trip: a rewrite's save runs this first.
+    QString sql = QStringLiteral("WITH d AS (DELETE FROM %1 WHERE %2 = %3)")
+                      .arg(QLatin1String(s.data), k, p(c, 1));
+    if (s.lcClass)
+      sql += QStringLiteral(", c AS (DELETE FROM lc_class WHERE marc_rec_no = %1)").arg(p(c, 1));
+    sql += QStringLiteral(" DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1));
+    return exec(c, sql, {no});
+  }
   if (!exec(c,
             QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.data), k, p(c, 1)),
             {no}) ||
       !exec(c, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(QLatin1String(s.idx), k, p(c, 1)),
             {no}))
     return false;
-  // Index rows of lc_class are written again on every save.
   return !s.lcClass ||
          exec(c, QStringLiteral("DELETE FROM lc_class WHERE marc_rec_no = %1").arg(p(c, 1)), {no});
 }
 
+// A rewrite's first step. One statement on PostgreSQL needs no savepoint of
+// its own, so that it can wait with the rewrite's other writes.
 bool bmDelete(Connection &c, QVector<QVariant> &a, const Store &s, const char *name) {
   if (!requireArgs(c, QString::fromLatin1(name), a, 1)) return false;
-  return deleteRows(c, s, text(a[0]));
+  const QVariant no = text(a[0]);
+  if (c.backend() == Backend::PostgreSQL) return deleteRows(c, s, no);
+  return c.atomic([&] { return deleteRows(c, s, no); });
 }
 
 bool bmDeleteWhole(Connection &c, QVector<QVariant> &a) {
@@ -272,17 +286,18 @@ bool head(Connection &c, const Store &s, bool insert, const QVariant &no, QStrin
                 v);
   }
   qint64 affected = 0;
-  if (!exec(c,
-            statementText(c, key,
-                          [&] {
-                            QStringList set;
-                            for (int i = 0; i < cols.size(); ++i)
-                              set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
-                            return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-                                .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
-                                     QLatin1String(s.key), p(c, 1));
-                          }),
-            v, &affected))
+  if (!detail::updateChangingRow(
+          c,
+          statementText(c, key,
+                        [&] {
+                          QStringList set;
+                          for (int i = 0; i < cols.size(); ++i)
+                            set << QStringLiteral("%1 = %2").arg(cols[i], p(c, i + 2));
+                          return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                              .arg(QLatin1String(s.head), set.join(QLatin1Char(',')),
+                                   QLatin1String(s.key), p(c, 1));
+                        }),
+          v, &affected))
     return false;
   return affected > 0 || noHead(c, QString::fromLatin1(s.head), no);
 }
@@ -417,16 +432,13 @@ const QHash<QString, Entry> &registry() {
       {QStringLiteral("sp_reg_asord_marc_number"), {spRegAsord}},
       {QStringLiteral("sp_reg_au_marc_number"), {spRegAu}},
       {QStringLiteral("bm_deletemarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); },
-        true}},
-      {QStringLiteral("bm_deleteasordmarc"),
-       {[](Connection &c, QVector<QVariant> &a) {
-          return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
-        },
-        true}},
-      {QStringLiteral("bm_deleteaumarc"),
-       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kAu, "BM_DeleteAUMarc"); },
-        true}},
+       {[](Connection &c, QVector<QVariant> &a) { return bmDelete(c, a, kBib, "BM_DeleteMarc"); }}},
+      {QStringLiteral("bm_deleteasordmarc"), {[](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kPool, "BM_DeleteAsordMarc");
+       }}},
+      {QStringLiteral("bm_deleteaumarc"), {[](Connection &c, QVector<QVariant> &a) {
+         return bmDelete(c, a, kAu, "BM_DeleteAUMarc");
+       }}},
       {QStringLiteral("bm_deletewholemarc"), {bmDeleteWhole, true}},
       {QStringLiteral("insert_marc"), {insertMarc}},
       {QStringLiteral("update01_marc"), {update01Marc}},
@@ -461,6 +473,15 @@ const QHash<QString, Entry> &registry() {
 }
 
 }  // namespace
+
+bool detail::updateChangingRow(Connection &c, const QString &update,
+                               const QVector<QVariant> &values, qint64 *changed) {
+  if (!c.deferring()) return c.execute(update, values, changed);
+  *changed = 1;
+  return c.execute(QStringLiteral("WITH t AS (") + update +
+                       QStringLiteral(" RETURNING 1) SELECT 1 / count(*) FROM t"),
+                   values);
+}
 
 bool procedureExists(const QString &name) {
   return registry().contains(name.toLower());
@@ -507,52 +528,107 @@ const QString &rowsStatement(db::Connection &connection, const Store &s, qsizety
 
 }  // namespace
 
+namespace {
+
+const Store *indexStore(const QString &name) {
+  auto is = [&](const char *proc) {
+    return name.compare(QLatin1String(proc), Qt::CaseInsensitive) == 0;
+  };
+  return is("insert_marc_idx")         ? &kBib
+         : is("insert_asord_marc_idx") ? &kPool
+         : is("insert_au_marc_idx")    ? &kAu
+                                       : nullptr;
+}
+
+// A value as the text it binds; "" for NULL, as Oracle stores the empty
+// text. A text value is read in place.
+QStringView textOf(const QVariant &v, QString &scratch) {
+  if (v.typeId() == QMetaType::QString) return *static_cast<const QString *>(v.constData());
+  scratch = v.isNull() ? QString() : v.toString();
+  return scratch;
+}
+
+}  // namespace
+
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows) {
-  const QString lower = name.toLower();
-  const Store *s = lower == u"insert_marc_idx"         ? &kBib
-                   : lower == u"insert_asord_marc_idx" ? &kPool
-                   : lower == u"insert_au_marc_idx"    ? &kAu
-                                                       : nullptr;
-  if (!s && lower == u"bm_deletewholemarc") return deleteWholeMarcRows(connection, rows);
-  if (!s) {
+  if (!indexStore(name)) {
+    if (name.compare(u"bm_deletewholemarc", Qt::CaseInsensitive) == 0)
+      return deleteWholeMarcRows(connection, rows);
     static const auto others = detail::reportRowsProcedures();
-    if (const auto rowsProc = others.value(lower)) return rowsProc(connection, rows);
+    if (const auto rowsProc = others.value(name.toLower())) return rowsProc(connection, rows);
     connection.setError(6550, QStringLiteral("ORA-06550: %1 writes no index rows").arg(name));
     return false;
   }
-  for (const auto &row : rows)
-    if (!requireArgs(connection, name, row, 4)) return false;
-  // A row repeated in the batch is left out here, so that the statement
-  // needs no conflict handling of its own; the key compares exactly.
-  QVector<QVector<QVariant>> unique;
-  unique.reserve(rows.size());
-  QMultiHash<size_t, qsizetype> seen;
-  seen.reserve(rows.size());
+  QVector<QVariant> values;
+  values.reserve(rows.size() * 4);
   for (const auto &row : rows) {
-    QVector<QVariant> values{text(row[0]), text(row[1]), text(row[2]), text(row[3])};
+    if (!requireArgs(connection, name, row, 4)) return false;
+    values << row;
+  }
+  return insertIndexRows(connection, name, values, 4);
+}
+
+bool insertIndexRows(db::Connection &connection, const QString &name,
+                     const QVector<QVariant> &values, int width) {
+  const Store *s = indexStore(name);
+  if (!s) {
+    QVector<QVector<QVariant>> rows;
+    for (qsizetype i = 0; width > 0 && i + width <= values.size(); i += width)
+      rows << values.mid(i, width);
+    return insertIndexRows(connection, name, rows);
+  }
+  if (width != 4 || values.size() % 4 != 0)
+    return requireArgs(connection, name, QVector<QVariant>(width), 4);
+  const qsizetype n = values.size() / 4;
+  // A row repeated in the batch is left out here, so that the statement
+  // needs no conflict handling of its own; the key compares exactly, an
+  // empty text as NULL.
+  std::vector<size_t> hashes(static_cast<size_t>(n));
+  std::vector<qsizetype> kept;
+  kept.reserve(size_t(n));
+  bool asGiven = true;  // every value a text that is not empty, no row repeated
+  QString scratch[8];
+  for (qsizetype r = 0; r < n; ++r) {
+    const QVariant *row = values.constData() + 4 * r;
     size_t h = 0;
-    for (const QVariant &v : values) h = qHashMulti(h, v.isNull(), v.toString());
-    bool repeated = false;
-    for (auto it = seen.constFind(h); it != seen.cend() && it.key() == h && !repeated; ++it)
-      repeated = unique[*it] == values;
-    if (!repeated) {
-      seen.insert(h, unique.size());
-      unique << std::move(values);
+    for (int k = 0; k < 4; ++k) {
+      const QStringView t = textOf(row[k], scratch[k]);
+      if (row[k].typeId() != QMetaType::QString || t.isEmpty()) asGiven = false;
+      h = qHashMulti(h, t.isEmpty(), t);
     }
+    hashes[size_t(r)] = h;
+    bool repeated = false;
+    for (const qsizetype other : kept) {
+      if (hashes[size_t(other)] != h) continue;
+      const QVariant *o = values.constData() + 4 * other;
+      repeated = true;
+      for (int k = 0; k < 4 && repeated; ++k)
+        repeated = textOf(row[k], scratch[k]) == textOf(o[k], scratch[4 + k]);
+      if (repeated) break;
+    }
+    if (repeated) {
+      asGiven = false;
+      continue;
+    }
+    kept.push_back(r);
   }
   // Well inside either backend's limit on bound values.
   constexpr qsizetype chunk = 250;
+  const qsizetype unique = qsizetype(kept.size());
   auto insert = [&](qsizetype from, qsizetype to) {
-    QVector<QVariant> values;
-    values.reserve((to - from) * 4);
-    for (qsizetype i = from; i < to; ++i) values << unique[i];
-    return exec(connection, rowsStatement(connection, *s, to - from), values);
+    if (asGiven && from == 0 && to == n)
+      return exec(connection, rowsStatement(connection, *s, to - from), values);
+    QVector<QVariant> bound;
+    bound.reserve((to - from) * 4);
+    for (qsizetype i = from; i < to; ++i)
+      for (int k = 0; k < 4; ++k) bound << text(values[4 * kept[size_t(i)] + k]);
+    return exec(connection, rowsStatement(connection, *s, to - from), bound);
   };
-  if (unique.size() <= chunk) return unique.isEmpty() || insert(0, unique.size());
+  if (unique <= chunk) return unique == 0 || insert(0, unique);
   return connection.atomic([&] {
-    for (qsizetype from = 0; from < unique.size(); from += chunk)
-      if (!insert(from, qMin(unique.size(), from + chunk))) return false;
+    for (qsizetype from = 0; from < unique; from += chunk)
+      if (!insert(from, qMin(unique, from + chunk))) return false;
     return true;
   });
 }

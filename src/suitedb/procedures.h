@@ -35,6 +35,9 @@ bool procedureExists(const QString &name);
 // stays, as its refusal undone alone would leave it.
 bool insertIndexRows(db::Connection &connection, const QString &name,
                      const QVector<QVector<QVariant>> &rows);
+// The same with the rows' values one after another, width a row.
+bool insertIndexRows(db::Connection &connection, const QString &name,
+                     const QVector<QVariant> &values, int width);
 
 // The server's local date and time, "yyyy-mm-ddhh:mm:ss".
 bool serverDateTime(db::Connection &connection, QString *value);

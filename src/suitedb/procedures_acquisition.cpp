@@ -84,12 +84,12 @@ bool insertAsordCataDetl(Connection &c, QVector<QVariant> &a) {
 bool updateInputBatch(Connection &c, QVector<QVariant> &a) {
   if (!requireArgs(c, QStringLiteral("updateInputBatch"), a, 3)) return false;
   const bool catalogue = a[2].toString().trimmed() == QLatin1String("1");
+  const QString update =
+      QStringLiteral("UPDATE asord_marc SET %1 = %2, input_flag = %3 WHERE asord_marc_rec_no = %4")
+          .arg(catalogue ? QLatin1String("asord_cata_no") : QLatin1String("input_batch"),
+               c.placeholder(1), c.placeholder(2), c.placeholder(3));
   qint64 changed = 0;
-  if (!c.execute(QStringLiteral("UPDATE asord_marc SET %1 = %2, input_flag = %3 WHERE "
-                                "asord_marc_rec_no = %4")
-                     .arg(catalogue ? QLatin1String("asord_cata_no") : QLatin1String("input_batch"),
-                          c.placeholder(1), c.placeholder(2), c.placeholder(3)),
-                 {text(a[1]), text(a[2]), text(a[0])}, &changed))
+  if (!detail::updateChangingRow(c, update, {text(a[1]), text(a[2]), text(a[0])}, &changed))
     return false;
   if (changed > 0) return true;
   c.setError(1403, QStringLiteral("ORA-01403: no data found\n(asord_marc has no head row for "

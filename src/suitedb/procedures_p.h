@@ -42,6 +42,15 @@ inline bool requireArgs(db::Connection &c, const QString &name, const QVector<QV
   return false;
 }
 
+// An UPDATE that must change a row, its count in *changed for the caller
+// to refuse none. Among writes that wait (PostgreSQL), where no count comes
+// back, it goes as a statement that fails by itself when it changed no row
+// (a division by zero), which fails the writes that wait: their caller
+// runs them again as they come and meets the failure with its count.
+// *changed is 1 while it waits.
+bool updateChangingRow(db::Connection &c, const QString &update, const QVector<QVariant> &values,
+                       qint64 *changed);
+
 // The class-serial and call-number procedures (procedures_callno.cpp).
 ProcedureTable callNoProcedures();
 // The copy procedures (procedures_copies.cpp).

@@ -370,6 +370,39 @@ TEST_P(DbLayer, UpdateOfMissingHeadFails) {
   EXPECT_EQ(
       LIB_DB_CallProc("Update01_AU_Marc '0000000099','b','1','c','CHI','CN','W1','2026-01-01'"),
       -1);
+
+  // A rewrite's delete and head among writes that wait (PostgreSQL): a
+  // missing head fails them all, as a refused write does, and the call run
+  // again by itself meets "no data found"; a head that is there stands.
+  addRecord("0000000001");
+  for (const char *no : {"0000000099", "0000000001"}) {
+    SCOPED_TRACE(no);
+    const bool there = QByteArray(no) == "0000000001";
+    LIB_DB_BeginTrans();
+    if (!LIB_DB_DeferWrites()) {
+      EXPECT_EQ(GetParam(), Backend::SQLite);
+      LIB_DB_Rollback();
+      return;
+    }
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("BM_DeleteMarc '%1'").arg(no)), 0);
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("Update01_Marc '%1','c','1','C','W2','2026-01-02',"
+                                             "'CHI','CN','1','A'")
+                                  .arg(no)),
+              0);
+    EXPECT_EQ(LIB_DB_CommitDeferred(), there ? 1 : 0);
+    if (!there) {
+      EXPECT_EQ(g_intErrKind, ErrNone);
+      EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("Update01_Marc '%1','c','1','C','W2','2026-01-02',"
+                                               "'CHI','CN','1','A'")
+                                    .arg(no)),
+                -1);
+      EXPECT_EQ(g_lngErrNo, 1403);
+      LIB_DB_Rollback();
+    }
+  }
+  EXPECT_EQ(select("select doc_type_code, cata_oper from marc where marc_rec_no = '0000000001'")
+                .text(1, 0),
+            "W2");
 }
 
 TEST_P(DbLayer, ServerDateAndProbes) {

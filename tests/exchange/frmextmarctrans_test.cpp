@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "common/codetables.h"
 #include "common/environment.h"
 #include "common/session.h"
@@ -25,6 +27,8 @@
 #include "marc/marcidxparam.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
+#include "support/faultvfs.h"
+#include "support/pgproxy.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
@@ -236,6 +240,76 @@ TEST_P(ImportWindows, CancelInTheProgressWindowKeepsWhatWasStored) {
   const qint64 stored = count("SELECT count(*) FROM asord_marc WHERE input_batch = 'HALF'");
   EXPECT_GE(stored, 100);
   EXPECT_LT(stored, 300);
+}
+
+// The disk refuses every write, or the connection drops, once ten records
+// are stored: the import stops with the progress window closed and the
+// manager enabled and still pending; what was committed stays tied to the
+// batch, and a second 转入 is refused by the batch key.
+TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending) {
+  QByteArray bytes;
+  for (int i = 0; i < 30; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
+  std::optional<orvelt::test::FaultVfs> faults;
+  std::optional<orvelt::test::PgProxy> proxy;
+  LIB_DB_Disconnect();
+  if (GetParam() == Backend::SQLite) {
+    faults.emplace();  // before the connection: it goes through it
+  } else {
+    proxy.emplace(orvelt::test::postgresConnInfo());
+    ASSERT_TRUE(proxy->ok());
+    g_strDbName = proxy->connInfo(db->dsn());
+  }
+  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+  ASSERT_TRUE(open());
+  newImport("CUT", writeFile(dir, bytes));
+  ASSERT_EQ(w->recordCount(), 30);
+  QTimer poll;
+  bool progressShown = false;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (qobject_cast<frmShowRate *>(top) && top->isVisible()) progressShown = true;
+    if (count("SELECT count(*) FROM asord_marc") < 10) return;
+    poll.stop();
+    if (faults) faults->arm(orvelt::test::IoKind::Write, 1, true);
+    if (proxy) proxy->cutAt(1);
+  });
+  poll.start(0);
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);  // no reconnecting
+  store();
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(poll.isActive()) << "the import ended before the fault";
+  EXPECT_FALSE(boxes().isEmpty()) << "the failure was not reported";
+  EXPECT_FALSE(boxes().contains(QStringLiteral("ICM002")));
+  for (QWidget *top : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<frmShowRate *>(top) && top->isVisible()) << "progress left open";
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Pending);
+  EXPECT_TRUE(w->cmdOk->isEnabled());
+  EXPECT_FALSE(w->cmdNew->isEnabled());
+
+  if (faults) faults->disarm();
+  LIB_DB_Disconnect();
+  faults.reset();
+  g_strDbName = db->dsn();
+  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+  const qint64 stored = count("SELECT count(*) FROM asord_marc");
+  EXPECT_GE(stored, 10);
+  EXPECT_LT(stored, 30);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'CUT' AND input_flag = '0'"),
+            stored);
+  EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc_data WHERE asord_marc_rec_no NOT IN (SELECT "
+                  "asord_marc_rec_no FROM asord_marc)"),
+            0);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc_idx WHERE asord_marc_rec_no NOT IN (SELECT "
+                  "asord_marc_rec_no FROM asord_marc)"),
+            0);
+  // Pending still: 转入 again writes the batch row again, which its key refuses.
+  ScriptedPrompter::instance().clear();
+  store();
+  EXPECT_TRUE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Pending);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), stored);
 }
 
 TEST_P(ImportWindows, AFileThatCannotBeReadIsNamedAndNothingIsPending) {

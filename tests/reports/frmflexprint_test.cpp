@@ -490,6 +490,7 @@ TEST_F(FlexPrint, PreviewShowsTheDocumentAndTurnsBack) {
   ASSERT_GT(w->vpOrder->pageCount(), 3);
   QApplication::processEvents();
   EXPECT_LE(w->vpOrder->paintedPages(), 2);
+  EXPECT_LE(w->document()->laidOutPages(), 2);  // the others only counted
   EXPECT_EQ(w->vpOrder->currentPage(), 1);
   w->vpOrder->setFocus();
   QTest::keyClick(w->vpOrder, Qt::Key_PageDown);
@@ -503,6 +504,12 @@ TEST_F(FlexPrint, PreviewShowsTheDocumentAndTurnsBack) {
   EXPECT_TRUE(w->m_bEditView);
   EXPECT_TRUE(w->frame1->isVisible());
   EXPECT_FALSE(w->vpOrder->isVisible());
+  // The pages previewed, laid out when asked for, are the sheet as it was
+  // previewed: an edit afterwards shows in the next preview only.
+  const auto shown = w->document();
+  for (int r = 2; r < w->grdOrder->rows(); ++r) w->grdOrder->setTextMatrix(r, 1, u8("改过"));
+  for (int p = 0; p < shown->count(); ++p) EXPECT_FALSE(shown->texts(p).contains(u8("改过"))) << p;
+  EXPECT_TRUE(w->subPrintReport()->texts(0).contains(u8("改过")));
   w->menuTrans->trigger();
   shoot(w, "report-transposed");
 }

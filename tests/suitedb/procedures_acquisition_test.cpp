@@ -119,6 +119,29 @@ TEST_P(AcquisitionProcedures, APoolRecordIsTiedToItsCatalogueWithoutABatchRow) {
   EXPECT_EQ(rows("SELECT count(*) FROM input_batch"), QStringList{"0"});
   EXPECT_EQ(call("updateInputBatch", q("0000000009") + u',' + q("AB24") + u',' + q("1")), -1);
   EXPECT_EQ(LIB_ORA_GetErrorNo(), 1403);
+
+  // Among writes that wait (PostgreSQL), a tie to a record not in the pool
+  // fails them all, as a refused write does; a tie to one that is stands
+  // with them.
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there);
+    ASSERT_EQ(LIB_DB_BeginTrans(), 0);
+    if (!LIB_DB_DeferWrites()) {
+      EXPECT_EQ(GetParam(), Backend::SQLite);
+      LIB_DB_Rollback();
+      break;
+    }
+    exec("INSERT INTO asord_marc (asord_marc_rec_no) VALUES ('0000000003')");
+    EXPECT_EQ(call("updateInputBatch",
+                   q(there ? "0000000003" : "0000000008") + u',' + q("AB25") + u',' + q("1")),
+              0);
+    EXPECT_EQ(LIB_DB_CommitDeferred(), there ? 1 : 0);
+    if (!there) {
+      EXPECT_EQ(LIB_DB_CommitTrans(), 0);
+    }
+    EXPECT_EQ(rows("SELECT asord_cata_no FROM asord_marc WHERE asord_marc_rec_no = '0000000003'"),
+              there ? QStringList{"AB25"} : QStringList{});
+  }
 }
 
 TEST_P(AcquisitionProcedures, AFormatIsDeletedAloneAndItsRowsComeBackInSerialOrder) {

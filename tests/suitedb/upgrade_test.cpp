@@ -231,6 +231,37 @@ TEST_P(Upgrade, WorkSpacesKeepTheirRowsAndTakeTheWiderRemark) {
   EXPECT_TRUE(c->lastError().text.contains("PK_WORKSPACE")) << c->lastError().text.toStdString();
 }
 
+// Parameter 13 names the default classification scheme by its id; the
+// first databases held a scheme's name there. The upgrade makes a name its
+// scheme's id and leaves an id as the site set it.
+TEST_P(Upgrade, TheDefaultSchemeIsNamedByItsId) {
+  for (const auto &[before, after] : {std::pair<const char *, const char *>{"杜威法", "4"},
+                                      {"2", "2"}}) {
+    SCOPED_TRACE(before);
+    const QString old = orvelt::test::emptyDatabaseDsn(GetParam());
+    ASSERT_FALSE(old.isEmpty());
+    {
+      auto c = open(old);
+      ASSERT_TRUE(c);
+      db::Error e;
+      ASSERT_TRUE(c->begin());
+      ASSERT_TRUE(sdb::runCreationScripts(*c, firstVersionScripts(), true, &e))
+          << e.text.toStdString();
+      ASSERT_TRUE(c->execute(
+          QStringLiteral("UPDATE sys_comm_para SET sys_para_value = '%1' WHERE sys_para_code = '13'")
+              .arg(QString::fromUtf8(before))));
+      ASSERT_TRUE(c->commit()) << c->lastError().text.toStdString();
+    }
+    g_strDbName = old;
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    LIB_DB_Disconnect();
+    auto c = open(old);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(rowsText(*c, "SELECT sys_para_value FROM sys_comm_para WHERE sys_para_code = '13'"),
+              QString::fromUtf8(after) + u'\n');
+  }
+}
+
 // The steps run in one transaction: a step that fails leaves the database
 // as it was, at its old version; once they all run the version is
 // stamped, and connecting again runs none of them twice.

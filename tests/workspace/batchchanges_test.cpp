@@ -259,6 +259,31 @@ TEST_P(Batch, ARecordGoneMeanwhileIsSkippedAndAFailedSaveIsNamedOnce) {
   EXPECT_TRUE(shown[0].contains(nos[3])) << shown[0].toStdString();
 }
 
+// A record gone between its load and its save (here by the change itself,
+// inside the record's transaction) fails its save whole: the rows that
+// waited with it (PostgreSQL) are run again to meet the missing head, the
+// failure is named once, and the record's transaction is undone.
+TEST_P(Batch, ARecordGoneBeforeItsSaveFailsWholeAndIsNamed) {
+  const QStringList nos = tenMembers().mid(0, 3);
+  TestHost host;
+  const ws::BatchResult r = run(nos, [&](typMarcRecord &m) {
+    if (m.strMarcNo == nos[1]) {
+      DbStatement st = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
+      st.text(nos[1]);
+      EXPECT_EQ(LIB_DB_Run(st), 0);
+    }
+    return ws::blnDeleteFieldsOf(m, "856");
+  }, true, host);
+  EXPECT_EQ(r.failed, QStringList{nos[1]});
+  EXPECT_EQ(r.saved, 2);
+  EXPECT_EQ(stored(nos[0], "856").size(), 0);
+  EXPECT_EQ(stored(nos[1], "856").size(), 1);
+  EXPECT_EQ(stored(nos[2], "856").size(), 0);
+  const QStringList shown = shownTexts();
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'/').toStdString();
+  EXPECT_TRUE(shown[0].contains(nos[1])) << shown[0].toStdString();
+}
+
 TEST_P(Batch, AnEmptyListOpensNothing) {
   TestHost host;
   const ws::BatchResult r = run({}, [](typMarcRecord &) { return true; }, true, host);

@@ -8,8 +8,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "tablefiles/dbffile.h"
-#include "tablefiles/mdbfile.h"
-#include "tablefiles/xlsxfile.h"
+#include "tablefiles/tablefileopen.h"
 
 namespace orvelt::acquisition {
 namespace {
@@ -28,50 +27,18 @@ void logFailure(const char *routine, const QString &fileName, const QString &why
                    QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + why);
 }
 
-enum class Opened { Table, Cancelled, Failed };
-
-// The table of a file of several, the chooser asked when more than one
-// qualifies.
-Opened chooseAndRead(TableFile &file, std::optional<Table> *table, QString *why) {
-  const QStringList names = file.tableNames();
-  if (names.isEmpty()) {
-    *why = QStringLiteral("the file holds no table");
-    return Opened::Failed;
-  }
-  int chosen = 0;
-  if (names.size() > 1) {
-    chosen = tableChooser()(names);
-    if (chosen < 0) return Opened::Cancelled;
-    if (chosen >= names.size()) {
-      *why = QStringLiteral("no table chosen");
-      return Opened::Failed;
-    }
-  }
-  *table = file.readTable(names[chosen], why);
-  return *table ? Opened::Table : Opened::Failed;
-}
+using Opened = tablefiles::TableChoice;
 
 // A table file of kind 2 by its extension: its table, or why not.
 Opened openTableFile(const QString &fileName, const QString &fileTitle,
                      std::unique_ptr<TableFile> *keep, std::optional<Table> *table, QString *why) {
-  const QString ext = extensionOf(fileTitle);
-  if (ext == QLatin1String("DBF")) {
+  if (extensionOf(fileTitle) == QLatin1String("DBF")) {
     *table = tablefiles::readDbfTable(fileName, fileTitle.chopped(4), why);
     return *table ? Opened::Table : Opened::Failed;
   }
-  std::unique_ptr<TableFile> file;
-  if (ext == QLatin1String("XLSX"))
-    file = tablefiles::openXlsx(fileName, why);
-  else if (ext == QLatin1String("XLS"))
-    file = tablefiles::openXls(fileName, why);
-  else if (ext == QLatin1String("MDB") || ext == QLatin1String("ACCDB"))
-    file = tablefiles::openMdb(fileName, why);
-  else {
-    *why = QStringLiteral("no table file kind for the extension \"%1\"").arg(ext);
-    return Opened::Failed;
-  }
+  std::unique_ptr<TableFile> file = tablefiles::openTableFile(fileName, fileTitle, why);
   if (!file) return Opened::Failed;
-  const Opened o = chooseAndRead(*file, table, why);
+  const Opened o = tablefiles::chooseAndReadTable(*file, tableChooser(), table, why);
   *keep = std::move(file);
   return o;
 }

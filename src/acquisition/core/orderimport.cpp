@@ -336,7 +336,10 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
       continue;
     }
     intSortFields(r);
-    if (intSaveMarc(r, 1) != 0) {
+    // Where writes can wait, the record's rows wait for the two calls and
+    // the commit, all in one round trip.
+    bool waiting = false;
+    if (intSaveMarcWaiting(r, &waiting) != 0) {
       tx.rollback();
       if (!rowFailed(n, QString())) return res;
       continue;
@@ -361,13 +364,19 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
       st.text(worker).number(0);
       return LIB_DB_Run(st);
     };
-    // Both calls wait for the commit and go with it, one round trip; when
-    // any fails there, they run again one by one to meet the failure.
+    // Both calls wait with the record's rows and go with the commit; when
+    // any write fails there, the save and the calls run again one by one to
+    // meet the failure where it belongs.
     int committed = 0;
-    if (LIB_DB_DeferWrites() && link() >= 0 && (!writesOrderRow || orderRow() >= 0))
+    if (waiting && link() >= 0 && (!writesOrderRow || orderRow() >= 0))
       committed = tx.commitDeferred();
     if (committed == 0) {
       LIB_DB_DropDeferred();
+      if (waiting && intSaveMarc(r, 1) != 0) {
+        tx.rollback();
+        if (!rowFailed(n, QString())) return res;
+        continue;
+      }
       if (link() < 0) {
         tx.rollback();
         LIB_ReportError();

@@ -9,4 +9,8 @@ namespace orvelt::callno {
 // forward: there is one manager.
 void openClassManager();
 
+// Opens the class-serial import and export window (frmClsMaxIO) the same
+// way: one window, an open one brought forward.
+void openClassSerialIo();
+
 }  // namespace orvelt::callno

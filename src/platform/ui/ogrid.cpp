@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "platform/ui/twips.h"
 
@@ -79,6 +80,13 @@ ListItems parseList(const QString &list) {
 
 // What a cell of a row with no cells written holds.
 const QString kNoText;
+
+// A row's cells as many as the columns, in room for them alone: a list left
+// to grow would take half as much again for every row of a large grid.
+void resizeCells(QStringList &cells, int n) {
+  if (n > cells.size()) cells.reserve(n);
+  cells.resize(n);
+}
 
 // A cell's text as a sort sees it: its number when it is one.
 struct SortCell {
@@ -224,7 +232,7 @@ void OGridModel::setCols(int n) {
   n = std::max(0, n);
   m_cols = n;
   for (Row &r : m_rows) {
-    if (!r.cells.empty()) r.cells.resize(size_t(n));
+    if (!r.cells.empty()) resizeCells(r.cells, n);
     if (r.styles) r.styles->erase(r.styles->lower_bound(n), r.styles->end());
   }
   m_colAlign.resize(size_t(n), Qt::Alignment());
@@ -258,11 +266,19 @@ QString OGridModel::text(int row, int col) const {
   return cellText(row, col);
 }
 
+// While a row is shared (rowTexts), writing any of its cells gives the grid
+// a copy of the row: a text read before holds only as long as the list.
 const QString &OGridModel::cellText(int row, int col) const {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return kNoText;
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
-  const std::vector<QString> &cells = m_rows[size_t(row)].cells;
-  return cells.empty() ? kNoText : cells[size_t(col)];
+  const QStringList &cells = m_rows[size_t(row)].cells;
+  return cells.empty() ? kNoText : cells[col];
+}
+
+QStringList OGridModel::rowTexts(int row) const {
+  if (row < 0 || row >= rows()) return {};
+  if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
+  return m_rows[size_t(row)].cells;
 }
 
 int OGridModel::deferredKey(int row) const {
@@ -332,14 +348,15 @@ void OGridModel::cellChanged(int row, int col) {
 void OGridModel::setText(int row, int col, const QString &text) {
   if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return;
   if (m_rows[size_t(row)].deferKey >= 0) writeRow(row);
-  std::vector<QString> &cells = m_rows[size_t(row)].cells;
+  QStringList &cells = m_rows[size_t(row)].cells;
   if (cells.empty()) {
     if (text.isEmpty()) return;  // as an empty cell it is
-    cells.resize(size_t(m_cols));
+    resizeCells(cells, m_cols);
   }
-  QString &cell = cells[size_t(col)];
-  if (cell == text) return;
-  cell = text;
+  // Compared unwritten: a row shared with a report's pages is copied only
+  // when a text changes.
+  if (std::as_const(cells)[col] == text) return;
+  cells[col] = text;
   m_rows[size_t(row)].fitted = false;
   cellChanged(row, col);
 }
@@ -349,10 +366,10 @@ void OGridModel::insertRowText(int index, const QString &tabText) {
   // Rows that move are written where they were deferred.
   if (index < rows()) writeDeferredRows();
   Row r;
-  r.cells.resize(size_t(m_cols));
+  resizeCells(r.cells, m_cols);
   r.seq = m_nextSeq++;
   const QStringList parts = tabText.split(QLatin1Char('\t'));
-  for (int c = 0; c < m_cols && c < parts.size(); ++c) r.cells[size_t(c)] = parts[c];
+  for (int c = 0; c < m_cols && c < parts.size(); ++c) r.cells[c] = parts[c];
   const bool inView = !m_batch && index >= m_fixedRows;
   if (inView) beginInsertRows({}, viewRow(index), viewRow(index));
   m_rows.insert(m_rows.begin() + index, std::move(r));
@@ -521,8 +538,8 @@ void OGridModel::sortBy(const std::vector<OGridSortKey> &keys, bool tieOnLoadedO
   for (size_t k = 0; k < used.size(); ++k) {
     cells[k].reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
-      const std::vector<QString> &row = m_rows[size_t(first + r)].cells;
-      cells[k].push_back(sortCell(row.empty() ? kNoText : row[size_t(used[k].col)]));
+      const QStringList &row = m_rows[size_t(first + r)].cells;
+      cells[k].push_back(sortCell(row.empty() ? kNoText : row[used[k].col]));
     }
   }
   std::vector<int> order(static_cast<size_t>(n));

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -69,6 +70,10 @@ class OGridModel : public QAbstractTableModel {
   // The same text, not copied; it holds until the cell is next written.
   const QString &cellText(int row, int col) const;
   void setText(int row, int col, const QString &text);
+  // A row's texts as one list shared with the grid (no text copied; the
+  // grid's row is copied only when it is next written): empty for a row
+  // with no cell written.
+  QStringList rowTexts(int row) const;
   // Inserts a row at index (at the end when index < 0 or past it), filling
   // its cells from tab-separated text.
   void insertRowText(int index, const QString &tabText);
@@ -158,7 +163,7 @@ class OGridModel : public QAbstractTableModel {
 
  private:
   struct Row {
-    std::vector<QString> cells;  // empty until a cell is written
+    QStringList cells;  // empty until a cell is written; shared with copies
     QVariant data;
     std::unique_ptr<std::map<int, OGridCellStyle>> styles;
     bool hidden = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
 
 namespace orvelt::reports {
 
@@ -75,9 +77,14 @@ ReportBlock ReportBlock::table(std::shared_ptr<const ReportGrid> grid) {
 // ---- grid ------------------------------------------------------------------
 
 QString ReportGrid::cell(int row, int col) const {
-  if (row < 0 || col < 0 || row >= int(rows.size())) return {};
+  return cellRef(row, col);
+}
+
+const QString &ReportGrid::cellRef(int row, int col) const {
+  static const QString kNone;
+  if (row < 0 || col < 0 || row >= int(rows.size())) return kNone;
   const QStringList &r = rows[size_t(row)];
-  return col < r.size() ? r[col] : QString();
+  return col < r.size() ? r[col] : kNone;
 }
 
 bool ReportGrid::isRowHidden(int row) const {
@@ -96,8 +103,7 @@ QString strPageNumber(int page, int count) {
 
 QStringList ReportPages::texts(int page) const {
   QStringList out;
-  if (page < 0 || page >= count()) return out;
-  for (const PageItem &i : pages[size_t(page)])
+  for (const PageItem &i : *items(page))
     if (i.kind == PageItem::Text) out << i.text;
   return out;
 }
@@ -162,55 +168,148 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kNumberGap = 300;
+// Pages laid out on demand and kept: the preview's pages in sight and a
+// print job's current one.
+constexpr size_t kPagesKept = 8;
 
+// Where the flow stands at the top of a page. `inside` says the block was
+// begun on an earlier page: a paragraph goes on at line `part`, a rule is
+// drawn, a grid goes on in band `part` at shown body row `row` from its
+// line `from`. A page always begins with no merged run open.
+struct PageStart {
+  int block = 0;
+  bool inside = false;
+  int part = 0, row = 0, from = 0;
+};
+
+// What a grid's paging is worked out from, once per grid: the visible
+// columns in bands as wide as the printable width, the shown header and
+// body rows.
+struct GridPlan {
+  std::vector<std::vector<int>> bands;
+  std::vector<int> header, body;
+};
+
+}  // namespace
+
+struct ReportPages::Store {
+  std::mutex lock;
+  std::vector<ReportFont> fonts;
+  std::vector<std::shared_ptr<const Items>> all;  // laid out at once
+  // Laid out on demand:
+  std::optional<ReportDocument> doc;
+  std::shared_ptr<const TextMeasurer> measurer;
+  std::vector<PageStart> starts;
+  std::map<size_t, GridPlan> plans;
+  std::list<std::pair<int, std::shared_ptr<const Items>>> kept;  // the last asked first
+  int laidOut = 0;
+};
+
+namespace {
+
+// One layout of a document in one of three ways: every page (All), only
+// where each page begins (Count: the row heights measured, nothing placed),
+// or one page from where it begins (One). The three run the same flow, so
+// the pages of One are those of All.
 class Layouter {
  public:
-  Layouter(const ReportDocument &d, const TextMeasurer &m) : m_doc(d), m_m(m) {
-    m_out.paper = d.paper;
+  enum Mode { All, Count, One };
+  using Items = ReportPages::Items;
+
+  Layouter(const ReportDocument &d, const TextMeasurer &m, Mode mode,
+           std::vector<ReportFont> &fonts, std::map<size_t, GridPlan> &plans)
+      : m_doc(d), m_m(m), m_mode(mode), m_fonts(fonts), m_plans(plans) {
     m_left = d.margins.left();
     m_right = std::max(m_left + 1, d.paper.width() - d.margins.right());
     m_top = d.margins.top();
     m_bottom = std::max(m_top + 1, d.paper.height() - d.margins.bottom());
+    // Every font the items may name, in one order whatever is laid out
+    // (once: a page laid out later finds them there).
+    if (!m_fonts.empty()) return;
+    fontIndex(d.header.font);
+    fontIndex(d.footer.font);
+    fontIndex(d.numberFont);
+    for (const ReportBlock &b : d.blocks) {
+      for (const ReportRun &r : b.runs) fontIndex(r.font);
+      if (b.kind != ReportBlock::Grid || !b.grid) continue;
+      fontIndex(b.grid->font);
+      for (const auto &s : b.grid->styles)
+        if (s.second.font) fontIndex(*s.second.font);
+    }
   }
 
-  ReportPages run() {
-    newPage();
-    for (const ReportBlock &b : m_doc.blocks) {
-      switch (b.kind) {
-        case ReportBlock::Paragraph:
-          paragraph(b);
-          break;
-        case ReportBlock::Rule:
-          rule(b);
-          break;
-        case ReportBlock::PageBreak:
-          newPage();
-          break;
-        case ReportBlock::Grid:
-          if (b.grid) grid(*b.grid);
-          break;
-      }
-    }
-    runningTexts();
-    return std::move(m_out);
+  std::vector<Items> all() {
+    newPage({});
+    flow({});
+    const int n = int(m_all.size());
+    for (int p = 0; p < n; ++p) finishPage(m_all[size_t(p)], p, n);
+    return std::move(m_all);
+  }
+
+  std::vector<PageStart> starts() {
+    m_starts.push_back({});
+    m_y = m_top;
+    flow({});
+    return std::move(m_starts);
+  }
+
+  Items page(const PageStart &start, int index, int count) {
+    m_page = &m_one;
+    m_y = m_top;
+    flow(start);
+    finishPage(m_one, index, count);
+    return std::move(m_one);
   }
 
  private:
   int fontIndex(const ReportFont &f) {
-    for (size_t i = 0; i < m_out.fonts.size(); ++i)
-      if (m_out.fonts[i] == f) return int(i);
-    m_out.fonts.push_back(f);
-    return int(m_out.fonts.size()) - 1;
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+      if (m_fonts[i] == f) return int(i);
+    m_fonts.push_back(f);
+    return int(m_fonts.size()) - 1;
   }
   int lineHeight(const ReportFont &f) const { return int(std::ceil(m_m.dblLineHeight(f))); }
-  std::vector<PageItem> &page() { return m_target ? *m_target : m_out.pages.back(); }
 
-  void newPage() {
-    m_out.pages.emplace_back();
+  // The flow goes on at the top of a new page, at `next`.
+  void newPage(const PageStart &next) {
+    switch (m_mode) {
+      case All:
+        m_all.emplace_back();
+        m_page = &m_all.back();
+        break;
+      case Count:
+        m_starts.push_back(next);
+        break;
+      case One:
+        m_done = true;  // this page is full
+        return;
+    }
     m_y = m_top;
   }
 
+  void flow(const PageStart &start) {
+    for (size_t i = size_t(start.block); i < m_doc.blocks.size() && !m_done; ++i) {
+      const ReportBlock &b = m_doc.blocks[i];
+      const PageStart at = i == size_t(start.block) ? start : PageStart{int(i)};
+      switch (b.kind) {
+        case ReportBlock::Paragraph:
+          paragraph(b, at);
+          break;
+        case ReportBlock::Rule:
+          rule(b, at);
+          break;
+        case ReportBlock::PageBreak:
+          newPage({int(i) + 1});
+          break;
+        case ReportBlock::Grid:
+          if (b.grid) grid(*b.grid, at);
+          break;
+      }
+    }
+  }
+
   void text(const QRect &r, const QString &s, const ReportFont &f, const QColor &c, int align) {
+    if (!m_page) return;
     PageItem i;
     i.kind = PageItem::Text;
     i.rect = r;
@@ -218,22 +317,24 @@ class Layouter {
     i.font = fontIndex(f);
     i.color = c;
     i.alignment = align;
-    page().push_back(std::move(i));
+    m_page->push_back(std::move(i));
   }
   void line(int x1, int y1, int x2, int y2, const QColor &c, int pen) {
+    if (!m_page) return;
     PageItem i;
     i.kind = PageItem::Line;
     i.rect = QRect(x1, y1, x2 - x1, y2 - y1);
     i.color = c;
     i.pen = pen;
-    page().push_back(std::move(i));
+    m_page->push_back(std::move(i));
   }
   void fill(const QRect &r, const QColor &c) {
+    if (!m_page) return;
     PageItem i;
     i.kind = PageItem::Fill;
     i.rect = r;
     i.color = c;
-    page().push_back(std::move(i));
+    m_page->push_back(std::move(i));
   }
 
   // Runs flow along lines as wide as the printable width.
@@ -248,7 +349,7 @@ class Layouter {
     double width = 0;
   };
 
-  void paragraph(const ReportBlock &b) {
+  void paragraph(const ReportBlock &b, const PageStart &at) {
     const double avail = m_right - m_left;
     std::vector<FlowLine> lines(1);
     auto add = [&](const QString &s, const ReportRun &r, double w) {
@@ -292,10 +393,14 @@ class Layouter {
     for (const FlowLine &l : lines)
       for (const Frag &f : l.frags)
         if (!f.text.isEmpty()) any = true;
-    m_y += b.spaceBefore;
+    if (!at.inside) m_y += b.spaceBefore;
     if (any) {
-      for (const FlowLine &l : lines) {
-        if (m_y + l.height > m_bottom && m_y > m_top) newPage();
+      for (size_t k = at.inside ? size_t(at.part) : 0; k < lines.size(); ++k) {
+        const FlowLine &l = lines[k];
+        if (m_y + l.height > m_bottom && m_y > m_top) {
+          newPage({at.block, true, int(k)});
+          if (m_done) return;
+        }
         double x = m_left;
         if (b.alignment & Qt::AlignHCenter) x = m_left + (avail - l.width) / 2;
         if (b.alignment & Qt::AlignRight) x = m_right - l.width;
@@ -312,9 +417,14 @@ class Layouter {
     m_y += b.spaceAfter;
   }
 
-  void rule(const ReportBlock &b) {
-    m_y += b.spaceBefore;
-    if (m_y + b.ruleWidth > m_bottom && m_y > m_top) newPage();
+  void rule(const ReportBlock &b, const PageStart &at) {
+    if (!at.inside) {
+      m_y += b.spaceBefore;
+      if (m_y + b.ruleWidth > m_bottom && m_y > m_top) {
+        newPage({at.block, true});
+        if (m_done) return;
+      }
+    }
     line(m_left, m_y + b.ruleWidth / 2, m_right, m_y + b.ruleWidth / 2, Qt::black, b.ruleWidth);
     m_y += b.ruleWidth + b.spaceAfter;
   }
@@ -322,7 +432,7 @@ class Layouter {
   // ---- the grid ----
   struct RowCut {
     int row = 0;
-    std::vector<QStringList> lines;  // per band column
+    std::vector<QStringList> lines;  // per band column; none when counting
     int lineHeight = 0;
     int lines_ = 0;  // the most lines of a column
   };
@@ -333,26 +443,42 @@ class Layouter {
     int y0 = 0, y1 = 0;
   };
 
-  ReportFont cellFont(const ReportGrid &g, int row, int col) const {
+  const ReportFont &cellFont(const ReportGrid &g, int row, int col) const {
     const ReportCellStyle *s = g.style(row, col);
     return s && s->font ? *s->font : g.font;
+  }
+
+  // How many lines a text wraps to; one for a line that fits, without
+  // cutting it.
+  int lineCount(const QString &text, const ReportFont &f, double width) const {
+    if (text.isEmpty()) return 1;
+    if (!text.contains(u'\n') && !text.contains(u'\r') &&
+        (m_m.blnFitsSurely(text, f, width) || m_m.dblTextWidth(text, f) <= width))
+      return 1;
+    return int(wrapText(text, f, width, m_m).size());
   }
 
   RowCut measureRow(const ReportGrid &g, int row, const std::vector<int> &band) const {
     RowCut rc;
     rc.row = row;
-    rc.lines.reserve(band.size());
+    const bool counting = m_mode == Count;
+    if (!counting) rc.lines.reserve(band.size());
     for (int c : band) {
-      const ReportFont f = cellFont(g, row, c);
+      const ReportFont &f = cellFont(g, row, c);
       const double w = std::max(1, g.cols[size_t(c)].width - 2 * g.cellPadding);
-      rc.lines.push_back(wrapText(g.cell(row, c), f, w, m_m));
-      rc.lineHeight = std::max(rc.lineHeight, lineHeight(f));
-      rc.lines_ = std::max(rc.lines_, int(rc.lines.back().size()));
+      int n = 0;
+      if (counting) {
+        n = lineCount(g.cellRef(row, c), f, w);
+      } else {
+        rc.lines.push_back(wrapText(g.cellRef(row, c), f, w, m_m));
+        n = int(rc.lines.back().size());
+      }
+      rc.lineHeight = std::max(rc.lineHeight, &f == &g.font ? m_gridLineHeight : lineHeight(f));
+      rc.lines_ = std::max(rc.lines_, n);
     }
     return rc;
   }
-  int rowHeight(const ReportGrid &g, const RowCut &rc, int from, int count) const {
-    (void)from;
+  int rowHeight(const ReportGrid &g, const RowCut &rc, int count) const {
     return std::max(g.rowMinHeight, count * rc.lineHeight + 2 * g.cellPadding);
   }
 
@@ -401,38 +527,55 @@ class Layouter {
     }
   }
 
-  void grid(const ReportGrid &g) {
+  const GridPlan &plan(size_t block, const ReportGrid &g) {
+    auto it = m_plans.find(block);
+    if (it != m_plans.end()) return it->second;
+    GridPlan p;
     std::vector<int> visible;
     for (int c = 0; c < int(g.cols.size()); ++c)
       if (!g.cols[size_t(c)].hidden) visible.push_back(c);
-    if (visible.empty()) return;
-    const int avail = m_right - m_left;
-    std::vector<std::vector<int>> bands(1);
-    int used = 0;
-    for (int c : visible) {
-      const int w = g.cols[size_t(c)].width;
-      if (!bands.back().empty() && used + w > avail) bands.emplace_back(), used = 0;
-      bands.back().push_back(c);
-      used += w;
+    if (!visible.empty()) {
+      const int avail = m_right - m_left;
+      p.bands.emplace_back();
+      int used = 0;
+      for (int c : visible) {
+        const int w = g.cols[size_t(c)].width;
+        if (!p.bands.back().empty() && used + w > avail) p.bands.emplace_back(), used = 0;
+        p.bands.back().push_back(c);
+        used += w;
+      }
+      for (int r = 0; r < int(g.rows.size()); ++r) {
+        if (g.isRowHidden(r)) continue;
+        (r < g.headerRows ? p.header : p.body).push_back(r);
+      }
     }
-    std::vector<int> header, body;
-    for (int r = 0; r < int(g.rows.size()); ++r) {
-      if (g.isRowHidden(r)) continue;
-      (r < g.headerRows ? header : body).push_back(r);
-    }
-    for (size_t b = 0; b < bands.size(); ++b) {
-      if (b > 0) newPage();
-      band(g, bands[b], header, body);
+    return m_plans.emplace(block, std::move(p)).first->second;
+  }
+
+  void grid(const ReportGrid &g, const PageStart &at) {
+    const GridPlan &p = plan(size_t(at.block), g);
+    m_gridLineHeight = lineHeight(g.font);
+    for (size_t b = at.inside ? size_t(at.part) : 0; b < p.bands.size(); ++b) {
+      const bool resumed = at.inside && b == size_t(at.part);
+      if (b > 0 && !resumed) {
+        newPage({at.block, true, int(b)});
+        if (m_done) return;
+      }
+      band(g, at.block, int(b), p, resumed ? at.row : 0, resumed ? at.from : 0);
+      if (m_done) return;
     }
   }
 
-  void band(const ReportGrid &g, const std::vector<int> &cols, const std::vector<int> &header,
-            const std::vector<int> &body) {
+  // A band from shown body row `startRow`, line `startFrom`: the header
+  // rows on every page, then the rows.
+  void band(const ReportGrid &g, int block, int bandIndex, const GridPlan &p, int startRow,
+            int startFrom) {
+    const std::vector<int> &cols = p.bands[size_t(bandIndex)];
     std::vector<RowCut> headCuts;
     int headHeight = 0;
-    for (int r : header) {
+    for (int r : p.header) {
       headCuts.push_back(measureRow(g, r, cols));
-      headHeight += rowHeight(g, headCuts.back(), 0, headCuts.back().lines_);
+      headHeight += rowHeight(g, headCuts.back(), headCuts.back().lines_);
     }
     std::vector<MergeRun> runs(cols.size());
     std::vector<int> xs(cols.size() + 1, m_left);
@@ -442,33 +585,31 @@ class Layouter {
       for (size_t i = 0; i < cols.size(); ++i) {
         MergeRun &mr = runs[i];
         if (!mr.open) continue;
-        const QRect r(xs[i], mr.y0, xs[i + 1] - xs[i], mr.y1 - mr.y0);
-        const double w = std::max(1, g.cols[size_t(cols[i])].width - 2 * g.cellPadding);
-        const ReportFont f = cellFont(g, mr.row, cols[i]);
-        QStringList ls = wrapText(mr.text, f, w, m_m);
-        const int fit = std::max(1, (r.height() - g.cellPadding) / std::max(1, lineHeight(f)));
-        if (ls.size() > fit) ls = ls.mid(0, fit);
-        cellBox(g, mr.row, cols[i], r, ls.join(u'\n'), i == 0);
+        mergedCell(g, cols[i], xs, i, mr);
         mr.open = false;
       }
     };
     auto drawHeader = [&] {
       for (const RowCut &rc : headCuts) drawRow(g, cols, xs, rc, 0, rc.lines_, nullptr);
     };
-    auto pageBreak = [&] {
-      flush();
-      newPage();
-      drawHeader();
-    };
 
-    if (m_y + headHeight > m_bottom && m_y > m_top) newPage();
+    if (m_y + headHeight > m_bottom && m_y > m_top) {
+      newPage({block, true, bandIndex});
+      if (m_done) return;
+    }
     drawHeader();
-    for (int r : body) {
-      const RowCut rc = measureRow(g, r, cols);
-      int from = 0;
+    for (size_t pos = size_t(startRow); pos < p.body.size(); ++pos) {
+      const RowCut rc = measureRow(g, p.body[pos], cols);
+      int from = pos == size_t(startRow) ? startFrom : 0;
+      // A new page goes on with this row from line `from`.
+      auto pageBreak = [&] {
+        flush();
+        newPage({block, true, bandIndex, int(pos), from});
+        if (!m_done) drawHeader();
+      };
       while (from < rc.lines_ || (from == 0 && rc.lines_ == 0)) {
         const int left = rc.lines_ - from;
-        const int h = rowHeight(g, rc, from, left);
+        const int h = rowHeight(g, rc, left);
         if (m_y + h <= m_bottom) {
           drawRow(g, cols, xs, rc, from, left, &runs);
           break;
@@ -476,6 +617,7 @@ class Layouter {
         const bool freshPage = m_y <= m_top + headHeight;
         if (!freshPage && h <= m_bottom - m_top - headHeight) {
           pageBreak();
+          if (m_done) return;
           continue;
         }
         // Taller than what is left: what fits here (one line at least), the
@@ -487,37 +629,43 @@ class Layouter {
         from += n;
         if (from >= rc.lines_) break;
         pageBreak();
+        if (m_done) return;
       }
     }
     flush();
   }
 
+  // A merged run's one cell, its text cut to the lines that fit.
+  void mergedCell(const ReportGrid &g, int col, const std::vector<int> &xs, size_t i,
+                  const MergeRun &mr) {
+    const double w = std::max(1, g.cols[size_t(col)].width - 2 * g.cellPadding);
+    const ReportFont &f = cellFont(g, mr.row, col);
+    QStringList ls = wrapText(mr.text, f, w, m_m);
+    const int fit = std::max(1, (mr.y1 - mr.y0 - g.cellPadding) / std::max(1, lineHeight(f)));
+    if (ls.size() > fit) ls = ls.mid(0, fit);
+    cellBox(g, mr.row, col, QRect(xs[i], mr.y0, xs[i + 1] - xs[i], mr.y1 - mr.y0), ls.join(u'\n'),
+            i == 0);
+  }
+
   void drawRow(const ReportGrid &g, const std::vector<int> &cols, const std::vector<int> &xs,
                const RowCut &rc, int from, int count, std::vector<MergeRun> *runs) {
-    const int h = rowHeight(g, rc, from, count);
+    const int h = rowHeight(g, rc, count);
+    if (m_mode == Count) {
+      m_y += h;
+      return;
+    }
     for (size_t i = 0; i < cols.size(); ++i) {
       const int c = cols[i];
       const QRect r(xs[i], m_y, xs[i + 1] - xs[i], h);
       if (runs && g.cols[size_t(c)].merge) {
         MergeRun &mr = (*runs)[i];
-        const QString t = g.cell(rc.row, c);
+        const QString &t = g.cellRef(rc.row, c);
         if (mr.open && mr.text == t && mr.y1 == m_y) {
           mr.y1 = m_y + h;
           continue;
         }
-        if (mr.open) {
-          // Only this column's run ends here.
-          MergeRun done = mr;
-          mr.open = false;
-          const double w = std::max(1, g.cols[size_t(c)].width - 2 * g.cellPadding);
-          const ReportFont f = cellFont(g, done.row, c);
-          QStringList ls = wrapText(done.text, f, w, m_m);
-          const int fit =
-              std::max(1, (done.y1 - done.y0 - g.cellPadding) / std::max(1, lineHeight(f)));
-          if (ls.size() > fit) ls = ls.mid(0, fit);
-          cellBox(g, done.row, c, QRect(xs[i], done.y0, xs[i + 1] - xs[i], done.y1 - done.y0),
-                  ls.join(u'\n'), i == 0);
-        }
+        // Only this column's run ends here.
+        if (mr.open) mergedCell(g, c, xs, i, mr);
         mr = {true, t, rc.row, m_y, m_y + h};
         continue;
       }
@@ -530,51 +678,50 @@ class Layouter {
     m_y += h;
   }
 
-  void runningTexts() {
-    const int n = m_out.count();
-    for (int p = 0; p < n; ++p) {
-      std::vector<PageItem> &items = m_out.pages[size_t(p)];
-      std::vector<PageItem> saved;
-      saved.swap(items);
-      m_target = &items;
-      // Running texts first, so that the body draws over them.
-      auto put = [&](const RunningText &t, bool top) {
-        if (t.isBlank()) return;
-        const int lh = lineHeight(t.font);
-        const int y = top ? std::max(0, (m_top - lh) / 2)
-                          : m_bottom + std::max(0, (m_doc.paper.height() - m_bottom - lh) / 2);
-        const QRect r(m_left, y, m_right - m_left, lh);
-        const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        for (int part = 0; part < 3; ++part) {
-          const QString s = t.part(part, p + 1);
-          if (!s.isEmpty()) text(r, s, t.font, t.fore, aligns[part] | Qt::AlignVCenter);
-        }
-      };
-      put(m_doc.header, true);
-      put(m_doc.footer, false);
-      items.insert(items.end(), std::make_move_iterator(saved.begin()),
-                   std::make_move_iterator(saved.end()));
-      if (m_doc.pageNumbers) {
-        const int lh = lineHeight(m_doc.numberFont);
-        const QRect r(m_left, m_doc.paper.height() - m_doc.margins.bottom() + kNumberGap,
-                      m_right - m_left, lh);
-        PageItem i;
-        i.kind = PageItem::Text;
-        i.rect = r;
-        i.text = strPageNumber(p + 1, n);
-        i.font = fontIndex(m_doc.numberFont);
-        i.color = m_doc.numberFore;
-        i.alignment = Qt::AlignHCenter | Qt::AlignTop;
-        items.push_back(std::move(i));
+  // The running texts first, so that the body draws over them; the page
+  // number last.
+  void finishPage(Items &items, int p, int n) {
+    Items body;
+    body.swap(items);
+    Items *const was = m_page;
+    m_page = &items;
+    auto put = [&](const RunningText &t, bool top) {
+      if (t.isBlank()) return;
+      const int lh = lineHeight(t.font);
+      const int y = top ? std::max(0, (m_top - lh) / 2)
+                        : m_bottom + std::max(0, (m_doc.paper.height() - m_bottom - lh) / 2);
+      const QRect r(m_left, y, m_right - m_left, lh);
+      const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+      for (int part = 0; part < 3; ++part) {
+        const QString s = t.part(part, p + 1);
+        if (!s.isEmpty()) text(r, s, t.font, t.fore, aligns[part] | Qt::AlignVCenter);
       }
+    };
+    put(m_doc.header, true);
+    put(m_doc.footer, false);
+    items.insert(items.end(), std::make_move_iterator(body.begin()),
+                 std::make_move_iterator(body.end()));
+    if (m_doc.pageNumbers) {
+      const int lh = lineHeight(m_doc.numberFont);
+      const QRect r(m_left, m_doc.paper.height() - m_doc.margins.bottom() + kNumberGap,
+                    m_right - m_left, lh);
+      text(r, strPageNumber(p + 1, n), m_doc.numberFont, m_doc.numberFore,
+           Qt::AlignHCenter | Qt::AlignTop);
     }
-    m_target = nullptr;
+    m_page = was;
   }
 
   const ReportDocument &m_doc;
   const TextMeasurer &m_m;
-  ReportPages m_out;
-  std::vector<PageItem> *m_target = nullptr;  // the page the running texts go to
+  const Mode m_mode;
+  std::vector<ReportFont> &m_fonts;
+  std::map<size_t, GridPlan> &m_plans;
+  std::vector<Items> m_all;
+  std::vector<PageStart> m_starts;
+  Items m_one;
+  Items *m_page = nullptr;  // where items go; none while counting
+  bool m_done = false;      // One: the page is full
+  int m_gridLineHeight = 0;
   int m_left = 0, m_right = 0, m_top = 0, m_bottom = 0;
   int m_y = 0;
 };
@@ -582,12 +729,64 @@ class Layouter {
 }  // namespace
 
 ReportPages layOutReport(const ReportDocument &doc, const TextMeasurer &measurer) {
-  return Layouter(doc, measurer).run();
+  ReportPages out;
+  out.paper = doc.paper;
+  out.m_store = std::make_shared<ReportPages::Store>();
+  std::map<size_t, GridPlan> plans;
+  Layouter l(doc, measurer, Layouter::All, out.m_store->fonts, plans);
+  for (auto &p : l.all())
+    out.m_store->all.push_back(std::make_shared<const ReportPages::Items>(std::move(p)));
+  out.m_count = int(out.m_store->all.size());
+  out.m_store->laidOut = out.m_count;
+  return out;
+}
+
+ReportPages layOutReportLazily(ReportDocument doc, std::shared_ptr<const TextMeasurer> measurer) {
+  ReportPages out;
+  out.paper = doc.paper;
+  auto s = std::make_shared<ReportPages::Store>();
+  s->doc = std::move(doc);
+  s->measurer = std::move(measurer);
+  s->starts = Layouter(*s->doc, *s->measurer, Layouter::Count, s->fonts, s->plans).starts();
+  out.m_count = int(s->starts.size());
+  out.m_store = std::move(s);
+  return out;
+}
+
+std::shared_ptr<const ReportPages::Items> ReportPages::items(int page) const {
+  if (!m_store || page < 0 || page >= m_count) return std::make_shared<const Items>();
+  Store &s = *m_store;
+  if (!s.doc) return s.all[size_t(page)];
+  const std::lock_guard<std::mutex> hold(s.lock);
+  for (auto it = s.kept.begin(); it != s.kept.end(); ++it)
+    if (it->first == page) {
+      s.kept.splice(s.kept.begin(), s.kept, it);
+      return s.kept.front().second;
+    }
+  auto laid = std::make_shared<const Items>(
+      Layouter(*s.doc, *s.measurer, Layouter::One, s.fonts, s.plans)
+          .page(s.starts[size_t(page)], page, m_count));
+  ++s.laidOut;
+  s.kept.emplace_front(page, laid);
+  if (s.kept.size() > kPagesKept) s.kept.pop_back();
+  return laid;
+}
+
+std::vector<ReportFont> ReportPages::fonts() const {
+  if (!m_store) return {};
+  const std::lock_guard<std::mutex> hold(m_store->lock);
+  return m_store->fonts;
+}
+
+int ReportPages::laidOutPages() const {
+  if (!m_store) return 0;
+  const std::lock_guard<std::mutex> hold(m_store->lock);
+  return m_store->laidOut;
 }
 
 // ---- the grid report's document --------------------------------------------
 
-ReportDocument reportDocument(const ReportSheet &sheet) {
+ReportDocument reportDocument(ReportSheet sheet) {
   ReportDocument d;
   d.paper = sheet.paper;
   d.margins = sheet.margins;
@@ -616,7 +815,7 @@ ReportDocument reportDocument(const ReportSheet &sheet) {
     if (sheet.boxes[i].place.top() <= box1.top() + box1.height()) runOf(i, heading);
   d.blocks.push_back(ReportBlock::paragraph(std::move(heading)));
   d.blocks.push_back(ReportBlock::paragraph({}, 200, 200));
-  d.blocks.push_back(ReportBlock::table(std::make_shared<ReportGrid>(sheet.grid)));
+  d.blocks.push_back(ReportBlock::table(std::make_shared<ReportGrid>(std::move(sheet.grid))));
   std::vector<ReportRun> footing;
   runOf(5, footing);
   runOf(6, footing);

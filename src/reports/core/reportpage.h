@@ -92,6 +92,8 @@ struct ReportGrid {
   std::map<std::pair<int, int>, ReportCellStyle> styles;
 
   QString cell(int row, int col) const;
+  // The same text, not copied.
+  const QString &cellRef(int row, int col) const;
   bool isRowHidden(int row) const;
   const ReportCellStyle *style(int row, int col) const;
 };
@@ -135,17 +137,41 @@ struct PageItem {
   int pen = 15;  // a line's width
 };
 
-struct ReportPages {
+// A document's pages. Laid out at once (layOutReport), or counted in one
+// measuring pass and each page laid out when it is first asked for
+// (layOutReportLazily): a grid of thousands of pages shows its first page,
+// numbered against the true count, without the others being laid out, and
+// printing them all holds a few pages at a time. Both give the same pages.
+// Copies share the pages.
+class ReportPages {
+ public:
+  using Items = std::vector<PageItem>;
   QSize paper;
-  std::vector<ReportFont> fonts;
-  std::vector<std::vector<PageItem>> pages;
-  int count() const { return int(pages.size()); }
+  int count() const { return m_count; }
+  // A page's items (from 0; none outside the pages).
+  std::shared_ptr<const Items> items(int page) const;
+  // The fonts the items' indices name.
+  std::vector<ReportFont> fonts() const;
   // The texts of a page's items in the order laid out, one a line (tests
   // and the benchmark read pages by it).
   QStringList texts(int page) const;
+  // Pages laid out so far (the benchmark reads it).
+  int laidOutPages() const;
+
+ private:
+  struct Store;
+  friend ReportPages layOutReport(const ReportDocument &, const TextMeasurer &);
+  friend ReportPages layOutReportLazily(ReportDocument,
+                                        std::shared_ptr<const TextMeasurer>);
+  int m_count = 0;
+  std::shared_ptr<Store> m_store;
 };
 
+// Every page laid out now.
 ReportPages layOutReport(const ReportDocument &doc, const TextMeasurer &measurer);
+// The pages counted now, each laid out when asked for; the document and the
+// measurer are kept for it.
+ReportPages layOutReportLazily(ReportDocument doc, std::shared_ptr<const TextMeasurer> measurer);
 
 QString strPageNumber(int page, int count);
 
@@ -180,6 +206,6 @@ struct ReportSheet {
 // heading line of boxes 1 to 4 and the added boxes above box 1's bottom,
 // the grid, boxes 5 and 6 and the added boxes below the grid, each box's
 // text followed by five blanks, and the page numbers.
-ReportDocument reportDocument(const ReportSheet &sheet);
+ReportDocument reportDocument(ReportSheet sheet);
 
 }  // namespace orvelt::reports

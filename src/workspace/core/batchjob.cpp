@@ -40,9 +40,26 @@ int oneRecord(const QString &no, const BatchJob &job) {
   }
   const bool changed = job.change(r);
   if (!changed && !job.saveUnchanged) return 0;
-  if (intSaveMarc(r, 2) != 0) {
+  // Where writes can wait, the record's rows go with the commit in one
+  // round trip; when one fails there, the save runs again as it comes, to
+  // meet and report the failure.
+  bool waiting = false;
+  if (intSaveMarcWaiting(r, &waiting, 2) != 0) {
     tx.rollback();
     return -1;
+  }
+  if (waiting) {
+    const int committed = tx.commitDeferred();
+    if (committed > 0) return 1;
+    if (committed < 0) {
+      LIB_ReportError();
+      return -1;
+    }
+    LIB_DB_DropDeferred();
+    if (intSaveMarc(r, 2) != 0) {
+      tx.rollback();
+      return -1;
+    }
   }
   if (tx.commit() != 0) {
     LIB_ReportError();

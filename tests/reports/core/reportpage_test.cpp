@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <string>
+
 #include "reports/core/reportpage.h"
 
 using namespace orvelt::reports;
@@ -57,7 +59,7 @@ int pageHolding(const ReportPages &p, const QString &text) {
 }
 
 const PageItem *item(const ReportPages &p, int page, const QString &text) {
-  for (const PageItem &i : p.pages[size_t(page)])
+  for (const PageItem &i : *p.items(page))
     if (i.kind == PageItem::Text && i.text == text) return &i;
   return nullptr;
 }
@@ -148,7 +150,7 @@ TEST(ReportPages, ARowTallerThanAPageGoesOnAndThePagingEnds) {
   EXPECT_EQ(pageHolding(p, "r2c0"), p.count() - 1);
   // Nothing lies below the bottom margin but the page number.
   for (int i = 0; i < p.count(); ++i) {
-    for (const PageItem &it : p.pages[size_t(i)]) {
+    for (const PageItem &it : *p.items(i)) {
       if (it.kind == PageItem::Text && !it.text.startsWith(u8("第 "))) {
         EXPECT_LE(it.rect.top() + it.rect.height(), kA4.height() - 1440 + 300)
             << it.text.left(20).toStdString();
@@ -191,7 +193,7 @@ TEST(ReportPages, FixedCellsPrintTheirOwnLines) {
   // Lines of each colour on the page: horizontal and vertical ones.
   auto lines = [](const ReportPages &p, const QColor &c, bool horizontal) {
     int n = 0;
-    for (const PageItem &i : p.pages[0])
+    for (const PageItem &i : *p.items(0))
       if (i.kind == PageItem::Line && i.color == c && (i.rect.height() == 0) == horizontal) ++n;
     return n;
   };
@@ -246,7 +248,7 @@ TEST(ReportPages, ThePreviewsParagraphsRulesBreaksHiddenRowsAndRunningTexts) {
   EXPECT_TRUE(p.texts(1).contains(u8("第 2 页")));
   EXPECT_FALSE(p.texts(0).contains("H0"));
   bool rule = false;
-  for (const PageItem &i : p.pages[0])
+  for (const PageItem &i : *p.items(0))
     if (i.kind == PageItem::Line && i.pen == 30) rule = true;
   EXPECT_TRUE(rule);
   EXPECT_TRUE(p.texts(1).contains("r1c0"));
@@ -257,7 +259,7 @@ TEST(ReportPages, ThePreviewsParagraphsRulesBreaksHiddenRowsAndRunningTexts) {
   EXPECT_EQ(item(p, 1, u8("第 2 页"))->alignment & Qt::AlignRight, Qt::AlignRight);
   // The grey title row.
   bool grey = false;
-  for (const PageItem &i : p.pages[1])
+  for (const PageItem &i : *p.items(1))
     if (i.kind == PageItem::Fill && i.color == QColor(0xE0, 0xE0, 0xE0)) grey = true;
   EXPECT_TRUE(grey);
   EXPECT_EQ(d.pageNumbers, false);
@@ -286,4 +288,82 @@ TEST(ReportPages, WrappingKeepsEveryCharacter) {
   EXPECT_EQ(wrapText("abc", f, 10, kMeasure), QStringList{"abc"});
   EXPECT_EQ(wrapText("ab cd", f, 10, kMeasure), (QStringList{"ab ", "cd"}));
   EXPECT_EQ(wrapText(u8("甲乙"), f, 10, kMeasure), (QStringList{u8("甲"), u8("乙")}));
+}
+
+namespace {
+
+// A page's items as text, one a line, fonts by what they name: two layouts
+// compare item for item.
+std::string described(const ReportPages &p, int page) {
+  QStringList out;
+  const std::vector<ReportFont> fonts = p.fonts();
+  for (const PageItem &i : *p.items(page)) {
+    const ReportFont f = i.font >= 0 && i.font < int(fonts.size()) ? fonts[size_t(i.font)]
+                                                                    : ReportFont{"?", 0};
+    out << QStringLiteral("%1 %2,%3 %4x%5 [%6] %7 %8 %9 %10 %11")
+               .arg(int(i.kind))
+               .arg(i.rect.left())
+               .arg(i.rect.top())
+               .arg(i.rect.width())
+               .arg(i.rect.height())
+               .arg(i.text, f.strName)
+               .arg(f.dblSize)
+               .arg(i.color.name(QColor::HexArgb))
+               .arg(i.alignment)
+               .arg(i.pen);
+  }
+  return out.join(u'\n').toStdString();
+}
+
+}  // namespace
+
+// Pages laid out when asked for, in any order and again after others, are
+// the pages laid out at once: bands, a merged run cut by breaks, a row
+// taller than a page, hidden rows and columns, cell styles, paragraphs and
+// rules over page ends, forced breaks (one last), running texts and numbers.
+TEST(ReportPages, PagesLaidOutOnDemandAreThoseLaidOutAtOnce) {
+  ReportGrid wide = grid(150, {3500, 3500, 3500, 3500, 3500, 3500});
+  wide.cols[0].merge = true;
+  for (int r = 1; r <= 150; ++r) wide.rows[size_t(r)][0] = r <= 70 ? "same" : "other";
+  QStringList tall;
+  for (int i = 1; i <= 120; ++i) tall << QStringLiteral("T%1").arg(i);
+  wide.rows[40][2] = tall.join('\n');
+  wide.rows[41][5] = u8("很长的一段文字，") + QString(60, u'字');
+  wide.cols[4].hidden = true;
+  wide.rowHidden.assign(10, 0);
+  wide.rowHidden[7] = 1;
+  wide.styles[{3, 1}].font = ReportFont{u8("黑体"), 20, true};
+  wide.styles[{5, 3}].back = Qt::yellow;
+  ReportSheet s = sheet(wide);
+  s.boxes[1].text = u8("表头") + QString(400, u'文');  // a heading over several lines
+  ReportDocument d = reportDocument(s);
+
+  d.footer = RunningText::fromParts(u8("左|中 %d|右"));
+  d.blocks.push_back(ReportBlock::pageBreak());
+  std::vector<ReportRun> lines;
+  for (int i = 0; i < 90; ++i) lines.push_back({QStringLiteral("line %1\n").arg(i), {}, Qt::black});
+  d.blocks.push_back(ReportBlock::paragraph(std::move(lines), 100, 100));
+  for (int i = 0; i < 40; ++i) d.blocks.push_back(ReportBlock::rule(30, 300, 300));
+  d.blocks.push_back(ReportBlock::table(std::make_shared<ReportGrid>(grid(30, {2000, 2000}))));
+  d.blocks.push_back(ReportBlock::pageBreak());
+
+  const ReportPages all = layOutReport(d, kMeasure);
+  const ReportPages lazy = layOutReportLazily(d, std::make_shared<FixedWidthMeasurer>());
+  ASSERT_GT(all.count(), 10);
+  // Pages begin inside the paragraph and inside the grid's bands.
+  ASSERT_LT(pageHolding(all, "line 0"), pageHolding(all, "line 89"));
+  ASSERT_LT(pageHolding(all, "r1c1"), pageHolding(all, "r1c3"));
+  ASSERT_EQ(lazy.count(), all.count());
+  EXPECT_EQ(lazy.laidOutPages(), 0);  // counted, none laid out yet
+  std::vector<int> order;
+  for (int i = all.count() - 1; i >= 0; i -= 2) order.push_back(i);
+  for (int i = 0; i < all.count(); i += 2) order.push_back(i);
+  order.push_back(all.count() - 1);  // again, long after it was kept
+  for (int page : order)
+    ASSERT_EQ(described(lazy, page), described(all, page)) << "page " << page + 1;
+  // The numbers against the true count, the last page (after the forced
+  // break) as empty as at once.
+  EXPECT_EQ(pageHolding(lazy, strPageNumber(all.count(), all.count())), all.count() - 1);
+  EXPECT_TRUE(lazy.items(all.count())->empty());
+  EXPECT_TRUE(lazy.items(-1)->empty());
 }
