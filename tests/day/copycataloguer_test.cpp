@@ -221,21 +221,14 @@ class CopyCataloguersDay : public DayTest {
     DayTest::TearDown();
   }
 
-  // The day's catalogue: the shared seed, one record under the path's
-  // ISBN, an authority record for the name the union's record gives, and
-  // a subject heading for its class. The number of records.
+  // The day's catalogue: the small one of the fault cases (the day's
+  // twelve titles, one under the ISBN), an authority record for the name
+  // the union's record gives, and a subject heading for its class. The
+  // number of records.
   int seedDay() {
-    const int n = seedCatalogue();
-    if (n <= 0) return n;
-    DbTransaction tx;
-    typMarcRecord isbn = buildRecord(
-        QStringLiteral("C"), QStringLiteral("%1").arg(n + 1, 10, 10, QChar(u'0')),
-        cnFields(u8("本地已有的一本书"), u8("赵七"), QStringLiteral("G250")));
-    intAppendField(isbn, NewFieldEntry(QStringLiteral("010"), QString(),
-                                       sf(QStringLiteral("  $a") + kIsbn)));
-    EXPECT_EQ(intSaveMarc(isbn, 1), 0) << g_strErrText.toStdString();
-    EXPECT_EQ(tx.commit(), 0);
-    run(QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(n + 1));
+    seedSmall();
+    if (HasFatalFailure()) return 0;
+    const int n = kPrefixHits;
     typMarcRecord au;
     au.intKind = MarcKindAuthority;
     au.intUnicode = 0;
@@ -248,7 +241,7 @@ class CopyCataloguersDay : public DayTest {
     EXPECT_EQ(intSaveMarc(au, 0), 0) << g_strErrText.toStdString();
     authorityNo = au.strMarcNo;
     run(u8("INSERT INTO subject (cls_no, cont) VALUES ('G254.3', '联合编目')"));
-    return n + 1;
+    return n;
   }
 
   // The options dialog from the main menu, on its Z39.50 page; body runs
@@ -508,7 +501,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   frmMain *main = startAndLogIn();
   ASSERT_TRUE(main);
   const int seeded = seedDay();
-  ASSERT_GT(seeded, kPrefixHits);
+  ASSERT_EQ(seeded, kPrefixHits);
 
   // 1. Three sites in the options dialog: Zebra, the union catalogue (its
   // database the default upload target, control number 091) and the
