@@ -575,7 +575,13 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   for (int i = 0; i < kZebraTitleHits; ++i) want << QStringLiteral("0");
   for (int i = 0; i < kUnionRecords; ++i) want << QStringLiteral("1");
   EXPECT_EQ(kinds(byTitle), want);
-  EXPECT_EQ(byTitle->m_arrZ39Target[0].intCount, kZebraTitleHits);
+  EXPECT_EQ(byTitle->m_arrZ39Target[0].intCount, kZebraTitleHits) << [&] {
+    QStringList t;
+    for (int i = 0; i < byTitle->m_iMarcTotalNum; ++i)
+      t << strGetFirstValue(byTitle->m_arrMarc[i], QStringLiteral("200a")) +
+               strGetFirstValue(byTitle->m_arrMarc[i], QStringLiteral("245a"));
+    return t.join(u'|').toStdString();
+  }();
   // Keys answered while the search goes on.
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "End"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 1);
@@ -1124,9 +1130,10 @@ TEST_P(CopyCataloguersDay, ATargetDroppingTheConnectionMidPresentIsSaidAndTheRes
   QPointer<frmMarcBrowse> w = commonSearch(true, false, {{0, 0}, {1, 0}}, {{0, kPrefix}});
   ASSERT_TRUE(w);
   ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 30000));
-  const QStringList said = asked();
-  ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
-  EXPECT_TRUE(said[0].contains(u8("CALIS联合目录/CALIS"))) << said[0].toStdString();
+  // A failed present is said in the window's caption, not in a box.
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(w->windowTitle().contains(u8("CALIS联合目录/CALIS提取marc失败")))
+      << w->windowTitle().toStdString();
   QStringList want;
   for (int i = 0; i < kPrefixHits; ++i) want << QStringLiteral("L");
   for (int i = 0; i < kZebraTitleHits; ++i) want << QStringLiteral("0");
@@ -1139,7 +1146,7 @@ TEST_P(CopyCataloguersDay, ATargetDroppingTheConnectionMidPresentIsSaidAndTheRes
   ASSERT_TRUE(waitUntil([&] { return w && !w->m_bFullMarcPending; }, 15000));
   EXPECT_EQ(w->m_arrMarc[kPrefixHits].intKind, MarcKindZ3950);
   EXPECT_TRUE(strGetFirstValue(w->m_arrMarc[kPrefixHits], QStringLiteral("200a")).startsWith(kPrefix));
-  EXPECT_EQ(asked().size(), 1) << asked().join(u'|').toStdString();
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
@@ -1164,7 +1171,9 @@ TEST_P(CopyCataloguersDay, AnUploadAnswerThatNeverComesLeavesTheRecordAsItWas) {
   peers->scripted.setScript(peers->script(QStringLiteral("update silent\n")));
   peers->scripted.clearLog();
   ScriptedPrompter::instance().clear();
-  // The upload saves first: the edit is stored, then the answer is waited for.
+  // The upload saves first: the edit is stored (the record has no call
+  // number yet: saved all the same), then the answer is waited for.
+  ScriptedPrompter::instance().answer(orvelt::AnswerYes);
   ASSERT_TRUE(press(w->tbEditWindow, "Upload"));
   ASSERT_TRUE(waitUntil([&] { return !w->m_bUploading; }, 20000));
   EXPECT_TRUE(asked().contains(u8("CALIS上载超时!"))) << asked().join(u'|').toStdString();
@@ -1179,16 +1188,17 @@ TEST_P(CopyCataloguersDay, AnUploadAnswerThatNeverComesLeavesTheRecordAsItWas) {
   // Answered, the next one is booked.
   peers->scripted.setScript(peers->script("update accept " + hexUtf8(u8("I0000054321提交成功")) + "\n"));
   ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerYes);
   ASSERT_TRUE(press(w->tbEditWindow, "Upload"));
   ASSERT_TRUE(waitUntil([&] { return !w->m_bUploading; }, 20000));
-  EXPECT_EQ(asked(), QStringList{u8("0000054321提交成功")});
+  EXPECT_EQ(asked().value(asked().size() - 1), u8("0000054321提交成功")) << asked().join(u'|').toStdString();
   EXPECT_EQ(fieldCount(no, "091"), 1);
   (void)before;
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
 // The disk fills during the work-space export (the process may write no
-// file past a few kilobytes): said with the file's name, the file the
+// file past a kilobyte): said with the file's name, the file the
 // last export wrote left as it was, no half-written new file.
 TEST_P(CopyCataloguersDay, AFullDiskDuringTheExportLeavesTheFilesAsTheyWere) {
   ASSERT_TRUE(startAndLogIn());
@@ -1212,13 +1222,13 @@ TEST_P(CopyCataloguersDay, AFullDiskDuringTheExportLeavesTheFilesAsTheyWere) {
     QFile f(kept);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
-  ASSERT_GT(keptBytes.size(), 4096);
+  ASSERT_GT(keptBytes.size(), 2048);
   for (const QString &target : {kept, fresh}) {
     SCOPED_TRACE(target.toStdString());
     answer = target;
     ScriptedPrompter::instance().clear();
     {
-      FileSizeLimit full(2048);
+      FileSizeLimit full(1024);
       ASSERT_TRUE(press(ws->tbToolBar, "ExportFile"));
       QCoreApplication::processEvents();
     }

@@ -66,6 +66,13 @@ inline QByteArray unionRecord(int i) {
 // The Zebra fixture: generated CNMARC records with Chinese titles and
 // USMARC records, kZebraTitleHits of them under the path's title and two
 // under its ISBN, and the real records of YAZ's test server.
+// Zebra reads the GBK text as bytes, so a generated title sharing a
+// character with the path's title can match its search: they share none.
+inline QString zebraHan(int seed, int length) {
+  QString t = hanText(seed, length);
+  for (QChar c : kPrefix + kUnionTitle) t.replace(c, QChar(u'学'));
+  return t;
+}
 inline QVector<QByteArray> zebraFixture(int generated) {
   QVector<QByteArray> out;
   const QString cnLeader = QStringLiteral("00000nam0 2200000   450 ");
@@ -82,7 +89,7 @@ inline QVector<QByteArray> zebraFixture(int generated) {
                   {{"001", QStringLiteral("ZI%1").arg(i)},
                    {i ? "020" : "010", QStringLiteral("  $a") + kIsbn},
                    {i ? "245" : "200", i ? QStringLiteral("10$aCataloguing at a distance")
-                                         : QStringLiteral("1 $a") + hanText(77, 8)}});
+                                         : QStringLiteral("1 $a") + zebraHan(77, 8)}});
   for (int i = 0; i < generated; ++i) {
     if (i % 3 == 2)
       out << gbkIso(usLeader, {{"001", QStringLiteral("ZU%1").arg(i)},
@@ -93,9 +100,9 @@ inline QVector<QByteArray> zebraFixture(int generated) {
     else
       out << gbkIso(cnLeader, {{"001", QStringLiteral("ZC%1").arg(i)},
                                {"010", QStringLiteral("  $a97875000%1").arg(i, 5, 10, QChar(u'0'))},
-                               {"200", QStringLiteral("1 $a") + hanText(9000 + i, 6 + i % 4) +
-                                           u8("$f") + hanText(4000 + i, 3)},
-                               {"701", QStringLiteral(" 0$a") + hanText(4000 + i, 3)}});
+                               {"200", QStringLiteral("1 $a") + zebraHan(9000 + i, 6 + i % 4) +
+                                           u8("$f") + zebraHan(4000 + i, 3)},
+                               {"701", QStringLiteral(" 0$a") + zebraHan(4000 + i, 3)}});
   }
   for (const typMarcRecord &r : yazTestServerRecords()) out << gbk::encode(strBuildIso2709(r));
   return out;

@@ -317,8 +317,9 @@ class ModalWatch : public QObject {
   void tick() {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) return;
-    // Each dialog once.
-    m_handled.removeAll(nullptr);
+    // Each showing of a dialog once: a dialog kept and shown again is
+    // handled again.
+    m_handled.removeIf([](const QPointer<QWidget> &d) { return !d || !d->isVisible(); });
     if (m_handled.contains(w)) return;
     m_handled << w;
     // By the window's name, else by its class.
@@ -327,7 +328,13 @@ class ModalWatch : public QObject {
       name = QString::fromLatin1(w->metaObject()->className());
     seen << name;
     if (auto it = m_actions.find(name); it != m_actions.end()) {
-      it.value()(w);
+      // Run from a timer of its own: a dialog the action opens in turn
+      // runs a nested loop, in which this watch's timer fires again only
+      // once its tick has returned.
+      QPointer<QWidget> dialog(w);
+      QTimer::singleShot(0, this, [this, dialog, action = it.value()] {
+        if (dialog && dialog->isVisible()) action(dialog);
+      });
     } else if (auto *d = qobject_cast<QDialog *>(w)) {
       unexpected << name;
       d->reject();
