@@ -5,6 +5,11 @@
 // records, and then each step as the cataloguer takes it: a title search to
 // its first record shown, the record opened in the editor, its save, a new
 // copy saved as the copy dialog saves it, and the record's card preview.
+// The copy cataloguer's steps beside them, against a loopback Zebra over
+// 10,000 records and the tests' scripted union catalogue, both started
+// here: a remote search to its first remote row shown, a full record into
+// the editor, its save into the catalogue, the label layout of a queue of
+// 200 copies, an upload answered at once, and the export of 1,000 records.
 
 #include <benchmark/benchmark.h>
 
@@ -21,18 +26,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "common/db.h"
+#include "common/settingsregistry.h"
 #include "common/dbtransaction.h"
 #include "common/session.h"
 #include "common/windowglobals.h"
 #include "holdings/copysave.h"
 #include "installation.h"
+#include "marc/iso2709.h"
 #include "marc/marcedit.h"
 #include "marc/marcsave.h"
+#include "platform/gbk.h"
 #include "platform/prompter.h"
 #include "platform/ui/keyedbars.h"
+#include "printing/core/cardparams.h"
+#include "printing/core/printqueue.h"
+#include "printing/core/spinelabellayout.h"
+#include "printing/core/textmeasurer.h"
 #include "printing/open.h"
+#include "remote/core/z39config.h"
+#include "support/z39servers.h"
+#include "workspace/core/workspacejobs.h"
 #include "recordwindow/editor/editorgrid.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "search/core/bookseek.h"
@@ -131,7 +147,45 @@ struct Program {
   Quiet quiet;
   bool ok = false;
   QString error;
+  orvelt::test::ZebraServer zebra;
+  orvelt::test::ScriptedZ39Server union_;
 };
+
+constexpr int kZebraRecords = 10000;
+// Every tenth Zebra record's title begins with the remote prefix.
+const QString kRemotePrefix = QString::fromUtf8("远程编目");
+
+// A Zebra record: CNMARC as GBK bytes.
+QByteArray zebraRecord(int i) {
+  typMarcRecord r = record(i);
+  r.strMarcNo.clear();
+  if (i % 10 == 0) {
+    subResetFieldCursor();
+    intDeleteField(r, QStringLiteral("200"));
+    intAppendField(r, NewFieldEntry(QStringLiteral("200"), QString(),
+                                    sf(QStringLiteral("1 $a") + kRemotePrefix + QString::number(i) +
+                                       QStringLiteral("$f") + hanText(i, 3))));
+  }
+  return gbk::encode(strBuildIso2709(r));
+}
+
+// The peers on loopback ports.
+bool startPeers(Program &p) {
+  QVector<QByteArray> records;
+  for (int i = 1; i <= kZebraRecords; ++i) records << zebraRecord(i);
+  if (!p.zebra.start(records)) {
+    p.error = p.zebra.error();
+    return false;
+  }
+  if (!p.union_.start()) {
+    p.error = p.union_.error();
+    return false;
+  }
+  const QString file = p.union_.writeRecords(QStringLiteral("union"), {zebraRecord(10)});
+  return p.union_.setScript(QStringLiteral("records CALIS unimarc %1\nupdate accept %2\n")
+                                .arg(file, orvelt::test::ScriptedZ39Server::hex(
+                                               QString::fromUtf8("I0000012345提交成功").toUtf8())));
+}
 
 Program *g_program = nullptr;
 
@@ -184,7 +238,45 @@ bool start(Program &p) {
       QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(kRecords));
   if (pg) LIB_DB_Execute(QStringLiteral("ANALYZE"));
   std::fprintf(stderr, "stored in %.1f s\n", t.elapsed() / 1000.0);
+  t.restart();
+  if (!startPeers(p)) return false;
+  std::fprintf(stderr, "Zebra over %d records up in %.1f s\n", kZebraRecords, t.elapsed() / 1000.0);
+  orvelt::saveSettingValue(QStringLiteral("CALIS_delay"), 10);
+  orvelt::settings().set(QStringLiteral("CALIS_delay"), 10);
   return true;
+}
+
+// Waits for done, letting the program's events run; false after ms.
+bool waitFor(const std::function<bool()> &done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// A load-mode-1 window over the catalogue and Zebra, searched by title.
+frmMarcBrowse *remoteSearch(const QString &prefix) {
+  namespace s = orvelt::search;
+  const QString zebra =
+      QStringLiteral("127.0.0.1/%1/Default///@").arg(g_program->zebra.port());
+  g_typSearchSet = QVector<typSearchSet>(1);
+  g_typSearchSet[0].arrZ39Target << typZ39SetTarget{QStringLiteral("Zebra/Default"), zebra};
+  g_typSearchSet[0].intZ39Count = 1;
+  orvelt::ui::RecordWindowRequest request;
+  request.title = QString::fromUtf8("通用立即检索");
+  request.loadMode = 1;
+  request.mainSql =
+      s::strIndexTermsStatement(0,
+                                {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix,
+                                              s::strBookSeekKey(kPrefix, QStringLiteral("001")))},
+                                s::SqlLiteralStyle::current());
+  request.searchAddr = zebra;
+  request.searchAttr = u'"' + prefix + QStringLiteral("\"/4////1/");
+  request.searchAttrUnicode = request.searchAttr;
+  return qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
 }
 
 frmMarcBrowse *search() {
@@ -322,6 +414,147 @@ void BM_CardPreview(benchmark::State &state) {
   closeAll();
 }
 BENCHMARK(BM_CardPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// 启动Z39.50 to the first remote row listed: the catalogue's hits, then
+// the first of Zebra's 1,000.
+void BM_RemoteSearchToFirstRemoteRow(benchmark::State &state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    frmMarcBrowse *w = remoteSearch(kRemotePrefix);
+    if (!w || !waitFor([w] { return !w->m_arrZ39Target.isEmpty() && w->m_arrZ39Target[0].intCount > 0; })) {
+      state.SkipWithError("no remote row");
+      return;
+    }
+    state.PauseTiming();
+    waitFor([w] { return !w->m_bSearching; });
+    closeAll();
+    waitFor([] { return g_frmMainRef->mdiArea()->subWindowList().isEmpty(); });
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RemoteSearchToFirstRemoteRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A brief Zebra row downloaded whole and opened in the editor, then saved
+// into the catalogue as a new record.
+void BM_FullRecordToEditorAndSave(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = remoteSearch(kRemotePrefix);
+  if (!w || !waitFor([w] { return !w->m_bSearching; }) || w->m_iMarcTotalNum < 50) {
+    state.SkipWithError("the remote search listed too little");
+    return;
+  }
+  int entry = w->m_lngLocalCount;
+  QElapsedTimer t;
+  double toEditor = 0, save = 0;
+  int n = 0;
+  for (auto _ : state) {
+    if (entry >= w->m_iMarcTotalNum) break;
+    t.start();
+    w->subShowRecordAt(entry + 1);
+    press(w->tbBrowseWindow, "GetFullMarc");
+    if (!waitFor([w] { return !w->m_bFullMarcPending; })) {
+      state.SkipWithError("the full record did not come");
+      break;
+    }
+    press(w->tbBrowseWindow, "Modify");
+    toEditor += t.nsecsElapsed() / 1e6;
+    t.start();
+    press(w->tbEditWindow, "Save");
+    save += t.nsecsElapsed() / 1e6;
+    if (w->m_iEditMode != 1 || w->m_bModified) {
+      state.SkipWithError("the downloaded record was not saved");
+      break;
+    }
+    state.PauseTiming();
+    press(w->tbEditWindow, "Back2Browse");
+    ++entry;
+    ++n;
+    state.ResumeTiming();
+  }
+  if (n) {
+    state.counters["to_editor_ms"] = toEditor / n;
+    state.counters["save_ms"] = save / n;
+  }
+  closeAll();
+}
+BENCHMARK(BM_FullRecordToEditorAndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The label layout of a queue of 200 copies, read from the copy register.
+void BM_LabelLayoutOfTheQueue(benchmark::State &state) {
+  if (!ready(state)) return;
+  static bool made = false;
+  if (!made) {
+    DbTransaction tx;
+    for (int i = 1; i <= 200; ++i)
+      LIB_DB_Execute(QStringLiteral("INSERT INTO indi_acct (prop_no, marc_rec_no, call_no) VALUES "
+                                    "('Q%1', '%2', 'G254.3/%3')")
+                         .arg(i, 9, 10, QChar(u'0'))
+                         .arg(i * 37, 10, 10, QChar(u'0'))
+                         .arg(i));
+    tx.commit();
+    made = true;
+  }
+  orvelt::printing::SpineLabelRequest r =
+      orvelt::printing::spineLabelRequest(orvelt::printing::SpineLabelQueue);
+  r.sizPaperTwips = QSize(11906, 16838);
+  for (int i = 1; i <= 200; ++i)
+    r.arrQueue << orvelt::printing::typQueueEntry{QStringLiteral("Q%1").arg(i, 9, 10, QChar(u'0')),
+                                                  QStringLiteral("G254.3/%1").arg(i)};
+  const QtTextMeasurer measurer;
+  for (auto _ : state) {
+    const orvelt::printing::SpineLabelLayout l = orvelt::printing::layOutSpineLabels(r, measurer);
+    if (!l.blnDone()) {
+      state.SkipWithError("the labels were not laid out");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LabelLayoutOfTheQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A record in the editor uploaded to the union catalogue, which accepts it
+// at once: sent, booked, its number written and the record saved.
+void BM_UploadToTheUnionCatalogue(benchmark::State &state) {
+  if (!ready(state)) return;
+  frmMarcBrowse *w = search();
+  press(w->tbBrowseWindow, "Modify");
+  const QString param =
+      QStringLiteral("127.0.0.1/%1/CALIS/u1/p1/@091").arg(g_program->union_.port());
+  for (auto _ : state) {
+    w->Upload_CALIS(param);
+    if (!waitFor([w] { return !w->m_bUploading; })) {
+      state.SkipWithError("the upload did not end");
+      break;
+    }
+  }
+  closeAll();
+}
+BENCHMARK(BM_UploadToTheUnionCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,000 records of the catalogue exported as the work-space export writes
+// them, GBK and UTF-16.
+void BM_Export1000Records(benchmark::State &state) {
+  if (!ready(state)) return;
+  QStringList nos;
+  for (int i = 1; i <= 1000; ++i) nos << QStringLiteral("%1").arg(i * 97, 10, 10, QChar(u'0'));
+  const bool unicode = state.range(0) == 1;
+  QTemporaryDir dir;
+  int n = 0;
+  for (auto _ : state) {
+    orvelt::workspace::WorkSpaceExportResult result;
+    const QString file = dir.filePath(QStringLiteral("export%1.txt").arg(++n));
+    if (orvelt::workspace::intExportWorkSpaceRecords(nos, file, unicode, {}, result) != 0 ||
+        result.written != 1000) {
+      state.SkipWithError(qPrintable(QStringLiteral("export: ") + result.error));
+      break;
+    }
+    state.PauseTiming();
+    QFile::remove(file);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Export1000Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -316,8 +316,15 @@ int frmExtMarcTrans::intReadMarcFile() {
     clock.restart();
     QCoreApplication::processEvents();
   };
-  cb.badRecord = [](const QString &text, const QString &) {
+  // The refused record's place in the file and why, beside its text: the
+  // question only says that the log has it.
+  int refused = 0;
+  cb.badRecord = [this, &refused](const QString &text, const QString &reason) {
+    ++refused;
     LIB_WriteLogFile(QString(), QStringLiteral("MARC错误|") + text);
+    LIB_WriteLogFile(QString(), u8("MARC错误原因|第%1条记录：%2")
+                                    .arg(m_file.count() + refused)
+                                    .arg(reason.isEmpty() ? u8("无法解析") : reason));
     QApplication::restoreOverrideCursor();
     const bool on = intShowMsg(QStringLiteral("QBM003")) == 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);

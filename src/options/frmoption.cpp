@@ -853,6 +853,10 @@ void frmOption::subAfterFavoritesChanged() {
   }
 }
 
+void frmOption::subAfterSitesChanged() {
+  if (frmZ39AutoCond *c = openAutoCond()) c->subRefillTargets();
+}
+
 void frmOption::subSetSiteButtons(bool on) {
   for (QPushButton *b : {cmdNew, cmdModify, cmdDel}) b->setEnabled(on);
 }
@@ -917,6 +921,7 @@ void frmOption::cmdNew_Click() {
     if (!ok || z39::intAddDatabase(h, db) != 0) return;
   }
   refillKeepingChoice(trvAddress);
+  subAfterSitesChanged();
   if (firstSite) cmdNew->setEnabled(false);
 }
 
@@ -938,6 +943,7 @@ void frmOption::cmdModify_Click() {
     if (z39::intModifyDatabase(h, m_remDb, values) != 0) return;
   }
   refillKeepingChoice(trvAddress);
+  subAfterSitesChanged();
 }
 
 void frmOption::cmdDel_Click() {
@@ -947,6 +953,7 @@ void frmOption::cmdDel_Click() {
   if (r != 0) return;
   intFillSiteTree();
   subForgetNode();
+  subAfterSitesChanged();
 }
 
 void frmOption::cmdAddFavor_Click() {

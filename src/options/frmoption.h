@@ -116,6 +116,8 @@ class frmOption : public QDialog {
   int intFillSiteTree();
   void subFillFavorites();
   void subAfterFavoritesChanged();
+  // A loaded linked-search conditions window follows the site table.
+  void subAfterSitesChanged();
   void subSetSiteButtons(bool on);
   void subForgetNode();
   void subShowFonts();

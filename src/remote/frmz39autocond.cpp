@@ -143,6 +143,15 @@ void frmZ39AutoCond::Form_Load() {
   restoreCheck(chkWindow);
 }
 
+void frmZ39AutoCond::subRefillTargets() {
+  const QStringList chosen = trvAddress->chosenNames();
+  trvAddress->intFillTargetTree();
+  for (const QString &entry : chosen) {
+    const qsizetype slash = entry.indexOf(u'/');
+    if (slash >= 0) trvAddress->blnChooseByName(entry.left(slash), entry.mid(slash + 1));
+  }
+}
+
 void frmZ39AutoCond::lstFavorite_Click() {
   const int row = lstFavorite->currentRow();
   if (row < 0 || row + 1 >= g_typSearchSet.size()) return;

@@ -38,6 +38,11 @@ class frmZ39AutoCond : public QWidget {
   Q_INVOKABLE void cmdExit_Click();
   void lstFavorite_Click();
   void subSaveConditionState();
+  // The site table changed while the window is loaded (the options
+  // dialog's sites page): the tree is filled again and the databases
+  // chosen before are chosen again by their names, so that no node stands
+  // for a site or database it no longer is.
+  void subRefillTargets();
 
   // What the record window reads when it tiles a new linked window.
   bool blnTileNewWindow() const;

@@ -317,8 +317,9 @@ class ModalWatch : public QObject {
   void tick() {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) return;
-    // Each dialog once.
-    m_handled.removeAll(nullptr);
+    // Each showing of a dialog once: a dialog kept and shown again is
+    // handled again.
+    m_handled.removeIf([](const QPointer<QWidget> &d) { return !d || !d->isVisible(); });
     if (m_handled.contains(w)) return;
     m_handled << w;
     // By the window's name, else by its class.
@@ -327,13 +328,13 @@ class ModalWatch : public QObject {
       name = QString::fromLatin1(w->metaObject()->className());
     seen << name;
     if (auto it = m_actions.find(name); it != m_actions.end()) {
-      // A copy runs: the action may register or clear actions itself. It
-      // runs from a timer of its own, so that a dialog it opens in turn is
-      // watched too: a timer is not fired again inside its own handler.
-      const auto action = it.value();
-      QPointer<QWidget> alive(w);
-      QTimer::singleShot(0, this, [action, alive] {
-        if (alive) action(alive.data());
+      // A copy runs (the action may register or clear actions itself),
+      // from a timer of its own: a dialog the action opens in turn runs a
+      // nested loop, in which this watch's timer fires again only once its
+      // tick has returned.
+      QPointer<QWidget> dialog(w);
+      QTimer::singleShot(0, this, [dialog, action = it.value()] {
+        if (dialog && dialog->isVisible()) action(dialog.data());
       });
     } else if (auto *d = qobject_cast<QDialog *>(w)) {
       unexpected << name;

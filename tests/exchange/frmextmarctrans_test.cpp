@@ -160,6 +160,10 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
   const QString logText = gbk::decode(log.readAll());  // the log is in the code page
   EXPECT_TRUE(logText.contains(u8("MARC错误|") + "00")) << logText.toStdString();
+  // Beside it, its place in the file (the third record) and why it was refused.
+  const QString why = logText.section(u8("MARC错误原因|"), 1).section(u'\n', 0, 0);
+  EXPECT_TRUE(why.startsWith(u8("第3条记录："))) << logText.toStdString();
+  EXPECT_GT(why.size(), QString(u8("第3条记录：")).size() + 1) << why.toStdString();
 
   store();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);

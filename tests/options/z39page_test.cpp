@@ -7,7 +7,9 @@
 
 #include "aids/frminputbox.h"
 #include "common/ui/z39targettree.h"
+#include "common/windowglobals.h"
 #include "remote/frmz3950host.h"
+#include "remote/frmz39autocond.h"
 #include "support/readonlypath.h"
 #include "optionstest.h"
 
@@ -251,6 +253,49 @@ TEST_F(SitesPage, AReadOnlySiteFileIsSaidAndLeftWhole) {
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   QTest::mouseClick(d->cmdDel, Qt::LeftButton);
   EXPECT_EQ(hostsFile(), "[A]\r\nd1=h1:210/u//N/\r\nd2=h2:211/u//C/001\r\n");
+}
+
+// The linked-search conditions window is loaded (hidden) at login, before
+// the sites are changed here: its tree follows the site table, a database
+// chosen in it stays chosen by its name, and its OK names the site that
+// database is now, never the one that took its place in the table.
+TEST_F(SitesPage, ALoadedConditionsWindowFollowsTheSites) {
+  writeGbk(orvelt::z39::strHostsFile(), u8(kTwoSites));
+  // The attributes too: the conditions window lists them.
+  ASSERT_EQ(intInitZ3950(), 0);
+  open();
+  d->sstOption->setCurrentIndex(frmOption::TabZ3950);
+  auto cond = std::make_unique<frmZ39AutoCond>();
+  cond->Form_Load();
+  ASSERT_GE(cond->lstStra->count(), 1);
+  cond->trvAddress->subSetChosen(cond->trvAddress->databaseNode(1, 0), true);
+  cond->lstStra->item(0)->setCheckState(Qt::Checked);
+  // Site A deleted: B is the first site now.
+  clickNode(site(0));
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  QTest::mouseClick(d->cmdDel, Qt::LeftButton);
+  ASSERT_EQ(d->trvAddress->topLevelItemCount(), 1);
+  ASSERT_EQ(cond->trvAddress->topLevelItemCount(), 1);
+  EXPECT_EQ(cond->trvAddress->siteNode(0)->text(0), "B");
+  EXPECT_EQ(Tree::intNodeImage(cond->trvAddress->databaseNode(0, 0)), Tree::ImageDbOn);
+  // A site added afterwards shows there too, not chosen.
+  clickNode(site(0));
+  orvelt::test::whenModalShown<frmZ3950Host>([](frmZ3950Host *h) {
+    h->txtName->setText("N");
+    h->cmdOK->click();
+    orvelt::test::whenModalShown<frmZ3950Database>([](frmZ3950Database *db) {
+      db->txtName->setText("n1");
+      db->txtAddr->setText("hn");
+      db->cmdOK->click();
+    });
+  });
+  QTest::mouseClick(d->cmdNew, Qt::LeftButton);
+  ASSERT_EQ(cond->trvAddress->topLevelItemCount(), 2);
+  EXPECT_EQ(Tree::intNodeImage(cond->trvAddress->databaseNode(1, 0)), Tree::ImageDbOff);
+  cond->cmdSearch_Click();
+  EXPECT_TRUE(g_blnDlgOK) << asked().join('|').toStdString();
+  ASSERT_EQ(g_typSearchSet.value(0).arrZ39Target.size(), 1);
+  EXPECT_EQ(g_typSearchSet[0].arrZ39Target[0].strTargetName, "B/e1");
 }
 
 TEST_F(SitesPage, ADoubleClickedFavouriteClosesTheDialogForTheCommonSearch) {

@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace orvelt::test {
 
 quint16 freeLoopbackPort() {
@@ -33,6 +36,9 @@ namespace {
 // Starts program on a free port (the last argument gets "tcp:127.0.0.1:"
 // and the port) until it listens; the port, or 0 with why.
 quint16 startOnFreePort(QProcess &process, const QString &program, QStringList args, QString &why) {
+  // A test that dies without its destructors still takes its servers
+  // with it.
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   for (int attempt = 0; attempt < 5; ++attempt) {
     const quint16 port = freeLoopbackPort();
     QStringList a = args;
