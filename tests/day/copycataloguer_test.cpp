@@ -590,15 +590,20 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
                strGetFirstValue(byTitle->m_arrMarc[i], QStringLiteral("245a"));
     return t.join(u'|').toStdString();
   }();
-  // Keys answered while the search goes on.
+  // Keys answered while the search goes on: the list view and back (the
+  // record view comes back on the list's active row, the first), then
+  // the last entry and the one before it.
+  ASSERT_TRUE(press(byTitle->tbBrowseWindow, "SheetMode"));
+  EXPECT_EQ(byTitle->m_iMarcShowMode, 1);
+  shot("copy-day-2-remote-rows-while-a-target-is-slow");
+  ASSERT_TRUE(press(byTitle->tbBrowseWindow, "SheetMode"));
+  EXPECT_EQ(byTitle->m_iMarcShowMode, 0);
+  EXPECT_EQ(byTitle->m_iCurMarc, 0);
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "End"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 1);
   EXPECT_EQ(byTitle->m_arrMarc[byTitle->m_iCurMarc].intKind, MarcKindZ3950 + 1);
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "Prev"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 2);
-  byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
-  shot("copy-day-2-remote-rows-while-a-target-is-slow");
-  byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
   // The union catalogue's rows carry their level.
   const orvelt::ui::OGrid &list = *byTitle->spdMarcLine;
   EXPECT_EQ(list.textMatrix(kPrefixHits + kZebraTitleHits + 1, 2), u8("简单记录 级别3"));
