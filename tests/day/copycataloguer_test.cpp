@@ -731,7 +731,12 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   // Checked and saved into the catalogue as a new record.
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Check"));
-  EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0) << asked().join(u'|').toStdString();
+  EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0) << asked().join(u'|').toStdString() << [&] {
+    QStringList rows;
+    for (int i = 0; i < w->lsvCheckInfo->topLevelItemCount(); ++i)
+      rows << w->lsvCheckInfo->topLevelItem(i)->text(0) + u':' + w->lsvCheckInfo->topLevelItem(i)->text(1);
+    return rows.join(u'|').toStdString();
+  }();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
   const QString no = w->m_typCurMarc.strMarcNo;
