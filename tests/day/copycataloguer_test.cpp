@@ -746,7 +746,8 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
                   .startsWith(kUnionTitle + special));
   EXPECT_TRUE(field(no, "100").contains(QStringLiteral("d2024    km"))) << field(no, "100").toStdString();
-  EXPECT_EQ(field(no, "606"), u8("  $a联合编目"));
+  // The save adds the heading's pinyin, as it does the title's.
+  EXPECT_EQ(field(no, "606"), u8("  $a联合编目$ALian He Bian Mu"));
   EXPECT_EQ(field(no, "001"), no);
 
   // The name linked to its authority record (the text of 701 $a selected,
@@ -760,7 +761,9 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
     QTest::keyClick(e, Qt::Key_Home);
     QTest::keyClick(e, Qt::Key_Right);
     QTest::keyClick(e, Qt::Key_Right);
-    QTest::keyClick(e, Qt::Key_End, Qt::ShiftModifier);
+    // The name only, not the pinyin the save added after it.
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
     // The selection is taken as the edit ends.
     QTest::keyClick(e, Qt::Key_Return);
   }
