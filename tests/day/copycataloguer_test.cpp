@@ -782,7 +782,8 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   });
   ASSERT_TRUE(press(w->tbEditWindow, "Authority"));
   modals.clear("frmBMAuthLink");
-  EXPECT_EQ(candidates, QStringList{u8("* 李明")}) << asked().join(u'|').toStdString();
+  EXPECT_EQ(candidates, QStringList{u8("* 李明")})
+      << asked().join(u'|').toStdString() << " / " << modals.seen.join(u'|').toStdString();
   EXPECT_EQ(w->vsfBM->textMatrix(rowOf(w, "701"), ColData), sf(u8("$a李明$f1960-")));
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
