@@ -493,14 +493,12 @@ class CopyCataloguersDay : public DayTest {
 };
 CopyPeers *CopyCataloguersDay::peers = nullptr;
 
-// Not passing yet, on either backend: steps 1 and the searches of step 2
-// pass; then (1) after the silent target's time-out the window's current
-// entry goes back to the first one instead of staying where the keys put
-// it; (2) the editor's check finds warnings (-2) in the union catalogue's
-// record; (3) F12 in 690 $a and the subject dialog's OK add no 606; (4) the
-// authority link dialog offers no candidate for 701 $a 李明; (5) F5 in the
-// holdings panel opens no label queue window, where the path stops, so
-// steps 5 to 8 have not run yet.
+// Not passing yet, on either backend: steps 1 to 3 pass and the path runs
+// to its end; then (1) the label queue lists the copies in the holdings
+// panel's order, the second copy first, and the label PDF does not show the
+// call number where the test looks for it; (2) the second upload of step 5
+// is said as "Error-1 CALIS连接失败" and not retried; (3) the exit leaves the
+// main window and a child window open.
 TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   QString why;
   ASSERT_TRUE(peers->zebraUp(why)) << why.toStdString();
@@ -784,7 +782,13 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   modals.clear("frmBMAuthLink");
   EXPECT_EQ(candidates, QStringList{u8("* 李明")})
       << asked().join(u'|').toStdString() << " / " << modals.seen.join(u'|').toStdString();
-  EXPECT_EQ(w->vsfBM->textMatrix(rowOf(w, "701"), ColData), sf(u8("$a李明$f1960-")));
+  // The heading comes as a field of its own beside the typed one.
+  {
+    QStringList names;
+    for (int r = orvelt::editor::FirstFieldRow; r < w->vsfBM->rows(); ++r)
+      if (w->varGetGridTag(r) == QLatin1String("701")) names << w->vsfBM->textMatrix(r, ColData);
+    EXPECT_TRUE(names.contains(sf(u8("$a李明$f1960-")))) << names.join(u'|').toStdString();
+  }
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
