@@ -493,14 +493,12 @@ class CopyCataloguersDay : public DayTest {
 };
 CopyPeers *CopyCataloguersDay::peers = nullptr;
 
-// Not passing yet, on either backend: steps 1 and the searches of step 2
-// pass; then (1) after the silent target's time-out the window's current
-// entry goes back to the first one instead of staying where the keys put
-// it; (2) the editor's check finds warnings (-2) in the union catalogue's
-// record; (3) F12 in 690 $a and the subject dialog's OK add no 606; (4) the
-// authority link dialog offers no candidate for 701 $a 李明; (5) F5 in the
-// holdings panel opens no label queue window, where the path stops, so
-// steps 5 to 8 have not run yet.
+// Not passing yet, on either backend: steps 1 to 3 pass and the path runs
+// to its end; then (1) the label queue lists the copies in the holdings
+// panel's order, the second copy first, and the label PDF does not show the
+// call number where the test looks for it; (2) the second upload of step 5
+// is said as "Error-1 CALIS连接失败" and not retried; (3) the exit leaves the
+// main window and a child window open.
 TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   QString why;
   ASSERT_TRUE(peers->zebraUp(why)) << why.toStdString();
@@ -590,15 +588,20 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
                strGetFirstValue(byTitle->m_arrMarc[i], QStringLiteral("245a"));
     return t.join(u'|').toStdString();
   }();
-  // Keys answered while the search goes on.
+  // Keys answered while the search goes on: the list view and back (the
+  // record view comes back on the list's active row, the first), then
+  // the last entry and the one before it.
+  ASSERT_TRUE(press(byTitle->tbBrowseWindow, "SheetMode"));
+  EXPECT_EQ(byTitle->m_iMarcShowMode, 1);
+  shot("copy-day-2-remote-rows-while-a-target-is-slow");
+  ASSERT_TRUE(press(byTitle->tbBrowseWindow, "SheetMode"));
+  EXPECT_EQ(byTitle->m_iMarcShowMode, 0);
+  EXPECT_EQ(byTitle->m_iCurMarc, 0);
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "End"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 1);
   EXPECT_EQ(byTitle->m_arrMarc[byTitle->m_iCurMarc].intKind, MarcKindZ3950 + 1);
   ASSERT_TRUE(press(byTitle->tbBrowseWindow, "Prev"));
   EXPECT_EQ(byTitle->m_iCurMarc, int(want.size()) - 2);
-  byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
-  shot("copy-day-2-remote-rows-while-a-target-is-slow");
-  byTitle->MARC_BROWSE_ChangeMarcBrowseMode();
   // The union catalogue's rows carry their level.
   const orvelt::ui::OGrid &list = *byTitle->spdMarcLine;
   EXPECT_EQ(list.textMatrix(kPrefixHits + kZebraTitleHits + 1, 2), u8("简单记录 级别3"));
@@ -726,7 +729,12 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   // Checked and saved into the catalogue as a new record.
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Check"));
-  EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0) << asked().join(u'|').toStdString();
+  EXPECT_EQ(w->MARC_EDIT_bCheck(1), 0) << asked().join(u'|').toStdString() << [&] {
+    QStringList rows;
+    for (int i = 0; i < w->lsvCheckInfo->topLevelItemCount(); ++i)
+      rows << w->lsvCheckInfo->topLevelItem(i)->text(0) + u':' + w->lsvCheckInfo->topLevelItem(i)->text(1);
+    return rows.join(u'|').toStdString();
+  }();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();
   const QString no = w->m_typCurMarc.strMarcNo;
@@ -736,7 +744,8 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
                   .startsWith(kUnionTitle + special));
   EXPECT_TRUE(field(no, "100").contains(QStringLiteral("d2024    km"))) << field(no, "100").toStdString();
-  EXPECT_EQ(field(no, "606"), u8("  $a联合编目"));
+  // The save adds the heading's pinyin, as it does the title's.
+  EXPECT_EQ(field(no, "606"), u8("  $a联合编目$ALian He Bian Mu"));
   EXPECT_EQ(field(no, "001"), no);
 
   // The name linked to its authority record (the text of 701 $a selected,
@@ -750,7 +759,9 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
     QTest::keyClick(e, Qt::Key_Home);
     QTest::keyClick(e, Qt::Key_Right);
     QTest::keyClick(e, Qt::Key_Right);
-    QTest::keyClick(e, Qt::Key_End, Qt::ShiftModifier);
+    // The name only, not the pinyin the save added after it.
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
     // The selection is taken as the edit ends.
     QTest::keyClick(e, Qt::Key_Return);
   }
@@ -769,8 +780,15 @@ TEST_P(CopyCataloguersDay, DISABLED_FromTheUnionCatalogueToTheShelfAndBack) {
   });
   ASSERT_TRUE(press(w->tbEditWindow, "Authority"));
   modals.clear("frmBMAuthLink");
-  EXPECT_EQ(candidates, QStringList{u8("* 李明")}) << asked().join(u'|').toStdString();
-  EXPECT_EQ(w->vsfBM->textMatrix(rowOf(w, "701"), ColData), sf(u8("$a李明$f1960-")));
+  EXPECT_EQ(candidates, QStringList{u8("* 李明")})
+      << asked().join(u'|').toStdString() << " / " << modals.seen.join(u'|').toStdString();
+  // The heading comes as a field of its own beside the typed one.
+  {
+    QStringList names;
+    for (int r = orvelt::editor::FirstFieldRow; r < w->vsfBM->rows(); ++r)
+      if (w->varGetGridTag(r) == QLatin1String("701")) names << w->vsfBM->textMatrix(r, ColData);
+    EXPECT_TRUE(names.contains(sf(u8("$a李明$f1960-")))) << names.join(u'|').toStdString();
+  }
   ScriptedPrompter::instance().clear();
   ASSERT_TRUE(press(w->tbEditWindow, "Save"));
   EXPECT_FALSE(w->m_bModified) << asked().join(u'|').toStdString();

@@ -21,10 +21,10 @@ namespace daytest {
 
 // What the path searches for remotely: a title the catalogue, Zebra and
 // the union catalogue all hold, and an ISBN held by Zebra and the
-// catalogue.
+// catalogue (its check digit right: the editor checks it).
 inline constexpr int kZebraTitleHits = 4;
 inline constexpr int kUnionRecords = 3;
-inline const QString kIsbn = QStringLiteral("9787501399990");
+inline const QString kIsbn = QStringLiteral("9787501399994");
 // The record the path downloads from the union catalogue, by its title.
 inline const QString kUnionTitle = QString::fromUtf8("编目实践与联合编目");
 

@@ -66,6 +66,10 @@ void frmMarcBrowse::MARC_EDIT_ShowAuth() {
   if (kind != MarcKindBiblio && kind != MarcKindAuthority) return;
   if (!blnCheckRight(QStringLiteral("2009"), 0, true)) return;
   g_frmCurMarc = this;
+  // A toolbar key takes no focus, so an edit still open with text selected
+  // is ended here: that selection is the text looked up.
+  if (orvelt::ui::OGridCellEdit *e = vsfBM->cellEdit())
+    if (e->row() >= 0 && e->hasSelectedText()) vsfBM_AfterEdit(e->row(), e->col());
 
   namespace rw = orvelt::recordwindow;
   const QString &type = m_typCurMarc.strMarcType;

@@ -374,6 +374,20 @@ TEST_P(AuthLinksDb, TheAuthorityViewThroughItsHooks) {
   w->MARC_EDIT_ShowAuth();
   EXPECT_EQ(calls, QStringList{u8("link 0 701 张三")});
   EXPECT_TRUE(g_frmCurMarc.data() == w);
+  // An edit still open with text selected when the key comes (a toolbar
+  // key takes no focus): ended first, its selection looked up and not the
+  // last edit's.
+  calls.clear();
+  w->m_strSelSubField = "200";
+  w->m_strSelSubFieldContent = u8("题名");
+  ASSERT_TRUE(w->vsfBM->startEdit(FirstFieldRow + 2, orvelt::editor::ColData));
+  ASSERT_TRUE(w->vsfBM->cellEdit());
+  w->vsfBM->cellEdit()->setSelection(2, 2);
+  ASSERT_EQ(w->vsfBM->cellEdit()->selectedText(), u8("张三"));
+  w->tbEditWindow_ButtonClick("Authority");
+  EXPECT_EQ(calls, QStringList{u8("link 0 701 张三")});
+  EXPECT_EQ(w->m_strSelSubField, "701");
+  w->vsfBM->cellEdit()->deselect();
 
   // Nothing selected: the linked authority records, none when there are none.
   calls.clear();
