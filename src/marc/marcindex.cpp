@@ -130,7 +130,7 @@ int writePending(const typMarcIdxRows &rows) {
   return 0;
 }
 
-// The record's tags, so that a specification whose field the record lacks
+// The record's tags, so that an entry of a field list whose field the record lacks
 // is passed over without a scan of the directory: its scan would find
 // nothing and leave the cursor reset, as it is before the scan.
 class Tags {
@@ -143,7 +143,7 @@ class Tags {
       if (r.arrDir[i].strTag.size() == 3) m_tags.push_back(pack(r.arrDir[i].strTag));
     std::sort(m_tags.begin(), m_tags.end());
   }
-  // True when the specification is a data field's subfield and the record
+  // True when the entry is a data field's subfield and the record
   // has no field of its tag.
   bool lacks(const QString &spec) const {
     const QStringView s = QStringView(spec).trimmed();
@@ -159,7 +159,7 @@ class Tags {
   std::vector<quint64> m_tags;
 };
 
-// A group's field list cut into its specifications, as strPopToken takes
+// A group's field list cut into its entries ("200a", "701a+701b"), as strPopToken takes
 // them from the front (an empty one between two commas, none after the
 // last), each with its field code; kept while the list stays the same.
 struct Specs {
@@ -253,7 +253,7 @@ int intMakeMarcIdx(typMarcRecord &record, typMarcIdxRows *out) {
           key = QString::number(dblFirstNumber(key), 'g', 15);
         w.key(grp.strGrp, code, seed, key);
         if (!second.isEmpty()) w.key(grp.strGrp, code, seed, second);
-        // The scan of a joined specification reads one value.
+        // The scan of a joined entry reads one value.
         if (joined) break;
       }
     }
