@@ -83,11 +83,11 @@ bool connect(const QString &dsn) {
   return LIB_DB_Connect() == 0 && intInitMarcIdxParam() == 0;
 }
 
-// A child's part: the bare save alone, the import alone, or the import
+// What a child measures: the bare save alone, the import alone, or the import
 // with a bare save of a third as many records after each of its slices of
 // 500 rows, so that both meet the same load of the machine, which moves a
 // great deal over a run.
-enum class Part { Bare, Import, Paired };
+enum class Measure { Bare, Import, Paired };
 
 struct Figures {
   double rate = 0, bareRate = 0;
@@ -98,7 +98,7 @@ struct Figures {
   bool ok = false;
 };
 
-Figures run(const QString &file, int kind, double size, const QString &dsn, Part part,
+Figures run(const QString &file, int kind, double size, const QString &dsn, Measure measure,
             const QString &cata) {
   Figures f;
   if (!connect(dsn)) {
@@ -144,7 +144,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, Part
   };
   // The paired bare saves' rows, mapped before the clock starts.
   QVector<QVector<typSubFieldValue>> pairedRows;
-  if (part == Part::Paired) {
+  if (measure == Measure::Paired) {
     auto &rs = *source.rstAsord;
     int i = 0;
     for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext(), ++i) {
@@ -154,7 +154,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, Part
   }
   QElapsedTimer t;
   t.start();
-  if (part == Part::Bare) {
+  if (measure == Measure::Bare) {
     auto &rs = *source.rstAsord;
     for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
       acq::MappedRow m;
@@ -175,7 +175,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, Part
     qint64 bareNs = 0;
     int bareDone = 0;
     bool bareFailed = false;
-    if (part == Part::Paired)
+    if (measure == Measure::Paired)
       cb.progress = [&](int done) {
         if (done == 0 || done % 500 != 0) return;
         QElapsedTimer b;
@@ -189,7 +189,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, Part
     if (res.outcome != acq::OrderImportResult::Outcome::Done || bareFailed) return f;
     f.imported = res.imported;
     f.rate = res.imported / s;
-    if (part == Part::Paired) f.bareRate = bareDone / (bareNs / 1e9);
+    if (measure == Measure::Paired) f.bareRate = bareDone / (bareNs / 1e9);
     f.drawMs = res.drawNs / 1e6;
     f.saveMs = res.saveNs / 1e6;
     f.callMs = res.callNs / 1e6;
@@ -202,7 +202,7 @@ Figures run(const QString &file, int kind, double size, const QString &dsn, Part
   return f;
 }
 
-Figures inChild(const QString &file, int kind, double size, const QString &dsn, Part part,
+Figures inChild(const QString &file, int kind, double size, const QString &dsn, Measure measure,
                 const QString &cata) {
   int fds[2];
   Figures f;
@@ -210,7 +210,7 @@ Figures inChild(const QString &file, int kind, double size, const QString &dsn, 
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const Figures got = run(file, kind, size, dsn, part, cata);
+    const Figures got = run(file, kind, size, dsn, measure, cata);
     if (write(fds[1], &got, sizeof got) != ssize_t(sizeof got)) _exit(2);
     _exit(0);
   }
@@ -266,9 +266,9 @@ int main(int argc, char **argv) {
       const QString dsn = backend ? QString::fromUtf8(pg)
                                   : dir.filePath(QStringLiteral("bench%1.db").arg(n));
       const QString cata = QStringLiteral("BENCH-%1-%2").arg(getpid()).arg(n++);
-      const Figures bare = inChild(file, kind, size, dsn, Part::Bare, cata);
-      const Figures imp = inChild(file, kind, size, dsn, Part::Import, cata);
-      const Figures paired = inChild(file, kind, size, dsn, Part::Paired, cata + "-P");
+      const Figures bare = inChild(file, kind, size, dsn, Measure::Bare, cata);
+      const Figures imp = inChild(file, kind, size, dsn, Measure::Import, cata);
+      const Figures paired = inChild(file, kind, size, dsn, Measure::Paired, cata + "-P");
       const char *name = backend ? "PostgreSQL" : "SQLite";
       const char *what = k == 0 ? "CSV" : ".xlsx";
       if (!bare.ok || !imp.ok || !paired.ok) {
