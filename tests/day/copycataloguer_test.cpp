@@ -709,6 +709,8 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
     for (int i = 0; i < 2 + kUnionTitle.size(); ++i) QTest::keyClick(e, Qt::Key_Right);
     QTest::keyClick(e, Qt::Key_F8);
     QTest::keyClick(g->cellEdit() ? g->cellEdit()->widget() : e, Qt::Key_Return);
+    // Enter ends the edit from the event loop, as between a person's keys.
+    QCoreApplication::processEvents();
   }
   modals.clear("frmUniChar");
   ASSERT_FALSE(special.isEmpty());
