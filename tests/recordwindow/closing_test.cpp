@@ -278,14 +278,14 @@ TEST_F(Closing, ConnectedClientsPutTheCloseOffUntilTheTimerFinishesIt) {
 // window can close in the same attempt.
 TEST_F(Closing, AtTheProgramsEndConnectedClientsAreDroppedAndTheWindowGoesAtOnce) {
   QStringList log;
-  int states = 2;  // clients connected
+  int connected = 2;
   rw::recordWindowHooks().closeZ3950Clients = [&](frmMarcBrowse &) {
-    log << QStringLiteral("close %1").arg(states);
-    return states;
+    log << QStringLiteral("close %1").arg(connected);
+    return connected;
   };
   rw::recordWindowHooks().dropZ3950Clients = [&](frmMarcBrowse &) {
     log << QStringLiteral("drop");
-    states = 0;
+    connected = 0;
   };
   QPointer<frmMarcBrowse> w = open({fileRecord("a")});
   ASSERT_TRUE(w);
