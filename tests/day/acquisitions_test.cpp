@@ -457,6 +457,8 @@ class AcquisitionsDay : public DayTest {
     w->cmdPrevSel->click();
     if (!w->cmdOK->isEnabled()) {
       ADD_FAILURE() << path.toStdString() << " did not open: " << asked().join(u'|').toStdString();
+      // An answer no dialog took would go to the next dialog, another step's.
+      files.removeOne(path);
       return {};
     }
     bool params = false;
@@ -1206,13 +1208,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
 // ---------------------------------------------------------------------------
 // The same steps with the faults a day brings.
 
-// Held back (DISABLED_; --gtest_also_run_disabled_tests runs it) until what
-// it finds is mended, on both backends: after the import whose catalogue
-// header met a full disk, the next import's file does not open (nothing is
-// said), so the full-disk row check after it fails too; the text export into
-// a folder that takes nothing, over an existing file, says "文件导出完毕！"
-// though nothing was written.
-TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
+TEST_P(AcquisitionsDay, FaultsAreReportedAndLeaveWhatWasThere) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
 
@@ -1308,6 +1304,7 @@ TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
       orvelt::test::ReadOnlyPath ro(dir.filePath(QStringLiteral("ro")));
       ScriptedPrompter::instance().clear();
       ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // replace it?
+      ASSERT_TRUE(files.isEmpty()) << files.join(u'|').toStdString();
       files << old << dir.filePath(QStringLiteral("ro/report.xlsx"))
             << dir.filePath(QStringLiteral("ro/report.xml"));
       f->menuExp01->trigger();
