@@ -449,9 +449,11 @@ class AcquisitionsDay : public DayTest {
   }
 
   // The file opened through 源文件选择 and imported under the catalogue;
-  // the answers after a failed row in turn. The texts shown.
+  // the answers after a failed row in turn. The texts shown. previewShot
+  // names the picture of its first row's preview.
   QStringList importFile(frmAsordAutoIn *w, const QString &path, const QString &cata,
-                         QList<orvelt::PromptAnswer> answers = {}) {
+                         QList<orvelt::PromptAnswer> answers = {},
+                         const char *previewShot = nullptr) {
     ScriptedPrompter::instance().clear();
     files << path;
     w->cmdPrevSel->click();
@@ -461,6 +463,7 @@ class AcquisitionsDay : public DayTest {
       files.removeOne(path);
       return {};
     }
+    if (previewShot) shot(previewShot, main);
     bool params = false;
     onModal("frmAutoInImple", [&](QWidget *d) {
       params = true;
@@ -584,8 +587,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     SCOPED_TRACE(t.file.toStdString());
     // Each completed import resets the window to the vendor's first format.
     chooseFormat(imp, u8("订单表格"));
-    if (t.kind == 2) shot("1-import-preview", main);
-    shown = importFile(imp, t.file, t.cata);
+    shown = importFile(imp, t.file, t.cata, {}, t.kind == 2 ? "1-import-preview" : nullptr);
     EXPECT_EQ(shown, QStringList{u8("成功转入%1条征订记录").arg(kOrderRows)});
     EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl WHERE asord_cata_no = " +
                     strSqlQuote(t.cata)),
