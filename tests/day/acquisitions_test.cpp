@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -853,7 +854,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   onModal("frmFlexPrint", [&](QWidget *d) {
     reported = true;
     auto *f = static_cast<orvelt::reports::frmFlexPrint *>(d);
-    f->resize(1000, 700);
+    f->resize(QSize(1000, 700).boundedTo(f->screen()->availableGeometry().size()));
     f->menuPreview->trigger();
     shot("4-report-preview", f);
     f->menuPreview->trigger();
