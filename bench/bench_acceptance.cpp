@@ -42,6 +42,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace acq = orvelt::acquisition;
 
@@ -116,6 +118,14 @@ double secondsOf(QElapsedTimer &t) {
   return t.nsecsElapsed() / 1e9;
 }
 
+// This process's CPU seconds: on SQLite all of the work, and far steadier
+// than the wall clock on a machine shared with builds.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 void runBackend(const char *name, const QString &dsn, const QString &dir) {
   intReadEnvironment();  // the program folders, LOG/ among them
   g_strDbName = dsn;
@@ -133,6 +143,12 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
 
   // The bare record save.
   QElapsedTimer t;
+  double cpu = cpuSeconds();
+  auto cpuRate = [&](int records) {
+    const double now = cpuSeconds(), rate = records / (now - cpu);
+    cpu = now;
+    return rate;
+  };
   t.start();
   for (int i = 0; i < kRecords; ++i) {
     typMarcRecord r;
@@ -144,7 +160,7 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
     intSortFields(r);
     if (intSaveMarc(r, 0) != 0) return;
   }
-  const double bareSave = kRecords / secondsOf(t);
+  const double bareSave = kRecords / secondsOf(t), bareSaveCpu = cpuRate(kRecords);
   const QStringList nos = [] {
     typSelectResult r;
     LIB_DB_Select("SELECT marc_rec_no FROM marc ORDER BY marc_rec_no DESC", r);
@@ -154,6 +170,7 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
   }();
 
   // The bare copy save: the same rows, a transaction per record.
+  cpuRate(0);
   t.start();
   for (int i = 0; i < kRecords && i < nos.size(); ++i) {
     DbTransaction tx;
@@ -170,11 +187,12 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
     }
     if (tx.commit() != 0) return;
   }
-  const double bareCopies = kRecords / secondsOf(t);
+  const double bareCopies = kRecords / secondsOf(t), bareCopiesCpu = cpuRate(kRecords);
 
   // Every row the run writes, raw through the layer, a transaction per
   // record: the save, a call number, four copies with their circulation
   // copies, the workload and the log.
+  cpuRate(0);
   t.start();
   for (int i = 0; i < kRecords; ++i) {
     DbTransaction tx;
@@ -218,12 +236,13 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
     if (intWriteOperLog("10010", r.strMarcNo, {}, {}, {}, tag + "W", "4") != 0) return;
     if (tx.commit() != 0) return;
   }
-  const double bareAll = kRecords / secondsOf(t);
+  const double bareAll = kRecords / secondsOf(t), bareAllCpu = cpuRate(kRecords);
 
   Host host;
+  cpuRate(0);
   t.start();
   const auto res = acq::intRunAcceptance(request(file, batch), host);
-  const double rate = res.read / secondsOf(t);
+  const double rate = res.read / secondsOf(t), rateCpu = cpuRate(res.read);
   const double both = 1.0 / (1.0 / bareSave + 1.0 / bareCopies);
   std::printf("%s: accepted %.0f records/s (%d records, %d copies); bare save %.0f records/s, "
               "bare copy save %.0f records/s, the two one after the other %.0f records/s; "
@@ -232,6 +251,12 @@ void runBackend(const char *name, const QString &dsn, const QString &dir) {
   std::printf("%s: every row the run writes, raw, a transaction per record: %.0f records/s; the "
               "run at %.2f of it\n",
               name, bareAll, rate / bareAll);
+  if (std::strcmp(name, "SQLite") == 0) {
+    const double bothCpu = 1.0 / (1.0 / bareSaveCpu + 1.0 / bareCopiesCpu);
+    std::printf("%s: by CPU time: accepted %.0f records/s, the two bare saves one after the other "
+                "%.0f, ratio %.2f; every row raw %.0f, the run at %.2f of it\n",
+                name, rateCpu, bothCpu, rateCpu / bothCpu, bareAllCpu, rateCpu / bareAllCpu);
+  }
 
   const QString shared = dir + "/shared.mrc";
   writeFile(shared, kRecords, tag + "S", false, true);

@@ -112,7 +112,9 @@ TEST_P(AcceptRun, RefusedCopiesAreLoggedAndTheOthersKept) {
 }
 
 TEST_P(AcceptRun, CallNumbersGetFreeValuesAndNeverMerge) {
-  exec("INSERT INTO call_no_lst (call_no) VALUES ('I247.5/12'), ('I247.5/12-1'), ('Z9')");
+  // I247.5/125 begins with I247.5/12 but is none of its variants.
+  exec("INSERT INTO call_no_lst (call_no) VALUES ('I247.5/12'), ('I247.5/12-1'), ('I247.5/125'), "
+       "('Z9')");
   struct Case {
     QString split;
     QStringList holdings;

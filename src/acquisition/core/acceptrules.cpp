@@ -34,32 +34,22 @@ QString itemOf(const QString &copyText, const QString &code) {
   return strGetSubFieldOfField(copyText, code);
 }
 
-// A statement in a savepoint of the caller's transaction: a refusal undoes
-// itself only, and leaves the statement and the error text for the log.
-int runInSavepoint(DbStatement &st, QString *sql, QString *error) {
-  DbTransaction sp;
-  if (!sp.begun() || LIB_DB_Run(st) != 0) {
-    const DbSharedState failure = saveDbSharedState();
-    sp.rollback();
-    restoreDbSharedState(failure);
-    *sql = g_strSQL;
-    *error = g_strErrText;
-    LIB_DB_ClearError();
-    return -1;
-  }
-  if (sp.commit() != 0) {
-    *sql = g_strSQL;
-    *error = g_strErrText;
-    LIB_DB_ClearError();
-    return -1;
-  }
-  return 0;
+// A statement one by one in the caller's transaction: the layer undoes a
+// refused statement by itself (and a procedure whole) on either backend,
+// so that a savepoint of its own would only add two commands. A refusal
+// leaves the statement and the error text for the log.
+int runOne(DbStatement &st, QString *sql, QString *error) {
+  if (LIB_DB_Run(st) == 0) return 0;
+  *sql = g_strSQL;
+  *error = g_strErrText;
+  LIB_DB_ClearError();
+  return -1;
 }
 
-// A statement of a rule as the caller writes them: in a savepoint, or
+// A statement of a rule as the caller writes them: one by one, or
 // queued (a refusal there is no log line: the caller runs them again).
 int runWrite(DbStatement &st, AcceptWrites writes, QString *sql, QString *error) {
-  if (writes == AcceptWrites::OneByOne) return runInSavepoint(st, sql, error);
+  if (writes == AcceptWrites::OneByOne) return runOne(st, sql, error);
   if (LIB_DB_Run(st) == 0) return 0;
   LIB_DB_ClearError();
   return -1;
@@ -205,8 +195,12 @@ void subParseHoldingsField(AcceptRecord &rec, const AcceptOptions &opt, int flag
 QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, const QString &callNo,
                           const QStringList &taken, const AcceptLogLine &log) {
   if (callNo.isEmpty()) return callNo;
-  DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no like ");
-  st.text(callNo + u'%');
+  // Only the call number itself and its variants decide the answer; the
+  // other numbers it begins (G259.29/1 of G259.29/10 .. /19, /100 ..) are
+  // not read.
+  const QString prefix = callNo + opt.callNoSplit;
+  DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no = ");
+  st.text(callNo).append(u" OR call_no like ").text(prefix + u'%');
   typSelectTexts found;
   if (LIB_DB_SelectTexts(st, found) != 0) {
     // The insert meets the duplicate, if there is one, and logs it.
@@ -217,7 +211,6 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
   // counter in its own digits) can be met: the counters taken are marked,
   // and the first free one is the answer. A counter above the number of
   // values read cannot be the first free one.
-  const QString prefix = callNo + opt.callNoSplit;
   const QVector<QString> none;
   const QVector<QString> &stored = found.intFieldCount > 0 ? found.arrText[0] : none;
   const qsizetype values = stored.size() + taken.size();

@@ -9,9 +9,9 @@
 // its run (acceptrun.h) hold an AcceptOptions and an AcceptRecord and call
 // these in the run's order. No rule shows a message or rolls back: each
 // failed statement is one log line with the statement and the database's
-// error, and the rule goes on with the next item. Each statement runs in a
-// savepoint of the caller's transaction, so a refusal undoes only itself
-// on PostgreSQL too; or, where writes can wait (LIB_DB_DeferWrites), all of
+// error, and the rule goes on with the next item. Each statement runs in
+// the caller's transaction, where the layer undoes a refusal alone on
+// PostgreSQL too; or, where writes can wait (LIB_DB_DeferWrites), all of
 // them are queued for the caller's commit (AcceptWrites::Queued).
 
 #include <QString>
@@ -119,7 +119,7 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
                           const QStringList &taken, const AcceptLogLine &log);
 
 // How the rows of the two rules below are written. OneByOne: each
-// statement in a savepoint of its own, a refusal logged and undone alone.
+// statement by itself, a refusal logged and undone alone.
 // Queued: each statement left waiting (LIB_DB_DeferWrites) to go with the
 // caller's commit in one round trip; nothing is logged, and when one is
 // refused there none of them stands and the caller writes them again one
