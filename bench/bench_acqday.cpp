@@ -380,13 +380,14 @@ void report() {
 }
 
 void logSearch() {
+  // The window lists the worker logged in when it loads.
+  g_strWorkerNo = QStringLiteral("0007");
   orvelt::statistics::frmLogSearch w;
   w.m_strLogHead = QStringLiteral("1");
   w.Form_Load();
   w.show();
   w.cboType->setCurrentIndex(0);
   w.cboType_Click();
-  g_strWorkerNo = QStringLiteral("0007");
   for (const auto &[what, from, to] :
        {std::tuple{"one worker, one month", QDate(2024, 5, 1), QDate(2024, 5, 31)},
         std::tuple{"a period that ends before it starts", QDate(2024, 5, 31), QDate(2024, 5, 1)}}) {

@@ -2,7 +2,7 @@
 // asked about first; then the list widths and the window size are kept,
 // the windows linked to this one are let go (an owner takes its linked
 // windows with it) and the Z39.50 clients are asked to close, which puts
-// the close off until they have.
+// the close off until they have (at the program's end they are dropped).
 
 #include "common/messages.h"
 #include "common/settingsregistry.h"
@@ -76,7 +76,14 @@ void frmMarcBrowse::Form_Unload(int &Cancel) {
   if (!self) return;
   if (g_frmFileLinkWindow.data() == this) g_frmFileLinkWindow = nullptr;
 
-  if (rw::recordWindowHooks().closeZ3950Clients(*this) > 0) Cancel = 1;
+  if (rw::recordWindowHooks().closeZ3950Clients(*this) > 0) {
+    // At the program's end nothing waits for the targets' answers: the
+    // connections are dropped and the window goes with the main window.
+    if (g_blnMainUnloading)
+      rw::recordWindowHooks().dropZ3950Clients(*this);
+    else
+      Cancel = 1;
+  }
   if (!self) return;
   tmrClose->stop();
   tmrClose->start();

@@ -58,6 +58,7 @@ RecordWindowHooks defaults() {
   h.closeTimer = [](frmMarcBrowse &w) {
     if (w.tmrClose) w.tmrClose->stop();
   };
+  h.dropZ3950Clients = [](frmMarcBrowse &) {};
   h.requestFullMarc = [](frmMarcBrowse &, int, int) {
     subServiceNotBuilt(QString::fromUtf8("下载完整MARC"));
     return false;

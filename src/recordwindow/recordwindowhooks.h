@@ -116,6 +116,8 @@ struct RecordWindowHooks {
   // tmrClose fired: a close postponed for the clients is finished (default:
   // the timer stops, as nothing is postponed without clients).
   std::function<void(frmMarcBrowse &window)> closeTimer;
+  // The clients asked to close are dropped without waiting for them.
+  std::function<void(frmMarcBrowse &window)> dropZ3950Clients;
   // Asks target n for the record at its result-set position in full form;
   // false when the request could not be made.
   std::function<bool(frmMarcBrowse &window, int target, int resultPos)> requestFullMarc;

@@ -180,6 +180,9 @@ void installZ39Download() {
     if (!self) return;
     w.CloseWindow();
   };
+  h.dropZ3950Clients = [](frmMarcBrowse &w) {
+    if (WindowSearch *s = searchOf(w)) s->search.subDropClosingClients();
+  };
   h.requestFullMarc = [](frmMarcBrowse &w, int target, int position) {
     WindowSearch *s = searchOf(w);
     return s && s->search.requestFullRecord(target, position);

@@ -1,7 +1,7 @@
 // Closing the record window offscreen: what it asks in each state, the
 // widths and size it keeps, the linked windows it takes with it or lets
 // go, the main window's menu, and a close put off while Z39.50 clients are
-// still connected.
+// still connected (but not at the program's end).
 
 #include "recordwindowtest.h"
 
@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "common/ui/formhelpers.h"
+#include "common/windowglobals.h"
 #include "marc/searchpath.h"
 
 using namespace rwtest;
@@ -270,6 +271,34 @@ TEST_F(Closing, ConnectedClientsPutTheCloseOffUntilTheTimerFinishesIt) {
   }
   EXPECT_FALSE(w);
   EXPECT_EQ(clients->log, QStringList({"close 0", "close 2", "disconnect 0", "disconnect 2"}));
+}
+
+// The main window closing its children at the program's end: the clients
+// asked to close are dropped at once and the window goes, so the main
+// window can close in the same attempt.
+TEST_F(Closing, AtTheProgramsEndConnectedClientsAreDroppedAndTheWindowGoesAtOnce) {
+  QStringList log;
+  int connected = 2;
+  rw::recordWindowHooks().closeZ3950Clients = [&](frmMarcBrowse &) {
+    log << QStringLiteral("close %1").arg(connected);
+    return connected;
+  };
+  rw::recordWindowHooks().dropZ3950Clients = [&](frmMarcBrowse &) {
+    log << QStringLiteral("drop");
+    connected = 0;
+  };
+  QPointer<frmMarcBrowse> w = open({fileRecord("a")});
+  ASSERT_TRUE(w);
+  g_blnMainUnloading = true;
+  main->area->closeAllSubWindows();
+  g_blnMainUnloading = false;
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+  EXPECT_TRUE(main->area->subWindowList().isEmpty());
+  EXPECT_EQ(log, QStringList({"close 2", "drop"}));
+  EXPECT_TRUE(asked().isEmpty());
+  rw::recordWindowHooks().closeZ3950Clients = [](frmMarcBrowse &) { return 0; };
+  rw::recordWindowHooks().dropZ3950Clients = [](frmMarcBrowse &) {};
 }
 
 TEST_F(Closing, ClosingTheLinkedSearchClientsLeavesTheWindowOpen) {

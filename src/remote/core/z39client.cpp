@@ -208,6 +208,9 @@ void ZoomZ39Client::finish() {
 }
 
 bool ZoomZ39Client::Connect() {
+  // A close still under way gives way to the new connection: its answer is
+  // not reported, so no late OnClose acts on the new one.
+  if (m_phase == Phase::Close) Disconnect();
   if (m_phase != Phase::None) return false;
   bool ok = false;
   const QString host = ProxyEnabled ? ProxyServer : Host;

@@ -464,6 +464,10 @@ int Z39Search::intCloseClients() {
 
 void Z39Search::closeTimer() {
   QCoreApplication::processEvents();
+  subDropClosingClients();
+}
+
+void Z39Search::subDropClosingClients() {
   for (Z39Client *c : std::as_const(m_clients))
     if (c->Tag == u"1"_s) c->Disconnect();
 }

@@ -100,8 +100,11 @@ class Z39Search : public QObject {
   bool requestFullRecord(int target, int position);
   // The window closes: every connected client is asked to close; how many.
   int intCloseClients();
-  // tmrClose: the clients still closing are dropped.
+  // tmrClose: pending answers are let in, then the clients still closing
+  // are dropped.
   void closeTimer();
+  // The clients still closing dropped at once.
+  void subDropClosingClients();
 
   bool blnSearching() const { return m_searching; }
   const QVector<typZ39Client> &clients() const { return arrZ39Client; }

@@ -119,6 +119,36 @@ TEST_F(Z39ClientTest, SearchesPresentsAndClosesAgainstTheTestServer) {
   EXPECT_EQ(h.closeCode, 0);
 }
 
+// The upload closes after its answer and the cataloguer may upload again
+// at once: the close still under way gives way to the new connection, whose
+// session is not cut by the late close.
+TEST_F(Z39ClientTest, AConnectRightAfterACloseConnectsAnew) {
+  ASSERT_TRUE(ztest->port());
+  ZoomZ39Client c;
+  Heard h;
+  h.attach(c);
+  c.Host = "127.0.0.1";
+  c.Port = ztest->portText();
+  ASSERT_TRUE(c.Connect());
+  ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
+  ASSERT_TRUE(c.Init("", "", "", 1));
+  ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
+  ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  ASSERT_TRUE(c.Close("", 0));
+  h.events.clear();
+  ASSERT_TRUE(c.Connect()) << c.ErrorText.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
+  EXPECT_EQ(h.connectStatus, 0);
+  ASSERT_TRUE(c.Init("", "", "", 1));
+  ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
+  ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  ASSERT_TRUE(c.Search("t", "", "Default", R"("7"/4////1/)"));
+  ASSERT_TRUE(waitUntil([&] { return h.heard("search"); }));
+  EXPECT_TRUE(h.searchResult) << h.errorText.toStdString();
+  EXPECT_EQ(h.hits, 7);
+  EXPECT_EQ(h.events, (QStringList{"connect", "init", "search"}));
+}
+
 TEST_F(Z39ClientTest, RefusalsArriveAsTheirPhasesFailures) {
   ASSERT_TRUE(ztest->port());
   {  // a closed port
