@@ -455,6 +455,9 @@ void frmAsordAutoIn::cmdOK_Click() {
   fraPrevAutoIn->setVisible(false);
   cmdOK->setEnabled(false);
   cmdCancel->setEnabled(false);
+  // A stopped run leaves the file chooser usable: inside a disabled frame
+  // its button would take no click, and the next file could not be chosen.
+  fraSelete->setEnabled(true);
   cmdPrevSel->setEnabled(true);
 }
 

@@ -173,9 +173,14 @@ frmCheckAuto::frmCheckAuto(QWidget *parent) : QWidget(parent) {
   top->addWidget(cmdSearch, 1, 2);
   top->setColumnStretch(1, 1);
 
+  // The two kinds side by side and the two options on one line: the window
+  // then fits the main window's area on an 800x600 screen, its buttons in
+  // sight.
   auto *left = new QVBoxLayout;
-  left->addWidget(fraCode);
-  left->addWidget(fraType);
+  auto *kinds = new QHBoxLayout;
+  kinds->addWidget(fraCode);
+  kinds->addWidget(fraType);
+  left->addLayout(kinds);
   auto *choices = new QGridLayout;
   int r = 0;
   choices->addWidget(label("馆藏字段", txtPropField), r, 0);
@@ -190,8 +195,10 @@ frmCheckAuto::frmCheckAuto(QWidget *parent) : QWidget(parent) {
   choices->addWidget(txtCallnoSplit, r++, 1);
   left->addLayout(choices);
   left->addWidget(fraSub);
-  left->addWidget(chkDelField);
-  left->addWidget(chkSaveMarc);
+  auto *options = new QHBoxLayout;
+  options->addWidget(chkDelField);
+  options->addWidget(chkSaveMarc);
+  left->addLayout(options);
   left->addWidget(fraMatchOrder);
   left->addStretch(1);
 

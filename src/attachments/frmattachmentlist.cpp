@@ -175,7 +175,11 @@ frmAttachmentList::frmAttachmentList(QWidget *parent) : QWidget(parent) {
     else
       close();
   });
-  resize(twipsToPixels(11250), twipsToPixels(7575));
+  resize(sizeHint());
+}
+
+QSize frmAttachmentList::sizeHint() const {
+  return {twipsToPixels(11250), twipsToPixels(7575)};
 }
 
 frmAttachmentList::~frmAttachmentList() = default;

@@ -33,6 +33,8 @@ class frmAttachmentList : public QWidget {
   void cmdSearch_Click();
   void cmdPrint_Click();
   void cmdAddWorkSpace_Click();
+  // The designed size: the controls are placed by hand, so no layout gives one.
+  QSize sizeHint() const override;
 
   // "UnAll" or "All": what the batch list's header click does next.
   QString headerImage() const { return m_strHeaderImage; }

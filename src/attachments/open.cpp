@@ -51,6 +51,8 @@ frmAttachmentList *openAttachmentList() {
   if (area) {
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The designed size with its frame, within the area on a small screen.
+    sub->resize(sub->sizeHint().boundedTo(area->viewport()->size()));
     sub->show();
   } else {
     w->show();

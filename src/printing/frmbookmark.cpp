@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "common/encoding.h"
@@ -115,6 +116,9 @@ frmBookMark::frmBookMark(QWidget *parent) : QDialog(parent) {
   auto *box = new QVBoxLayout(this);
   box->setContentsMargins(5, 5, 5, 5);
   box->addWidget(vspBookMark);
+  // It opens maximised; restored (or where nothing maximises it) the page
+  // keeps most of the screen, not the few pixels the preview asks for.
+  resize(screen()->availableGeometry().size() * 3 / 4);
 
   // Window shortcuts reach the window before the preview sees the key.
   auto action = [this](const char *name, const QString &text, QKeySequence key,

@@ -190,8 +190,10 @@ TEST_P(CheckAuto, WorkerSettingsComeBackTheRestTakeDefaults) {
   EXPECT_EQ(w->cboDocType->currentText(), u8("中文图书"));
   EXPECT_EQ(w->cboStatus->currentText(), u8("默认"));
   EXPECT_FALSE(w->fraMatchOrder->isVisible());
+  // Inside the main window's area on an 800x600 screen: its menu, tool bar
+  // and status bar and the child's own title bar leave about 480 pixels.
   EXPECT_LE(w->minimumSizeHint().width(), 800);
-  EXPECT_LE(w->minimumSizeHint().height(), 600);
+  EXPECT_LE(w->minimumSizeHint().height(), 480);
   w->txtPropField->setText("907");
   setBoxes({"p", "q", "", "", "", "", "", "", "p"});
   w->txtCallnoSplit->setText("_");

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -267,28 +268,44 @@ TEST_P(OrderWindows, AnImportRunsThroughTheParametersAndResetsTheWindow) {
   EXPECT_FALSE(w->cmdOK->isEnabled());
 }
 
-TEST_P(OrderWindows, AStoppedRunLeavesOnlyTheFormatActionsAndExit) {
+TEST_P(OrderWindows, AStoppedRunLetsTheNextFileBeChosenAndImported) {
   storeFormat("V1", "XL", {{"NO", "092b"}});
   auto w = window();
-  open(*w, workbook("dup.xlsx", {{"NO"}, {"A"}, {"A"}, {"B"}}));
-  orvelt::test::whenModalShown<frmAutoInImple>([](frmAutoInImple *d) {
-    d->cboPubl->setCurrentIndex(0);
-    type(d->txtAsordCataNo, "S1");
-    type(d->txtAsordEndDate, "-01-01");
-    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
-  });
+  const QString dup = workbook("dup.xlsx", {{"NO"}, {"A"}, {"A"}, {"B"}});
+  open(*w, dup);
+  const auto parameters = [](const char *cata) {
+    orvelt::test::whenModalShown<frmAutoInImple>([cata](frmAutoInImple *d) {
+      d->cboPubl->setCurrentIndex(0);
+      type(d->txtAsordCataNo, QString::fromLatin1(cata));
+      type(d->txtAsordEndDate, "-01-01");
+      QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+    });
+  };
+  parameters("S1");
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // the duplicate's report
   ScriptedPrompter::instance().answer(orvelt::AnswerNo);  // do not go on
   QTest::mouseClick(w->cmdOK, Qt::LeftButton);
   EXPECT_TRUE(askedTexts().contains(u8("第2条记录转入失败!是否继续转入?")))
       << askedTexts().join(u'|').toStdString();
   EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl"), 1);
-  EXPECT_FALSE(w->fraSelete->isEnabled());
   EXPECT_FALSE(w->cmdOK->isEnabled());
   EXPECT_FALSE(w->cmdCancel->isEnabled());
   EXPECT_TRUE(w->fraTransDetl->isVisibleTo(w.get()));
   EXPECT_TRUE(w->cmdNew->isEnabled());
   EXPECT_TRUE(w->cmdExit->isEnabled());
+  // The file and format stay shown, and the chooser takes the next file.
+  EXPECT_EQ(w->txtFileName->text(), QFileInfo(dup).absoluteFilePath());
+  EXPECT_EQ(w->cboDataType->currentText(), "XL");
+  ASSERT_TRUE(w->cmdPrevSel->isEnabled());
+  const int asked = int(requests.size());
+  open(*w, workbook("next.xlsx", {{"NO"}, {"C"}, {"D"}}));
+  EXPECT_EQ(requests.size(), asked + 1);
+  ASSERT_TRUE(w->cmdOK->isEnabled());
+  EXPECT_FALSE(w->fraSelete->isEnabled());
+  parameters("S2");
+  QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+  EXPECT_EQ(askedTexts().last(), u8("成功转入2条征订记录"));
+  EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl WHERE asord_cata_no = 'S2'"), 2);
 }
 
 TEST_P(OrderWindows, TwentyThousandAndOneRowsPreviewButAreNotImported) {

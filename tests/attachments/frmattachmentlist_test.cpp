@@ -5,12 +5,15 @@
 #include "attachmenttest.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTreeWidget>
 
 #include "attachments/frmattachmentlist.h"
 #include "attachments/open.h"
+#include "common/ui/mainwindowservices.h"
 #include "workspace/frmworkspacesel.h"
 
 using namespace attest;
@@ -197,12 +200,56 @@ TEST_P(List, TheListedRecordsGoIntoAWorkSpaceAllOrNone) {
             (QStringList{"WS2|" + a, "WS2|" + a}));
 }
 
-// The one window in the main window's area, laid out by its resize rules.
+// The main window as the opener sees it: an area, nothing else.
+class AreaMain : public orvelt::ui::MainWindowServices {
+ public:
+  explicit AreaMain(QSize size) {
+    window.setCentralWidget(area = new QMdiArea);
+    window.resize(size);
+    window.show();
+    orvelt::ui::setMainWindowServices(this);
+  }
+  ~AreaMain() override { orvelt::ui::setMainWindowServices(nullptr); }
+  void SetStatus(short, const QString &) override {}
+  void SetStatusBar(const QString &) override {}
+  QString GetHtml(const QString &) override { return {}; }
+  QMdiArea *mdiArea() const override { return area; }
+  void addWindow(QObject *) override {}
+  bool blnMaxWindowsReached() override { return false; }
+  bool menuItemEnabled(const QString &) const override { return false; }
+  void setMenuItemEnabled(const QString &, bool) override {}
+  bool menuItemChecked(const QString &) const override { return false; }
+  void setMenuItemChecked(const QString &, bool) override {}
+  bool toolButtonEnabled(const QString &) const override { return false; }
+  void setToolButtonEnabled(const QString &, bool) override {}
+
+  QMainWindow window;
+  QMdiArea *area = nullptr;
+};
+
+// The one window in the main window's area: opened at its designed size
+// (the hand-placed controls give the frame no size of their own), within
+// a small area, and laid out by its resize rules.
 TEST_P(List, OneWindowInTheAreaLaidOutOnResize) {
+  {
+    AreaMain small(QSize(640, 400));
+    frmAttachmentList *w = orvelt::attachments::openAttachmentList();
+    ASSERT_TRUE(w && w->parentWidget());
+    QApplication::processEvents();
+    const QSize room = small.area->viewport()->size();
+    EXPECT_EQ(w->parentWidget()->size(), room);
+    EXPECT_TRUE(w->cmdExit->geometry().bottom() < w->height()) << w->height();
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  AreaMain main(QSize(1024, 768));
   frmAttachmentList *w = orvelt::attachments::openAttachmentList();
-  ASSERT_TRUE(w);
+  ASSERT_TRUE(w && w->parentWidget());
   EXPECT_EQ(orvelt::attachments::openAttachmentList(), w);
-  QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+  QApplication::processEvents();
+  EXPECT_EQ(w->size(), QSize(750, 505));
+  EXPECT_TRUE(w->spdAttachmentList->height() > 200) << w->spdAttachmentList->height();
+  QWidget *frame = w->parentWidget();
   frame->resize(frame->size() - w->size() + QSize(760, 520));
   QApplication::processEvents();
   ASSERT_EQ(w->size(), QSize(760, 520));

@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -449,16 +450,21 @@ class AcquisitionsDay : public DayTest {
   }
 
   // The file opened through 源文件选择 and imported under the catalogue;
-  // the answers after a failed row in turn. The texts shown.
+  // the answers after a failed row in turn. The texts shown. previewShot
+  // names the picture of its first row's preview.
   QStringList importFile(frmAsordAutoIn *w, const QString &path, const QString &cata,
-                         QList<orvelt::PromptAnswer> answers = {}) {
+                         QList<orvelt::PromptAnswer> answers = {},
+                         const char *previewShot = nullptr) {
     ScriptedPrompter::instance().clear();
     files << path;
     w->cmdPrevSel->click();
     if (!w->cmdOK->isEnabled()) {
       ADD_FAILURE() << path.toStdString() << " did not open: " << asked().join(u'|').toStdString();
+      // An answer no dialog took would go to the next dialog, another step's.
+      files.removeOne(path);
       return {};
     }
+    if (previewShot) shot(previewShot, main);
     bool params = false;
     onModal("frmAutoInImple", [&](QWidget *d) {
       params = true;
@@ -582,8 +588,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
     SCOPED_TRACE(t.file.toStdString());
     // Each completed import resets the window to the vendor's first format.
     chooseFormat(imp, u8("订单表格"));
-    if (t.kind == 2) shot("1-import-preview", main);
-    shown = importFile(imp, t.file, t.cata);
+    shown = importFile(imp, t.file, t.cata, {}, t.kind == 2 ? "1-import-preview" : nullptr);
     EXPECT_EQ(shown, QStringList{u8("成功转入%1条征订记录").arg(kOrderRows)});
     EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl WHERE asord_cata_no = " +
                     strSqlQuote(t.cata)),
@@ -849,7 +854,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
   onModal("frmFlexPrint", [&](QWidget *d) {
     reported = true;
     auto *f = static_cast<orvelt::reports::frmFlexPrint *>(d);
-    f->resize(1000, 700);
+    f->resize(QSize(1000, 700).boundedTo(f->screen()->availableGeometry().size()));
     f->menuPreview->trigger();
     shot("4-report-preview", f);
     f->menuPreview->trigger();
@@ -1206,13 +1211,7 @@ TEST_P(AcquisitionsDay, FromTheOrderFileToTheLogSearch) {
 // ---------------------------------------------------------------------------
 // The same steps with the faults a day brings.
 
-// Held back (DISABLED_; --gtest_also_run_disabled_tests runs it) until what
-// it finds is mended, on both backends: after the import whose catalogue
-// header met a full disk, the next import's file does not open (nothing is
-// said), so the full-disk row check after it fails too; the text export into
-// a folder that takes nothing, over an existing file, says "文件导出完毕！"
-// though nothing was written.
-TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
+TEST_P(AcquisitionsDay, FaultsAreReportedAndLeaveWhatWasThere) {
   main = startAndLogIn();
   ASSERT_TRUE(main);
 
@@ -1308,6 +1307,7 @@ TEST_P(AcquisitionsDay, DISABLED_FaultsAreReportedAndLeaveWhatWasThere) {
       orvelt::test::ReadOnlyPath ro(dir.filePath(QStringLiteral("ro")));
       ScriptedPrompter::instance().clear();
       ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // replace it?
+      ASSERT_TRUE(files.isEmpty()) << files.join(u'|').toStdString();
       files << old << dir.filePath(QStringLiteral("ro/report.xlsx"))
             << dir.filePath(QStringLiteral("ro/report.xml"));
       f->menuExp01->trigger();

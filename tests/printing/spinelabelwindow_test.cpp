@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -28,9 +29,11 @@
 #include "printing/cardwindow.h"
 #include "printing/core/labelpaper.h"
 #include "printing/frmbookmark.h"
+#include "printing/open.h"
 #include "printing/spinelabelstock.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
+#include "support/whenmodal.h"
 
 using namespace orvelt::test;
 using namespace orvelt::printing;
@@ -282,6 +285,29 @@ TEST_P(SpineLabelWindow, WithoutPrintersTheWindowStaysEmptyAndItsKeysDoNothing) 
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(none.jobs(), 0);
   EXPECT_EQ(opened, 0);
+}
+
+// Opened maximised; shown in its normal state (restored, or where nothing
+// maximises it) the page keeps most of the screen, not the preview's few
+// pixels.
+TEST_P(SpineLabelWindow, ItOpensMaximisedAndOtherwiseKeepsRoomForThePage) {
+  SpineLabelSource source;
+  source.arrLabelText << QStringList{"", "AA", "", "", "", "BAA", "", "", ""} << QStringList(9);
+  bool shown = false;
+  orvelt::test::whenModalShown<frmBookMark>([&](frmBookMark *d) {
+    shown = true;
+    EXPECT_TRUE(d->isMaximized());
+    d->close();
+  });
+  showBookMark(SpineLabelTable, source);
+  EXPECT_TRUE(shown);
+  openTable({"AA"});
+  QApplication::processEvents();
+  const QRect room = w->screen()->availableGeometry();
+  EXPECT_GE(w->width(), room.width() / 2);
+  EXPECT_GE(w->height(), room.height() / 2);
+  EXPECT_LE(w->frameGeometry().width(), room.width());
+  EXPECT_LE(w->frameGeometry().height(), room.height());
 }
 
 TEST_P(SpineLabelWindow, ThirtyByTwentyLabelsFillAnA4PageOfSeventyEight) {
