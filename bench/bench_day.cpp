@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -51,6 +52,8 @@
 #include "workspace/core/workspacejobs.h"
 #include "recordwindow/editor/editorgrid.h"
 #include "recordwindow/frmmarcbrowse.h"
+#include "recordwindow/recordwindowhooks.h"
+#include "recordwindow/editor/pinyinfields.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
 #include "search/core/seekstatement.h"
@@ -72,9 +75,16 @@ class Quiet final : public orvelt::Prompter {
   int asked = 0;
   orvelt::PromptAnswer ask(const orvelt::PromptRequest &r) override {
     ++asked;
-    std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+    // The upload of a record without a call number goes on, as the
+    // cataloguer answers it; anything else takes its default, said.
+    if (r.text.contains(QString::fromUtf8("尚无索书号")) &&
+        r.buttons == orvelt::PromptButtons::OkCancel)
+      return orvelt::AnswerOk;
+    if (!said.contains(r.text)) std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+    said.insert(r.text);
     return r.defaultAnswer;
   }
+  QSet<QString> said;  // each text is printed once
   QString askText(const QString &, const QString &, const QString &initial, bool *ok) override {
     if (ok) *ok = false;
     return initial;
@@ -152,14 +162,15 @@ struct Program {
 };
 
 constexpr int kZebraRecords = 10000;
-// Every tenth Zebra record's title begins with the remote prefix.
+// Every twentieth Zebra record's title begins with the remote prefix: some
+// 500 hits, under the 1,000 past which the window asks before it lists.
 const QString kRemotePrefix = QString::fromUtf8("远程编目");
 
 // A Zebra record: CNMARC as GBK bytes.
 QByteArray zebraRecord(int i) {
   typMarcRecord r = record(i);
   r.strMarcNo.clear();
-  if (i % 10 == 0) {
+  if (i % 20 == 0) {
     subResetFieldCursor();
     intDeleteField(r, QStringLiteral("200"));
     intAppendField(r, NewFieldEntry(QStringLiteral("200"), QString(),
@@ -181,7 +192,7 @@ bool startPeers(Program &p) {
     p.error = p.union_.error();
     return false;
   }
-  const QString file = p.union_.writeRecords(QStringLiteral("union"), {zebraRecord(10)});
+  const QString file = p.union_.writeRecords(QStringLiteral("union"), {zebraRecord(20)});
   return p.union_.setScript(QStringLiteral("records CALIS unimarc %1\nupdate accept %2\n")
                                 .arg(file, orvelt::test::ScriptedZ39Server::hex(
                                                QString::fromUtf8("I0000012345提交成功").toUtf8())));
@@ -206,6 +217,13 @@ bool start(Program &p) {
   ini.close();
   orvelt::setPrompter(&p.quiet);
   orvelt::installProgramServices();
+  // A title of many readings takes the first offered, as a cataloguer
+  // answering the chooser at once: the save's own time is what is measured.
+  orvelt::recordwindow::recordWindowHooks().choosePinyin =
+      [](frmMarcBrowse &, const QString &sentence,
+         const QVector<orvelt::editor::PinyinOffer> &offers) {
+        return orvelt::editor::pinyinPreselected(sentence, offers);
+      };
   orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
   QPointer<frmBMLogo> logo = Main({QStringLiteral("--admin-password=Adm1nPass")});
   if (!logo) {
