@@ -56,6 +56,41 @@ inline QString isbn13Of(const QString &isbn10) {
   return twelve + strIsbnCheckDigit(twelve);
 }
 
+// The index parameters as a test found them, given back when it ends: the
+// statement tests that run after a database test in the same process
+// build their keys without the stop words it loaded.
+class IndexParamsKept {
+ public:
+  IndexParamsKept()
+      : groups(g_arrIdxGroup),
+        display(g_arrDisplayItem),
+        groupMax(g_intIdxGroupMax),
+        titleCn(g_arrTitleFieldCN),
+        titleUs(g_arrTitleFieldUS),
+        abbrevPattern(g_strAbbrevPattern),
+        abbrevGroups(g_strAbbrevGroups),
+        stopWords(g_strStopWord) {}
+  ~IndexParamsKept() {
+    g_arrIdxGroup = groups;
+    g_arrDisplayItem = display;
+    g_intIdxGroupMax = groupMax;
+    g_arrTitleFieldCN = titleCn;
+    g_arrTitleFieldUS = titleUs;
+    g_strAbbrevPattern = abbrevPattern;
+    g_strAbbrevGroups = abbrevGroups;
+    g_strStopWord = stopWords;
+  }
+  IndexParamsKept(const IndexParamsKept &) = delete;
+  IndexParamsKept &operator=(const IndexParamsKept &) = delete;
+
+ private:
+  std::array<QVector<typIdxGroup>, 4> groups, display;
+  short groupMax;
+  QStringList titleCn, titleUs;
+  std::array<QString, 2> abbrevPattern, abbrevGroups;
+  std::array<QString, 4> stopWords;
+};
+
 class SearchDatabase {
  public:
   explicit SearchDatabase(Backend backend, bool unicode = true) : db(backend, unicode) {}
@@ -107,6 +142,7 @@ class SearchDatabase {
              .arg(strSqlQuote(callNo), strSqlQuote(cls), strSqlQuote(marcNo)));
   }
 
+  IndexParamsKept indexParams;
   orvelt::test::CataParamHome home;
   orvelt::test::TestDatabase db;
 };
