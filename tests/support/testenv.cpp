@@ -43,6 +43,11 @@ void installTestEnvironment() {
   scripted.install();
 }
 
+void removeTestEnvironment() {
+  delete g_settingsDir;
+  g_settingsDir = nullptr;
+}
+
 QString settingsFolder() { return g_settingsDir ? g_settingsDir->path() : QString(); }
 
 QString fixture(const QString &relative) {

@@ -13,6 +13,9 @@ namespace orvelt::test {
 
 // Points QSettings at a temporary folder and installs the scripted prompter.
 void installTestEnvironment();
+// Removes the settings folder installTestEnvironment made, once the tests
+// have run: each test process would otherwise leave one in the temporary folder.
+void removeTestEnvironment();
 
 // The folder the per-user settings of this test process live in.
 QString settingsFolder();

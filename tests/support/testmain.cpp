@@ -8,5 +8,7 @@ int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
   orvelt::test::installTestEnvironment();
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  orvelt::test::removeTestEnvironment();
+  return failed;
 }

@@ -10,5 +10,7 @@ int main(int argc, char **argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   orvelt::test::installTestEnvironment();
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  orvelt::test::removeTestEnvironment();
+  return failed;
 }
