@@ -5,7 +5,6 @@
 #include "attachmenttest.h"
 
 #include <QHeaderView>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -13,7 +12,7 @@
 
 #include "attachments/frmattachmentlist.h"
 #include "attachments/open.h"
-#include "common/ui/mainwindowservices.h"
+#include "support/ui/areamainwindow.h"
 #include "workspace/frmworkspacesel.h"
 
 using namespace attest;
@@ -200,32 +199,7 @@ TEST_P(List, TheListedRecordsGoIntoAWorkSpaceAllOrNone) {
             (QStringList{"WS2|" + a, "WS2|" + a}));
 }
 
-// The main window as the opener sees it: an area, nothing else.
-class AreaMain : public orvelt::ui::MainWindowServices {
- public:
-  explicit AreaMain(QSize size) {
-    window.setCentralWidget(area = new QMdiArea);
-    window.resize(size);
-    window.show();
-    orvelt::ui::setMainWindowServices(this);
-  }
-  ~AreaMain() override { orvelt::ui::setMainWindowServices(nullptr); }
-  void SetStatus(short, const QString &) override {}
-  void SetStatusBar(const QString &) override {}
-  QString GetHtml(const QString &) override { return {}; }
-  QMdiArea *mdiArea() const override { return area; }
-  void addWindow(QObject *) override {}
-  bool blnMaxWindowsReached() override { return false; }
-  bool menuItemEnabled(const QString &) const override { return false; }
-  void setMenuItemEnabled(const QString &, bool) override {}
-  bool menuItemChecked(const QString &) const override { return false; }
-  void setMenuItemChecked(const QString &, bool) override {}
-  bool toolButtonEnabled(const QString &) const override { return false; }
-  void setToolButtonEnabled(const QString &, bool) override {}
-
-  QMainWindow window;
-  QMdiArea *area = nullptr;
-};
+using AreaMain = orvelt::test::AreaMainWindow;
 
 // The one window in the main window's area: opened at its designed size
 // (the hand-placed controls give the frame no size of their own), within

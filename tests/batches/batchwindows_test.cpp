@@ -26,37 +26,14 @@
 #include "common/ui/mainwindowservices.h"
 #include "common/windowregistry.h"
 #include "platform/ui/ogrid.h"
+#include "support/ui/areamainwindow.h"
 #include "support/whenmodal.h"
 
 using namespace batchestest;
 
 namespace {
 
-class FakeMain : public orvelt::ui::MainWindowServices {
- public:
-  explicit FakeMain(QSize size) {
-    window.setCentralWidget(area = new QMdiArea);
-    window.resize(size);
-    window.show();
-    orvelt::ui::setMainWindowServices(this);
-  }
-  ~FakeMain() override { orvelt::ui::setMainWindowServices(nullptr); }
-  void SetStatus(short, const QString &) override {}
-  void SetStatusBar(const QString &) override {}
-  QString GetHtml(const QString &) override { return {}; }
-  QMdiArea *mdiArea() const override { return area; }
-  void addWindow(QObject *window) override { orvelt::WindowRegistry::add(window); }
-  bool blnMaxWindowsReached() override { return false; }
-  bool menuItemEnabled(const QString &) const override { return false; }
-  void setMenuItemEnabled(const QString &, bool) override {}
-  bool menuItemChecked(const QString &) const override { return false; }
-  void setMenuItemChecked(const QString &, bool) override {}
-  bool toolButtonEnabled(const QString &) const override { return false; }
-  void setToolButtonEnabled(const QString &, bool) override {}
-
-  QMainWindow window;
-  QMdiArea *area = nullptr;
-};
+using FakeMain = orvelt::test::AreaMainWindow;
 
 QString today() {
   return varGetSysValue(1).toString();

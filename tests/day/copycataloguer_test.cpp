@@ -400,18 +400,8 @@ class CopyCataloguersDay : public DayTest {
     g_frmMainRef->cmdBar_ItemClick(QStringLiteral("mnuFileExit"));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (g_frmMainRef) {
-      for (QMdiSubWindow *s : g_frmMainRef->mdiArea()->subWindowList()) delete s;
-      delete g_frmMainRef.data();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    orvelt::shell::resetNeighbours();
-    orvelt::shell::resetStartupNeighbours();
-    orvelt::recordwindow::resetRecordWindowHooks();
-    orvelt::installProgramServices();
-    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
-    orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
-    orvelt::shell::resetCataModuleForTests();
+    dropProgram();
+    installProgram();
     LIB_DB_Close();
     ScriptedPrompter::instance().clear();
     return startAndLogIn();
@@ -686,7 +676,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   QString special;
   modals.on("frmUniChar", [&](QWidget *dlg) {
     auto *u = static_cast<frmUniChar *>(dlg);
-    shot("copy-day-3-special-characters", u);
+    shot("copy-day-3-character-table", u);
     // The first accented letter a GBK catalogue holds (à, á ...).
     for (int r = 1; r < u->vsfChar->rows() && special.isEmpty(); ++r)
       for (int c = 1; c < u->vsfChar->cols() && special.isEmpty(); ++c) {

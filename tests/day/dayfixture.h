@@ -404,19 +404,29 @@ class DayTest : public testing::TestWithParam<Backend> {
     ASSERT_TRUE(db->ok());
     writeIni();
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
-    orvelt::shell::resetStartupNeighbours();
-    orvelt::recordwindow::resetRecordWindowHooks();
-    orvelt::installProgramServices();
-    // The program's end is recorded, never taken.
-    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
-    orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
-    orvelt::shell::resetCataModuleForTests();
+    installProgram();
     g_frmMainRef.clear();
     ScriptedPrompter::instance().clear();
     LIB_DB_Close();
   }
   void TearDown() override {
+    dropProgram();
+    ScriptedPrompter::instance().clear();
+  }
+
+  // The program's services as it starts them; its end is recorded, never
+  // taken.
+  void installProgram() {
+    orvelt::shell::resetNeighbours();
+    orvelt::shell::resetStartupNeighbours();
+    orvelt::recordwindow::resetRecordWindowHooks();
+    orvelt::installProgramServices();
+    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
+    orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+    orvelt::shell::resetCataModuleForTests();
+  }
+  // What is left of the program, windows and services, gone.
+  void dropProgram() {
     if (g_frmMainRef) {
       for (QMdiSubWindow *s : g_frmMainRef->mdiArea()->subWindowList()) delete s;
       delete g_frmMainRef.data();
@@ -425,7 +435,6 @@ class DayTest : public testing::TestWithParam<Backend> {
     orvelt::shell::resetNeighbours();
     orvelt::shell::resetStartupNeighbours();
     orvelt::recordwindow::resetRecordWindowHooks();
-    ScriptedPrompter::instance().clear();
   }
 
   void writeIni() {

@@ -82,6 +82,15 @@ class Z39ClientTest : public testing::Test {
     delete ztest;
     ztest = nullptr;
   }
+  // Connects c to the test server and through init, each answer heard.
+  static void connectAndInit(ZoomZ39Client &c, Heard &h) {
+    ASSERT_TRUE(c.Connect()) << c.ErrorText.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
+    EXPECT_EQ(h.connectStatus, 0);
+    ASSERT_TRUE(c.Init("", "", "", 1));
+    ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
+    ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  }
   static orvelt::test::YazTestServer *ztest;
 };
 orvelt::test::YazTestServer *Z39ClientTest::ztest = nullptr;
@@ -93,12 +102,7 @@ TEST_F(Z39ClientTest, SearchesPresentsAndClosesAgainstTheTestServer) {
   h.attach(c);
   c.Host = "127.0.0.1";
   c.Port = ztest->portText();
-  ASSERT_TRUE(c.Connect());
-  ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
-  EXPECT_EQ(h.connectStatus, 0);
-  ASSERT_TRUE(c.Init("", "", "", 1));
-  ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
-  ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  ASSERT_NO_FATAL_FAILURE(connectAndInit(c, h));
   // The test server answers a number as the first term with that many hits.
   ASSERT_TRUE(c.Search("t", "", "Default", R"("12"/4////1/)"));
   ASSERT_TRUE(waitUntil([&] { return h.heard("search"); }));
@@ -129,19 +133,10 @@ TEST_F(Z39ClientTest, AConnectRightAfterACloseConnectsAnew) {
   h.attach(c);
   c.Host = "127.0.0.1";
   c.Port = ztest->portText();
-  ASSERT_TRUE(c.Connect());
-  ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
-  ASSERT_TRUE(c.Init("", "", "", 1));
-  ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
-  ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  ASSERT_NO_FATAL_FAILURE(connectAndInit(c, h));
   ASSERT_TRUE(c.Close("", 0));
   h.events.clear();
-  ASSERT_TRUE(c.Connect()) << c.ErrorText.toStdString();
-  ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
-  EXPECT_EQ(h.connectStatus, 0);
-  ASSERT_TRUE(c.Init("", "", "", 1));
-  ASSERT_TRUE(waitUntil([&] { return h.heard("init"); }));
-  ASSERT_TRUE(h.initResult) << h.errorText.toStdString();
+  ASSERT_NO_FATAL_FAILURE(connectAndInit(c, h));
   ASSERT_TRUE(c.Search("t", "", "Default", R"("7"/4////1/)"));
   ASSERT_TRUE(waitUntil([&] { return h.heard("search"); }));
   EXPECT_TRUE(h.searchResult) << h.errorText.toStdString();
