@@ -24,6 +24,28 @@ QString masked(QString text) {
   return text;
 }
 
+// A control character in a log line is written as its code ("\x00"): a
+// file read in the wrong encoding brings NULs, which cut the line for every
+// reader. Tab, the line breaks, ESC and MARC's own marks 0x1D-0x1F stay.
+QString visibleControls(const QString &text) {
+  auto kept = [](char16_t c) {
+    return c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x1B ||
+           (c >= 0x1D && c <= 0x1F);
+  };
+  qsizetype i = 0;
+  while (i < text.size() && kept(text[i].unicode())) ++i;
+  if (i == text.size()) return text;
+  QString out = text.left(i);
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (kept(c))
+      out += QChar(c);
+    else
+      out += QString::asprintf("\\x%02x", unsigned(c));
+  }
+  return out;
+}
+
 struct ConstraintMessage {
   const char *name;
   const char *message;
@@ -136,8 +158,8 @@ int LIB_WriteLogFile(const QString &, const QString &text, int mode) {
       mode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::Append;
   if (!file.open(how))
     return fail(file.error(), file.fileName() + QStringLiteral(": ") + file.errorString());
-  QByteArray line =
-      gbk::encode(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u';' + masked(text));
+  QByteArray line = gbk::encode(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u';' +
+                                visibleControls(masked(text)));
   line += "\r\n";
   if (file.write(line) != line.size() || !file.flush())
     return fail(file.error(), file.fileName() + QStringLiteral(": ") + file.errorString());

@@ -505,17 +505,19 @@ void frmMarcOut::cmdOutput_Click() {
   if (!chkType[0]->isChecked()) return;
   orvelt::ui::FileDialogRequest request;
   request.title = u8("保存Marc");
-  request.filter = u8("GBK编码文件(*.txt)|*.txt");
+  // UTF-16 keeps what GBK has no form for.
+  request.filter = u8("GBK编码文件(*.txt)|*.txt|Unicode编码文件(*.txt)|*.txt");
   request.defaultSuffix = QStringLiteral("txt");
   request.save = true;
   // The records are added after what the file holds.
   request.confirmOverwrite = false;
-  const QString file = orvelt::ui::runFileDialog(this, request).fileName.trimmed();
+  const orvelt::ui::FileDialogAnswer answer = orvelt::ui::runFileDialog(this, request);
+  const QString file = answer.fileName.trimmed();
   if (file.isEmpty()) return;
   ex::RecordExportResult r;
   {
     WaitPointer wait;
-    r = ex::appendListRecords(listMarcNos(), file);
+    r = ex::appendListRecords(listMarcNos(), file, answer.filterIndex == 2);
   }
   switch (r.outcome) {
     case ex::ExportOutcome::DbFailed:

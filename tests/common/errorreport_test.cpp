@@ -81,6 +81,24 @@ TEST_F(LogTest, PasswordIsMaskedInTheLog) {
   EXPECT_FALSE(logFile("2026-03-01").contains("Pa55word"));
 }
 
+TEST_F(LogTest, ControlCharactersOtherThanMarcsOwnAreWrittenAsTheirCodes) {
+  at("2026-03-01 10:00:00");
+  // A UTF-16 file read as GBK: its NULs would cut the line for every reader.
+  QString text = QStringLiteral("MARC|0");
+  text += QChar(0);
+  text += QStringLiteral("1");
+  text += QChar(0x1F);
+  text += QStringLiteral("a");
+  text += QChar(0x1E);
+  text += QChar(0x1D);
+  text += QChar(0x07);
+  ASSERT_EQ(LIB_WriteLogFile("t", text), 0);
+  const QByteArray line = logFile("2026-03-01");
+  EXPECT_FALSE(line.contains('\0'));
+  EXPECT_EQ(line, QByteArray("2026-03-01 10:00:00;MARC|0\\x001\x1f"
+                             "a\x1e\x1d\\x07\r\n"));
+}
+
 struct ReportCase {
   int kind;
   int oraNo;

@@ -48,7 +48,7 @@ class MarcOutWindow : public testing::TestWithParam<Backend> {
       requests << r;
       orvelt::ui::FileDialogAnswer a;
       if (!answers.isEmpty()) a.fileName = answers.takeFirst();
-      a.filterIndex = 1;
+      a.filterIndex = filterIndex;
       return a;
     });
     w = orvelt::exchange::openMarcOut();
@@ -96,6 +96,7 @@ class MarcOutWindow : public testing::TestWithParam<Backend> {
   QPointer<frmMarcOut> w;
   QList<orvelt::ui::FileDialogRequest> requests;
   QStringList answers;
+  int filterIndex = 1;  // the file type every dialog answers with
 };
 
 TEST_P(MarcOutWindow, OpensMaximisedOnceWithItsPathsAndRemembersThePath) {
@@ -303,7 +304,7 @@ TEST_P(MarcOutWindow, TheExportWritesTheWorkbookAndAppendsTheMarcFile) {
     w->cmdOutput->click();
     ASSERT_EQ(requests.size(), 2 * (round + 1));
     EXPECT_EQ(requests.last().title, u8("保存Marc"));
-    EXPECT_EQ(requests.last().filter, u8("GBK编码文件(*.txt)|*.txt"));
+    EXPECT_EQ(requests.last().filter, u8("GBK编码文件(*.txt)|*.txt|Unicode编码文件(*.txt)|*.txt"));
     EXPECT_FALSE(requests.last().confirmOverwrite);
     EXPECT_TRUE(w->isEnabled());
   }
@@ -325,6 +326,38 @@ TEST_P(MarcOutWindow, TheExportWritesTheWorkbookAndAppendsTheMarcFile) {
   const QStringList order = {"0000000123", "0000000124", "0000000123"};
   for (size_t i = 0; i < read.size(); ++i)
     EXPECT_EQ(fieldsOf(read[i]), fieldsOf(GetMarcFromDB(order[int(i % 3)]))) << i;
+}
+
+TEST_P(MarcOutWindow, TheUnicodeFileTypeWritesUtf16AndAppendsOnlyToUtf16) {
+  for (const char *p : {"A001", "A050"}) search("92", p);
+  w->chkType[1]->setChecked(false);
+  const QString marc = dir.filePath("list16.txt");
+  filterIndex = 2;
+  for (int round = 0; round < 2; ++round) {
+    answers = {marc};
+    w->cmdOutput->click();
+  }
+  EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+  std::vector<typMarcRecord> read;
+  ASSERT_TRUE(readStream(marc, true, &read));
+  ASSERT_EQ(read.size(), 4u);
+  const QStringList order = {"0000000123", "0000000124"};
+  for (size_t i = 0; i < read.size(); ++i)
+    EXPECT_EQ(fieldsOf(read[i]), fieldsOf(GetMarcFromDB(order[int(i % 2)]))) << i;
+
+  // A GBK file is not added to as UTF-16: the export refuses and says so.
+  const QString gbkFile = dir.filePath("list8.txt");
+  filterIndex = 1;
+  answers = {gbkFile};
+  w->cmdOutput->click();
+  filterIndex = 2;
+  answers = {gbkFile};
+  ScriptedPrompter::instance().clear();
+  w->cmdOutput->click();
+  ASSERT_EQ(messages().size(), 1);
+  std::vector<typMarcRecord> gbkRead;
+  ASSERT_TRUE(readStream(gbkFile, false, &gbkRead));
+  EXPECT_EQ(gbkRead.size(), 2u);
 }
 
 TEST_P(MarcOutWindow, AnEmptyListAsksForTheFilesAndWritesNoLine) {

@@ -19,7 +19,7 @@ struct FileDialogRequest {
   // "GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*": description, pattern, ...
   QString filter;
   QString fileName;   // the name the dialog starts with
-  QString folder;     // where it opens; "" the current folder
+  QString folder;     // where it opens; "" where the last dialog chose a file
   bool save = false;  // a save dialog (any name) instead of an open one (an existing file)
   QString defaultSuffix;
   // A save dialog asks before an existing file is chosen; off for files
@@ -38,6 +38,12 @@ using FileDialogRunner =
 FileDialogAnswer runFileDialog(QWidget *parent, const FileDialogRequest &request);
 // An empty runner puts the real dialog back.
 void setFileDialogRunner(FileDialogRunner runner);
+
+// Where the last dialog chose a file, kept in the settings store across
+// runs; "" when none has yet (a dialog then opens in the current folder).
+// Every answer with a file moves it.
+QString lastFileDialogFolder();
+void setLastFileDialogFolder(const QString &folder);
 
 // The filter text as the dialog's name filters, one per pair. "*.*" means
 // every file, with or without a dot, as it did where the texts come from.

@@ -178,8 +178,8 @@ RecordExportResult exportSearchRecords(const QStringList &marcNos, const QString
 }
 
 RecordExportResult appendListRecords(const QStringList &marcNos, const QString &fileName,
-                                     const ExportProgress &progress) {
-  return exportRecords(marcNos, fileName, false, MarcTextFile::Mode::Append, nullptr, progress);
+                                     bool unicode, const ExportProgress &progress) {
+  return exportRecords(marcNos, fileName, unicode, MarcTextFile::Mode::Append, nullptr, progress);
 }
 
 QString strNormalizeSubFieldSpecs(const QString &text) {

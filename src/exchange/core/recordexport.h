@@ -1,6 +1,6 @@
 #pragma once
 // The exports of catalogue records to files: the records of the export
-// list appended to a GBK MARC file, the records a book search found as a
+// list appended to a MARC file (GBK or UTF-16), the records a book search found as a
 // MARC file (GBK or UTF-16, with 906 holdings fields on demand) or as a
 // list of chosen subfields, and the search's summary list as a workbook.
 //
@@ -52,10 +52,11 @@ RecordExportResult exportSearchRecords(const QStringList &marcNos, const QString
                                        bool unicode, const HoldingChoice &holdings,
                                        const ExportProgress &progress = {});
 
-// The export list's records appended to a GBK MARC file (created when
-// missing), one line per number, in order.
+// The export list's records appended to a MARC file (created when
+// missing), one line per number, in order: GBK as exportSearchRecords
+// writes it, or UTF-16. A file that holds the other encoding is refused.
 RecordExportResult appendListRecords(const QStringList &marcNos, const QString &fileName,
-                                     const ExportProgress &progress = {});
+                                     bool unicode = false, const ExportProgress &progress = {});
 
 // The subfield specs of the box: every "，" made ",", then four characters
 // every five, (length + 1) / 5 rounded of them.
