@@ -14,6 +14,7 @@
 
 #include "acquisition/core/acqbasedata.h"
 #include "acquisition/frmautoinimple.h"
+#include "acquisition/frmnewvendor.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
@@ -53,6 +54,8 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
   fraSelete = new QGroupBox(u8("检索定位"), this);
   cboPubl = new QComboBox(fraSelete);
   named(cboPubl, "cboPubl");
+  cmdNewPubl = new QPushButton(u8("新增书商..."), fraSelete);
+  named(cmdNewPubl, "cmdNewPubl");
   cboDataType = new QComboBox(fraSelete);
   named(cboDataType, "cboDataType");
   cmdPrevSel = new QPushButton(u8("源文件选择"), fraSelete);
@@ -68,6 +71,7 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
   };
   sel->addWidget(label("书    商:", cboPubl), 0, 0);
   sel->addWidget(cboPubl, 0, 1);
+  sel->addWidget(cmdNewPubl, 0, 4);
   sel->addWidget(label("转换格式名:", cboDataType), 0, 2);
   sel->addWidget(cboDataType, 0, 3);
   sel->addWidget(label("选择的文件：", txtFileName), 1, 0);
@@ -177,6 +181,7 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  connect(cmdNewPubl, &QPushButton::clicked, this, [this] { cmdNewPubl_Click(); });
   connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
   connect(cmdModi, &QPushButton::clicked, this, [this] { cmdModi_Click(); });
   connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
@@ -470,8 +475,27 @@ void frmAsordAutoIn::cmdExit_Click() {
   closeWindow();
 }
 
+bool frmAsordAutoIn::addVendor() {
+  frmNewVendor dialog(this);
+  if (dialog.exec() != QDialog::Accepted || m_closing) return false;
+  intInitForm();
+  for (int i = 0; i < g_arrVendor.lngRecordCount && i < cboPubl->count(); ++i)
+    if (g_arrVendor.text(0, i) == dialog.addedCode()) cboPubl->setCurrentIndex(i);
+  return true;
+}
+
+void frmAsordAutoIn::cmdNewPubl_Click() {
+  if (!blnCheckRight(QStringLiteral("1018"))) return;
+  addVendor();
+}
+
 void frmAsordAutoIn::cmdNew_Click() {
   if (!blnCheckRight(QStringLiteral("1018"))) return;
+  // A format belongs to a vendor: without one there is nothing to save it under.
+  if (cboPubl->currentIndex() < 0 &&
+      (intShowMsg(u8("S还没有书商，转换格式要属于一个书商。\n是否先新增书商？")) != 1 ||
+       !addVendor()))
+    return;
   const int vendor = cboPubl->currentIndex();
   acq::formatEditorOpener()(this, vendorCode(), QString(), 0);
   if (m_closing) return;

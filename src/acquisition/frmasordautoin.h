@@ -46,6 +46,7 @@ class frmAsordAutoIn : public QWidget {
 
   QGroupBox *fraSelete;
   QComboBox *cboPubl;
+  QPushButton *cmdNewPubl;  // a new vendor, for a database that has none
   QComboBox *cboDataType;
   QPushButton *cmdPrevSel;
   QLineEdit *txtFileName;
@@ -82,6 +83,7 @@ class frmAsordAutoIn : public QWidget {
   void cmdOK_Click();
   void cmdCancel_Click();
   void cmdExit_Click();
+  void cmdNewPubl_Click();
   void cmdNew_Click();
   void cmdModi_Click();
   void cmdDelete_Click();
@@ -91,6 +93,8 @@ class frmAsordAutoIn : public QWidget {
 
  private:
   QString vendorCode() const;
+  // The vendor dialog; true when it made one, which is then selected.
+  bool addVendor();
   void clearFormat();
   void sourceOpened();
   // The preview's failure: the source closed, the message, the window closed.

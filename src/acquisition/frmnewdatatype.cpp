@@ -345,7 +345,7 @@ void frmNewDataType::cmdOk_Click() {
   const acq::FormatSaveResult res = acq::saveEditedFormat(editedFormat());
   switch (res.outcome) {
     case acq::FormatSaveOutcome::Invalid:
-      spdMarcTrans->setCurrentCell(res.row + 1, cName);
+      if (res.row >= 0) spdMarcTrans->setCurrentCell(res.row + 1, cName);
       intShowMsg(res.message);
       return;
     case acq::FormatSaveOutcome::Duplicate:

@@ -16,6 +16,7 @@
 #include "acquisition/frmautoinimple.h"
 #include "acquisition/frmmarctransform.h"
 #include "acquisition/frmnewdatatype.h"
+#include "acquisition/frmnewvendor.h"
 #include "acquisition/open.h"
 #include "common/codetables.h"
 #include "common/settingsregistry.h"
@@ -358,6 +359,83 @@ TEST_P(OrderWindows, NewReturnsToTheVendorModifyAndDeleteToTheFirst) {
   QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
   EXPECT_EQ(w->cboPubl->currentIndex(), 0);
   EXPECT_EQ(column("SELECT DISTINCT data_type FROM marc_transform"), QStringList{"B"});
+}
+
+TEST_P(OrderWindows, OnADatabaseWithoutVendorsOneIsMadeAndItsNewFormatSaves) {
+  exec("DELETE FROM publish_busi");
+  ASSERT_EQ(intLoadVendorLists(), 0);
+  ASSERT_EQ(g_arrVendor.lngRecordCount, 0);
+  auto w = window();
+  EXPECT_EQ(w->cboPubl->count(), 0);
+  // 新增转换格式 without a vendor says why and offers one; declined, no
+  // editor and nothing written.
+  bool editorShown = false;
+  acq::formatEditorOpener() = [&](QWidget *, const QString &, const QString &, int) {
+    editorShown = true;
+  };
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  QTest::mouseClick(w->cmdNew, Qt::LeftButton);
+  ASSERT_EQ(askedTexts().size(), 1);
+  EXPECT_TRUE(askedTexts()[0].contains(u8("新增书商"))) << askedTexts()[0].toStdString();
+  EXPECT_FALSE(editorShown);
+
+  // Accepted, the vendor dialog makes one; the format editor then opens for it.
+  acq::installAcquisitionWindows();
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // the offer
+  orvelt::test::whenModalShown<frmNewVendor>([](frmNewVendor *d) {
+    EXPECT_FALSE(d->cmdOk->isEnabled());
+    type(d->txtPublCode, " B01 ");
+    type(d->txtPublName, u8("新华书店"));
+    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+    orvelt::test::whenModalShown<frmNewDataType>([](frmNewDataType *e) {
+      EXPECT_EQ(e->m_strPublcode, "B01");
+      type(e->txtDataType, "XL");
+      e->spdMarcTrans->setTextMatrix(1, 0, "ISBN");
+      e->spdMarcTrans->setTextMatrix(1, 4, "010");
+      e->spdMarcTrans->setTextMatrix(1, 5, "a");
+      ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // QCM002
+      QTest::mouseClick(e->cmdOk, Qt::LeftButton);
+    });
+  });
+  QTest::mouseClick(w->cmdNew, Qt::LeftButton);
+  EXPECT_EQ(column("SELECT publ_code, publ_name FROM publish_busi"),
+            QStringList{u8("B01|新华书店")});
+  EXPECT_EQ(column("SELECT publ_code, oper_type, sequence FROM publish_sort"),
+            QStringList{"B01|0|1"});
+  EXPECT_EQ(column("SELECT publ_code, data_type, field_code FROM marc_transform"),
+            QStringList{"B01|XL|ISBN"});
+  ASSERT_EQ(w->cboPubl->count(), 1);
+  EXPECT_EQ(w->cboPubl->currentText(), u8("新华书店"));
+  EXPECT_EQ(w->cboDataType->currentText(), "XL");
+  EXPECT_TRUE(w->cmdPrevSel->isEnabled());
+  EXPECT_FALSE(askedTexts().join('\n').contains(u8("数据库")))
+      << askedTexts().join('\n').toStdString();
+
+  // A second vendor goes after the first; a code in use is said, nothing written.
+  orvelt::test::whenModalShown<frmNewVendor>([](frmNewVendor *d) {
+    type(d->txtPublCode, "B01");
+    type(d->txtPublName, u8("别的书店"));
+    ScriptedPrompter::instance().clear();
+    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_EQ(askedTexts().size(), 1);
+    EXPECT_TRUE(askedTexts()[0].contains("B01"));
+    d->txtPublCode->clear();
+    type(d->txtPublCode, "B02");
+    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+  });
+  QTest::mouseClick(w->cmdNewPubl, Qt::LeftButton);
+  EXPECT_EQ(column("SELECT publ_code, sequence FROM publish_sort ORDER BY sequence"),
+            (QStringList{"B01|1", "B02|2"}));
+  EXPECT_EQ(w->cboPubl->currentText(), u8("别的书店"));
+}
+
+TEST_P(OrderWindows, AFormatWithoutAVendorIsRefusedBeforeTheDatabase) {
+  const auto res = acq::saveEditedFormat(editedFormat("", "XL", {{"ISBN", "010a"}}));
+  EXPECT_EQ(int(res.outcome), int(acq::FormatSaveOutcome::Invalid));
+  EXPECT_TRUE(res.message.contains(u8("书商")));
+  EXPECT_EQ(count("SELECT count(*) FROM marc_transform"), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -156,16 +156,24 @@ void loadAcqSettings() {
   g_strAutoBarcodeString = setting("AutoBarcodeString").toString();
 }
 
-int loadLists() {
-  DbStatement publishers =
-      DbStatement::sql(u" SELECT publ_code,publ_name,publ_email   FROM publish_busi");
-  if (select(publishers, g_arrPublisher) < 0) return -1;
+// Steps 3 and 4; both lists or neither.
+int loadVendors() {
+  typSelectResult publishers, vendors;
+  DbStatement p = DbStatement::sql(u" SELECT publ_code,publ_name,publ_email   FROM publish_busi");
+  if (select(p, publishers) < 0) return -1;
 
-  DbStatement vendors = DbStatement::sql(
+  DbStatement v = DbStatement::sql(
       u" SELECT publish_busi.publ_code,publish_busi.publ_name   FROM publish_busi,publish_sort  "
       u"WHERE publish_busi.publ_code=publish_sort.publ_code    AND publish_sort.oper_type=");
-  vendors.text(QStringLiteral("0")).append(u"  ORDER BY publish_sort.sequence");
-  if (select(vendors, g_arrVendor) < 0) return -1;
+  v.text(QStringLiteral("0")).append(u"  ORDER BY publish_sort.sequence");
+  if (select(v, vendors) < 0) return -1;
+  g_arrPublisher = std::move(publishers);
+  g_arrVendor = std::move(vendors);
+  return 0;
+}
+
+int loadLists() {
+  if (loadVendors() < 0) return -1;
 
   DbStatement payModes = DbStatement::sql(
       u" SELECT pay_mode_code,pay_mode_name   FROM pay_mode_code  WHERE code_use_flag=");
@@ -231,6 +239,46 @@ short intLoadAcqConfig() {
                      QStringLiteral("采访配置文件格式错误，其后的内容未读：") + file);
   }
   return 0;
+}
+
+short intLoadVendorLists() {
+  return short(loadVendors());
+}
+
+short intAddVendor(const QString &code, const QString &name) {
+  DbStatement known = DbStatement::sql(u" SELECT count(*) FROM publish_sort WHERE publ_code=");
+  known.text(code).append(u" AND oper_type=").text(QStringLiteral("0"));
+  typSelectResult r;
+  if (select(known, r) < 0) return -1;
+  if (r.value(0, 0).toLongLong() > 0) return 1;
+  DbStatement has = DbStatement::sql(u" SELECT count(*) FROM publish_busi WHERE publ_code=");
+  has.text(code);
+  if (select(has, r) < 0) return -1;
+  const bool hasRow = r.value(0, 0).toLongLong() > 0;
+
+  DbTransaction tx;
+  if (!tx.begun()) return -1;
+  if (!hasRow) {
+    DbStatement call = DbStatement::call(QStringLiteral("insert_publish_busi"));
+    call.text(code).text(name);
+    for (int i = 0; i < 11; ++i) call.null();
+    if (LIB_DB_Run(call) < 0) {
+      tx.rollback();
+      return -1;
+    }
+  }
+  // After the vendors there are; a number, so that 10 comes after 9.
+  DbStatement sort =
+      DbStatement::sql(u"INSERT INTO publish_sort (publ_code, oper_type, sequence) SELECT ");
+  sort.text(code).append(u", ").text(QStringLiteral("0"));
+  sort.append(u", COALESCE(MAX(sequence), 0) + 1 FROM publish_sort WHERE oper_type=")
+      .text(QStringLiteral("0"));
+  if (LIB_DB_Run(sort) < 0) {
+    tx.rollback();
+    return -1;
+  }
+  if (tx.commit() < 0) return -1;
+  return short(loadVendors());
 }
 
 short intLoadAcqBaseData() {

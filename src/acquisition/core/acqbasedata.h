@@ -57,5 +57,16 @@ QString acqConfigFile();
 // keeps a database failure; a refused vendor insert has been reported).
 short intLoadAcqBaseData();
 
+// The publisher and vendor lists read again (steps 3 and 4 of the load); 0,
+// or -1 with the lists as they were and the last-error record set.
+short intLoadVendorLists();
+
+// A new vendor of acquisitions: its PUBLISH_BUSI row (a code that has one
+// already keeps the name it has) and a PUBLISH_SORT row of operation type
+// "0" after the last one, in one transaction; then the lists read again.
+// 0 done; 1 the code is a vendor of acquisitions already (nothing written);
+// -1 a database failure, rolled back, the last-error record set.
+short intAddVendor(const QString &code, const QString &name);
+
 // Empties every value above, for tests.
 void resetAcqBaseData();

@@ -179,6 +179,11 @@ int intFormatNameUsed(const QString &publCode, const QString &name) {
 
 FormatSaveResult saveEditedFormat(const EditedFormat &f) {
   FormatSaveResult res;
+  if (f.publCode.trimmed().isEmpty()) {
+    res.outcome = FormatSaveOutcome::Invalid;
+    res.message = u8("E转换格式没有书商，不能保存：请先新增书商。");
+    return res;
+  }
   res.message = strCheckEditedFormat(f, &res.row);
   if (!res.message.isEmpty()) {
     res.outcome = FormatSaveOutcome::Invalid;
