@@ -86,6 +86,60 @@ QString noDigits(QString t) {
          << "x" << screen.height();
 }
 
+// Runs the test that calls it again, in a process of this binary on an
+// offscreen screen of that size with window frames: false here, after the
+// process has ended (its output is forwarded), true in that process.
+bool onScreen(int width, int height) {
+  if (qEnvironmentVariableIsEmpty(kScreenVar)) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    const QJsonObject screen{{"name", "screen"},     {"x", 0},           {"y", 0},
+                             {"width", width},       {"height", height}, {"logicalDpi", 96},
+                             {"logicalBaseDpi", 96}, {"dpr", 1}};
+    f.write(
+        QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
+            .toJson());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QString::fromLatin1(info->test_suite_name()),
+                      QString::fromLatin1(info->name()))});
+    EXPECT_TRUE(p.waitForFinished(300000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << "the windows on the " << width << "x" << height
+                               << " screen (its output above)";
+    return false;
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(screen.size(), QSize(width, height)) << "the screen of the child process";
+  return screen.size() == QSize(width, height);
+}
+
+// The control lies wholly inside the visible part of the main window's
+// work area.
+::testing::AssertionResult visibleInWorkArea(QWidget *control) {
+  if (!control) return ::testing::AssertionFailure() << "no control";
+  QMdiArea *area = g_frmMainRef ? g_frmMainRef->mdiArea() : nullptr;
+  if (!area) return ::testing::AssertionFailure() << "no work area";
+  QCoreApplication::processEvents();
+  const QRect r(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+  if (control->isVisible() && area->viewport()->rect().contains(r))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << control->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+         << r.width() << "x" << r.height() << " outside the work area " << area->viewport()->width()
+         << "x" << area->viewport()->height();
+}
+
 // Every key an action of the program has, pressed in one place; what Qt
 // found for each: a key that reaches more than one enabled action at once
 // is ambiguous, and Qt runs none of them. Nothing is run meanwhile: the
@@ -447,36 +501,7 @@ TEST_P(Newcomer, NoKeyIsSharedInAnyWindowOfThePath) {
 // place was saved for it: run in a process of this binary on an offscreen
 // screen of that size with window frames.
 TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
-  if (qEnvironmentVariableIsEmpty(kScreenVar)) {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QJsonObject screen{{"name", "small"},      {"x", 0},        {"y", 0},
-                             {"width", 1280},        {"height", 800}, {"logicalDpi", 96},
-                             {"logicalBaseDpi", 96}, {"dpr", 1}};
-    f.write(
-        QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
-            .toJson());
-    f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=%1.%2")
-                 .arg(QString::fromLatin1(info->test_suite_name()),
-                      QString::fromLatin1(info->name()))});
-    ASSERT_TRUE(p.waitForFinished(300000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << "the windows on the small screen (its output above)";
-    return;
-  }
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_EQ(screen.size(), QSize(1280, 800)) << "the screen of the child process";
+  if (!onScreen(1280, 800)) return;
   // Saved sizes and places that do not fit: the main window beyond the
   // screen's right edge, record windows larger than any work area.
   {
@@ -529,6 +554,44 @@ TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
   QCoreApplication::processEvents();
   modals.clear("frmPrintPreview");
   EXPECT_TRUE(previewed);
+}
+
+// The order import and the MARC import opened while a record window fills
+// the work area: each opens inside it with its bottom row of buttons in
+// sight, on a screen of 1600x1000.
+TEST_P(Newcomer, TheImportWindowsOpenInsideTheWorkAreaBesideAMaximizedWindow) {
+  if (!onScreen(1600, 1000)) return;
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  frmMarcBrowse *w = newRecordFromTemplate(modals, u8("最大化"));
+  ASSERT_TRUE(w);
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(sub);
+  sub->showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(sub->isMaximized());
+  const struct {
+    const char *command, *window;
+    std::vector<const char *> buttons;
+  } windows[] = {
+      {"mnuFileAsordIn", "frmAsordAutoIn", {"cmdNew", "cmdOK", "cmdExit"}},
+      {"mnuFileMarcTrans", "frmExtMarcTrans", {"cmdNew", "cmdOk", "cmdExit"}},
+  };
+  for (const auto &c : windows) {
+    SCOPED_TRACE(c.window);
+    main->menuBarControl()->item(c.command)->action()->trigger();
+    QCoreApplication::processEvents();
+    QWidget *opened = nullptr;
+    for (QMdiSubWindow *s : childWindows())
+      if (s->widget() && s->widget()->objectName() == QLatin1String(c.window)) opened = s->widget();
+    ASSERT_TRUE(opened) << asked().join(u'|').toStdString();
+    shot(c.window, opened);
+    EXPECT_TRUE(inside(opened));
+    for (const char *b : c.buttons)
+      EXPECT_TRUE(visibleInWorkArea(opened->findChild<QWidget *>(QLatin1String(b)))) << b;
+  }
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Newcomer, testing::Values(Backend::SQLite, Backend::PostgreSQL),

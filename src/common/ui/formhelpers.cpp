@@ -1,14 +1,17 @@
 #include "common/ui/formhelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -35,10 +38,15 @@ QPoint ptCenterFormTwips(int screenWidth, int screenHeight, int formWidth, int f
 void subCenterForm(QWidget *form, bool blnTop) {
   if (!form) return;
   QWidget *frame = form;
-  if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+  auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+  if (sub)
     frame = sub;
   else
     frame = form->window();
+  // A sub-window that fills its area (as the others do while one is
+  // maximized) stays where the area put it: moved, it would hang its foot
+  // below the area.
+  if (sub && (sub->isMaximized() || sub->isMinimized())) return;
   QScreen *screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect s = screen->geometry();
@@ -47,9 +55,41 @@ void subCenterForm(QWidget *form, bool blnTop) {
                                       pixelsToTwips(f.width()), pixelsToTwips(f.height()), blnTop);
   QPoint px(twipsToPixels(tw.x()), twipsToPixels(tw.y()));
   // A sub-window is placed inside its area with the screen's figures, as
-  // top-level windows are placed on the screen.
+  // top-level windows are placed on the screen, but kept inside the area's
+  // visible part, which is smaller than the screen.
   if (frame->isWindow()) px += s.topLeft();
+  if (sub && sub->parentWidget()) {
+    const QSize area = sub->parentWidget()->size();
+    px.setX(std::max(0, std::min(px.x(), area.width() - f.width())));
+    px.setY(std::max(0, std::min(px.y(), area.height() - f.height())));
+  }
   frame->move(px);
+}
+
+namespace {
+
+class FixedSubWindow final : public QMdiSubWindow {
+ public:
+  using QMdiSubWindow::QMdiSubWindow;
+
+ protected:
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+      return;
+    }
+    QMdiSubWindow::changeEvent(event);
+  }
+};
+
+}  // namespace
+
+QMdiSubWindow *addFixedSubWindow(QMdiArea *area, QWidget *widget, Qt::WindowFlags flags) {
+  auto *sub = new FixedSubWindow;
+  sub->setWidget(widget);
+  area->addSubWindow(sub, flags);
+  sub->adjustSize();
+  return sub;
 }
 
 void subUnloadForm(QPointer<QWidget> &form) {

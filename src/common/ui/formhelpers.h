@@ -10,6 +10,8 @@
 #include <QWidget>
 
 class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
 
 // Where a window of the given size goes on a screen of the given size, all
 // in twips: centred across; at the top when blnTop, otherwise centred
@@ -18,8 +20,16 @@ QPoint ptCenterFormTwips(int screenWidth, int screenHeight, int formWidth, int f
                          bool blnTop);
 
 // Moves the window (the MDI sub-window around it, if any) by
-// ptCenterFormTwips over its screen. Failures are ignored.
+// ptCenterFormTwips over its screen. A sub-window is then kept inside its
+// area; a maximized or minimized one is left where it is. Failures are
+// ignored.
 void subCenterForm(QWidget *form, bool blnTop = false);
+
+// Adds a window of a fixed dialog border to the MDI area as a sub-window
+// that never takes the maximized state: while another sub-window is
+// maximized the area maximizes every one it activates, which would blow a
+// small dialog up to the whole area. Sized to the window, not yet shown.
+QMdiSubWindow *addFixedSubWindow(QMdiArea *area, QWidget *widget, Qt::WindowFlags flags);
 
 // Closes the window, its close handlers running, and drops the reference.
 // A window that refuses to close stays, but the reference is still dropped.

@@ -178,8 +178,9 @@ bool clsProgressBar::load() {
   m_loaded = true;
   if (!m_rate) return false;
   if (QMdiArea *area = mdiArea()) {
-    QMdiSubWindow *sub = area->addSubWindow(
-        m_rate, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool);
+    // Kept its own size beside a maximized window.
+    QMdiSubWindow *sub = addFixedSubWindow(
+        area, m_rate, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setFixedSize(sub->sizeHint());
     m_frame = sub;

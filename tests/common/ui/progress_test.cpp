@@ -130,6 +130,27 @@ TEST(ProgressBar, LivesInTheMainWindowsMdiArea) {
   EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
+// Beside a maximized window the area maximizes every window it shows; the
+// progress window keeps its own size, whole inside the area.
+TEST(ProgressBar, KeepsItsSizeBesideAMaximizedWindow) {
+  QMainWindow main;
+  auto *area = new QMdiArea;
+  main.setCentralWidget(area);
+  main.resize(1200, 800);
+  main.show();
+  QMdiSubWindow *record = area->addSubWindow(new QWidget);
+  record->showMaximized();
+  ASSERT_TRUE(record->isMaximized());
+  Job job;
+  QMdiSubWindow *sub = nullptr;
+  for (QMdiSubWindow *s : area->subWindowList())
+    if (s->widget() == job.bar->frmRate()) sub = s;
+  ASSERT_TRUE(sub);
+  EXPECT_FALSE(sub->isMaximized());
+  EXPECT_LT(sub->width(), area->viewport()->width());
+  EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+}
+
 TEST(WaitMsg, BlinksAndUnloads) {
   frmWaitMsg *w = subShowWaitMsg(QString::fromUtf8("正在导入，请稍候"));
   ASSERT_TRUE(w);
