@@ -376,7 +376,7 @@ void frmCheckAuto::subPreviewFileRecord() {
       acq::AcceptRecord &rec = m_rec;
       if (!acq::blnParseVendorRecord(rec.marc, text, bytes, unicode, us)) {
         LIB_WriteLogFile(QString(), u8("MARC错误|") + (text.isEmpty() ? gbk::decode(bytes) : text));
-        if (intShowMsg(QStringLiteral("QBM003")) != 1) {
+        if (intShowMsg(QStringLiteral("SBM003")) != 1) {
           // The counter stays above N: reading runs to the end.
           file.dropLine();
           continue;
@@ -472,7 +472,7 @@ void frmCheckAuto::cmdOK_Click() {
       m_w.lblProgress->setText(t);
       m_w.lblProgress->repaint();
     }
-    bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("QBM003")) == 1; }
+    bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("SBM003")) == 1; }
 
    private:
     frmCheckAuto &m_w;

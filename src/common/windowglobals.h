@@ -19,6 +19,13 @@ extern typSelectResult g_varResultList;
 extern QString g_strMarcFileName;
 extern QString g_strMarcFileKind;
 extern bool g_blnMarcFileUnicode;
+// The file's 8-bit USMARC character set, which g_blnMarcFileUnicode then
+// does not decide: 0 none, 1 MARC-8, 2 Latin-1.
+extern int g_intMarcFileCharset;
+// The file-type choices of a dialog that opens a MARC stream file, and
+// what the one chosen (1-based filter index) sets of the two above.
+QString strMarcFileOpenFilter();
+void subChooseMarcFileCharset(int filterIndex);
 
 // The retrospective-status switch: off at start, toggled by the main
 // window's command, read by the holdings panel and its copy buttons.

@@ -24,7 +24,10 @@
 #include "exchange/frmmarctypesel.h"
 #include "exchange/frmnewmarcbatch.h"
 #include "marc/baseparam.h"
+#include "marc/eightbitmarc.h"
+#include "marc/iso2709reader.h"
 #include "marc/marcload.h"
+#include "marc/marcstreamfile.h"
 #include "platform/ui/ogrid.h"
 
 namespace ex = orvelt::exchange;
@@ -326,13 +329,30 @@ int frmExtMarcTrans::intReadMarcFile() {
                                     .arg(m_file.count() + refused)
                                     .arg(reason.isEmpty() ? u8("无法解析") : reason));
     QApplication::restoreOverrideCursor();
-    const bool on = intShowMsg(QStringLiteral("QBM003")) == 1;
+    // Enter reads on: one damaged record does not cost the rest of the file.
+    const bool on = intShowMsg(QStringLiteral("SBM003")) == 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     return on;
   };
+  // A USMARC file of MARC-8 or Latin-1 read as GBK changes its letters.
+  cb.eightBit = [](const QString &sample) {
+    QApplication::restoreOverrideCursor();
+    const bool on = intShowMsg(orvelt::marc::strEightBitQuestion(sample)) == 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return on;
+  };
+  using Encoding = Iso2709Reader::Encoding;
+  const Encoding encoding = g_intMarcFileCharset == 1   ? Encoding::Marc8
+                            : g_intMarcFileCharset == 2 ? Encoding::Latin1
+                            : g_blnMarcFileUnicode      ? Encoding::Utf16
+                                                        : Encoding::Gbk;
   const ex::ImportReadResult res =
-      ex::readImportFile(g_strMarcFileName, g_blnMarcFileUnicode,
+      ex::readImportFile(g_strMarcFileName, int(encoding),
                          orvelt::settings().integer(QStringLiteral("PyMode")), m_file, cb);
+  if (res.eightBitRefused) {
+    m_file.clear();
+    return -1;
+  }
   if (res.outcome == ex::ImportReadResult::Outcome::Failed) {
     QApplication::restoreOverrideCursor();
     intShowMsg(u8("E无法读取MARC文件 ") + res.error);
@@ -343,6 +363,13 @@ int frmExtMarcTrans::intReadMarcFile() {
   if (res.outcome == ex::ImportReadResult::Outcome::TooMany) {
     QApplication::restoreOverrideCursor();
     intShowMsg(u8(kTooMany));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  // The count alone would not say that records were refused or left unread.
+  if (res.badRecords > 0) {
+    QApplication::restoreOverrideCursor();
+    intShowMsg(u'I' +
+               orvelt::marc::strFileReadSummary(m_file.count(), res.badRecords, res.leftUnread));
     QApplication::setOverrideCursor(Qt::WaitCursor);
   }
   return m_file.count();
@@ -426,7 +453,7 @@ void frmExtMarcTrans::cmdOK_Click() {
     case O::Done:
       break;
   }
-  intShowMsg(QStringLiteral("ICM002"));
+  intShowMsg(u8("I转入完毕：%1条记录转入批次%2。").arg(res.stored).arg(batch.batch));
   if (!res.skipped.isEmpty()) {
     QStringList lines;
     for (int i = 0; i < res.skipped.size() && i < kListedSkipped; ++i)

@@ -52,6 +52,12 @@ frmNewMarcBatch::frmNewMarcBatch(orvelt::ui::OGrid *batchList, QWidget *parent)
   optCode[0]->setObjectName(QStringLiteral("optCode0"));
   optCode[1] = new QRadioButton(QStringLiteral("Unicode"), this);
   optCode[1]->setObjectName(QStringLiteral("optCode1"));
+  optCode[2] = new QRadioButton(QStringLiteral("MARC-8"), this);
+  optCode[2]->setObjectName(QStringLiteral("optCode2"));
+  optCode[2]->setToolTip(u8("USMARC文件的MARC-8编码"));
+  optCode[3] = new QRadioButton(QStringLiteral("Latin-1"), this);
+  optCode[3]->setObjectName(QStringLiteral("optCode3"));
+  optCode[3]->setToolTip(u8("USMARC文件的Latin-1 (ISO 8859-1)编码"));
   optCode[0]->setChecked(true);
   cmdOk = new QPushButton(u8("确定(&O)"), this);
   cmdOk->setObjectName(QStringLiteral("cmdOk"));
@@ -75,6 +81,8 @@ frmNewMarcBatch::frmNewMarcBatch(orvelt::ui::OGrid *batchList, QWidget *parent)
   codes->addWidget(lblCode);
   codes->addWidget(optCode[0]);
   codes->addWidget(optCode[1]);
+  codes->addWidget(optCode[2]);
+  codes->addWidget(optCode[3]);
   codes->addStretch(1);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -124,7 +132,10 @@ void frmNewMarcBatch::cmdOK_Click() {
                               txtRemark->text()};
     for (int c = 0; c < 5; ++c) m_list->setTextMatrix(row, c + 1, cells[c]);
   }
-  g_blnMarcFileUnicode = optCode[1]->isChecked();
+  subChooseMarcFileCharset(optCode[1]->isChecked()   ? 2
+                           : optCode[2]->isChecked() ? 3
+                           : optCode[3]->isChecked() ? 4
+                                                     : 1);
   g_blnDlgOK = true;
   done(Accepted);
 }

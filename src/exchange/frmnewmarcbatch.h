@@ -27,7 +27,8 @@ class frmNewMarcBatch : public QDialog {
   QLineEdit *txtRemark;
   QLineEdit *txtFileName;
   QPushButton *cmdSearch;
-  QRadioButton *optCode[2];
+  // GBK, Unicode, and the 8-bit USMARC sets MARC-8 and Latin-1.
+  QRadioButton *optCode[4];
   QPushButton *cmdOk;
   QPushButton *cmdCancel;
 

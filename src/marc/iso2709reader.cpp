@@ -1,5 +1,6 @@
 #include "marc/iso2709reader.h"
 
+#include "marc/eightbitmarc.h"
 #include "marc/iso2709.h"
 #include "platform/gbk.h"
 
@@ -199,6 +200,10 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
         at += j;
       }
       if (len == 0 && terminated) continue;  // the notes go with the next piece
+      if (m_encoding == Encoding::Marc8 || m_encoding == Encoding::Latin1) {
+        nextEightBit(b, len, at, terminated, record, piece);
+        return true;
+      }
       if (len > 0 && intParseIso2709Gbk(b, len, record, &units) == 0) {
         // The common case: a record by itself, read without a text between.
         piece = Piece();
@@ -235,6 +240,27 @@ bool Iso2709Reader::next(typMarcRecord &record, Piece &piece) {
     split(std::move(units), at, terminated, refused, record, piece, &done);
     if (done) return true;
   }
+}
+
+void Iso2709Reader::nextEightBit(const char *b, qsizetype len, qint64 offset, bool terminated,
+                                 typMarcRecord &record, Piece &piece) {
+  using orvelt::marc::EightBitCharset;
+  const EightBitCharset charset =
+      m_encoding == Encoding::Marc8 ? EightBitCharset::Marc8 : EightBitCharset::Latin1;
+  piece = Piece();
+  piece.offset = offset;
+  QString why;
+  QString units = orvelt::marc::strEightBitRecordText(b, len, charset, &why);
+  if (!units.isEmpty() && intParseIso2709(units, record) == 0) {
+    piece.parsed = true;
+    piece.m_text = std::move(units);
+  } else {
+    piece.reason = units.isEmpty() ? why : bareReason();
+    piece.m_text = QString::fromLatin1(b, len);
+  }
+  if (!terminated) m_notes << kNoTerminator;
+  piece.notes = std::exchange(m_notes, {});
+  m_started = true;
 }
 
 QString Iso2709Reader::prefixText(QStringView s) const {

@@ -27,6 +27,12 @@ class Iso2709Reader {
   enum class Encoding {
     Gbk,    // GBK bytes; records count GBK bytes
     Utf16,  // UTF-16 little-endian; records count UTF-16 bytes ("U" texts)
+    // 8-bit USMARC (marc/eightbitmarc.h): records count bytes, each one is
+    // handed out as the "U" text of its fields decoded (UTF-8 where its
+    // leader/09 says "a"). A piece that is no record is not searched for
+    // one inside it.
+    Marc8,
+    Latin1,
   };
 
   struct Piece {
@@ -35,8 +41,9 @@ class Iso2709Reader {
     QStringList notes;    // what was skipped or missing before or in it
     qint64 offset = 0;    // byte offset in the stream where text() begins
 
-    // What the parser was given ("U" in front for UTF-16), made when asked
-    // for: most callers never need it of a record that parsed.
+    // What the parser was given ("U" in front for UTF-16 and the 8-bit
+    // sets; the bytes as Latin-1 of an 8-bit piece that is no record), made
+    // when asked for: most callers never need it of a record that parsed.
     QString text() const;
     // The GBK bytes of a record that parsed straight from them; empty
     // otherwise.
@@ -92,6 +99,8 @@ class Iso2709Reader {
   void split(QString units, qint64 offset, bool terminated, bool refused, typMarcRecord &record,
              Piece &piece, bool *done);
   bool resync(QStringView s, qint64 offset, bool terminated);
+  void nextEightBit(const char *b, qsizetype len, qint64 offset, bool terminated,
+                    typMarcRecord &record, Piece &piece);
   QString prefixText(QStringView s) const;
   qint64 bytesOf(QStringView s) const;
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "marc/eightbitmarc.h"
 #include "marc/iso2709.h"
 #include "marc/iso2709reader.h"
 #include "marc/marccodec.h"
@@ -199,6 +200,13 @@ bool blnPrepareFileRecord(typMarcRecord &record, bool parsed, const QString &tex
   return true;
 }
 
+QString strFileReadSummary(int read, int refused, int unread) {
+  QString t =
+      QString::fromUtf8("读入%1条记录，%2条格式错误未读入（已写入日志）").arg(read).arg(refused);
+  if (unread > 0) t += QString::fromUtf8("，其后%1条记录未读").arg(unread);
+  return t + QString::fromUtf8("。");
+}
+
 bool blnLooksUtf8(const QByteArray &head) {
   bool wide = false;
   qsizetype i = 0;
@@ -242,8 +250,14 @@ bool blnFileLooksUtf8(const QString &fileName) {
 
 MarcStreamFile::MarcStreamFile(const QString &fileName, bool unicode, const QString &kind,
                                const QString &filterFields)
+    : MarcStreamFile(fileName,
+                     int(unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk),
+                     kind, filterFields) {}
+
+MarcStreamFile::MarcStreamFile(const QString &fileName, int readerEncoding, const QString &kind,
+                               const QString &filterFields)
     : m_file(fileName),
-      m_unicode(unicode),
+      m_encoding(readerEncoding),
       m_kind(strFileKindForLoad(kind)),
       m_filter(filterTagsOf(filterFields)) {}
 
@@ -256,8 +270,7 @@ bool MarcStreamFile::open() {
               m_file.errorString();
     return false;
   }
-  m_reader = std::make_unique<Iso2709Reader>(
-      &m_file, m_unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk);
+  m_reader = std::make_unique<Iso2709Reader>(&m_file, Iso2709Reader::Encoding(m_encoding));
   m_reader->setLineEnds(true);
   return true;
 }
@@ -282,6 +295,10 @@ MarcStreamFile::Step MarcStreamFile::next(typMarcRecord &record) {
                         (fieldsWithQuestionMark(r, true, QString(), QLatin1StringView("010")) ||
                          fieldsWithQuestionMark(r, true, QString(), QLatin1StringView("020"))));
   const QString text = needsText ? piece.text() : QString();
+  if (m_eightBitSample.isEmpty() && piece.parsed && m_kind.startsWith(u'U') &&
+      Iso2709Reader::Encoding(m_encoding) == Iso2709Reader::Encoding::Gbk &&
+      blnLooksEightBit(piece.bytes()))
+    m_eightBitSample = strEightBitSample(piece.bytes());
   if (!blnPrepareFileRecord(r, piece.parsed, text, m_kind, m_filter)) {
     m_badText = text;
     return Step::BadRecord;
@@ -292,6 +309,15 @@ MarcStreamFile::Step MarcStreamFile::next(typMarcRecord &record) {
   r.arrDir.squeeze();
   record = std::move(r);
   return Step::Record;
+}
+
+int MarcStreamFile::intCountRest() {
+  if (!m_reader) return 0;
+  int n = 0;
+  typMarcRecord r;
+  Iso2709Reader::Piece piece;
+  while (m_reader->next(r, piece)) ++n;
+  return n;
 }
 
 }  // namespace orvelt::marc

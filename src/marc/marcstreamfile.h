@@ -1,9 +1,10 @@
 #pragma once
 // A MARC stream file as a record window lists it: ISO 2709 records each
 // ended by 0x1D, one or more to a line, in GBK or in UTF-16 little-endian
-// text (a byte-order mark skipped). The bytes are cut at every terminator
-// and every line end before they are decoded; what follows the last
-// terminator of a line, and a line without one, is no record.
+// text (a byte-order mark skipped), or USMARC in MARC-8 or Latin-1. The
+// bytes are cut at every terminator and every line end before they are
+// decoded; what follows the last terminator of a line, and a line without
+// one, is no record.
 //
 // Each record read is made ready for the list: its MARC type letter from
 // the file's kind code, its document type, the USMARC repairs of "?" in
@@ -71,6 +72,11 @@ bool blnRepairQuestionMarks(typMarcRecord &record, bool parsed, QString &text,
 bool blnRawHasTag(const QString &text, QLatin1StringView tag);
 bool blnRawFieldHasQuestionMark(const QString &text, QLatin1StringView tag);
 
+// What a reading of a file that met damaged records says at its end: how
+// many records were read, how many were refused (and logged) and, when
+// the reading was stopped, how many were left unread. No type letter.
+QString strFileReadSummary(int read, int refused, int unread);
+
 // Whether the bytes at a file's start are UTF-8 text beyond ASCII: valid
 // UTF-8 with at least one character of several bytes, a sequence cut at
 // the end of the bytes allowed. Read as GBK such a file shows mojibake.
@@ -84,6 +90,10 @@ class MarcStreamFile {
   // letter "C", "c", "U", "u"); filterFields: the setting of the fields
   // taken out of every record.
   MarcStreamFile(const QString &fileName, bool unicode, const QString &kind,
+                 const QString &filterFields);
+  // The same with the file's character set as the reader names it, the
+  // 8-bit USMARC sets among them (their records come out as Unicode ones).
+  MarcStreamFile(const QString &fileName, int readerEncoding, const QString &kind,
                  const QString &filterFields);
   ~MarcStreamFile();
   MarcStreamFile(const MarcStreamFile &) = delete;
@@ -100,9 +110,17 @@ class MarcStreamFile {
     Failed,     // reading the file failed; errorString() says why
   };
   Step next(typMarcRecord &record);
+  // The records (and damaged ones) that follow, counted without being
+  // made ready; the file is read to its end.
+  int intCountRest();
 
   // The text of the last bad record, as the parser was given it.
   QString badText() const { return m_badText; }
+  // Whether a USMARC record read as GBK so far looked like an 8-bit
+  // character set instead (blnLooksEightBit), the word that shows it in
+  // eightBitSample().
+  bool lookedEightBit() const { return !m_eightBitSample.isEmpty(); }
+  QString eightBitSample() const { return m_eightBitSample; }
   QString errorString() const { return m_error; }
   // The kind as the load uses it, and the bytes read of the file's size.
   QString kind() const { return m_kind; }
@@ -111,11 +129,12 @@ class MarcStreamFile {
 
  private:
   QFile m_file;
-  bool m_unicode;
+  int m_encoding;  // an Iso2709Reader::Encoding
   QString m_kind;
   QStringList m_filter;
   std::unique_ptr<Iso2709Reader> m_reader;
   QString m_badText;
+  QString m_eightBitSample;
   QString m_error;
 };
 

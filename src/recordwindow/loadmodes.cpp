@@ -23,10 +23,12 @@
 #include "common/ui/marckindchooser.h"
 #include "common/ui/progress.h"
 #include "common/windowglobals.h"
+#include "marc/eightbitmarc.h"
 #include "marc/hitlist.h"
+#include "marc/iso2709reader.h"
+#include "marc/marcstreamfile.h"
 #include "marc/recordbuffer.h"
 #include "recordwindow/frmmarcbrowse.h"
-#include "marc/marcstreamfile.h"
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
@@ -244,7 +246,8 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   const QString shownName = QDir::toNativeSeparators(g_strMarcFileName);
   // A UTF-8 file read as GBK would list mojibake: it is said, and the
   // conversion offered, before anything is listed.
-  if (!g_blnMarcFileUnicode && orvelt::marc::blnFileLooksUtf8(g_strMarcFileName)) {
+  if (!g_blnMarcFileUnicode && g_intMarcFileCharset == 0 &&
+      orvelt::marc::blnFileLooksUtf8(g_strMarcFileName)) {
     wait.off();
     QPointer<QWidget> main;
     if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) main = area->window();
@@ -257,8 +260,13 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
       QMetaObject::invokeMethod(main, "mnuUTF8MarcTrans_Click", Qt::QueuedConnection);
     return 0;
   }
-  orvelt::marc::MarcStreamFile file(g_strMarcFileName, g_blnMarcFileUnicode, g_strMarcFileKind,
-                          settingText(QStringLiteral("Z3950FilterField")));
+  using Encoding = Iso2709Reader::Encoding;
+  const Encoding encoding = g_intMarcFileCharset == 1   ? Encoding::Marc8
+                            : g_intMarcFileCharset == 2 ? Encoding::Latin1
+                            : g_blnMarcFileUnicode      ? Encoding::Utf16
+                                                        : Encoding::Gbk;
+  orvelt::marc::MarcStreamFile file(g_strMarcFileName, int(encoding), g_strMarcFileKind,
+                                    settingText(QStringLiteral("Z3950FilterField")));
   const int layout = orvelt::marc::intListLayoutForKind(file.kind());
   if (layout >= 0) subSetListColumns(layout);
   m_arrMarc.clear();
@@ -284,11 +292,25 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   sinceYield.start();
   bool estimated = false;
   bool said = false;  // a message was shown about the file's records
+  bool eightBitAsked = false;
+  int refused = 0, unread = 0;
   for (;;) {
     typMarcRecord record;
     const orvelt::marc::MarcStreamFile::Step step = file.next(record);
     if (step == orvelt::marc::MarcStreamFile::Step::End) break;
     if (step == orvelt::marc::MarcStreamFile::Step::Record) {
+      // A USMARC record of MARC-8 or Latin-1 read as GBK: its letters
+      // change without a byte refused. Asked once; Cancel lists nothing.
+      if (!eightBitAsked && file.lookedEightBit()) {
+        eightBitAsked = true;
+        const short answer =
+            askWithoutHourglass(wait, orvelt::marc::strEightBitQuestion(file.eightBitSample()));
+        if (!self || m_bClosing) return 0;
+        if (answer != 1) {
+          closeWindow(*this);
+          return 0;
+        }
+      }
       m_arrMarc.append(std::move(record));
       ++m_iMarcTotalNum;
       // One allocation for the whole file rather than a doubling array.
@@ -301,9 +323,14 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
       LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
                        QString::fromUtf8("MARC错误|") + file.badText());
       said = true;
-      const short answer = askWithoutHourglass(wait, QStringLiteral("QBM003"));
+      ++refused;
+      // Enter reads on: one damaged record does not cost the rest of the file.
+      const short answer = askWithoutHourglass(wait, QStringLiteral("SBM003"));
       if (!self || m_bClosing) return 0;
-      if (answer != 1) break;
+      if (answer != 1) {
+        unread = file.intCountRest();
+        break;
+      }
     } else {
       // What was read so far stays listed.
       said = true;
@@ -326,13 +353,21 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
     // A file with no record in it is said to be one, not left unanswered.
     if (!said)
       intShowMsg(QString::fromUtf8("E文件“%1”中没有MARC记录%2。")
-                     .arg(shownName, g_blnMarcFileUnicode
-                                         ? QString::fromUtf8("（按Unicode编码读取）")
-                                         : QString::fromUtf8("（按GBK编码读取）")));
+                     .arg(shownName,
+                          g_intMarcFileCharset == 1 ? QString::fromUtf8("（按MARC-8编码读取）")
+                          : g_intMarcFileCharset == 2 ? QString::fromUtf8("（按Latin-1编码读取）")
+                          : g_blnMarcFileUnicode ? QString::fromUtf8("（按Unicode编码读取）")
+                                                 : QString::fromUtf8("（按GBK编码读取）")));
     if (self) closeWindow(*this);
     return 0;
   }
   if (!subSetUpList()) return 0;
+  // The list's count alone would not say that records were refused or left unread.
+  if (refused > 0) {
+    wait.off();
+    intShowMsg(u'I' + orvelt::marc::strFileReadSummary(m_iMarcTotalNum, refused, unread));
+    if (!self || m_bClosing) return 0;
+  }
   return m_iMarcTotalNum;
 }
 
@@ -352,11 +387,11 @@ int frmMarcBrowse::intLoadListFromParent() {
 void frmMarcBrowse::subOpenMarcFileWindow() {
   orvelt::ui::FileDialogRequest ask;
   ask.title = QString::fromUtf8("打开Marc文件(请注意选择适当的编码)");
-  ask.filter = QString::fromUtf8("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*");
+  ask.filter = strMarcFileOpenFilter();
   const orvelt::ui::FileDialogAnswer chosen = orvelt::ui::runFileDialog(this, ask);
   if (chosen.fileName.isEmpty()) return;
   g_strMarcFileName = chosen.fileName;
-  g_blnMarcFileUnicode = chosen.filterIndex != 1;
+  subChooseMarcFileCharset(chosen.filterIndex);
 
   switch (settingInt(QStringLiteral("MarcFileSelType"))) {
     case 0:
@@ -387,6 +422,7 @@ void frmMarcBrowse::subOpenMarcFileWindow() {
   request.marcFileName = g_strMarcFileName;
   request.marcFileKind = g_strMarcFileKind;
   request.marcFileUnicode = g_blnMarcFileUnicode;
+  request.marcFileCharset = g_intMarcFileCharset;
   QPointer<frmMarcBrowse> self(this);
   QPointer<frmMarcBrowse> file = qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(request));
   // The file window closed itself: it had no record.

@@ -21,6 +21,7 @@ QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &request) {
       g_strMarcFileName = request.marcFileName;
       g_strMarcFileKind = request.marcFileKind;
       g_blnMarcFileUnicode = request.marcFileUnicode;
+      g_intMarcFileCharset = request.marcFileCharset;
       break;
     case 3:
       g_typMarcBuf = request.marcBuf;

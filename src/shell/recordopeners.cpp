@@ -240,31 +240,34 @@ void frmMain::subOpenMarcFileWindow(const QString &fileName, const QString &choo
   r.marcFileName = fileName;
   r.marcFileKind = g_strMarcFileKind;
   r.marcFileUnicode = g_blnMarcFileUnicode;
+  r.marcFileCharset = g_intMarcFileCharset;
   sh::neighbours().openRecordWindow(r);
 }
 
 void frmMain::mnuFileSpecBrowse_Click() {
   g_strMarcFileName = orvelt::settings().text(QStringLiteral("MarcFilePath"));
   g_blnMarcFileUnicode = false;
+  g_intMarcFileCharset = 0;
   subOpenMarcFileWindow(g_strMarcFileName, QString(), false);
 }
 
 void frmMain::mnuOpenMarcFile_Click() {
   orvelt::ui::FileDialogRequest request;
   request.title = QStringLiteral("打开MARC文件(请注意选择适当的编码)");
-  request.filter = QStringLiteral("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*");
+  request.filter = strMarcFileOpenFilter();
   const orvelt::ui::FileDialogAnswer answer = orvelt::ui::runFileDialog(this, request);
   const QString file = answer.fileName;
   if (file.isEmpty()) return;
   g_strMarcFileName = file;
   // The filter chosen says the encoding, whatever the file is called.
-  g_blnMarcFileUnicode = answer.filterIndex != 1;
+  subChooseMarcFileCharset(answer.filterIndex);
   subOpenMarcFileWindow(file, QStringLiteral("请选择MARC流文件的MARC类型"), true);
 }
 
 void frmMain::mnuOpenHelperMarcFile_Click(const QString &strFileName, int iFileType) {
   g_strMarcFileName = strFileName;
   g_blnMarcFileUnicode = iFileType != 1;
+  g_intMarcFileCharset = 0;
   subOpenMarcFileWindow(strFileName, QStringLiteral("请选择MARC流文件的MARC类型"), true);
 }
 

@@ -42,7 +42,7 @@ QRadioButton *option(const QString &name, int index, const QString &text) {
   return b;
 }
 
-// The dialog as the import's host: its message loop, Stop, QBM003, the
+// The dialog as the import's host: its message loop, Stop, SBM003, the
 // progress line and the end.
 class FillHost final : public ws::MarcFillHost {
  public:
@@ -50,7 +50,7 @@ class FillHost final : public ws::MarcFillHost {
   void events() override { QCoreApplication::processEvents(); }
   bool stopped() override { return !m_d.cmdStop->isEnabled(); }
   void progress(const QString &line) override { m_d.lblProgress->setText(line); }
-  bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("QBM003")) == 1; }
+  bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("SBM003")) == 1; }
   void summary(const QString &text) override {
     m_d.lblProgress->setText(text);
     intShowMsg(QStringLiteral("I") + text);

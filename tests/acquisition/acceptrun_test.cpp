@@ -385,7 +385,7 @@ TEST_P(AcceptRun, LogHoldsEveryKindOfEntryAndAppendsABlockPerRun) {
   const QStringList again = logLines(res.logPath);
   EXPECT_EQ(again.size(), log.size() + 3);
   EXPECT_TRUE(again.value(log.size()).endsWith(u8(" 导入") + req.fileName + u8("文件")));
-  // Cancel at QBM003 dropped the rest of the line.
+  // Cancel at SBM003 dropped the rest of the line.
   EXPECT_EQ(count("SELECT count(*) FROM marc WHERE m_title = 'L3'"), 0);
 }
 

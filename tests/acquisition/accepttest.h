@@ -1,7 +1,7 @@
 #pragma once
 // Vendor files for the acceptance tests: records built through the codec in
 // GBK widths (and their UTF-16 twins), written several to a line; a host
-// that scripts Stop and the answers to QBM003; the code tables loaded.
+// that scripts Stop and the answers to SBM003; the code tables loaded.
 
 #include <QDir>
 #include <QFile>

@@ -117,7 +117,7 @@ TEST_P(CheckAuto, PreviewStepsThroughTheFile) {
       {{}, {}, 0, 0},
       // An empty record loses the rest of its line.
       {{r1 + QChar(0x1D) + r2, r3}, {}, 2, 2},
-      // Cancel at QBM003 reads on from the next line, to the end.
+      // Cancel at SBM003 reads on from the next line, to the end.
       {{bad + r1, r2}, {AnswerCancel}, 0, 2},
   };
   for (const Case &c : cases) {

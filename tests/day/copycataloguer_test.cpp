@@ -1077,7 +1077,7 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_EQ(imp->recordCount(), 299) << asked().join(u'|').toStdString();
   // The broken record: asked about once, and listed in the day's log
   // with its place and reason.
-  EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("QBM003"))});
+  EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("SBM003"))});
   {
     QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
               QStringLiteral("_Log.log"));

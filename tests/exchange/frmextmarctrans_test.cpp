@@ -27,6 +27,7 @@
 #include "marc/marcidxparam.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
+#include "support/eightbitrecords.h"
 #include "support/faultvfs.h"
 #include "support/pgproxy.h"
 #include "support/scriptedprompter.h"
@@ -96,13 +97,14 @@ class ImportWindows : public testing::TestWithParam<Backend> {
     return out;
   }
   // A new import through the two dialogs, as a cataloguer does it.
-  void newImport(const QString &batch, const QString &file, bool unicode = false) {
-    whenModalShown<frmNewMarcBatch>([&, batch, file, unicode](frmNewMarcBatch *d) {
+  // code: the encoding choice, 0 GBK, 1 Unicode, 2 MARC-8, 3 Latin-1.
+  void newImport(const QString &batch, const QString &file, int code = 0) {
+    whenModalShown<frmNewMarcBatch>([&, batch, file, code](frmNewMarcBatch *d) {
       QTest::keyClicks(d->txtbatch, batch);
       d->txtSource->setText(u8("书商甲"));  // typed through an input method
       answers = {file};
       QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
-      if (unicode) d->optCode[1]->setChecked(true);
+      if (code) QTest::mouseClick(d->optCode[code], Qt::LeftButton);
       shot(d, "frmNewMarcBatch");
       QTest::mouseClick(d->cmdOk, Qt::LeftButton);
     });
@@ -143,10 +145,10 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   ASSERT_TRUE(open());
   EXPECT_FALSE(w->fraMarc->isEnabled());
   EXPECT_FALSE(w->cmdDelete->isEnabled());
-  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // QBM003: read on
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // SBM003: read on
   newImport(" B1", file);
   ASSERT_EQ(w->state(), frmExtMarcTrans::State::Pending);
-  EXPECT_EQ(boxes().size(), 1);
+  EXPECT_EQ(boxes().size(), 2);
   EXPECT_EQ(w->lblCount->text(), u8("记录数[3]"));
   EXPECT_TRUE(w->txtMarc->toPlainText().startsWith("001F1\n")) << w->txtMarc->toPlainText().toStdString();
   EXPECT_FALSE(w->btnPrevious->isEnabled());
@@ -167,8 +169,8 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
 
   store();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
-  ASSERT_EQ(boxes().size(), 2);
-  EXPECT_EQ(boxes()[1], u8("处理完毕！"));
+  ASSERT_EQ(boxes().size(), 3);
+  EXPECT_EQ(boxes()[2], u8("转入完毕：3条记录转入批次 B1。"));
   EXPECT_EQ(listRows(), QStringList{" B1"});
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = ' B1'"), 3);
 
@@ -310,6 +312,68 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_TRUE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Pending);
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), stored);
+}
+
+TEST_P(ImportWindows, EnterAfterADamagedRecordReadsOnAndTheEndCountsEveryRecord) {
+  auto broken = [](int n) {
+    QByteArray b = gbkRecord(cnFields(n));
+    b.replace(12, 5, "ab#de");
+    return b;
+  };
+  QByteArray bytes;
+  for (int n = 1; n <= 6; ++n)
+    bytes += (n == 2 || n == 4 ? broken(n) : gbkRecord(cnFields(n))) + "\r\n";
+  const QString file = writeFile(dir, bytes);
+  ASSERT_TRUE(open());
+  // Enter at each question: its default reads on.
+  newImport("B1", file);
+  QList<orvelt::PromptRequest> questions;
+  for (const auto &a : ScriptedPrompter::instance().asked)
+    if (a.request.type == u'S') questions << a.request;
+  ASSERT_EQ(questions.size(), 2);
+  for (const auto &q : questions) EXPECT_EQ(q.defaultAnswer, orvelt::AnswerOk);
+  EXPECT_EQ(w->lblCount->text(), u8("记录数[4]"));
+  EXPECT_EQ(boxes().last(), u8("读入4条记录，2条格式错误未读入（已写入日志）。"));
+
+  // Cancel at the first: what was read, what was refused, what was left.
+  QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  newImport("B2", file);
+  EXPECT_EQ(w->lblCount->text(), u8("记录数[1]"));
+  EXPECT_EQ(boxes().last(), u8("读入1条记录，1条格式错误未读入（已写入日志），其后4条记录未读。"));
+
+  // The end of the import says how many went in.
+  store();
+  EXPECT_EQ(boxes().last(), u8("转入完毕：1条记录转入批次B2。"));
+}
+
+// A USMARC file of MARC-8: read as GBK its letters would change, which is
+// asked about; read as MARC-8 it is shown and stored with them.
+TEST_P(ImportWindows, AnEightBitUsmarcFileIsReadInItsSetAndAskedAboutAsGbk) {
+  const QString file = writeFile(
+      dir, eightbit::book(1, eightbit::kTitleMarc8) + eightbit::book(2, eightbit::kTitleMarc8));
+  ASSERT_TRUE(open());
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  newImport("G1", file);
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes()[0].contains(gbk::decode(eightbit::kTitleMarc8))) << boxes()[0].toStdString();
+  EXPECT_TRUE(listRows().isEmpty());
+
+  ScriptedPrompter::instance().clear();
+  newImport("M1", file, 2);
+  ASSERT_EQ(w->state(), frmExtMarcTrans::State::Pending);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'|').toStdString();
+  EXPECT_EQ(w->lblCount->text(), u8("记录数[2]"));
+  EXPECT_TRUE(w->txtMarc->toPlainText().contains(u8("Strækøvelser")));
+  store();
+  EXPECT_EQ(listRows(), QStringList{"M1"});
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'M1'"), 2);
+  // Browsed from the database.
+  w->spdBatch_Click(1, 1);
+  EXPECT_TRUE(w->txtMarc->toPlainText().contains(u8("Strækøvelser")))
+      << w->txtMarc->toPlainText().toStdString();
 }
 
 TEST_P(ImportWindows, AFileThatCannotBeReadIsNamedAndNothingIsPending) {

@@ -13,8 +13,9 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/marckindchooser.h"
 #include "common/ui/progress.h"
-#include "marc/recordbuffer.h"
 #include "marc/marcstreamfile.h"
+#include "marc/recordbuffer.h"
+#include "support/eightbitrecords.h"
 
 using namespace rwtest;
 namespace rw = orvelt::recordwindow;
@@ -190,10 +191,24 @@ TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {
     QList<orvelt::PromptAnswer> answers;
     int count;
     int asked;
+    const char *summary;  // the message at the end
   };
   const Case cases[] = {
-      {"Cancel at the fourth record", {orvelt::AnswerCancel}, 3, 1},
-      {"OK goes on past each bad record", {orvelt::AnswerOk, orvelt::AnswerOk}, 4, 2},
+      {"Cancel at the fourth record",
+       {orvelt::AnswerCancel},
+       3,
+       1,
+       "读入3条记录，1条格式错误未读入（已写入日志），其后2条记录未读。"},
+      {"OK goes on past each bad record",
+       {orvelt::AnswerOk, orvelt::AnswerOk},
+       4,
+       2,
+       "读入4条记录，2条格式错误未读入（已写入日志）。"},
+      {"Enter at each question goes on too",
+       {},
+       4,
+       2,
+       "读入4条记录，2条格式错误未读入（已写入日志）。"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,9 +217,12 @@ TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {
     frmMarcBrowse *w = openFile(path);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->m_iMarcTotalNum, c.count);
-    EXPECT_EQ(asked(), QStringList(c.asked, u8("BM003")));
-    for (const auto &a : ScriptedPrompter::instance().asked)
-      EXPECT_EQ(a.request.buttons, orvelt::PromptButtons::OkCancel);
+    EXPECT_EQ(asked(), QStringList(c.asked, u8("BM003")) << u8(c.summary));
+    const auto &boxes = ScriptedPrompter::instance().asked;
+    for (int i = 0; i < c.asked && i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].request.buttons, orvelt::PromptButtons::OkCancel);
+      EXPECT_EQ(boxes[i].request.defaultAnswer, orvelt::AnswerOk);
+    }
     QStringList ids;
     for (int i = 0; i < w->m_iMarcTotalNum; ++i) {
       subResetFieldCursor();
@@ -367,6 +385,12 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     QString t = QChar(0xFEFF) + book(7, marctest::kLeader, true) + book(8, marctest::kLeader, true);
     return write(QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2), "u.iso");
   }();
+  const QString marc8Path =
+      write(eightbit::book(1, eightbit::kTitleMarc8) + eightbit::book(2, eightbit::kTitleMarc8),
+            "m8.mrc");
+  const QString latin1Path =
+      write(eightbit::book(1, eightbit::kTitleLatin1) + eightbit::book(2, eightbit::kTitleLatin1),
+            "l1.mrc");
 
   QList<ui::FileDialogRequest> dialogs;
   ui::FileDialogAnswer answer;
@@ -389,6 +413,7 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     const char *chooser;  // nullptr: not asked
     const char *kind;     // of the window opened; nullptr: none opened
     bool unicode;
+    int charset = 0;  // g_intMarcFileCharset
   };
   const Case cases[] = {
       {"dialog cancelled", QString(), 1, 0, nullptr, nullptr, false},
@@ -399,6 +424,9 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
       {"kind by setting 4", path, 1, 4, nullptr, "U00", false},
       {"the second filter is UTF-16", utf16Path, 2, 2, nullptr, "U02", true},
       {"another setting keeps the last kind", path, 1, 7, nullptr, "U02", false},
+      // The 8-bit USMARC sets: their records are Unicode ones.
+      {"the third filter is MARC-8", marc8Path, 3, 2, nullptr, "U02", false, 1},
+      {"the fourth filter is Latin-1", latin1Path, 4, 2, nullptr, "U02", false, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +441,9 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     owner->subOpenMarcFileWindow();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].title, u8("打开Marc文件(请注意选择适当的编码)"));
-    EXPECT_EQ(dialogs[0].filter, u8("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*"));
+    EXPECT_EQ(dialogs[0].filter,
+              u8("GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*|"
+                 "MARC-8编码USMARC文件(*.*)|*.*|Latin-1编码USMARC文件(*.*)|*.*"));
     EXPECT_TRUE(dialogs[0].fileName.isEmpty());
     EXPECT_FALSE(dialogs[0].save);
     EXPECT_EQ(chooserCaptions,
@@ -429,6 +459,11 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     EXPECT_EQ(g_frmFileLinkOwner, owner);
     EXPECT_EQ(g_strMarcFileKind, c.kind);
     EXPECT_EQ(g_blnMarcFileUnicode, c.unicode);
+    EXPECT_EQ(g_intMarcFileCharset, c.charset);
+    if (c.charset != 0) {
+      EXPECT_TRUE(file->m_arrMarc[0].strData.contains(u8("Strækøvelser")));
+      EXPECT_EQ(file->m_arrMarc[0].intUnicode, -1);
+    }
     EXPECT_EQ(file->m_iLoadMode, 2);
     EXPECT_EQ(file->m_iFormType, 2);
     EXPECT_EQ(file->m_iMarcTotalNum, 2);
@@ -437,6 +472,47 @@ TEST_F(LoadModes, OpenFileOpensALinkedFileWindowOrNothing) {
     EXPECT_TRUE(file->m_strBrowseCaption.startsWith(u8("【MARC】文件-") + c.file));
     EXPECT_TRUE(file->windowTitle().startsWith(u8("命中结果 ")));
   }
+}
+
+// A USMARC file of Latin-1 opened as GBK would list changed letters
+// without a word: the question says so once, and Cancel opens nothing.
+TEST_F(LoadModes, AnEightBitUsmarcFileOpenedAsGbkIsAskedAbout) {
+  const QString path =
+      write(eightbit::book(1, eightbit::kTitleLatin1) + eightbit::book(2, eightbit::kTitleLatin1) +
+            eightbit::book(3, eightbit::kTitleLatin1));
+  const QString shown = gbk::decode(eightbit::kTitleLatin1);
+  for (const bool readOn : {false, true}) {
+    SCOPED_TRACE(readOn);
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(readOn ? orvelt::AnswerOk : orvelt::AnswerCancel);
+    g_intMarcFileCharset = 0;
+    frmMarcBrowse *w = openFile(path, QStringLiteral("U02"));
+    ASSERT_EQ(asked().size(), 1);
+    EXPECT_TRUE(asked()[0].contains(shown)) << asked()[0].toStdString();
+    EXPECT_TRUE(asked()[0].contains(u8("MARC-8或Latin-1")));
+    EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.defaultAnswer, orvelt::AnswerCancel);
+    if (!readOn) {
+      EXPECT_EQ(w, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->m_iMarcTotalNum, 3);
+  }
+  // Read as Latin-1, nothing is asked and the letters are right.
+  ScriptedPrompter::instance().clear();
+  ui::RecordWindowRequest r;
+  r.title = u8("【MARC】文件-") + path;
+  r.loadMode = 2;
+  r.formType = 2;
+  r.marcFileName = path;
+  r.marcFileKind = QStringLiteral("U02");
+  r.marcFileCharset = 2;
+  auto *w = qobject_cast<frmMarcBrowse *>(rw::openRecordWindow(r));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(asked().isEmpty());
+  ASSERT_EQ(w->m_iMarcTotalNum, 3);
+  EXPECT_TRUE(w->m_arrMarc[2].strData.contains(u8("Strækøvelser")));
+  g_intMarcFileCharset = 0;
 }
 
 TEST(FileDialogFilters, TheOldFilterTextAsNameFilters) {

@@ -256,7 +256,7 @@ TEST_P(Dialogs, TheFileWayImportsSaysHowManyAndOpensItsLog) {
   EXPECT_TRUE(d->cmdCancel->isEnabled());
   EXPECT_TRUE(workSpaceRows().isEmpty());
 
-  // QBM003 after the bad record answered Cancel: the two before it stay.
+  // SBM003 after the bad record answered Cancel: the two before it stay.
   ScriptedPrompter::instance().clear();
   answer({orvelt::AnswerCancel});
   answerFile(file(bytes));
@@ -264,7 +264,7 @@ TEST_P(Dialogs, TheFileWayImportsSaysHowManyAndOpensItsLog) {
   d->cboMarcFlag->setCurrentIndex(2);
   clickOn(d->cmdOK);
   ASSERT_EQ(shownTexts().size(), 2);
-  EXPECT_EQ(shownTexts()[0], msg("QBM003"));
+  EXPECT_EQ(shownTexts()[0], msg("SBM003"));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(shownTexts()[1], u8("创建成功，导入 2 条MARC 。日志文件") + opened[0]);
   EXPECT_EQ(d->lblProgress->text(), shownTexts()[1]);

@@ -1,7 +1,7 @@
 // A new work space filled from a MARC file, on SQLite and PostgreSQL,
 // through a scripted host: how lines and terminators count, the records
 // stored as new ones with their member rows, workload and logs, the import
-// log, the ends (file, Stop, Cancel at QBM003, a failed member row) and the
+// log, the ends (file, Stop, Cancel at SBM003, a failed member row) and the
 // files that cannot be opened.
 
 #include "workspacetest.h"

@@ -67,7 +67,7 @@ class AcceptRunHost {
   // True once Stop was pressed: the run ends before the next line.
   virtual bool stopped() = 0;
   virtual void progress(const QString &text) = 0;
-  // QBM003 after a record that does not parse: true goes on with the line,
+  // SBM003 after a record that does not parse: true goes on with the line,
   // false with the next line.
   virtual bool goOnAfterBadRecord() = 0;
 };

@@ -38,6 +38,7 @@ struct RecordWindowRequest {
   QString marcFileName;
   QString marcFileKind;
   bool marcFileUnicode = false;
+  int marcFileCharset = 0;  // g_intMarcFileCharset
   // Load mode 3: the record handed over (g_typMarcBuf), the window it comes
   // from (a record window) and its 0-based position there.
   typMarcRecord marcBuf;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "marc/eightbitmarc.h"
 #include "marc/iso2709.h"
 #include "marc/iso2709reader.h"
 #include "marc/marcstreamfile.h"
@@ -109,6 +110,17 @@ bool blnPrepareImportRecord(typMarcRecord &record, bool parsed, QString text, in
 
 ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMode, ImportSet &set,
                                 const ImportReadCallbacks &callbacks) {
+  return readImportFile(
+      fileName, int(unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk),
+      pyMode, set, callbacks);
+}
+
+ImportReadResult readImportFile(const QString &fileName, int readerEncoding, int pyMode,
+                                ImportSet &set, const ImportReadCallbacks &callbacks) {
+  const auto encoding = Iso2709Reader::Encoding(readerEncoding);
+  const bool gbkFile = encoding == Iso2709Reader::Encoding::Gbk;
+  const bool unicode = !gbkFile;
+  bool eightBitAsked = false;
   ImportReadResult result;
   set.clear();
   set.setUnicode(unicode);
@@ -118,12 +130,11 @@ ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMod
     result.error = QDir::toNativeSeparators(fileName) + QString::fromUtf8("：") + file.errorString();
     return result;
   }
-  Iso2709Reader reader(&file,
-                       unicode ? Iso2709Reader::Encoding::Utf16 : Iso2709Reader::Encoding::Gbk);
+  Iso2709Reader reader(&file, encoding);
   reader.setLineEnds(true);
   // Records of a file run about 1.5 KB: reserve once, not by doubling.
-  set.reserve(int(std::min<qint64>(file.size() / (unicode ? 2048 : 1024) + 16,
-                                   kImportRecordLimit + 1)));
+  const qint64 perRecord = encoding == Iso2709Reader::Encoding::Utf16 ? 2048 : 1024;
+  set.reserve(int(std::min<qint64>(file.size() / perRecord + 16, kImportRecordLimit + 1)));
   for (;;) {
     if (callbacks.events) callbacks.events();
     typMarcRecord r;
@@ -140,16 +151,30 @@ ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMod
     const QString text = needsText ? piece.text() : QString();
     // Bytes that make no GBK character come out as "?": such a record is
     // bad, never stored with the "?".
-    const bool lossy = !unicode && piece.parsed && questionMarks(r) != piece.bytes().count('?');
+    const bool lossy = gbkFile && piece.parsed && questionMarks(r) != piece.bytes().count('?');
     if (lossy || !blnPrepareImportRecord(r, piece.parsed, text, pyMode)) {
       if (lossy) piece.reason = QString::fromUtf8("含有不能识别的GBK编码");
       ++result.badRecords;
       const QString reason = piece.reason.isEmpty() ? strMarcLastError() : piece.reason;
       if (callbacks.badRecord && !callbacks.badRecord(lossy ? piece.text() : text, reason)) {
         result.outcome = ImportReadResult::Outcome::Stopped;
+        // What the stop leaves out is counted, not read.
+        while (reader.next(r, piece)) ++result.leftUnread;
         return result;
       }
       continue;
+    }
+    // A USMARC record of MARC-8 or Latin-1 reads as GBK without a byte
+    // refused, its letters changed: asked once, before it is kept.
+    if (gbkFile && !eightBitAsked && callbacks.eightBit && r.strMarcType == u"U" &&
+        marc::blnLooksEightBit(piece.bytes())) {
+      eightBitAsked = true;
+      if (!callbacks.eightBit(marc::strEightBitSample(piece.bytes()))) {
+        set.clear();
+        result.outcome = ImportReadResult::Outcome::Stopped;
+        result.eightBitRefused = true;
+        return result;
+      }
     }
     set.append(r);
     if (set.count() > kImportRecordLimit) {

@@ -63,6 +63,10 @@ struct ImportReadCallbacks {
   // front for UTF-16) and why. True reads on, false ends the reading and
   // keeps what was read.
   std::function<bool(const QString &text, const QString &reason)> badRecord;
+  // The first USMARC record of a GBK reading whose bytes look like an 8-bit
+  // character set (marc/eightbitmarc.h), with the word that shows it: true
+  // reads on as GBK, false ends the reading and keeps nothing.
+  std::function<bool(const QString &text)> eightBit;
 };
 
 struct ImportReadResult {
@@ -74,12 +78,19 @@ struct ImportReadResult {
   };
   Outcome outcome = Outcome::Done;
   QString error;
+  bool eightBitRefused = false;  // Stopped by the answer to eightBit
   int badRecords = 0;
+  int leftUnread = 0;  // Stopped: the records (damaged ones too) after the stop
 };
 
 // Reads the file into set (emptied first). pyMode is the PyMode setting.
 ImportReadResult readImportFile(const QString &fileName, bool unicode, int pyMode, ImportSet &set,
                                 const ImportReadCallbacks &callbacks);
+// The same with the file's character set as Iso2709Reader::Encoding names
+// it: the records of the 8-bit USMARC sets come out as Unicode ones, and
+// the set is a Unicode one.
+ImportReadResult readImportFile(const QString &fileName, int readerEncoding, int pyMode,
+                                ImportSet &set, const ImportReadCallbacks &callbacks);
 
 // The record made ready for the set as the reading makes it: parsed tells
 // whether record holds text parsed; text is what the parser was given.

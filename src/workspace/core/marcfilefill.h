@@ -21,7 +21,7 @@
 // stays.
 //
 // Plain code: the dialog is the host, which runs the message loop, tells
-// a stop, asks QBM003, shows the progress and the summary and opens the log.
+// a stop, asks SBM003, shows the progress and the summary and opens the log.
 
 #include <QString>
 
@@ -36,7 +36,7 @@ class MarcFillHost {
   virtual bool stopped() = 0;
   // The progress line, at most every 100 ms and at the end.
   virtual void progress(const QString &line) = 0;
-  // QBM003 after a record that does not parse: true goes on.
+  // SBM003 after a record that does not parse: true goes on.
   virtual bool goOnAfterBadRecord() = 0;
   // The end's text, the progress line and a message alike.
   virtual void summary(const QString &text) = 0;
@@ -57,7 +57,7 @@ struct MarcFillRequest {
 struct MarcFillResult {
   enum class Outcome {
     NotStarted,  // the file or log could not be opened, or the work space not made: nothing stored
-    Done,        // the end of the file, a stop or a Cancel at QBM003
+    Done,        // the end of the file, a stop or a Cancel at SBM003
     Failed,      // a record's transaction failed (reported); the import ended there
   };
   Outcome outcome = Outcome::NotStarted;
