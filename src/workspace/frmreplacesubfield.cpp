@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -125,12 +126,13 @@ frmReplaceSubField *frmReplaceSubField::open(const QString &cataNo) {
   w->m_strCataNo = cataNo;
   QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea();
   if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                   Qt::WindowTitleHint |
-                                                   Qt::WindowCloseButtonHint);
+    // A fixed dialog: never maximized with a maximized window beside it.
+    QMdiSubWindow *sub = addFixedSubWindow(
+        area, w,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->adjustSize();
     sub->show();
+    subCenterForm(w);
   } else {
     w->adjustSize();
     subCenterForm(w);
@@ -215,8 +217,12 @@ void frmReplaceSubField::cmdStart_Click() {
   job.title = windowTitle();
   job.change = [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; };
   ReplaceHost host(*this, m_closeAsked);
-  ws::runBatchJob(nos, job, host);
+  const QString cataNo = m_strCataNo;
+  const ws::BatchResult result = ws::runBatchJob(nos, job, host);
   m_running = false;
+  if (result.handled > 0 &&
+      ws::intLogBatchEdit(cataNo, u8("替换子字段") + in.spec, result.saved) != 0)
+    LIB_DB_ClearError();
   if (!self) return;
   setInputsEnabled(true);
   if (m_closeAsked || n > 0) {

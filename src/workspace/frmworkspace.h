@@ -124,8 +124,12 @@ class frmWorkSpace : public QWidget {
   void subAfterDeletion();
   void subUnload();
   QWidget *outerWindow();
-  // A per-record job over the listed records under the progress window.
-  void subRunListJob(const QString &title, const std::function<bool(typMarcRecord &)> &change);
+  // A per-record job over the listed records under the progress window;
+  // done names what it did (the closing message and the log row).
+  void subRunListJob(const QString &title, const QString &done,
+                     const std::function<bool(typMarcRecord &)> &change);
+  // The tree read again with the work space chosen as it was and its list shown.
+  void subReloadKeepingWorkSpace(const QString &cataNo);
 
   orvelt::ui::ImageList imlIcons;
   orvelt::workspace::WorkSpaceBarState m_bar;

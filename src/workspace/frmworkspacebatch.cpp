@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "aids/frminputbox.h"
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/locations.h"
@@ -92,10 +93,11 @@ void frmWorkSpace::subChangeMarcInfo() {
   if (self && m_strCurCataNo == cataNo) intGetCataDetl(cataNo);
 }
 
-void frmWorkSpace::subRunListJob(const QString &title,
+void frmWorkSpace::subRunListJob(const QString &title, const QString &done,
                                  const std::function<bool(typMarcRecord &)> &change) {
   const QStringList nos = listRecordNos(false);
   if (nos.isEmpty()) return;
+  const QString cataNo = m_strCurCataNo;
   QPointer<frmWorkSpace> self(this);
   ws::BatchJob job;
   job.title = title;
@@ -109,8 +111,32 @@ void frmWorkSpace::subRunListJob(const QString &title,
   }
   if (!self) return;
   m_bBusy = false;
-  // A cancelled job leaves the tree and the list as they are.
-  if (!result.cancelled) subLoadCataTree();
+  // What was done goes to the log; its failure is no reason to hide the result.
+  if (result.handled > 0 && ws::intLogBatchEdit(cataNo, done, result.saved) != 0)
+    LIB_DB_ClearError();
+  // A cancelled job leaves the tree and the list as they are; a finished
+  // one shows the work space again, with what the job made of it.
+  if (!result.cancelled) subReloadKeepingWorkSpace(cataNo);
+  if (!self) return;
+  intShowMsg(u8("I%1%2：共%3条记录，已保存%4条。")
+                 .arg(done, result.cancelled ? u8("已取消") : u8("完成"))
+                 .arg(nos.size())
+                 .arg(result.saved));
+}
+
+void frmWorkSpace::subReloadKeepingWorkSpace(const QString &cataNo) {
+  QString owner;
+  for (QTreeWidgetItem *i = trvCata->currentItem(); i; i = i->parent())
+    if (i->data(0, RoleKey).toString().startsWith(u'W')) owner = i->data(0, RoleKey).toString();
+  subLoadCataTree();
+  QTreeWidgetItem *publ = owner.isEmpty() ? nullptr : node(owner);
+  if (!publ) return;
+  if (publ->data(0, RoleTag).toInt() == 0) intGetCata(publ);
+  publ->setExpanded(true);
+  QTreeWidgetItem *cata = node(QStringLiteral("C") + cataNo);
+  if (!cata) return;
+  trvCata->setCurrentItem(cata);
+  trvCata_NodeClick(cata);
 }
 
 void frmWorkSpace::subDeleteField() {
@@ -122,7 +148,7 @@ void frmWorkSpace::subDeleteField() {
   }
   const QString tag = g_strDlgResult;
   if (!self || tag.isEmpty()) return;
-  subRunListJob(u8("正在删除字段，请稍候"),
+  subRunListJob(u8("正在删除字段，请稍候"), u8("删除字段") + tag,
                 [tag](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, tag); });
 }
 
@@ -131,7 +157,7 @@ void frmWorkSpace::subDeleteSubField() {
   QPointer<frmWorkSpace> self(this);
   const QString spec = strInputBox(this, u8("MARC子字段删除"), u8("MARC子字段"), 4);
   if (!self || spec.isEmpty()) return;
-  subRunListJob(u8("正在删除子字段，请稍候"),
+  subRunListJob(u8("正在删除子字段，请稍候"), u8("删除子字段") + spec,
                 [spec](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, spec); });
 }
 

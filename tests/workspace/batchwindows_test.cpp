@@ -170,8 +170,13 @@ TEST_P(BatchWindow, DeleteFieldAsksForThreeCharactersAndLocksTheWindowWhileItRun
   for (const QString &no : nos) EXPECT_EQ(fieldCount(no, "210"), 0) << no.toStdString();
   EXPECT_EQ(column("cata_oper"), QStringList(3, kA));
   EXPECT_TRUE(w->isEnabled());
-  // The tree was reloaded: the list is empty until the work space is chosen.
-  EXPECT_EQ(w->spdMarcLine->rows(), 1);
+  // The job says what it did, and the work space stays chosen with its list.
+  EXPECT_EQ(shownTexts(), QStringList{u8("删除字段210完成：共3条记录，已保存3条。")});
+  EXPECT_EQ(w->m_strCurCataNo, u8("书"));
+  EXPECT_EQ(w->spdMarcLine->rows() - 1, 3);
+  ASSERT_TRUE(w->trvCata->currentItem());
+  EXPECT_EQ(w->trvCata->currentItem()->data(0, frmWorkSpace::RoleKey).toString(), u8("C书"));
+  EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|删除字段210：3条")});
 }
 
 TEST_P(BatchWindow, DelSubFieldTakesTheTagAndCodeFromTheInputBox) {
@@ -189,7 +194,10 @@ TEST_P(BatchWindow, DelSubFieldTakesTheTagAndCodeFromTheInputBox) {
     EXPECT_TRUE(strGetFirstValue(r, "200f").isEmpty());
     EXPECT_FALSE(strGetFirstValue(r, "200a").isEmpty());
   }
-  // Cancel: nothing. The finished job reloaded the tree: choose again.
+  EXPECT_EQ(shownTexts(), QStringList{u8("删除子字段200f完成：共3条记录，已保存3条。")});
+  EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|删除子字段200f：3条")});
+  EXPECT_EQ(w->spdMarcLine->rows() - 1, 3);
+  // Cancel: nothing.
   sql("UPDATE marc SET cata_oper = 'X'");
   openOn(u8("书"));
   whenModalShown<frmInputBox>([](frmInputBox *d) { QTest::keyClick(d, Qt::Key_Escape); });
@@ -254,6 +262,31 @@ TEST_P(BatchWindow, TheReplacementWindowChecksItsInputsRunsAndCloses) {
   EXPECT_FALSE(r);  // closed after the run
   for (const QString &no : nos) EXPECT_EQ(strGetFirstValue(GetMarcFromDB(no), "200a"), u8("新题"));
   EXPECT_EQ(column("cata_oper"), QStringList(3, kA));
+  EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|替换子字段200a：3条")});
+}
+
+TEST_P(BatchWindow, TheReplacementWindowKeepsItsSizeBesideAMaximizedWindow) {
+  openOn(u8("书"));
+  auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+  ASSERT_TRUE(sub);
+  sub->showMaximized();
+  QApplication::processEvents();
+  press("RepSubField");
+  QApplication::processEvents();
+  QPointer<frmReplaceSubField> r = w->window()->findChild<frmReplaceSubField *>();
+  ASSERT_TRUE(r);
+  auto *frame = qobject_cast<QMdiSubWindow *>(r->parentWidget());
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->isMaximized());
+  EXPECT_LT(frame->width(), sub->mdiArea()->viewport()->width() / 2);
+  EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(frame->geometry()));
+  // Taken to the front again, it stays as it is.
+  sub->mdiArea()->setActiveSubWindow(sub);
+  sub->showMaximized();
+  sub->mdiArea()->setActiveSubWindow(frame);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->isMaximized());
+  frame->close();
 }
 
 TEST_P(BatchWindow, AReplacementOverAnEmptyWorkSpaceWritesNothingAndStaysUsable) {

@@ -158,6 +158,10 @@ TEST_P(MarcFill, LinesAndTerminatorsCountAndEachRecordBecomesANewMember) {
   for (const QString &no : nos) joined << no + u8("|导入|~");
   EXPECT_EQ(logRows("20024"), joined);
   EXPECT_EQ(logRows("20021"), QStringList{u8("~|导入|~")});
+  // The log search joins every row with its type: none of these is left out.
+  EXPECT_EQ(cells("SELECT b.log_name, count(*) FROM log_detl a, log_type b WHERE a.log_type = "
+                  "b.log_type GROUP BY b.log_name ORDER BY b.log_name"),
+            (QStringList{u8("书目套录|3"), u8("工作区新建|1"), u8("工作区记录转入|3")}));
 
   // The log: named by the day and the name, the start line only.
   const QString expectedLog = QDir(varGetSysValue(15).toString())

@@ -68,6 +68,11 @@ int intChangeWorkSpaceMarcInfo(const QString &cataNo, const MarcInfoChange &c) {
   return tx.commit() == 0 ? 0 : -1;
 }
 
+int intLogBatchEdit(const QString &cataNo, const QString &what, int saved) {
+  return intWriteOperLog(QStringLiteral("20020"), {}, {}, {}, QString::fromUtf8("工作区"), cataNo,
+                         what + QString::fromUtf8("：%1条").arg(saved));
+}
+
 int intWorkSpaceMemberNos(const QString &cataNo, QStringList &nos) {
   DbStatement st =
       DbStatement::sql(u"SELECT DISTINCT marc_rec_no FROM workspace_detl WHERE cata_no = ");

@@ -40,6 +40,12 @@ int intChangeWorkSpaceMarcInfo(const QString &cataNo, const MarcInfoChange &chan
 // last-error record filled.
 int intWorkSpaceMemberNos(const QString &cataNo, QStringList &nos);
 
+// The log row of a record-by-record edit of a work space (a field or a
+// subfield deleted, a subfield replaced): type 20020 as the MARC
+// information change writes it, data 3 what was done and how many records
+// were saved. 0, or -1 with the last-error record set.
+int intLogBatchEdit(const QString &cataNo, const QString &what, int saved);
+
 // Every field of the tag gone; true when one was there.
 bool blnDeleteFieldsOf(typMarcRecord &record, const QString &tag);
 // In every field of the tag (the first three characters), the first
