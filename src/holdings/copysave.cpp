@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
+#include "common/strutil.h"
 #include "holdings/holdingsrows.h"
 #include "marc/holdings906.h"
 #include "marc/iso2709.h"
@@ -279,7 +280,8 @@ int intSaveCopyForm(const CopySaveContext &ctx, CopySaveForm &f) {
       DbStatement call = itemCall(QStringLiteral("insert_item"), v.today, true);
       if (run(call) < 0) return fail(t);
     }
-    intAddWorkerJobQty(QStringLiteral("207"), 0, 1, 0);
+    // The copy's price counts in the workload's amount.
+    intAddWorkerJobQty(QStringLiteral("207"), 0, 1, dblFirstNumber(f.price.trimmed()));
     intWriteOperLog(QStringLiteral("20007"), ctx.marcNo, v.propNo.toUpper());
   } else if (mode == 1) {
     for (QString *box : {&f.attachment, &f.remark, &f.year, &f.volPeri})

@@ -90,6 +90,12 @@ TEST_P(AcceptRun, VolumeAndPriceCountedOverCallNumbers) {
     ASSERT_EQ(job.size(), 1);
     EXPECT_EQ(job[0].section(u'|', 0, 0).toInt(), c.volume);
     EXPECT_DOUBLE_EQ(job[0].section(u'|', 1, 1).toDouble(), c.amount);
+    // The cataloguing workload counts every copy made, at its price.
+    const QStringList copies =
+        column("SELECT kind, volume, amount FROM wkr_job_qty WHERE job_type='207'");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].section(u'|', 0, 1), QStringLiteral("0|%1").arg(c.holdings.size()));
+    EXPECT_DOUBLE_EQ(copies[0].section(u'|', 2, 2).toDouble(), c.amount);
   }
 }
 

@@ -137,6 +137,8 @@ TEST_P(CopySave, AddWritesTheCopyItsCirculationCopyLogAndWorkload) {
             today + u'|' + today);
   EXPECT_EQ(rows(kLog), QStringList{"20007|ROOT|0000000001|A0001|~|~"});
   EXPECT_EQ(rows(kJobs), QStringList{"207|ROOT|0|1"});
+  // The copy's price is the amount the workload statistics add up.
+  EXPECT_EQ(rows("SELECT count(*) FROM wkr_job_qty WHERE amount = 25"), QStringList{"1"});
   EXPECT_TRUE(f.lendTicked);
   EXPECT_EQ(maxPropNo(), "A0001");
   EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();

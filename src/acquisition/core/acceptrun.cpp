@@ -397,6 +397,16 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
       rec.price = price;
       if (intAddWorkerJobQty(QStringLiteral("110"), 1, volume, volume * price) != 0)
         LIB_DB_ClearError();
+      // The copies are cataloguing's work too: the cataloguer's workload
+      // counts them as copies added, at their prices.
+      if (written > 0) {
+        double each = 0;
+        for (const typAcceptCopy &c : rec.copies) each += c.dblCopyPrice;
+        each /= double(rec.copies.size());
+        if (intAddWorkerJobQty(QStringLiteral("207"), 0, written,
+                               std::round(written * each * 100) / 100) != 0)
+          LIB_DB_ClearError();
+      }
       if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
                           QString::number(volume)) != 0)
         LIB_DB_ClearError();
