@@ -91,6 +91,43 @@ void reconnectDialogue() {
   }
 }
 
+// The name in the first brackets of a driver's text without its owner:
+// ("LIB"."MARC_TRANSFORM"."PUBL_CODE") gives MARC_TRANSFORM.PUBL_CODE,
+// (LIB.FK_X) gives FK_X.
+QString bracketedName(const QString &text) {
+  const qsizetype open = text.indexOf(u'(');
+  const qsizetype close = open < 0 ? -1 : text.indexOf(u')', open);
+  if (close < 0) return {};
+  QStringList parts = text.mid(open + 1, close - open - 1).remove(u'"').split(u'.');
+  if (parts.size() > 1) parts.removeFirst();
+  return parts.join(u'.');
+}
+
+// What the database refused of the data and why, in words a cataloguer
+// reads; empty for the failures that are no refusal of the data (a table
+// missing, a statement wrong), which the log file describes.
+QString refusalReason(int oraNo, const QString &text) {
+  const QString first = text.section(u'\n', 0, 0);
+  switch (oraNo) {
+    case 1400:
+      return QString::fromUtf8("必填项“%1”为空").arg(bracketedName(first));
+    case 2291:
+      return QString::fromUtf8("所引用的数据不存在（%1）").arg(bracketedName(first));
+    case 2290:
+      return QString::fromUtf8("数据不符合规则（%1）").arg(bracketedName(first));
+    case 12899:
+      return QString::fromUtf8("内容超出了字段的长度");
+    case 1722:
+      return QString::fromUtf8("应为数字的内容不是数字");
+    case 60:
+      return QString::fromUtf8("与其他工作站的操作相互等待，请重试");
+    case 1653:
+      return QString::fromUtf8("数据库空间已满");
+    default:
+      return {};
+  }
+}
+
 void showStatementFailure(int oraNo, const QString &text) {
   const QString upper = text.toUpper();
   switch (oraNo) {
@@ -127,9 +164,14 @@ void showStatementFailure(int oraNo, const QString &text) {
       intShowMsg(QStringLiteral("ECM011"));
       return;
     }
-    default:
-      intShowMsg(QStringLiteral("ECM012"));
+    default: {
+      const QString why = refusalReason(oraNo, text);
+      if (why.isEmpty())
+        intShowMsg(QStringLiteral("ECM012"));
+      else
+        intShowMsg(QString::fromUtf8("E数据库操作失败：%1。详细情况已写入日志文件。").arg(why));
       return;
+    }
   }
 }
 

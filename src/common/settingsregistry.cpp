@@ -67,7 +67,7 @@ const std::vector<SettingDef> kTable = {
     {"BM_intCreateItemRemark", T::Int16, "0", false, false},
     {"BM_Z3950_Upload0", T::Text, "", true, true},
     {"BM_Z3950_Upload1", T::Text, "", true, true},
-    {"CALIS_delay", T::Int32, "10", false, false},
+    {"CALIS_delay", T::Int32, "15", false, false},
     {"CARDFontName", T::Text, "宋体", false, false},
     {"CARDFontSize", T::TextNumber, "9", false, false},
     {"FontName", T::Text, "Fixedsys", false, false},

@@ -78,6 +78,14 @@ int intMaskKeyPress(const QString &text, int caret, int key, const QString &mask
   return key;
 }
 
+int intMaskKeyPress(const TextBoxState &box, int key, const QString &mask) {
+  if (box.selLength <= 0) return intMaskKeyPress(box.text, box.caret, key, mask);
+  const int from = qBound(0, box.caret, int(box.text.size()));
+  QString rest = box.text;
+  rest.remove(from, box.selLength);
+  return intMaskKeyPress(rest, from, key, mask);
+}
+
 void subLimitTextBytes(TextBoxState &box, int maxBytes) {
   box.selLength = 0;
   subCutTextBytes(box, maxBytes);

@@ -20,6 +20,10 @@ int intLimitTextKey(const QString &text, int key, int maxChars);
 // five integer digits and two decimals; "" any number with one point);
 // "####-##-##" is a date mask and "####-##" a year-month mask.
 int intMaskKeyPress(const QString &text, int caret, int key, const QString &mask);
+// The same over a box with a selection: the key replaces the selected
+// characters, so the mask judges the text without them, the caret at their
+// start (a box entered with Tab has all its text selected).
+int intMaskKeyPress(const TextBoxState &box, int key, const QString &mask);
 
 // Drops the selection (the caret stays), then subCutTextBytes.
 void subLimitTextBytes(TextBoxState &box, int maxBytes);

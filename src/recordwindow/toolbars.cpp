@@ -1,6 +1,7 @@
 // The record window's two toolbars, the switch between record view and list
 // view, the copy buttons and the holdings panel toggles.
 
+#include <QAction>
 #include <QApplication>
 #include <QHash>
 #include <QIcon>
@@ -178,11 +179,25 @@ void frmMarcBrowse::MARC_BROWSE_ChangeMarcBrowseMode() {
 
 void frmMarcBrowse::CheckCreateItem() {
   const KeyedToolButton *project = tbBrowseWindow->button(QStringLiteral("Project"));
-  const bool on =
-      project && project->value() == 1 && g_blnRetroMode && m_typCurMarc.intKind == MarcKindBiblio;
+  // A greyed button takes no click to ask with: its tip says why.
+  QString why;
+  if (m_typCurMarc.intKind != MarcKindBiblio)
+    why = QString::fromUtf8("只有书目记录有复本");
+  else if (!g_blnRetroMode)
+    why = QString::fromUtf8("请先在“文件”菜单中勾选“回溯状态”");
+  else if (!project || project->value() != 1)
+    why = QString::fromUtf8("请先打开业务窗口（Ctrl+P）");
+  const bool on = why.isEmpty();
   for (KeyedToolBar *bar : {tbBrowseWindow, tbEditWindow})
     for (const char *key : {"AddItem", "DelItem"})
-      if (KeyedToolButton *b = bar->button(QString::fromLatin1(key))) b->setEnabled(on);
+      if (KeyedToolButton *b = bar->button(QString::fromLatin1(key))) {
+        QAction *a = b->action();
+        if (!a->property("plainToolTip").isValid()) a->setProperty("plainToolTip", b->toolTip());
+        const QString plain = a->property("plainToolTip").toString();
+        b->setToolTip(on ? plain : plain + QString::fromUtf8("：") + why);
+        a->setStatusTip(on ? QString() : why);
+        b->setEnabled(on);
+      }
 }
 
 void frmMarcBrowse::MARC_BROWSE_ShowProject(bool blnShow) {

@@ -183,7 +183,9 @@ TEST_P(OrderImport, SourceNumbersAreMadeUniqueWithTheBoxAndFailAsDuplicatesWitho
   const auto res = run(f, again, "NEW2", false);
   EXPECT_EQ(res.imported, 1);
   EXPECT_EQ(res.failed, 1);
-  EXPECT_EQ(questions, QStringList{u8("第1条记录转入失败!是否继续转入?")});
+  // The question names the number that is taken.
+  EXPECT_EQ(questions, QStringList{u8("第1条记录转入失败!（征订号“B1”已经存在）是否继续转入?")});
+  EXPECT_FALSE(askedTexts().contains(u8("征订号重复!")));
   EXPECT_EQ(orderRows("NEW2"), QStringList{"FRESH|~|~|CNY|~"});
   // The failed row left no record behind it.
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE asord_cata_no = 'NEW2'"), 1);
@@ -200,7 +202,7 @@ TEST_P(OrderImport, NoAfterAFailedRowKeepsTheRowsBeforeAndWritesNoWorkload) {
   const auto res = run(f, src);
   EXPECT_EQ(res.outcome, acq::OrderImportResult::Outcome::Stopped);
   EXPECT_EQ(orderRows().size(), 2);
-  EXPECT_EQ(questions, QStringList{u8("第3条记录转入失败!是否继续转入?")});
+  EXPECT_EQ(questions, QStringList{u8("第3条记录转入失败!（征订号“A”已经存在）是否继续转入?")});
   EXPECT_EQ(count("SELECT count(*) FROM wkr_job_qty WHERE job_type = '104'"), 0);
   EXPECT_TRUE(askedTexts().filter(u8("成功转入")).isEmpty());
 }

@@ -489,6 +489,37 @@ TEST_P(OrderWindows, TheParametersHoldTheirLimitsAndCancelWritesNothing) {
   EXPECT_EQ(again.cboDocType->currentIndex(), 1);
 }
 
+// A deadline typed over the prefilled year: the typed key replaces the
+// selection, as it does in every box, and the mask judges what the box will
+// hold.
+TEST_P(OrderWindows, TheDeadlineMaskTypesOverASelection) {
+  acq::OrderImportParams p;
+  frmAutoInImple d(&p);
+  d.show();
+  const QString year = varGetSysValue(1).toString().left(4);
+  ASSERT_EQ(d.txtAsordEndDate->text(), year);
+  struct Case {
+    const char *name;
+    int from, length;  // the selection before typing
+    const char *typed, *result;
+  };
+  const Case cases[] = {
+      {"all of the year", 0, 4, "2031-07-15", "2031-07-15"},
+      {"the last two digits", 2, 2, "99-01-02", "2099-01-02"},
+      {"a month selected in a whole date", 5, 2, "13", "2031-1-15"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.from == 5)
+      d.txtAsordEndDate->setText(QStringLiteral("2031-07-15"));
+    else
+      d.txtAsordEndDate->setText(year);
+    d.txtAsordEndDate->setSelection(c.from, c.length);
+    type(d.txtAsordEndDate, u8(c.typed));
+    EXPECT_EQ(d.txtAsordEndDate->text(), u8(c.result));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The format editor.
 

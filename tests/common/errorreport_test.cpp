@@ -129,6 +129,20 @@ TEST_F(LogTest, ReporterMessageTable) {
        "该索书号已经被相关记录引用!"},
       {ErrExecute, 2292, "ORA-02292: integrity constraint (LIB.FK_MARC_RE_Y) violated", "CM011"},
       {ErrExecute, 942, "ORA-00942: table or view does not exist", "CM012"},
+      // The refusals of the data say what was refused and why.
+      {ErrExecute, 1400,
+       "ORA-01400: cannot insert NULL into (\"LIB\".\"MARC_TRANSFORM\".\"PUBL_CODE\")\n"
+       "(PostgreSQL 23502: null value in column)",
+       "数据库操作失败：必填项“MARC_TRANSFORM.PUBL_CODE”为空。详细情况已写入日志文件。"},
+      {ErrExecute, 1400, "ORA-01400: cannot insert NULL into (\"LIB\".MARC_TRANSFORM.PUBL_CODE)",
+       "数据库操作失败：必填项“MARC_TRANSFORM.PUBL_CODE”为空。详细情况已写入日志文件。"},
+      {ErrExecute, 2291,
+       "ORA-02291: integrity constraint (LIB.FK_MARC_TRANSFORM) violated - parent key not found",
+       "数据库操作失败：所引用的数据不存在（FK_MARC_TRANSFORM）。详细情况已写入日志文件。"},
+      {ErrExecute, 12899, "ORA-12899: value too large for column",
+       "数据库操作失败：内容超出了字段的长度。详细情况已写入日志文件。"},
+      {ErrExecute, 1722, "ORA-01722: invalid number",
+       "数据库操作失败：应为数字的内容不是数字。详细情况已写入日志文件。"},
       {ErrConnect, 0, "could not connect", "与数据库连接失败，启动失败！"},
   };
   for (const ReportCase &c : cases) {

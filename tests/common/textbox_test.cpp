@@ -69,6 +69,29 @@ TEST(TextBox, DateMask) {
   checkMask("##-#", {{"12", 2, 'x', true}});  // no further checks
 }
 
+// A key typed over a selection replaces it: the mask judges the text
+// without the selected characters, with the caret where they began.
+TEST(TextBox, MaskOverASelection) {
+  struct Case {
+    const char *text;
+    int caret, sel;
+    char key;
+    bool passes;
+  } cases[] = {
+      {"2026", 0, 4, '1', true},         // the whole prefilled year
+      {"2026", 0, 4, '3', false},        // the year's first digit still holds
+      {"2026", 2, 2, '9', true},         // its last two digits
+      {"2026-07-15", 5, 2, '1', true},   // a month in a whole date
+      {"2026-07-15", 5, 2, '2', false},  // months begin 0 or 1
+      {"2026-07-15", 0, 10, '2', true},
+      {"2026-07-15", 10, 0, '1', false},  // no selection: the box is full
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(intMaskKeyPress(TextBoxState{u8(c.text), c.caret, c.sel}, c.key, u8("####-##-##")),
+              c.passes ? c.key : 0)
+        << c.text << " caret " << c.caret << " sel " << c.sel << " key " << c.key;
+}
+
 TEST(TextBox, LimitsAndCuts) {
   EXPECT_EQ(intLimitTextKey(u8("abc"), 'd', 3), 0);
   EXPECT_EQ(intLimitTextKey(u8("abc"), 8, 3), 8);

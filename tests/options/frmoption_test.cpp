@@ -43,7 +43,7 @@ using Options = OptionsTest;
 
 TEST_F(Options, CalisDelayTypedOrAbsentIsStoredWithinItsRange) {
   open();
-  EXPECT_EQ(d->txtCalisDelay->text(), "10");
+  EXPECT_EQ(d->txtCalisDelay->text(), "15");  // the default lies in the range it is stored in
   ASSERT_TRUE(ok());
   EXPECT_EQ(fileText("CALIS_delay"), "15");
   for (const auto &[typed, stored] : QList<QPair<QString, QString>>{

@@ -212,9 +212,16 @@ TEST_P(RecordWindowDb, CopyButtonsNeedThePanelRetroModeAndACatalogueRecord) {
         w->subShowRecordAt(row);
         w->CheckCreateItem();
         const bool on = row == 1 && retro && panel;
+        // A greyed button's tip says why.
+        const char *why = row != 1 ? "只有书目记录有复本"
+                          : !retro ? "请先在“文件”菜单中勾选“回溯状态”"
+                          : !panel ? "请先打开业务窗口（Ctrl+P）"
+                                   : "";
         for (KeyedToolBar *bar : {w->tbBrowseWindow, w->tbEditWindow}) {
           EXPECT_EQ(enabled(bar, "AddItem"), on);
           EXPECT_EQ(enabled(bar, "DelItem"), on);
+          const QString plain = bar == w->tbBrowseWindow ? u8("添加复本") : u8("添加复本(Ins...)");
+          EXPECT_EQ(bar->button("AddItem")->toolTip(), on ? plain : plain + u8("：") + u8(why));
         }
       }
   // A toggle on a record that is not the catalogue's changes nothing.

@@ -473,7 +473,7 @@ TEST_F(RecordWindow, AFullRecordIsAskedOfTheTargetThatDeliveredIt) {
   EXPECT_EQ(w->m_iFullMarcTarget, 2);
   EXPECT_FALSE(enabled(w->tbBrowseWindow, "GetFullMarc"));
   EXPECT_TRUE(w->tmrCalisDown->isActive());
-  EXPECT_EQ(w->tmrCalisDown->interval(), 10000);
+  EXPECT_EQ(w->tmrCalisDown->interval(), 15000);  // the default time-out
   // The time-out says so and gives the button back.
   w->tmrCalisDown_Timer();
   EXPECT_FALSE(w->tmrCalisDown->isActive());

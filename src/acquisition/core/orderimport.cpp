@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "acquisition/core/acqbasedata.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
@@ -385,8 +386,16 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
       }
       if (writesOrderRow && orderRow() < 0) {
         tx.rollback();
-        LIB_ReportError();
-        if (!rowFailed(n, QString())) return res;
+        // An order number already taken is named in the question itself.
+        QString reason;
+        if (g_lngErrNo == 1 &&
+            g_strErrText.toUpper().contains(QLatin1String("PK_ASORD_CATA_DETL"))) {
+          reason = u8("（征订号“%1”已经存在）").arg(asordNo);
+          LIB_DB_ClearError();
+        } else {
+          LIB_ReportError();
+        }
+        if (!rowFailed(n, reason)) return res;
         continue;
       }
       committed = tx.commit() < 0 ? -1 : 1;

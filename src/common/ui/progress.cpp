@@ -220,7 +220,10 @@ float clsProgressBar::Value() {
   return frmRate() ? m_rate->value() : 0;
 }
 void clsProgressBar::setValue(float v) {
-  if (frmRate()) m_rate->setValue(v);
+  frmShowRate *w = frmRate();
+  if (!w) return;
+  w->setValue(v);
+  showEstimate(w);
 }
 
 short clsProgressBar::ValueAdd(short step) {
@@ -228,10 +231,14 @@ short clsProgressBar::ValueAdd(short step) {
   if (!w) return 0;
   const float next = w->value() + float(step);
   w->setValue(next >= w->maximum() ? w->maximum() : next);
+  showEstimate(w);
+  return 0;
+}
+
+void clsProgressBar::showEstimate(frmShowRate *w) {
   const qint64 elapsed = (m_clock() - m_startMs) / 1000;
   w->lblRemain->setText(strClockTime(lngRemainSeconds(elapsed, w->maximum(), w->value())));
   w->lblCount->setText(strProgressCount(w->maximum(), w->value()));
-  return 0;
 }
 
 QString clsProgressBar::Title() {

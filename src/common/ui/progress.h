@@ -69,6 +69,7 @@ class clsProgressBar : public QObject {
   float Min();
   void setMin(float v);
   float Value();
+  // Both move the bar and refresh the time left and the count.
   void setValue(float v);
   short ValueAdd(short step);
   QString Title();
@@ -89,6 +90,7 @@ class clsProgressBar : public QObject {
 
  private:
   bool load();
+  void showEstimate(frmShowRate *w);
   QPointer<frmShowRate> m_rate;
   QPointer<QWidget> m_frame;  // the window or the MDI sub-window around it
   QPointer<QObject> m_lockSource;

@@ -87,7 +87,7 @@ int intLimitTextKey(const QLineEdit *box, int key, int maxChars) {
 }
 
 int intMaskKeyPress(const QLineEdit *box, int key, const QString &mask) {
-  return intMaskKeyPress(box->text(), box->cursorPosition(), key, mask);
+  return intMaskKeyPress(orvelt::ui::stateOf(box), key, mask);
 }
 
 void subLimitTextBytes(QLineEdit *box, int maxBytes) {

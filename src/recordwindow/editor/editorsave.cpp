@@ -212,7 +212,7 @@ int frmMarcBrowse::intSaveSteps(int iMode) {
     if (gone()) return -1;
     if (check == -1) {
       snapshot.restore(m_typCurMarc);
-      intShowMsg(QStringLiteral("EBM002"));
+      intShowMsg(QStringLiteral("EBM019"));
       return -1;
     }
     if (check == -2) {

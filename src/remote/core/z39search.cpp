@@ -33,7 +33,7 @@ Z39SearchSettings Z39SearchSettings::fromSettings() {
   s.calisUnicode = v.integer(u"CALIS_UNICODE"_s) == 1;
   s.pyMode = v.integer(u"PyMode"_s);
   s.filterFields = v.text(u"Z3950FilterField"_s);
-  s.delaySeconds = v.contains(u"CALIS_delay"_s) ? v.integer(u"CALIS_delay"_s) : 10;
+  s.delaySeconds = v.contains(u"CALIS_delay"_s) ? v.integer(u"CALIS_delay"_s) : 15;
   if (s.delaySeconds <= 0) s.delaySeconds = 10;
   s.proxyAddress = v.text(u"ProxyAddress"_s);
   s.proxyPort = v.text(u"ProxyPort"_s);

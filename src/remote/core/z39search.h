@@ -58,7 +58,7 @@ struct Z39SearchSettings {
   bool calisUnicode = false;  // CALIS_UNICODE 1
   int pyMode = 0;
   QString filterFields;   // Z3950FilterField
-  int delaySeconds = 10;  // CALIS_delay
+  int delaySeconds = 15;  // CALIS_delay
   bool useProxy = false;  // UseProxy 1, ProxyAddress and ProxyPort given
   QString proxyAddress, proxyPort, proxyUser, proxyPassword;
   static Z39SearchSettings fromSettings();

@@ -71,6 +71,23 @@ TEST(ProgressBar, EstimateFollowsAScriptedClock) {
   EXPECT_FALSE(job.bar->CountVisible());
 }
 
+// Jobs that set the value rather than add steps (the file readers, the
+// order import) get the same time left and count.
+TEST(ProgressBar, ASetValueShowsTheTimeLeftAndTheCount) {
+  Job job;
+  frmShowRate *w = job.bar->frmRate();
+  ASSERT_TRUE(w);
+  job.now = 30000;
+  job.bar->setValue(25);
+  EXPECT_EQ(w->lblRemain->text(), "0:01:30");
+  EXPECT_EQ(w->lblCount->text(), QString::fromUtf8("总计 100条, 现 25条"));
+  EXPECT_EQ(w->prgTime->value(), w->prgTime->maximum() / 4);
+  job.now = 40000;
+  job.bar->setValue(100);
+  EXPECT_EQ(w->lblRemain->text(), "0:00:00");
+  EXPECT_EQ(w->lblCount->text(), QString::fromUtf8("总计 100条, 现 100条"));
+}
+
 TEST(ProgressBar, MaximumOfZeroGivesNoEstimate) {
   Job job;
   job.bar->setMax(0);

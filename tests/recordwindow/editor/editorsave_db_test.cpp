@@ -225,11 +225,11 @@ TEST_P(EditorSave, TheRulesOfASave) {
        .result = -1,
        .yearAsked = 1,
        .pubYear = "OLD"},
-      // The check.
+      // The check: a save that fails it says the record is not saved.
       {.name = "check errors",
        .fault = Fault::NoTitle,
        .result = -1,
-       .messages = {msg("EBM002")},
+       .messages = {u8("记录检查未通过，不能保存！")},
        .pubYear = "OLD"},
       {.name = "ISBN errors only",
        .fault = Fault::BadIsbn,
