@@ -200,7 +200,7 @@ typMarcRecord frmExtMarcTrans::recordAt(int i) {
 }
 
 QString frmExtMarcTrans::recordText(const typMarcRecord &r) const {
-  const QChar shown = QChar(char16_t(g_intSubIdRep));
+  const QChar shown = chrShownSubfieldDelimiter();
   QStringList lines;
   for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
     qsizetype start = 0, length = 0;

@@ -10,6 +10,11 @@
 
 short g_intSubIdRep = 31;
 
+QChar chrShownSubfieldDelimiter() {
+  const QChar rep{char16_t(g_intSubIdRep)};
+  return rep.isPrint() ? rep : QChar(u'\u25BC');
+}
+
 QString strBaseParamFolder() {
   QString folder = varGetSysValue(17).toString();
   if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';

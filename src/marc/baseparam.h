@@ -12,6 +12,11 @@
 // Character code shown in place of the subfield delimiter 0x1F.
 extern short g_intSubIdRep;
 
+// The character a preview (a text box, a list) shows for the delimiter:
+// g_intSubIdRep, or ▼ when that is a control character, as the default 31
+// is, which fonts draw as an empty box.
+QChar chrShownSubfieldDelimiter();
+
 // The base-parameter folder, ending in a separator.
 QString strBaseParamFolder();
 

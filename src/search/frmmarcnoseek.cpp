@@ -17,6 +17,7 @@
 #include "common/windowregistry.h"
 #include "marc/searchpath.h"
 #include "platform/settings.h"
+#include "platform/ui/translations.h"
 #include "platform/ui/twips.h"
 #include "search/core/bookseek.h"
 #include "search/core/matchoper.h"
@@ -232,6 +233,7 @@ void frmMarcNoSeek::layoutControls() {
     for (QDateEdit *d : {dtpInDate[size_t(i)], dtpCataDate[size_t(i)]}) {
       d->setCalendarPopup(true);
       d->setDisplayFormat(u"yyyy-MM-dd"_s);
+      d->setLocale(orvelt::ui::interfaceLocale());
     }
   }
 

@@ -28,6 +28,7 @@
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/translations.h"
 #include "statistics/frmprtindate.h"
 
 namespace orvelt::statistics {
@@ -76,6 +77,7 @@ frmMarcInDate::frmMarcInDate(QWidget *parent) : QWidget(parent) {
     DTPicker1[i] = new QDateEdit(this);
     DTPicker1[i]->setCalendarPopup(true);
     DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTPicker1[i]->setLocale(orvelt::ui::interfaceLocale());
   }
   txtCallNo = new QLineEdit(this);
   txtCallNo->setToolTip(u8("可以使用“,”和“~”符号输入多个类。"));

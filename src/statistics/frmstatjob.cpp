@@ -11,6 +11,7 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/translations.h"
 #include "statistics/logquery.h"
 
 namespace orvelt::statistics {
@@ -57,6 +58,8 @@ frmStatJob::frmStatJob(QWidget *parent) : QDialog(parent) {
 
   calJob = new QCalendarWidget(this);
   calJob->setObjectName(QStringLiteral("calJob"));
+  calJob->setLocale(orvelt::ui::interfaceLocale());
+  calJob->setFirstDayOfWeek(orvelt::ui::interfaceLocale().firstDayOfWeek());
   fraStatType = new QGroupBox(this);
   fraStatType->setObjectName(QStringLiteral("fraStatType"));
   auto *types = new QHBoxLayout(fraStatType);

@@ -11,6 +11,7 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
+#include "platform/ui/translations.h"
 
 namespace orvelt::statistics {
 namespace {
@@ -42,6 +43,7 @@ LogWindow::LogWindow(QWidget *owner, const QString &caption, const QString &name
     DTPicker1[i]->setProperty("index", i);
     DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DTPicker1[i]->setCalendarPopup(true);
+    DTPicker1[i]->setLocale(orvelt::ui::interfaceLocale());
     DTPicker1[i]->setDate(QDate::currentDate());
   }
   auto list = [this](const char *objName) {

@@ -165,7 +165,10 @@ TEST_P(OrderWindows, RowsArePreviewedAndTheRowBoxTakesNumbers) {
   shot(w.get(), "frmAsordAutoIn-preview");
   EXPECT_EQ(w->txtIndex->text(), "1");
   EXPECT_FALSE(w->cmdPrev->isEnabled());
-  EXPECT_TRUE(w->txtMarc->toPlainText().contains(QString(QChar(0x1F)) + "a978-1"));
+  // The delimiter shows as a mark, not as the box a font draws for 0x1F.
+  EXPECT_TRUE(w->txtMarc->toPlainText().contains(u8("▼a978-1")))
+      << w->txtMarc->toPlainText().toStdString();
+  EXPECT_FALSE(w->txtMarc->toPlainText().contains(QChar(0x1F)));
   EXPECT_TRUE(w->txtMarc->toPlainText().contains("\n100"));
 
   struct Case {
@@ -190,7 +193,7 @@ TEST_P(OrderWindows, RowsArePreviewedAndTheRowBoxTakesNumbers) {
   QTest::mouseClick(w->cmdFirst, Qt::LeftButton);
   QTest::mouseClick(w->cmdNext, Qt::LeftButton);
   // The replacement shows in place of the value.
-  EXPECT_TRUE(w->txtMarc->toPlainText().contains(QString(QChar(0x1F)) + u8("a替换")));
+  EXPECT_TRUE(w->txtMarc->toPlainText().contains(u8("▼a替换")));
   // 转入取消 closes the source and returns to choosing.
   QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
   EXPECT_FALSE(w->m_source.rstAsord);

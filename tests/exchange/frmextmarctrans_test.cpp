@@ -180,6 +180,13 @@ TEST_P(ImportWindows, AFileIsReadBrowsedStoredAndItsBatchDeleted) {
   const QStringList lines = w->txtMarc->toPlainText().split('\n');
   EXPECT_EQ(lines.value(0), "001F1");
   EXPECT_EQ(lines.value(2), u8("2001 $a采访书名1$Acai fang"));
+  // With the default display code, a control character, the delimiter
+  // shows as a mark, not as the box a font draws for 0x1F.
+  g_intSubIdRep = 31;
+  w->spdBatch_Click(1, 1);
+  EXPECT_EQ(w->txtMarc->toPlainText().split('\n').value(2), u8("2001 ▼a采访书名1▼Acai fang"));
+  g_intSubIdRep = '$';
+  w->spdBatch_Click(1, 1);
   shot(w, "frmExtMarcTrans");
   enter("0");
   EXPECT_EQ(w->currentIndex(), 0);

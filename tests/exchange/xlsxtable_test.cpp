@@ -2,6 +2,8 @@
 // rules, and a target that holds what it held before whenever a run does
 // not finish.
 
+#include <sys/stat.h>
+
 #include "exchange/core/xlsxtable.h"
 #include "exportfixture.h"
 #include "support/readonlypath.h"
@@ -38,6 +40,32 @@ TEST(XlsxTable, EveryCellIsTextUnderItsTitle) {
   EXPECT_EQ(rows[3][1], "1e5");
   EXPECT_EQ(rows[3][2], "  blanks  ");
   EXPECT_EQ(leftovers(dir), QStringList{"t.xlsx"});
+}
+
+// A workbook is readable by the others a PDF is readable by: the umask
+// decides, not the temporary name it was written under.
+TEST(XlsxTable, AWorkbookHasThePermissionsOfAPlainFile) {
+  QTemporaryDir dir;
+  for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = ::umask(mask);
+    const QString file = dir.filePath(QStringLiteral("p%1.xlsx").arg(mask));
+    const QString plain = dir.filePath(QStringLiteral("p%1.pdf").arg(mask));
+    QFile pdf(plain);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    ex::XlsxTable t(file, "S");
+    ASSERT_TRUE(t.open({"A"}));
+    ASSERT_TRUE(t.addRow({"1"}));
+    ASSERT_TRUE(t.close()) << t.errorString().toStdString();
+    ::umask(before);
+    struct stat book {
+    }, other{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &book), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(plain).constData(), &other), 0);
+    EXPECT_EQ(book.st_mode & 0777, other.st_mode & 0777);
+    EXPECT_EQ(book.st_mode & 0777, 0666 & ~mask);
+  }
 }
 
 TEST(XlsxTable, SheetNamesAreChecked) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include "common/codetables.h"
 #include "common/db.h"
@@ -577,6 +578,19 @@ class WorkloadDb : public StatisticsDb {
     return -1;
   }
 };
+
+// The calendar speaks the interface's language on a system of another.
+TEST_P(WorkloadDb, TheCalendarNamesMonthsAndDaysInChinese) {
+  const QLocale system;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  frmStatJob *w = open();
+  QLocale::setDefault(system);
+  EXPECT_EQ(w->calJob->locale().language(), QLocale::Chinese);
+  EXPECT_EQ(w->calJob->firstDayOfWeek(), Qt::Monday);
+  auto *month = w->calJob->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->text(), u8("五月"));
+}
 
 TEST_P(WorkloadDb, TotalsByYearMonthDayAndPeriod) {
   run("INSERT INTO wkr_job_qty (job_type, wkr_no_f, oper_date, kind, volume, amount) VALUES "

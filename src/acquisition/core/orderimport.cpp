@@ -90,7 +90,7 @@ bool blnMapSourceRow(const ImportFormat &format, const tablefiles::Recordset &so
 }
 
 QString strPreviewText(const typMarcRecord &record) {
-  const QChar shown = QChar(ushort(g_intSubIdRep));
+  const QChar shown = chrShownSubfieldDelimiter();
   QStringList lines;
   for (const auto &f : marc::marcRowsFromRecord(record, shown)) lines << f.strTag + f.strInd + f.strData;
   return lines.join(QStringLiteral("\r\n"));

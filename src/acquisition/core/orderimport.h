@@ -92,7 +92,8 @@ bool blnMapSourceRow(const ImportFormat &format, const tablefiles::Recordset &so
 QString strMissingColumn(const ImportFormat &format, const tablefiles::Recordset &source);
 
 // The preview's text of a record: one line per field in directory order,
-// the tag and its data, 0x1F shown as g_intSubIdRep; lines joined by CR LF.
+// the tag and its data, 0x1F shown as chrShownSubfieldDelimiter(); lines
+// joined by CR LF.
 QString strPreviewText(const typMarcRecord &record);
 // The current row as the preview's record (no document type): 0, or -1
 // when the source lacks a column or the record cannot be built.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <xlsxwriter.h>
 
 namespace orvelt::exchange {
@@ -183,6 +185,12 @@ bool XlsxBook::close() {
     QFile::remove(m_temp);
     return fail(QStringLiteral("写入文件 %1 失败：%2").arg(m_name, lxwText(e)));
   }
+  // The temporary name was made for the owner alone; the workbook gets the
+  // permissions of any file the program writes (the PDFs): all the umask
+  // leaves of read and write.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(QFile::encodeName(m_temp).constData(), 0666 & ~mask);
   // rename(2) puts the whole file in the old one's place in one step.
   if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_name).constData()) !=
       0) {

@@ -311,7 +311,7 @@ void frmClsManAuthorModal::showRecord(const typMarcRecord &record) {
   vsfBM->setTextMatrix(1, 0, strFieldName(QStringLiteral("hdr"), record));
   vsfBM->setTextMatrix(1, 3, record.strLeader);
   subResetFieldCursor();
-  const QChar shown = QChar(char16_t(g_intSubIdRep));
+  const QChar shown = chrShownSubfieldDelimiter();
   for (int i = 0; i < record.intFieldCount && i < record.arrDir.size(); ++i) {
     const QString tag = record.arrDir[i].strTag;
     QString text = strGetNextField(record, tag);

@@ -9,10 +9,14 @@ QString qtTranslationsFolder() {
   return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
+QLocale interfaceLocale() {
+  return QLocale(QLocale::Chinese, QLocale::China);
+}
+
 std::unique_ptr<QTranslator> qtChineseTranslations() {
   auto t = std::make_unique<QTranslator>();
-  if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-               QStringLiteral("_"), qtTranslationsFolder()))
+  if (!t->load(interfaceLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+               qtTranslationsFolder()))
     return nullptr;
   return t;
 }

@@ -236,7 +236,9 @@ TEST_P(Browser, RecordAndCopies) {
   ASSERT_EQ(w->vsfBM->rows(), 5);
   EXPECT_TRUE(w->vsfBM->isRowHidden(0));
   EXPECT_EQ(w->vsfBM->textMatrix(1, 3).size(), 24);
-  const QString mark = QString(QChar(char16_t(g_intSubIdRep)));
+  // The default display code is a control character: a mark shows instead.
+  ASSERT_EQ(g_intSubIdRep, 31);
+  const QString mark = QString::fromUtf8("▼");
   EXPECT_EQ(QStringList({w->vsfBM->textMatrix(2, 1), w->vsfBM->textMatrix(2, 2),
                          w->vsfBM->textMatrix(2, 3)}),
             (QStringList{"001", "", "0000000001"}));
