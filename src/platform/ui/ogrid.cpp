@@ -1014,6 +1014,20 @@ OGrid::OGrid(QWidget *parent) : QTableView(parent), m_model(new OGridModel(this)
   verticalHeader()->hide();
   m_model->canEdit = nullptr;
   connect(m_model, &OGridModel::layoutReapplyNeeded, this, &OGrid::reapplyLayout);
+  // Qt's header repaints a changed section at its place before scrolling:
+  // in a scrolled grid the fixed cell changed kept its old text on the
+  // screen. The place it is shown at is painted again too.
+  connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+          [this](Qt::Orientation o, int first, int last) {
+            QHeaderView *h = o == Qt::Vertical ? verticalHeader() : horizontalHeader();
+            if (!h->isVisible() || first < 0 || last >= h->count()) return;
+            const int from = h->sectionViewportPosition(first);
+            const int to = h->sectionViewportPosition(last) + h->sectionSize(last);
+            const QRect r = o == Qt::Vertical
+                                ? QRect(0, from, h->viewport()->width(), to - from)
+                                : QRect(from, 0, to - from, h->viewport()->height());
+            h->viewport()->update(r.normalized());
+          });
   // A press on a header is a press on a fixed cell.
   horizontalHeader()->viewport()->installEventFilter(this);
   verticalHeader()->viewport()->installEventFilter(this);

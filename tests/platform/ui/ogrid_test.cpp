@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -1064,3 +1065,53 @@ TEST(OGridCells, CheckBoxesTickByClickAndSpacePicturesReportClicksNeitherTakesTy
   EXPECT_EQ(g.colCellKind(1), OGrid::CellKind::Text);
   EXPECT_TRUE(g.startEdit(3, 1));
 }
+
+namespace {
+
+// The regions painted on a widget, gathered while it lives.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget *w) { w->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent *>(e)->region();
+    return false;
+  }
+};
+
+// A label of the fixed column changed while the grid is scrolled: the
+// label's own place on the screen is painted again, not the place it
+// would have unscrolled (the record window's field names).
+TEST(OGrid, AChangedLabelOfAScrolledGridIsPaintedAgainWhereItIs) {
+  OGrid g;
+  g.resize(400, 300);
+  g.setCols(2);
+  g.setRows(201);
+  g.setFixedRows(1);
+  g.setFixedCols(1);
+  for (int r = 1; r < 201; ++r) {
+    g.setTextMatrix(r, 0, QStringLiteral("name %1").arg(r));
+    g.setTextMatrix(r, 1, QStringLiteral("data %1").arg(r));
+  }
+  g.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  const int row = g.rowAt(g.viewport()->height() / 2) + 1;  // the grid's row, fixed row first
+  ASSERT_GT(row, 20);
+  QHeaderView *side = g.verticalHeader();
+  const int y = side->sectionViewportPosition(row - 1);
+  const QRect label(0, y, side->viewport()->width(), side->sectionSize(row - 1));
+  ASSERT_TRUE(side->viewport()->rect().contains(label.center()));
+
+  PaintLog log(side->viewport());
+  g.setTextMatrix(row, 0, QStringLiteral("changed"));
+  QApplication::processEvents();
+  EXPECT_TRUE(log.painted.contains(label.center()))
+      << "painted " << log.painted.boundingRect().y() << ".."
+      << log.painted.boundingRect().bottom() << ", label at " << y;
+}
+
+}  // namespace
