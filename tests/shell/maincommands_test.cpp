@@ -217,7 +217,8 @@ TEST_F(Commands, OverTheWindowLimitOnlyTheMarkedOpenersRefuse) {
   EXPECT_EQ(rec.log, (QStringList{"showBookSearch(2)", "open:【MARC】规范记录", "chooseMarcKind",
                                   "open:【MARC】文件-" + orvelt::settings().text("MarcFilePath"),
                                   "chooseOpenFile:打开MARC文件(请注意选择适当的编码)|"
-                                  "GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*",
+                                  "GBK编码文件(*.*)|*.*|Unicode编码文件(*.*)|*.*|"
+                                  "MARC-8编码USMARC文件(*.*)|*.*|Latin-1编码USMARC文件(*.*)|*.*",
                                   "chooseMarcKind", "open:【MARC】文件-/tmp/a.iso",
                                   "openWorkSpace"}));
   EXPECT_TRUE(boxes().isEmpty());
