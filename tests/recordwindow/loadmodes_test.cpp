@@ -230,8 +230,8 @@ TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {
     }
     EXPECT_EQ(ids.join(u' '), c.count == 3 ? "B1 B2 B3" : "B1 B2 B3 B4");
   }
-  // Each bad record went to the daily log with its text.
-  EXPECT_EQ(logText().count(u8("MARC错误|") + kBad.chopped(1)), 3);
+  // Each bad record read went to the daily log with its text (one, two, two).
+  EXPECT_EQ(logText().count(u8("MARC错误|") + kBad.chopped(1)), 5);
 }
 
 TEST_F(LoadModes, AFileThatCannotBeReadSaysWhichAndWhy) {

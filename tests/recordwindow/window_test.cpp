@@ -68,7 +68,13 @@ TEST_F(RecordWindow, ToolbarsAreBuiltFromTheirTables) {
       EXPECT_EQ(button->style(), d.style);
       EXPECT_EQ(button->caption(), u8(d.text));
       const bool browse = b.bar == w->tbBrowseWindow;
-      EXPECT_EQ(button->toolTip(), browse && second.contains(d.key) ? second[d.key] : u8(d.text));
+      const QString tip = browse && second.contains(d.key) ? second[d.key] : u8(d.text);
+      // A greyed copy button says why after its own tip.
+      const QString key = QString::fromLatin1(d.key);
+      if ((key == "AddItem" || key == "DelItem") && !button->action()->isEnabled())
+        EXPECT_TRUE(button->toolTip().startsWith(tip + u8("："))) << button->toolTip().toStdString();
+      else
+        EXPECT_EQ(button->toolTip(), tip);
       EXPECT_EQ(button->picture(), QString::fromLatin1(d.picture));
       if (*d.picture) {
         EXPECT_TRUE(w->ilsMain.contains(d.picture));
