@@ -168,12 +168,13 @@ QString strEightBitSample(const QByteArray &bytes) {
   return gbk::decode(bytes.mid(from, to - from));
 }
 
-QString strEightBitQuestion(const QString &sample) {
-  return QString::fromUtf8(
-             "Q文件中的USMARC记录不像是GBK编码（“%1”），可能是MARC-8或Latin-1编码，"
-             "按GBK读取会改变其中的字母。\r\n是否仍按GBK编码读取？"
-             "（选“取消”，再打开文件时可选MARC-8或Latin-1编码。）")
-      .arg(sample);
+QString strEightBitQuestion(const QString &sample, bool setsOffered) {
+  QString q = QString::fromUtf8(
+                  "Q文件中的USMARC记录不像是GBK编码（“%1”），可能是MARC-8或Latin-1编码，"
+                  "按GBK读取会改变其中的字母。\r\n是否仍按GBK编码读取？")
+                  .arg(sample);
+  if (setsOffered) q += QString::fromUtf8("（选“取消”，再打开文件时可选MARC-8或Latin-1编码。）");
+  return q;
 }
 
 }  // namespace orvelt::marc

@@ -36,6 +36,7 @@ bool blnLooksEightBit(const QByteArray &bytes);
 // "" when the bytes show none.
 QString strEightBitSample(const QByteArray &bytes);
 // The question of a reading that met such a record: go on reading as GBK?
-QString strEightBitQuestion(const QString &sample);
+// setsOffered: the dialog the file came from offers MARC-8 and Latin-1.
+QString strEightBitQuestion(const QString &sample, bool setsOffered = true);
 
 }  // namespace orvelt::marc

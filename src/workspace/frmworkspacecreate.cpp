@@ -16,6 +16,7 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
+#include "marc/eightbitmarc.h"
 #include "workspace/core/builtinqueries.h"
 #include "workspace/core/marcfilefill.h"
 #include "workspace/core/typedstatement.h"
@@ -51,6 +52,11 @@ class FillHost final : public ws::MarcFillHost {
   bool stopped() override { return !m_d.cmdStop->isEnabled(); }
   void progress(const QString &line) override { m_d.lblProgress->setText(line); }
   bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("SBM003")) == 1; }
+  // This dialog reads GBK or UTF-16 only: Cancel leaves the file to the
+  // record window, which reads MARC-8 and Latin-1.
+  bool goOnAsGbk(const QString &sample) override {
+    return intShowMsg(orvelt::marc::strEightBitQuestion(sample, false)) == 1;
+  }
   void summary(const QString &text) override {
     m_d.lblProgress->setText(text);
     intShowMsg(QStringLiteral("I") + text);

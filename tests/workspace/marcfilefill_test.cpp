@@ -13,6 +13,7 @@
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marcload.h"
+#include "support/eightbitrecords.h"
 #include "workspace/core/marcfilefill.h"
 
 using namespace wstest;
@@ -29,9 +30,15 @@ struct Host : ws::MarcFillHost {
     ++questions;
     return questions != cancelAt;
   }
+  bool goOnAsGbk(const QString &sample) override {
+    samples << sample;
+    return asGbk;
+  }
   void summary(const QString &text) override { summaries << text; }
   void openLog(const QString &path) override { opened << path; }
   std::function<bool()> stop;
+  bool asGbk = true;
+  QStringList samples;
   int cancelAt = -1;
   int questions = 0;
   int eventCalls = 0;
@@ -248,6 +255,32 @@ TEST_P(MarcFill, Utf16AndUsmarcRecordsAreStoredInGbkWidthsWithTheirQuestionMarks
   EXPECT_EQ(strGetNextSubField(us, "020a"), "  0-19-1");
   EXPECT_EQ(us.strMarcType, "U");
   EXPECT_EQ(us.strLangCode, "ENG");
+}
+
+// A USMARC file of Latin-1 filled as GBK would store changed letters:
+// asked once, at its first record; Cancel stores none, OK reads on as GBK.
+TEST_P(MarcFill, AnEightBitUsmarcFileReadAsGbkIsAskedAboutBeforeItsFirstRecordIsStored) {
+  QByteArray bytes;
+  for (int n = 1; n <= 3; ++n) bytes += eightbit::book(n, eightbit::kTitleLatin1) + "\r\n";
+  const QString path = file(bytes, "latin1.iso");
+  host.asGbk = false;
+  ws::MarcFillResult r = run(path, false, "U", u8("拒绝"));
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  ASSERT_EQ(host.samples.size(), 1);
+  EXPECT_TRUE(host.samples[0].contains(gbk::decode(eightbit::kTitleLatin1)))
+      << host.samples[0].toStdString();
+  EXPECT_EQ(r.imported, 0);
+  EXPECT_TRUE(members(u8("拒绝")).isEmpty());
+
+  host = Host();
+  r = run(path, false, "U", u8("照读"));
+  EXPECT_EQ(host.samples.size(), 1);
+  EXPECT_EQ(r.imported, 3);
+  // CNMARC files and UTF-16 ones are not asked about.
+  host = Host();
+  r = run(file(gbkLine({recordText(u8("中文"))}), "cn.iso"), false, "C", u8("中文"));
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_TRUE(host.samples.isEmpty());
 }
 
 TEST_P(MarcFill, FilesThatCannotBeOpenedCreateNothingAndAFailedMemberEndsTheImport) {

@@ -11,6 +11,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/rights.h"
+#include "marc/eightbitmarc.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
@@ -243,6 +244,7 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
   PieceReader reader(input, req.unicode);
   QByteArray piece;
   bool cut = false;
+  bool eightBitAsked = false;
   for (;;) {
     if (clock.elapsed() - lastEvents >= kEventsMs) {
       lastEvents = clock.elapsed();
@@ -282,6 +284,12 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
       log.writeLine(u8("marc错误|") + text);
       if (!host.goOnAfterBadRecord()) break;
       continue;
+    }
+    // A USMARC record of MARC-8 or Latin-1 reads as GBK without a byte
+    // refused, its letters changed: asked once, before it is stored.
+    if (us && !req.unicode && !eightBitAsked && marc::blnLooksEightBit(piece)) {
+      eightBitAsked = true;
+      if (!host.goOnAsGbk(marc::strEightBitSample(piece))) break;
     }
     subResetFieldCursor();
     r.strMarcNo.clear();

@@ -38,6 +38,10 @@ class MarcFillHost {
   virtual void progress(const QString &line) = 0;
   // SBM003 after a record that does not parse: true goes on.
   virtual bool goOnAfterBadRecord() = 0;
+  // The first USMARC record of a GBK file whose bytes look like an 8-bit
+  // character set (marc/eightbitmarc.h), with the word that shows it: true
+  // reads on as GBK, false ends the import before that record.
+  virtual bool goOnAsGbk(const QString &sample) = 0;
   // The end's text, the progress line and a message alike.
   virtual void summary(const QString &text) = 0;
   // The log, opened with the program the system has for it; not waited for.
