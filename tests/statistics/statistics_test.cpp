@@ -309,7 +309,7 @@ TEST_P(StatisticsDb, TheMenuSearchShowsTheWorkersOwnRowsOnly) {
 TEST_P(StatisticsDb, AnEmptyHeadSearchesEveryWorkerAndBusiness) {
   frmLogSearch *w = search("");
   EXPECT_EQ(w->cboType->currentIndex(), 0);
-  EXPECT_EQ(w->cboTypeDetail->count(), 1 + 25 + 3);
+  EXPECT_EQ(w->cboTypeDetail->count(), 1 + 27 + 3);  // the work spaces' two types among them
   EXPECT_TRUE(w->cboWkr->isEnabled());
   EXPECT_EQ(w->cboWkr->currentIndex(), 0);
   EXPECT_EQ(w->cboWkr->count(), 1 + 3 + 11);
@@ -582,11 +582,15 @@ class WorkloadDb : public StatisticsDb {
 // The calendar speaks the interface's language on a system of another.
 TEST_P(WorkloadDb, TheCalendarNamesMonthsAndDaysInChinese) {
   const QLocale system;
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // A system whose weeks start on another day than China's.
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const Qt::DayOfWeek chinese = QLocale(QLocale::Chinese, QLocale::China).firstDayOfWeek();
+  ASSERT_NE(german.firstDayOfWeek(), chinese);
+  QLocale::setDefault(german);
   frmStatJob *w = open();
   QLocale::setDefault(system);
   EXPECT_EQ(w->calJob->locale().language(), QLocale::Chinese);
-  EXPECT_EQ(w->calJob->firstDayOfWeek(), Qt::Monday);
+  EXPECT_EQ(w->calJob->firstDayOfWeek(), chinese);
   auto *month = w->calJob->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
   ASSERT_TRUE(month);
   EXPECT_EQ(month->text(), u8("五月"));
