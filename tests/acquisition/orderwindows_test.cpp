@@ -289,7 +289,7 @@ TEST_P(OrderWindows, AStoppedRunLetsTheNextFileBeChosenAndImported) {
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // the duplicate's report
   ScriptedPrompter::instance().answer(orvelt::AnswerNo);  // do not go on
   QTest::mouseClick(w->cmdOK, Qt::LeftButton);
-  EXPECT_TRUE(askedTexts().contains(u8("第2条记录转入失败!是否继续转入?")))
+  EXPECT_TRUE(askedTexts().contains(u8("第2条记录转入失败!（征订号“A”已经存在）是否继续转入?")))
       << askedTexts().join(u'|').toStdString();
   EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl"), 1);
   EXPECT_FALSE(w->cmdOK->isEnabled());
