@@ -264,9 +264,23 @@ DbStatement parsedText(const QString &sql) {
   return st;
 }
 
+// A statement text holding a NUL or half of a surrogate pair is refused: SQLite would
+// read it only up to a NUL, and PostgreSQL refuses it with a message of its
+// own.
+bool refuseUnstorableText(const QString &statement, int kind, const QString &routine) {
+  const QString cause = strUnstorableText(statement);
+  if (cause.isEmpty()) return false;
+  failText(kind, 29275,
+           QStringLiteral("ORA-29275: partial multibyte character\n(the statement holds %1)")
+               .arg(cause),
+           routine);
+  return true;
+}
+
 int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
   LIB_DB_ClearError();
   if (!s_conn) return notConnected(ErrExecute, routine);
+  if (refuseUnstorableText(statement, ErrExecute, routine)) return -1;
   QString sql = statement.trimmed();
   if (quoteMode == 1) sql = strBlankEmptyLiterals(sql);
   DbStatement st = parsedText(sql);
@@ -645,9 +659,11 @@ int LIB_DB_Select(const QString &statement, typSelectResult &result) {
 int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int maxRecords) {
   QString inner = statement.trimmed();
   while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
-  return LIB_DB_Select(QStringLiteral("SELECT * FROM (%1) first_rows LIMIT %2")
-                           .arg(inner)
-                           .arg(std::max(0, maxRecords)),
+  // Joined, not arg()-chained: a "%1" in the statement's own literals is
+  // the searched text, never a place for the limit.
+  return LIB_DB_Select(QStringLiteral("SELECT * FROM (") + inner +
+                           QStringLiteral(") first_rows LIMIT ") +
+                           QString::number(std::max(0, maxRecords)),
                        result);
 }
 
@@ -656,6 +672,7 @@ int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
   toSelectResult(std::move(texts), result, keepBlanks);
@@ -667,6 +684,7 @@ int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
   toSelectTexts(std::move(texts), result, keepBlanks);
@@ -677,6 +695,7 @@ int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result)
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTextsReadOnly(statement, texts)) return failWith(ErrSelect, routine);
   toSelectTexts(std::move(texts), result, {});

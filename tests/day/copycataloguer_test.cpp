@@ -938,7 +938,9 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
             text += wd.text;
             ++found;
           }
-        if (l == 0) EXPECT_GT(found, 0) << "page " << page + 1 << " line 1 of " << label.intEntry;
+        if (l == 0) {
+          EXPECT_GT(found, 0) << "page " << page + 1 << " line 1 of " << label.intEntry;
+        }
         EXPECT_EQ(noDigits(text), noDigits(call.arrLines[l]))
             << "page " << page + 1 << " line " << l + 1 << " of " << label.intEntry;
       }

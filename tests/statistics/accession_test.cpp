@@ -208,6 +208,43 @@ TEST_P(AccessionDb, CallNumbersNarrowTheCopies) {
   }
 }
 
+// A backslash typed in the call-number box is itself on both backends; "%"
+// stays a wildcard and "%2" is searched for as typed.
+TEST_P(AccessionDb, TypedCallNumbersMatchAsTyped) {
+  const char *extra[][2] = {{"S0001", "AB\\"}, {"S0002", "AB\\1"}, {"S0003", "AB1"},
+                            {"S0004", "AB\\\\"}, {"S0005", "AB%2X"}, {"S0006", "AB30001X"}};
+  for (const auto &e : extra)
+    run("INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, price, dis_location, resp_wkr, "
+        "in_date, bar_code) VALUES (" +
+        strSqlQuote(e[0]) + ", '0000000003', " + strSqlQuote(e[1]) +
+        ", 1, '01001', '0007', '2024-05-02', " + strSqlQuote(e[0]) + ")");
+  const struct {
+    const char *typed;
+    QSet<QString> expected;
+  } cases[] = {
+      {"AB\\", set({"S0001", "S0002", "S0004"})},
+      {"AB\\1", set({"S0002"})},
+      {"AB\\\\", set({"S0004"})},
+      {"AB%2", set({"S0005"})},
+      {"AB%1", set({"S0002", "S0003", "S0006"})},
+  };
+  for (const auto &c : cases) {
+    AccessionChoice ch = period();
+    ch.callNo = c.typed;
+    EXPECT_EQ(copies(ch), c.expected) << c.typed;
+    // The window's own statement text finds the same.
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_SelectAtMost("SELECT prop_no FROM indi_acct WHERE " +
+                                      strPiecesText(callNoRangeCond("indi_acct", c.typed)),
+                                  r, 30001),
+              0)
+        << g_strErrText.toStdString();
+    QSet<QString> got;
+    for (int i = 0; i < r.lngRecordCount; ++i) got << r.text(0, i);
+    EXPECT_EQ(got, c.expected) << c.typed;
+  }
+}
+
 TEST_P(AccessionDb, ChoicesNarrowTheCopies) {
   const struct {
     const char *what;

@@ -6,6 +6,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
@@ -200,7 +201,7 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
   // not read.
   const QString prefix = callNo + opt.callNoSplit;
   DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no = ");
-  st.text(callNo).append(u" OR call_no like ").text(prefix + u'%');
+  st.text(callNo).append(u" OR call_no like ").like(likePattern(prefix, LikeWildcards::Kept));
   typSelectTexts found;
   if (LIB_DB_SelectTexts(st, found) != 0) {
     // The insert meets the duplicate, if there is one, and logs it.
@@ -403,7 +404,7 @@ QString strNewOrderCheckNo(AcceptRecord &rec, const QString &orderNo) {
   exact.text(first);
   if (LIB_DB_Select(exact, r) == 0 && r.lngRecordCount == 0) return first;
   DbStatement like = DbStatement::sql(u"SELECT asord_no FROM order_check WHERE asord_no like ");
-  like.text(orderNo + u'%');
+  like.like(likePattern(orderNo, LikeWildcards::Kept));
   r = typSelectResult();
   if (LIB_DB_Select(like, r) != 0 || r.lngRecordCount == 0) {
     rec.orderSeq = 1;
@@ -428,7 +429,8 @@ QString strOrderMarcSqlByIsbn(const AcceptRecord &rec, const QString &isbn, cons
   if (!alt.isEmpty())
     s += QStringLiteral(" (SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = '05' ") +
          QStringLiteral(" AND (marc_idx_cont = ") + strSqlQuote(isbn) +
-         QStringLiteral("OR marc_idx_cont LIKE ") + strSqlQuote(alt + u'%') + QStringLiteral(") )");
+         QStringLiteral("OR marc_idx_cont LIKE ") + strSqlLike(likePattern(alt, LikeWildcards::Kept)) +
+         QStringLiteral(") )");
   else
     s += QStringLiteral(" (SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = '05' AND "
                         "marc_idx_cont = ") +

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "acquisition/core/acqbasedata.h"
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
@@ -133,12 +134,8 @@ QString strMakeAsordNoUnique(const QString &text, bool *ok) {
   if (ok) *ok = true;
   // The prefix as a pattern of itself: its wildcards stand for themselves,
   // and the comparison below is exact whatever the backend's LIKE does.
-  QString pattern = text;
-  pattern.replace(u'\\', QStringLiteral("\\\\"));
-  pattern.replace(u'%', QStringLiteral("\\%"));
-  pattern.replace(u'_', QStringLiteral("\\_"));
   DbStatement st = DbStatement::sql(u"SELECT asord_no FROM asord_cata_detl WHERE asord_no LIKE ");
-  st.text(pattern + u'%').append(u" ESCAPE '\\'");
+  st.like(likePattern(text, LikeWildcards::Literal));
   typSelectResult r;
   if (LIB_DB_Select(st, r) < 0) {
     if (ok) *ok = false;

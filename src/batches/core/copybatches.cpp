@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/dblike.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -106,7 +107,7 @@ int intListBatches(BatchKind kind, const BatchListOptions &options, QVector<Batc
   const QString prefix = options.prefix.trimmed();
   bool where = false;
   if (!prefix.isEmpty()) {
-    st.append(u" WHERE move_batch LIKE ").text(prefix + u'%');
+    st.append(u" WHERE move_batch LIKE ").like(likePattern(prefix, LikeWildcards::Kept));
     where = true;
   }
   if (options.recentOnly) {
@@ -363,7 +364,7 @@ int intListArchive(ArchiveDirection direction, const QString &prefix, QStringLis
   DbStatement st = DbStatement::sql(QStringLiteral("SELECT DISTINCT move_batch FROM %1 WHERE "
                                                    "move_batch LIKE ")
                                         .arg(tableOf(direction, true)));
-  st.text(prefix + u'%').append(u" ORDER BY move_batch");
+  st.like(likePattern(prefix, LikeWildcards::Kept)).append(u" ORDER BY move_batch");
   typSelectResult r;
   if (select(st, r) < 0) return -1;
   names.clear();
