@@ -15,7 +15,8 @@
 #include <malloc.h>
 #include <xlsxwriter.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator does not answer mallinfo2.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "platform/gbk.h"
@@ -148,7 +149,7 @@ TEST(TextFiles, AFirstLineOfNamesIsNoRowWhenTheFormatSaysSo) {
     QByteArray bytes;
     QStringList rows;
   };
-  TextFormat csv = format(1, ",", {{u8("征订号"), 0}, {u8("定价"), 0}});
+  TextFormat csv = format(1, ",", {{"征订号", 0}, {"定价", 0}});
   csv.colNameHeader = true;
   TextFormat fixed = format(0, nullptr, {{"a", 4}, {"b", 4}});
   fixed.colNameHeader = true;
