@@ -279,7 +279,7 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(poll.isActive()) << "the import ended before the fault";
   EXPECT_FALSE(boxes().isEmpty()) << "the failure was not reported";
-  EXPECT_FALSE(boxes().contains(QStringLiteral("ICM002")));
+  EXPECT_FALSE(boxes().contains(u8("处理完毕！")));
   for (QWidget *top : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<frmShowRate *>(top) && top->isVisible()) << "progress left open";
   EXPECT_TRUE(w->isEnabled());
@@ -313,7 +313,7 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
                                   .arg(stored)
                                   .arg(stored + 1))
       << boxes().join('|').toStdString();
-  EXPECT_TRUE(boxes().contains(QStringLiteral("ICM002"))) << boxes().join('|').toStdString();
+  EXPECT_TRUE(boxes().contains(u8("处理完毕！"))) << boxes().join('|').toStdString();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
   EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 1);
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'CUT'"), 30);
@@ -341,7 +341,7 @@ TEST_P(ImportWindows, ACancelWhoseListCannotBeReadLeavesNothingToStore) {
   EXPECT_TRUE(w->cmdNew->isEnabled());
   ScriptedPrompter::instance().clear();
   w->cmdOK_Click();
-  EXPECT_FALSE(boxes().contains(QStringLiteral("ICM002"))) << boxes().join('|').toStdString();
+  EXPECT_FALSE(boxes().contains(u8("处理完毕！"))) << boxes().join('|').toStdString();
   EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), 0);
 }
