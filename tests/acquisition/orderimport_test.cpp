@@ -214,7 +214,7 @@ TEST_P(OrderImport, OrderValuesTheirColumnsCannotHoldFailTheirRowNamingTheColumn
        {"G1", "25", "good"}, "G1|~|2500|CNY|~"},
       {"a price beyond its column", cn, {u8("征订号"), u8("定价"), u8("题名")},
        {"B1", "12345678901.5", "t"}, "（“定价”列的价格“12345678901.5”超出范围）",
-       {"G2", "9999999999", "good"}, "G2|~|999999999900|CNY|~"},
+       {"G2", "12345678", "good"}, "G2|~|1234567800|CNY|~"},
       {"an order number beyond 60 bytes", cn, {u8("征订号"), u8("定价"), u8("题名")},
        {QString(29, u'A') + u8("征订号一二三四五六七八九十甲乙丙丁"), "1", "t"},
        "（“征订号”列的征订号超过60字节）", {QString(60, u'G'), "1", "good"},

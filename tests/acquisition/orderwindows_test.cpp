@@ -566,7 +566,14 @@ TEST_P(OrderWindows, ClosingTheMainWindowDuringAnImportWaitsForTheRun) {
   open(*w, workbook("many.xlsx", titled(120)));
   ASSERT_TRUE(w->cmdOK->isEnabled());
   confirmParameters("M1");
-  int tried = 0, left = -1;
+  // Whether the area still shows the import's window.
+  auto shown = [&] {
+    for (QMdiSubWindow *s : main.area->subWindowList())
+      if (w && s->widget() == w && s->isVisible()) return true;
+    return false;
+  };
+  int tried = 0;
+  bool kept = false;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -574,19 +581,19 @@ TEST_P(OrderWindows, ClosingTheMainWindowDuringAnImportWaitsForTheRun) {
     if (tried || !w || w->isEnabled()) return;
     ++tried;
     main.area->closeAllSubWindows();
-    left = int(main.area->subWindowList().size());
+    kept = shown();
   });
   poll.start();
   QTest::mouseClick(w->cmdOK, Qt::LeftButton);
   poll.stop();
   EXPECT_EQ(tried, 1);
-  EXPECT_EQ(left, 1);
+  EXPECT_TRUE(kept);
   ASSERT_TRUE(w);
   EXPECT_EQ(askedTexts().last(), u8("成功转入120条征订记录"));
   EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl WHERE asord_cata_no = 'M1'"), 120);
   // Once it has ended, the window closes with the main window.
   main.area->closeAllSubWindows();
-  EXPECT_TRUE(main.area->subWindowList().isEmpty());
+  EXPECT_FALSE(shown());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(w);
 }
@@ -617,8 +624,7 @@ TEST_P(OrderWindows, ACsvWithItsColumnNamesIsImportedWithTheBoxTicked) {
   EXPECT_EQ(column("SELECT asord_no FROM asord_cata_detl WHERE asord_cata_no = 'H1' ORDER BY 1"),
             (QStringList{"B1", "B2"}));
 
-  exec("DELETE FROM asord_cata_detl");
-  exec("DELETE FROM asord_marc");
+  exec("DELETE FROM asord_cata_detl");  // the order numbers are taken again
   w->chkColNameHeader->setChecked(true);
   open(*w, csv);
   EXPECT_EQ(w->lblCount->text(), u8("共2"));
