@@ -153,6 +153,15 @@ void frmExtMarcTrans::Form_Load() {
   subSetCaptions();
   txtMarc->clear();
   subSetEditFont(txtMarc);
+  // Idle before the list is read: a list that cannot be read leaves no
+  // set pending behind it, and nothing for 转入 to store.
+  m_state = State::Idle;
+  m_resume = {};
+  spdBatch->setEnabled(true);
+  cmdOk->setEnabled(false);
+  cmdCancel->setEnabled(false);
+  cmdNew->setEnabled(true);
+  setNavigation(false);
   typSelectResult r;
   g_strSQL = QStringLiteral(
       "SELECT input_batch, data_source, input_date, resp_wkr, remark FROM input_batch ORDER BY "
@@ -160,17 +169,16 @@ void frmExtMarcTrans::Form_Load() {
   g_intDbRet = LIB_DB_Select(g_strSQL, r);
   if (g_intDbRet < 0) {
     LIB_ReportError();
+    spdBatch->setRows(1);
+    fraMarc->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    lblCount->setText(u8("记录数[0]"));
     return;
   }
-  m_state = State::Idle;
   spdBatch->setRows(1);
   spdBatch->setRows(1 + r.lngRecordCount);
   for (int i = 0; i < r.lngRecordCount; ++i)
     for (int c = 0; c < 5; ++c) spdBatch->setTextMatrix(i + 1, c + 1, r.text(c, i));
-  spdBatch->setEnabled(true);
-  cmdOk->setEnabled(false);
-  cmdCancel->setEnabled(false);
-  cmdNew->setEnabled(true);
   const bool any = r.lngRecordCount > 0;
   fraMarc->setEnabled(any);
   cmdDelete->setEnabled(any);
@@ -394,6 +402,11 @@ void frmExtMarcTrans::cmdOK_Click() {
   ex::ImportBatchRow batch{spdBatch->textMatrix(last, 1), spdBatch->textMatrix(last, 2),
                            spdBatch->textMatrix(last, 3), spdBatch->textMatrix(last, 4),
                            spdBatch->textMatrix(last, 5)};
+  if (m_resume.batchStored)
+    intShowMsg(u8("I批次%1已转入前%2条记录，现从第%3条继续转入。")
+                   .arg(batch.batch)
+                   .arg(m_resume.startAt)
+                   .arg(m_resume.startAt + 1));
 
   m_state = State::Storing;
   auto bar = std::make_unique<clsProgressBar>();
@@ -406,7 +419,7 @@ void frmExtMarcTrans::cmdOK_Click() {
   cb.events = [] { QCoreApplication::processEvents(); };
   cb.cancelled = [&bar] { return bar->Interrupt(); };
   cb.progress = [&bar](int done) { bar->setValue(float(done)); };
-  const ex::ImportStoreResult res = ex::storeImport(m_file, batch, choices, cb);
+  const ex::ImportStoreResult res = ex::storeImport(m_file, batch, choices, cb, m_resume);
   bar.reset();
   using O = ex::ImportStoreResult::Outcome;
   switch (res.outcome) {
@@ -415,9 +428,13 @@ void frmExtMarcTrans::cmdOK_Click() {
       intShowMsg(u8(kTooMany));
       return;
     case O::BatchRefused:
-    case O::Failed:
-      // What was committed stays with the batch; the window stays pending.
       m_state = State::Pending;
+      return;
+    case O::Failed:
+      // What was committed stays with the batch; the window stays pending,
+      // and the next 转入 goes on with it from the record that failed.
+      m_state = State::Pending;
+      m_resume = {res.batchStored, res.resumeAt};
       return;
     case O::Cancelled:
       intShowMsg(u8("E您已选择退出转入,可在适当时候再次执行!"));

@@ -527,6 +527,8 @@ void frmMarcOut::cmdOutput_Click() {
     case ex::ExportOutcome::Done:
       break;
   }
+  ex::subLogReplacedRecords(file, r.replaced);
+  if (!r.replaced.isEmpty()) intShowMsg(u'W' + ex::strReplacedNote(r.replaced.size()));
   if (!r.skipped.isEmpty())
     intShowMsg(u8("E以下记录已不存在或无法读取，没有导出：\n") + skippedText(r.skipped));
 }

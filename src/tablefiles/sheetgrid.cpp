@@ -10,7 +10,11 @@ namespace orvelt::tablefiles::detail {
 void SheetGrid::add(int row, int col, QString text) {
   text = trimmedOrNull(text);
   if (text.isNull()) return;
-  m_cells.push_back({row, col, std::move(text)});
+  m_cells.push_back({row, col, std::move(text), {}});
+}
+
+void SheetGrid::addBad(int row, int col, QString why) {
+  m_cells.push_back({row, col, {}, std::move(why)});
 }
 
 QString SheetGrid::numberText(double d) {
@@ -31,26 +35,51 @@ std::optional<Table> SheetGrid::build(const QString &name, QString *why) const {
   }
   const qint64 cols = c1 - c0 + 1;
   const qint64 rows = r1 - r0;  // below the title row
-  if (cols * (rows + 1) > kMaxSheetCells) {
-    *why = QStringLiteral("worksheet %1 too large: %2 rows of %3 columns").arg(name).arg(rows).arg(cols);
+  // The rows are counted from the cells alone, and only the rows that
+  // hold a value get cells: the span between two far cells costs nothing.
+  if (rows > kMaxSheetRows) {
+    *why = QStringLiteral("worksheet %1 too large: %2 rows").arg(name).arg(rows);
     return std::nullopt;
   }
-  QStringList titles;
-  for (int c = 0; c < cols; ++c) titles << QString();
   std::vector<const Cell *> body;
   body.reserve(m_cells.size());
+  QStringList titles;
+  for (int c = 0; c < cols; ++c) titles << QString();
   for (const Cell &c : m_cells) {
-    if (c.row == r0)
-      titles[c.col - c0] = c.text;
+    if (c.row == r0) {
+      if (!c.text.isNull()) titles[c.col - c0] = c.text;
+    }
     else
       body.push_back(&c);
+  }
+  // In row order, a later value of the same cell last, as it was read.
+  std::stable_sort(body.begin(), body.end(),
+                   [](const Cell *a, const Cell *b) { return a->row < b->row; });
+  qint64 usedRows = 0;
+  for (size_t i = 0; i < body.size(); ++i)
+    if (i == 0 || body[i]->row != body[i - 1]->row) ++usedRows;
+  if (cols * (usedRows + 1) > kMaxSheetCells) {
+    *why = QStringLiteral("worksheet %1 too large: %2 rows of %3 columns hold values")
+               .arg(name)
+               .arg(usedRows)
+               .arg(cols);
+    return std::nullopt;
   }
   for (int c = 0; c < cols; ++c)
     if (titles[c].isEmpty()) titles[c] = QStringLiteral("F%1").arg(c + 1);
   Table t(name, titles);
-  t.reserveRows(int(rows));
-  for (qint64 r = 0; r < rows; ++r) t.appendRow();
-  for (const Cell *c : body) t.setCell(c->row - r0 - 1, c->col - c0, c->text);
+  t.reserveRows(int(usedRows));
+  int next = 0;  // the table's next row
+  for (size_t i = 0; i < body.size(); ++i) {
+    const int row = body[i]->row - r0 - 1;
+    if (row >= next) {
+      t.appendEmptyRows(row - next);
+      t.appendRow();
+      next = row + 1;
+    }
+    t.setCell(row, body[i]->col - c0, body[i]->text);
+    if (!body[i]->bad.isEmpty()) t.markBad(row, body[i]->col - c0, body[i]->bad);
+  }
   return t;
 }
 

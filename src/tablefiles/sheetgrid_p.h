@@ -2,7 +2,8 @@
 // The cells of one worksheet as a reader finds them (sparse, in any order),
 // made into a table: the used range (the rows and columns between the first
 // and the last value), its first row naming the columns (a blank title
-// gives "F" + the column number), rows between without a value Null.
+// gives "F" + the column number), rows between without a value Null and
+// taking no memory: only the rows that hold a value get their cells.
 
 #include <QString>
 
@@ -17,13 +18,15 @@ namespace orvelt::tablefiles::detail {
 // Excel's own bounds; a reference past them is damage.
 inline constexpr int kMaxSheetRows = 1048576;
 inline constexpr int kMaxSheetColumns = 16384;
-// More cells than this in the used range is no order file.
+// More cells than this in the rows that hold values is no order file.
 inline constexpr qint64 kMaxSheetCells = 40'000'000;
 
 class SheetGrid {
  public:
   // row and col from 0; a null or blank text is no value.
   void add(int row, int col, QString text);
+  // A cell whose value cannot be read: Null, marked bad for why.
+  void addBad(int row, int col, QString why);
   void reserve(qsizetype cells) { m_cells.reserve(size_t(std::max<qsizetype>(0, cells))); }
   std::optional<Table> build(const QString &name, QString *why) const;
 
@@ -36,6 +39,7 @@ class SheetGrid {
     int row;
     int col;
     QString text;
+    QString bad;  // why the cell is bad; "" when it is not
   };
   std::vector<Cell> m_cells;
 };

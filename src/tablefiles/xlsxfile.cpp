@@ -239,6 +239,13 @@ bool parseReference(QByteArrayView ref, int *row, int *col) {
   return true;
 }
 
+// Row and column from 0 as the sheet names the cell ("B12").
+QString cellName(int row, int col) {
+  QString letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+  return letters + QString::number(row + 1);
+}
+
 struct Sheet {
   QString name;
   QString part;
@@ -368,6 +375,9 @@ class XlsxFile : public TableFile {
     int row = -1, col = -1;
     // The cell being read: its type, style, <v> text and inline text.
     bool inCell = false, inValue = false, inInline = false, inText = false;
+    // A formula's value is the one the file holds (<v>): one that holds
+    // none is not read as empty.
+    bool formula = false, sawValue = false;
     int phonetic = 0;
     CellType type = CellType::Number;
     int style = 0;
@@ -424,10 +434,12 @@ class XlsxFile : public TableFile {
           valueOwned = false;
           inlineText.clear();
           inCell = true;
+          formula = sawValue = false;
         } else if (inCell && is("v")) {
-          inValue = true;
-        } else if (m_lossy && inCell && is("f")) {
-          m_lossy->formulas = true;
+          inValue = sawValue = true;
+        } else if (inCell && is("f")) {
+          formula = true;
+          if (m_lossy) m_lossy->formulas = true;
         } else if (m_lossy && name == "mergeCell") {
           m_lossy->merged = true;
         } else if (name == "row") {
@@ -452,9 +464,12 @@ class XlsxFile : public TableFile {
         }
       } else {
         if (is("c") && inCell) {
-          grid.add(row, col,
-                   cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
-                             inlineText, part));
+          if (formula && !sawValue && type != CellType::Inline)
+            grid.addBad(row, col, QStringLiteral("单元格%1的公式没有计算结果").arg(cellName(row, col)));
+          else
+            grid.add(row, col,
+                     cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
+                               inlineText, part));
           inCell = false;
         } else if (is("v")) {
           inValue = false;

@@ -279,7 +279,7 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(poll.isActive()) << "the import ended before the fault";
   EXPECT_FALSE(boxes().isEmpty()) << "the failure was not reported";
-  EXPECT_FALSE(boxes().contains(QStringLiteral("ICM002")));
+  EXPECT_FALSE(boxes().contains(u8("处理完毕！")));
   for (QWidget *top : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<frmShowRate *>(top) && top->isVisible()) << "progress left open";
   EXPECT_TRUE(w->isEnabled());
@@ -304,12 +304,46 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc_idx WHERE asord_marc_rec_no NOT IN (SELECT "
                   "asord_marc_rec_no FROM asord_marc)"),
             0);
-  // Pending still: 转入 again writes the batch row again, which its key refuses.
+  // Pending still: 转入 again goes on with the same batch where the failure
+  // stopped it, and says so; the records stored before are not stored twice.
   ScriptedPrompter::instance().clear();
   store();
-  EXPECT_TRUE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
-  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Pending);
-  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), stored);
+  EXPECT_FALSE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
+  EXPECT_EQ(boxes().value(0), u8("批次CUT已转入前%1条记录，现从第%2条继续转入。")
+                                  .arg(stored)
+                                  .arg(stored + 1))
+      << boxes().join('|').toStdString();
+  EXPECT_TRUE(boxes().contains(u8("处理完毕！"))) << boxes().join('|').toStdString();
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+  EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'CUT'"), 30);
+  // Each record of the file once: their titles tell them apart.
+  EXPECT_EQ(count("SELECT count(DISTINCT m_title) FROM asord_marc"), 30);
+}
+
+// A cancel whose list cannot be read again leaves nothing pending: 转入
+// stores no empty batch.
+TEST_P(ImportWindows, ACancelWhoseListCannotBeReadLeavesNothingToStore) {
+  QByteArray bytes;
+  for (int i = 0; i < 3; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
+  ASSERT_TRUE(open());
+  newImport("LOST", writeFile(dir, bytes));
+  ASSERT_EQ(w->state(), frmExtMarcTrans::State::Pending);
+  ASSERT_TRUE(w->cmdOk->isEnabled());
+  ASSERT_TRUE(LIB_DB_Connection()->execute("ALTER TABLE input_batch RENAME TO input_batch_gone"));
+  ScriptedPrompter::instance().clear();
+  QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+  EXPECT_FALSE(boxes().isEmpty()) << "the failed reload was not reported";
+  ASSERT_TRUE(LIB_DB_Connection()->execute("ALTER TABLE input_batch_gone RENAME TO input_batch"));
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+  EXPECT_FALSE(w->cmdOk->isEnabled());
+  EXPECT_FALSE(w->cmdCancel->isEnabled());
+  EXPECT_TRUE(w->cmdNew->isEnabled());
+  ScriptedPrompter::instance().clear();
+  w->cmdOK_Click();
+  EXPECT_FALSE(boxes().contains(u8("处理完毕！"))) << boxes().join('|').toStdString();
+  EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), 0);
 }
 
 TEST_P(ImportWindows, AFileThatCannotBeReadIsNamedAndNothingIsPending) {

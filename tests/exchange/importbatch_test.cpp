@@ -516,25 +516,35 @@ TEST_P(ImportStore, ADatabaseFailureMidImportStopsAndKeepsWhatWasCommitted) {
 
 // The second workstation: this binary again, as a process of its own with
 // its own connection, importing the file into the batch its environment
-// names. It does nothing when run as a test of its own.
-TEST(ImportSecondWorkstation, ImportsWhenAsked) {
-  const QStringList job = qEnvironmentVariable("ORVELT_IMPORT_CHILD").split(u'|');
-  if (job.size() != 3) return;
-  g_strDbName = job[0];
-  g_strDbUser.clear();
-  g_strDbPassword.clear();
-  g_strWorkerNo = "0008";
-  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
-  ASSERT_EQ(intInitMarcIdxParam(), 0);
-  ScriptedPrompter::instance().clear();
-  auto r = readFile(job[2], false);
-  const auto res = ex::storeImport(r->set, {job[1], "", "2024-05-06", "0008", ""},
-                                   {"C", "01", "chi", "CN"}, {});
-  std::printf("outcome=%d stored=%d\n", int(res.outcome), res.stored);
-  for (const auto &a : ScriptedPrompter::instance().asked)
-    std::printf("box=%s\n", a.request.text.toUtf8().constData());
-  LIB_DB_Disconnect();
-}
+// names. It is a test only in that process.
+class ImportChild : public testing::Test {
+ public:
+  void TestBody() override {
+    const QStringList job = qEnvironmentVariable("ORVELT_IMPORT_CHILD").split(u'|');
+    ASSERT_EQ(job.size(), 3);
+    g_strDbName = job[0];
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    g_strWorkerNo = "0008";
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+    ScriptedPrompter::instance().clear();
+    auto r = readFile(job[2], false);
+    const auto res = ex::storeImport(r->set, {job[1], "", "2024-05-06", "0008", ""},
+                                     {"C", "01", "chi", "CN"}, {});
+    std::printf("outcome=%d stored=%d\n", int(res.outcome), res.stored);
+    for (const auto &a : ScriptedPrompter::instance().asked)
+      std::printf("box=%s\n", a.request.text.toUtf8().constData());
+    LIB_DB_Disconnect();
+  }
+};
+
+const bool kImportChildRegistered = [] {
+  if (qEnvironmentVariableIsEmpty("ORVELT_IMPORT_CHILD")) return false;
+  testing::RegisterTest("ImportSecondWorkstation", "ImportsWhenAsked", nullptr, nullptr, __FILE__,
+                        __LINE__, []() -> testing::Test * { return new ImportChild; });
+  return true;
+}();
 
 class TwoWorkstations : public ImportStore {
  protected:

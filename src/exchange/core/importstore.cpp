@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -59,13 +61,14 @@ QString strImportContentFault(const typMarcRecord &r) {
 }
 
 ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
-                              const ImportChoices &choices, const ImportStoreCallbacks &cb) {
+                              const ImportChoices &choices, const ImportStoreCallbacks &cb,
+                              const ImportResume &resume) {
   ImportStoreResult res;
   if (set.count() > kImportRecordLimit) {
     res.outcome = ImportStoreResult::Outcome::TooMany;
     return res;
   }
-  {
+  if (!resume.batchStored) {
     DbTransaction tx;
     if (!tx.begun()) {
       LIB_ReportError();
@@ -102,18 +105,22 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     ++res.progressUpdates;
     cb.progress(done);
   };
+  res.batchStored = true;
+  int at = std::clamp(resume.startAt, 0, int(set.count()));
   auto fail = [&] {
     res.outcome = ImportStoreResult::Outcome::Failed;
+    res.resumeAt = at;
     return res;
   };
 
-  for (int i = 0; i < set.count(); ++i) {
+  for (int i = at; i < set.count(); at = ++i) {
     if (cb.events && clock.elapsed() - lastEvents >= kEventsMs) {
       lastEvents = clock.elapsed();
       cb.events();
     }
     if (cb.cancelled && cb.cancelled()) {
       res.outcome = ImportStoreResult::Outcome::Cancelled;
+      res.resumeAt = i;
       return res;
     }
     typMarcRecord r = set.record(i);
@@ -179,9 +186,12 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     ++res.stored;
     progress(i + 1, false);
   }
+  res.resumeAt = int(set.count());
   progress(set.count(), true);
   // The stored count, not the set's: a skipped record was not brought in.
-  if (intAddWorkerJobQty(QStringLiteral("212"), 1, res.stored, 0) < 0) LIB_ReportError();
+  // A batch that goes on is not counted a second time.
+  if (intAddWorkerJobQty(QStringLiteral("212"), resume.batchStored ? 0 : 1, res.stored, 0) < 0)
+    LIB_ReportError();
   if (intWriteOperLog(QStringLiteral("20012"), {}, {}, {}, {}, batch.batch,
                       QString::number(res.stored)) < 0)
     LIB_ReportError();

@@ -46,6 +46,13 @@ struct ImportStoreCallbacks {
   std::function<void(int done)> progress;
 };
 
+// Where a batch goes on: its row already stored by an earlier run that
+// failed, the records before startAt stored (or skipped) by it.
+struct ImportResume {
+  bool batchStored = false;
+  int startAt = 0;  // 0-based place in the set
+};
+
 struct ImportSkipped {
   int place = 0;  // 1-based place in the set
   QString reason;
@@ -62,6 +69,10 @@ struct ImportStoreResult {
   Outcome outcome = Outcome::Done;
   int stored = 0;
   QVector<ImportSkipped> skipped;
+  // After Failed or Cancelled with the batch row stored: where a later run
+  // of the same batch goes on (the first record not brought in).
+  bool batchStored = false;
+  int resumeAt = 0;
   // Time spent, for the benchmark: number draws, saves, ties and commits.
   qint64 drawNs = 0, saveNs = 0, tieNs = 0;
   int progressUpdates = 0;
@@ -71,7 +82,11 @@ struct ImportStoreResult {
 // it can.
 QString strImportContentFault(const typMarcRecord &record);
 
+// With resume, the batch row is not written again and the records before
+// resume.startAt are passed over: the same batch goes on where a failed
+// run stopped.
 ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
-                              const ImportChoices &choices, const ImportStoreCallbacks &callbacks);
+                              const ImportChoices &choices, const ImportStoreCallbacks &callbacks,
+                              const ImportResume &resume = {});
 
 }  // namespace orvelt::exchange
