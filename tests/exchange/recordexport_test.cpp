@@ -152,8 +152,11 @@ TEST_P(RecordExport, GbkLinesSayTheyAreNoUnicodeAndRecordsWithoutGbkCodesAreName
   EXPECT_EQ(r.replaced, QStringList{korean});
   EXPECT_EQ(ex::strReplacedNote(r.replaced.size()), u8("1条记录含有GBK之外的字符，已写为“?”，记录号见日志"));
   QByteArray stream = readAll(file);
-  for (const QByteArray &line : stream.split('\n'))
-    if (!line.isEmpty()) EXPECT_EQ(line.at(9), ' ') << line.left(24).toStdString();
+  for (const QByteArray &line : stream.split('\n')) {
+    if (!line.isEmpty()) {
+      EXPECT_EQ(line.at(9), ' ') << line.left(24).toStdString();
+    }
+  }
   stream.replace("\x1d\r\n", "\x1d");
   const QString iso = path("leader.iso");
   writeFile(iso, stream);
