@@ -262,6 +262,6 @@ void frmAddinManager::subRunAddinOption() {
   const cAddin *a = addinOf(tvTree->currentItem());
   if (!a || !a->AddinOption) return;
   const cAddinShortCut option = *a->AddinOption;
-  g_objAddins->ExcuteExtenShortcut(option.ClassName, option.ShortCut);
+  g_objAddins->ExcuteExtenShortcut(option.ClassName, option.ShortCut, a->AddinPath);
 }
 
