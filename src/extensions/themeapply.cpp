@@ -341,6 +341,14 @@ void callMethod(QObject *o, const QString &name, const QStringList &args) {
     }
     return;
   }
+  // Most of Qt's setters are no methods the meta-object knows but write a
+  // property of their name: setToolTip the property toolTip.
+  if (args.size() != 1 || !name.startsWith(QLatin1String("set"), Qt::CaseInsensitive)) return;
+  const int i = propertyIndex(mo, name.mid(3));
+  if (i < 0) return;
+  const QMetaProperty p = mo->property(i);
+  QVariant value;
+  if (p.isWritable() && argumentOf(args[0], p.metaType(), &value)) p.write(o, value);
 }
 
 void applyParam(QObject *o, const cThemeParam &p) {

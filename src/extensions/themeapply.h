@@ -23,7 +23,9 @@
 // setToolTip, setStatusTip, setWhatsThis, setStyleSheet,
 // setPlaceholderText, setIcon, setWindowIcon, setPixmap, show, hide,
 // setVisible, setHidden, setEnabled, setDisabled, update, repaint); any other
-// name is passed over and written to the daily log once per apply. Methods
+// name is passed over and written to the daily log once per apply; a setter
+// that is no method of the object's meta-object writes the property of its
+// name (setToolTip the property toolTip). Methods
 // take 0-3 text arguments, read as the parameter needs (a yes/no, a whole
 // number, a picture's path). A property with 2-3 values (an indexed
 // property) and any entry with 4 or more values are passed over. Every

@@ -328,9 +328,9 @@ TEST_F(Addins, AProgramShortcutRunsTheAddinsOwnProgramNotOneOnThePath) {
   };
   // The same names earlier on the search path and in the current folder.
   const QString bin = m_home.file("bin");
-  for (const QString &name : {"tool.sh", "helper.sh", "elsewhere.sh"}) {
+  for (const char *name : {"tool.sh", "helper.sh", "elsewhere.sh"}) {
     script(bin + "/" + name, "path");
-    script(m_home.file("cwd/" + name), "cwd");
+    script(m_home.file(QString("cwd/") + name), "cwd");
   }
   const QString folder = addins() + "/tools";
   script(folder + "/tool.sh", "addin");

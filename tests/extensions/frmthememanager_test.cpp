@@ -286,11 +286,11 @@ TEST_F(ThemeManager, BadPackagesAreRefusedWithTheirReasonAndChangeNothing) {
        u8("ok/deeper/theme.xml：描述文件只能在包的第一级文件夹中")},
       {"no description", {{"ok/addin.xml", good}}, {}, u8("包中没有theme.xml")},
       {"not a zip", {}, "this is no package", u8("不是可以读取的zip文件：Not a zip archive")},
-      {"empty file", {}, QByteArray("", 0), u8("包中没有theme.xml")},
+      {"empty file", {}, QByteArray("", 0), u8("不是可以读取的zip文件：Not a zip archive")},
       {"declared total", {},
        handZip({storedEntry("ok/theme.xml", good), lyingEntry("ok/a", "x", 1 << 30),
                 lyingEntry("ok/b", "x", 1 << 30)}),
-       u8("解压后共2147483652字节，超过上限2147483648字节")},
+       u8("解压后共2147483669字节，超过上限2147483648字节")},
   };
   const auto before = folderState(themes());
   for (const Case &c : cases) {

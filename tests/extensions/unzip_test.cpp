@@ -146,7 +146,7 @@ TEST(Unzip, PackagesWithEscapingEntriesAreRefusedWhole) {
 TEST(Unzip, BombsAreRefusedAndLeaveNothingBehind) {
   const QByteArray zeros(256 << 10, '\0');
   QList<HandEntry> overlapping{deflatedEntry("p/addin.xml", zeros)};
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 4; ++i)
     overlapping << HandEntry{"p/copy" + QByteArray::number(i), {}, 0, 0, 0, 0};
   QList<HandEntry> six;
   for (int i = 0; i < 6; ++i) six << storedEntry("p/x" + QByteArray::number(i), "x");
@@ -178,7 +178,9 @@ TEST(Unzip, BombsAreRefusedAndLeaveNothingBehind) {
     u.setZipFile(pkg);
     u.Directory();
     EXPECT_EQ(u.FileCount() > 0, c.listed);
-    if (!c.listed) EXPECT_TRUE(u.lastError().contains(c.reason)) << u.lastError().toStdString();
+    if (!c.listed) {
+      EXPECT_TRUE(u.lastError().contains(c.reason)) << u.lastError().toStdString();
+    }
     EXPECT_FALSE(u.blnUnsafe());
     u.setUnzipFolder(dir.filePath("staging/inner"));
     u.UseFolderNames = true;

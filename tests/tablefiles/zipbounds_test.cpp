@@ -64,8 +64,9 @@ TEST(ZipBounds, HostileWorkbooksAreRefusedWithTheirReason) {
     SCOPED_TRACE(c.what);
     QString why;
     // A sheet is read when it is asked for.
-    if (std::unique_ptr<TableFile> wb = openXlsxBytes(c.package, &why))
+    if (std::unique_ptr<TableFile> wb = openXlsxBytes(c.package, &why)) {
       EXPECT_FALSE(wb->readTable("Sheet1", &why));
+    }
     EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("w.xlsx"), c.package));
@@ -124,6 +125,8 @@ TEST(ZipBounds, TheReadersBoundsCountEveryEntryTogether) {
       ++read;
     }
     EXPECT_EQ(read, c.readable);
-    if (read < 8) EXPECT_EQ(why, c.reason);
+    if (read < 8) {
+      EXPECT_EQ(why, c.reason);
+    }
   }
 }

@@ -187,10 +187,11 @@ bool blnHelpFileInside(const QString &folder, const QString &file) {
   if (folder.isEmpty() || file.isEmpty()) return false;
   const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-  if (!path.startsWith(root + u'/')) return false;
+  if (path != root && !path.startsWith(root + u'/')) return false;
   const QString realRoot = QFileInfo(root).canonicalFilePath();
   const QString realPath = QFileInfo(path).canonicalFilePath();
-  return realPath.isEmpty() || realRoot.isEmpty() || realPath.startsWith(realRoot + u'/');
+  return realPath.isEmpty() || realRoot.isEmpty() || realPath == realRoot ||
+         realPath.startsWith(realRoot + u'/');
 }
 
 HelpContents loadHelpContents(const QString &helpFolder, const QString &moduleId) {

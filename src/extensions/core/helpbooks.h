@@ -58,7 +58,7 @@ HelpContents loadHelpContents(const QString &helpFolder, const QString &moduleId
 // and written to the daily log.
 bool loadHelpBook(const QString &bookFolder, HelpContents &contents);
 
-// Whether file lies strictly inside folder, "." and ".." resolved and, where
+// Whether file is folder or lies inside it, "." and ".." resolved and, where
 // they exist, symbolic links followed: a help page shows nothing else.
 bool blnHelpFileInside(const QString &folder, const QString &file);
 
