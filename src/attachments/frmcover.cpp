@@ -161,8 +161,10 @@ void frmCover::cmdOpen_Click() {
   QString error;
   switch (at::uploadCoverFile(key, file, &error)) {
     case at::UploadResult::Stored:
-      // What is stored now, never the picture shown before.
-      if (iShowCover(cboISBN->currentText()) == 0) showPicture(QImage());
+      // What is stored now, never the picture shown before: the box is
+      // emptied first, as a show that fails leaves it as it was.
+      showPicture(QImage());
+      iShowCover(cboISBN->currentText());
       setWindowTitle(u8("封面图片已上传"));
       return;
     case at::UploadResult::Failed:

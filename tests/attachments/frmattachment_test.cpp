@@ -294,8 +294,9 @@ TEST_P(Dialog, ARowChangedElsewhereIsNeitherOverwrittenNorLostInSilence) {
     EXPECT_EQ(d->txtAttachment[0]->text(), "Disc");
     // The grid shows what is stored.
     EXPECT_EQ(d->spdAttachment->rows(), int(c.stored.size()) + 1);
-    if (!c.stored.isEmpty())
+    if (!c.stored.isEmpty()) {
       EXPECT_EQ(d->spdAttachment->textMatrix(1, 2), c.stored[0].section('|', 1, 1));
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // Cover pictures on SQLite and PostgreSQL: the key of an ISBN, pictures
 // stored and shown byte for byte, the kind by the first bytes, an upload
 // that replaces or, failing, keeps the old picture (a damaged or oversized
-// one never replaces it), the dialog's fit inside the screen, and the
-// record window's command that opens it.
+// one never replaces it) and the dialog's fit inside the screen. The record
+// window's command that opens it is driven in tests/day.
 
 #include "attachmenttest.h"
 
@@ -18,9 +18,6 @@
 #include "attachments/frmcover.h"
 #include "attachments/open.h"
 #include "common/ui/filedialog.h"
-#include "installation.h"
-#include "shell/shellneighbours.h"
-#include "shell/startup.h"
 #include "support/handzip.h"
 
 using namespace attest;
@@ -317,34 +314,11 @@ TEST_P(Cover, ATallPictureIsFittedToTheScreen) {
     EXPECT_GE(d->coverHeightTwips(), 15);
     EXPECT_EQ(d->imgCover->width(), orvelt::ui::twipsToPixels(d->coverWidthTwips()));
     // The proportions kept, to a pixel.
-    if (d->coverWidthTwips() > 15 && d->coverHeightTwips() > 15)
+    if (d->coverWidthTwips() > 15 && d->coverHeightTwips() > 15) {
       EXPECT_NEAR(double(d->coverHeightTwips()) / d->coverWidthTwips(), double(c.h) / c.w,
                   15.0 * c.h / c.w / d->coverWidthTwips() + 0.01);
+    }
   }
-}
-
-// The record window's cover command opens the dialog modal over it, through
-// the hook the program installs, on the ISBNs of the record it shows.
-TEST_P(Cover, TheRecordWindowsHookOpensItModal) {
-  const QString no = record({{"010", "  $a7301"}, {"010", "  $a7-5600"}, {"200", "1 $a" + u8("题名")}});
-  ASSERT_EQ(at::uploadCoverBytes("7301", picture(20, 40, "BMP"), nullptr), at::UploadResult::Stored);
-  orvelt::installProgramServices();
-  frmMarcBrowse *w = openCatalogue({no});
-  ASSERT_TRUE(w);
-  bool seen = false;
-  orvelt::test::whenModalShown<frmCover>([&](frmCover *d) {
-    seen = true;
-    EXPECT_TRUE(d->isModal());
-    EXPECT_EQ(d->parentWidget(), w);
-    EXPECT_EQ(items(d->cboISBN), (QStringList{"7301", "7-5600"}));
-    EXPECT_EQ(d->picture().size(), QSize(20, 40));
-    d->close();
-  });
-  w->subShowCover();
-  EXPECT_TRUE(seen);
-  orvelt::shell::resetNeighbours();
-  orvelt::shell::resetStartupNeighbours();
-  orvelt::recordwindow::resetRecordWindowHooks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Cover, testing::Values(Backend::SQLite, Backend::PostgreSQL),
