@@ -98,6 +98,9 @@ TEST(Themes, AtStartUpAThemeChangesOnlyHowTheMainWindowLooks) {
   ASSERT_EQ(intReadEnvironment(), 0);
   orvelt::userSettings()->clear();
   orvelt::installProgramServices();
+  // No database in this test: the start-up's column check would ask to
+  // reconnect, a question that is not the theme's.
+  orvelt::shell::neighbours().hasOpacFlagColumn = [] { return false; };
   ScriptedPrompter::instance().clear();
   // A server that would hold a fetch for as long as it is allowed.
   QTcpServer server;
