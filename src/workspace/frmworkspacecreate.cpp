@@ -21,6 +21,7 @@
 #include "workspace/core/typedstatement.h"
 #include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacestore.h"
+#include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
 
@@ -324,9 +325,12 @@ int frmWorkSpaceCreate::intCreateBySQL() {
     }
   }
   cmdOK->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
-  QApplication::restoreOverrideCursor();
+  // A typed query runs under the progress window, whose Cancel stops it.
+  const bool typed = c.fill == ws::WorkSpaceCreation::Fill::Typed;
+  if (!typed) QApplication::setOverrideCursor(Qt::WaitCursor);
+  TypedStatementProgress progress(this);
+  const ws::WorkSpaceCreated r = ws::createWorkSpace(c, &progress);
+  if (!typed) QApplication::restoreOverrideCursor();
   cmdOK->setEnabled(true);
   switch (r.outcome) {
     case ws::WorkSpaceCreated::Outcome::Created:
