@@ -52,9 +52,9 @@ class FillHost final : public ws::MarcFillHost {
   bool stopped() override { return !m_d.cmdStop->isEnabled(); }
   void progress(const QString &line) override { m_d.lblProgress->setText(line); }
   bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("QBM003")) == 1; }
-  void summary(const QString &text) override {
+  void summary(const QString &text, bool whole) override {
     m_d.lblProgress->setText(text);
-    intShowMsg(QStringLiteral("I") + text);
+    intShowMsg((whole ? QStringLiteral("I") : QStringLiteral("E")) + text);
   }
   void openLog(const QString &path) override { ws::openLogFile(path); }
 
