@@ -35,7 +35,7 @@ constexpr qsizetype kLongestText = 4000;
 
 void resultText(sqlite3_context *ctx, const QString &s) {
   sqlite3_result_text64(ctx, reinterpret_cast<const char *>(s.utf16()),
-                        sqlite3_uint64(s.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16NATIVE);
+                        sqlite3_uint64(s.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16);
 }
 
 // A function of ours as SQLite calls it: no C++ exception may cross SQLite,
@@ -993,6 +993,13 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
                           "resource busy and acquire with NOWAIT specified or timeout expired")));
       return e;
     case SQLITE_ERROR:
+      // The authorizer's refusals come back from the prepare as plain errors.
+      if (msg.startsWith(QLatin1String("not authorized")) ||
+          (msg.startsWith(QLatin1String("access to ")) &&
+           msg.endsWith(QLatin1String(" is prohibited")))) {
+        set(1031, oraText(1031, QStringLiteral("insufficient privileges")));
+        return e;
+      }
       if (msg.startsWith(QLatin1String("no such table"))) {
         set(942, oraText(942, QStringLiteral("table or view does not exist")));
         return e;
