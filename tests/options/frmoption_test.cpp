@@ -201,7 +201,6 @@ TEST_F(Options, APasswordThatCannotBeProtectedIsNotSavedAndTheStoredOneStays) {
   };
   point(own.path());
   ASSERT_TRUE(orvelt::saveSettingValue("CenterPassword", "secret-1"));
-  orvelt::settings().load();
   const auto stored = fileText("CenterPassword");
   ASSERT_TRUE(stored.has_value());
   {
@@ -209,11 +208,14 @@ TEST_F(Options, APasswordThatCannotBeProtectedIsNotSavedAndTheStoredOneStays) {
     ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
     key.write("damaged");
   }
+  // Start-up reads the values: the first use says so, naming the file.
+  orvelt::settings().load();
+  const QStringList atStart = asked();
+  ASSERT_EQ(atStart.size(), 1);
+  EXPECT_TRUE(atStart[0].contains(QDir::toNativeSeparators(orvelt::secretKeyPath())));
   open();
   EXPECT_EQ(d->txtCenterPassword->text(), "");
-  const QStringList atOpen = asked();
-  ASSERT_EQ(atOpen.size(), 1);
-  EXPECT_TRUE(atOpen[0].contains(QDir::toNativeSeparators(orvelt::secretKeyPath())));
+  EXPECT_EQ(asked(), QStringList{});
   retype(d->txtCenterPassword, "secret-2");
   EXPECT_FALSE(ok());
   const QStringList atOk = asked();
