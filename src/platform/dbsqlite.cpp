@@ -1049,7 +1049,9 @@ struct TypedRun {
       case SQLITE_RECURSIVE:
         return SQLITE_OK;
       case SQLITE_READ: {
-        if (!a || !db || std::strcmp(db, "main") != 0) return SQLITE_DENY;
+        // A count(*) reads its table with no database named; none but
+        // "main" can be there, nothing being attached.
+        if (!a || (db && std::strcmp(db, "main") != 0)) return SQLITE_DENY;
         const QString table = QString::fromUtf8(a).toLower();
         if (!rules.tables.contains(table)) return SQLITE_DENY;
         if (b && *b && rules.hiddenColumns.contains(table + u'.' + QString::fromUtf8(b).toLower()))

@@ -71,19 +71,51 @@ QByteArray gbkLine(const QStringList &records, const QString &after = QString())
   return out + gbk::encode(after) + "\r\n";
 }
 
-// The same records in UTF-16 units, as a UTF-16 stream file holds them.
-QByteArray utf16File(const QStringList &titles) {
+// A record of a title in UTF-16 widths, as ISO 2709 text.
+QString utf16Record(const QString &title) {
+  typMarcRecord r = marctest::record({{"200", "1 $a" + title}, {"101", "0 $achi"}}, -1, "C");
+  orvelt::marc::MarcCodecOptions o;
+  o.units = orvelt::marc::MarcUnits::Utf16;
+  orvelt::marc::MarcBuilt b;
+  EXPECT_TRUE(orvelt::marc::blnBuildMarcRows(r.strLeader, orvelt::marc::marcRowsFromRecord(r), o, b));
+  return b.isoText();
+}
+
+// A UTF-16 record that holds together field by field, each field within
+// ISO 2709's 9999 and each start within its 99999, yet whose whole runs
+// past 99999: it is read, and its GBK widths, barely fewer, do not fit a
+// record either.
+QString oversizedUtf16Record() {
+  const QString field = QStringLiteral("1 \x1F" "a") + QString(4800, u8("汉").at(0)) +
+                        QChar(MarcFieldEnd);
+  const int fields = 11;
+  const qsizetype length = 2 * field.size();
+  QString directory;
+  for (int i = 0; i < fields; ++i)
+    directory += QStringLiteral("200%1%2")
+                     .arg(length, 4, 10, QChar(u'0'))
+                     .arg(i * length, 5, 10, QChar(u'0'));
+  directory += QChar(MarcFieldEnd);
+  const QString leader =
+      QStringLiteral("99999nam0 22%1   450 ").arg(2 * (24 + directory.size()), 5, 10, QChar(u'0'));
+  return leader + directory + field.repeated(fields) + QChar(MarcRecordEnd);
+}
+
+// Records in UTF-16 units, one a line, as a UTF-16 stream file holds them.
+QByteArray utf16Lines(const QStringList &records) {
   QByteArray out("\xFF\xFE", 2);
-  for (const QString &t : titles) {
-    typMarcRecord r = marctest::record({{"200", "1 $a" + t}, {"101", "0 $achi"}}, -1, "C");
-    orvelt::marc::MarcCodecOptions o;
-    o.units = orvelt::marc::MarcUnits::Utf16;
-    orvelt::marc::MarcBuilt b;
-    EXPECT_TRUE(orvelt::marc::blnBuildMarcRows(r.strLeader, orvelt::marc::marcRowsFromRecord(r), o, b));
-    const QString line = b.isoText() + QStringLiteral("\r\n");
+  for (const QString &record : records) {
+    const QString line = record + QStringLiteral("\r\n");
     out += QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
   }
   return out;
+}
+
+// The records of these titles in a UTF-16 file.
+QByteArray utf16File(const QStringList &titles) {
+  QStringList records;
+  for (const QString &t : titles) records << utf16Record(t);
+  return utf16Lines(records);
 }
 
 // A file whose reading fails after its first `good` bytes, as a file on a
@@ -277,10 +309,13 @@ TEST_P(MarcFill, AFileThatFailsMidwaySaysItWasCutShortAndHowManyWereTaken) {
 // long there) are not imported, and are named together in the end's one
 // message: no box per record.
 TEST_P(MarcFill, UnicodeRecordsThatCannotBeRebuiltAreListedOnceAtTheEnd) {
-  const QString tooLong(5000, u8("汉").at(0));
+  const QString tooLong = oversizedUtf16Record();
+  typMarcRecord parsed;
+  ASSERT_EQ(intParseIso2709(u8("U") + tooLong, parsed), 0) << strMarcLastError().toStdString();
   ScriptedPrompter::instance().asked.clear();
-  const ws::MarcFillResult r =
-      run(file(utf16File({u8("一"), tooLong, u8("三"), tooLong + u8("二")}), "u2.iso"), true);
+  const ws::MarcFillResult r = run(
+      file(utf16Lines({utf16Record(u8("一")), tooLong, utf16Record(u8("三")), tooLong}), "u2.iso"),
+      true);
   EXPECT_EQ(r.outcome, Outcome::Done);
   EXPECT_EQ(r.found, 4);
   EXPECT_EQ(r.imported, 2);

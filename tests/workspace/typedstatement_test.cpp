@@ -167,6 +167,10 @@ TEST_P(Typed, EachStatementIsRefusedWithItsMessageOrFillsTheWorkSpace) {
        from("marc WHERE lpad(substr(marc_rec_no, 10), 3, '0') = '002' AND upper(m_title) = 'T2'"),
        from("marc WHERE lpad(substr(marc_rec_no, 10), 3, '0') = '002' AND upper(m_title) = 'T2'"),
        {Want::Fills, nullptr, 1}, {Want::Fills, nullptr, 1}},
+      {"a count of a table, which names no column",
+       from("marc WHERE (SELECT count(*) FROM marc) > 0 AND marc_rec_no = '0000000001'"),
+       from("marc WHERE (SELECT count(*) FROM marc) > 0 AND marc_rec_no = '0000000001'"),
+       {Want::Fills, nullptr, 1}, {Want::Fills, nullptr, 1}},
       {"a quote inside a quoted name or an escaped literal",
        head() + QStringLiteral("SELECT '") + u8("工作区") +
            QStringLiteral("', marc_rec_no AS [it's;] FROM marc WHERE marc_rec_no = '0000000001'"),
@@ -261,6 +265,9 @@ TEST_P(Typed, EachStatementIsRefusedWithItsMessageOrFillsTheWorkSpace) {
                          QStringLiteral("', 'x' FROM ") + t;
     all.append({"a table of rights or logs", read, read, {Want::Refused, kNotAllowed},
                 {Want::Refused, kNotAllowed}});
+    const QString counted = from("marc WHERE (SELECT count(*) FROM " + t + ") > 0");
+    all.append({"a count of a table of rights or logs", counted, counted,
+                {Want::Refused, kNotAllowed}, {Want::Refused, kNotAllowed}});
   }
   if (pg()) {
     // dblink where the cluster has it: made in the database as an
