@@ -7,6 +7,7 @@
 #include "suitedb/creation.h"
 #include "suitedb/procedures.h"
 #include "suitedb/session.h"
+#include "suitedb/typedreader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -700,6 +701,55 @@ int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result)
   if (!s_conn->queryTextsReadOnly(statement, texts)) return failWith(ErrSelect, routine);
   toSelectTexts(std::move(texts), result, {});
   return 0;
+}
+
+TypedSelectEnd LIB_DB_SelectTyped(const QString &query, const typTypedSelect &how,
+                                  typSelectTexts &result, QString *refusal) {
+  LIB_DB_ClearError();
+  result = {};
+  refusal->clear();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  g_strSQL = query;
+  if (!s_conn) {
+    notConnected(ErrSelect, routine);
+    return TypedSelectEnd::Failed;
+  }
+  orvelt::db::TypedReadRules rules;
+  const int ready = orvelt::suitedb::intTypedReadRules(*s_conn, &rules, refusal);
+  if (ready < 0) {
+    failWith(ErrSelect, routine);
+    return TypedSelectEnd::Failed;
+  }
+  if (ready > 0) return TypedSelectEnd::Refused;
+  orvelt::db::Error error;
+  auto reader = Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &error);
+  if (!reader) {
+    failText(ErrSelect, error.oraNo, error.text, routine);
+    return TypedSelectEnd::Failed;
+  }
+  orvelt::db::TypedLimits limits;
+  limits.timeoutMs = std::max(1, how.intTimeoutSeconds) * 1000;
+  limits.maxRows = std::max(0, how.lngMaxRecords);
+  limits.columns = how.intFieldCount;
+  limits.goOn = how.goOn;
+  orvelt::db::TextColumns texts;
+  switch (reader->queryTyped(query, rules, limits, texts)) {
+    case orvelt::db::TypedEnd::Done:
+      toSelectTexts(std::move(texts), result, {});
+      return TypedSelectEnd::Done;
+    case orvelt::db::TypedEnd::MoreRows:
+      toSelectTexts(std::move(texts), result, {});
+      return TypedSelectEnd::MoreRecords;
+    case orvelt::db::TypedEnd::TimedOut:
+      return TypedSelectEnd::TimedOut;
+    case orvelt::db::TypedEnd::Cancelled:
+      return TypedSelectEnd::Cancelled;
+    case orvelt::db::TypedEnd::Failed:
+      break;
+  }
+  const orvelt::db::Error e = reader->lastError();
+  failText(ErrSelect, e.oraNo, e.text, routine);
+  return TypedSelectEnd::Failed;
 }
 
 void LIB_DB_ClearError() {

@@ -259,16 +259,22 @@ QVariant settingDefault(const QString &key) {
   return def ? settingDefault(*def) : QVariant();
 }
 
-void saveSettingValue(const QString &key, const QVariant &v) {
+bool saveSettingValue(const QString &key, const QVariant &v) {
   const SettingDef *def = findSetting(key);
   QString text = def ? settingText(def->type, v) : v.toString();
-  if (def && def->secret) text = protectSecret(text);
+  if (def && def->secret) {
+    bool ok = true;
+    text = protectSecret(text, &ok);
+    // Never "" in place of a secret: the stored value stays as it was.
+    if (!ok) return false;
+  }
   saveSetting(settingsSection(), key, text);
+  return true;
 }
 
-void SettingValues::setAndSave(const QString &key, const QVariant &v) {
+bool SettingValues::setAndSave(const QString &key, const QVariant &v) {
   m_values.insert(key, v);
-  saveSettingValue(key, v);
+  return saveSettingValue(key, v);
 }
 
 SettingValues &settings() {

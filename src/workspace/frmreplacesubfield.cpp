@@ -213,15 +213,16 @@ void frmReplaceSubField::cmdStart_Click() {
   m_closeAsked = false;
   ws::BatchJob job;
   job.title = windowTitle();
+  job.name = u8("MARC子字段内容替换");
   job.change = [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; };
   ReplaceHost host(*this, m_closeAsked);
   ws::runBatchJob(nos, job, host);
   m_running = false;
   if (!self) return;
   setInputsEnabled(true);
+  // The runner's closing message said how far it got, finished or stopped.
   if (m_closeAsked || n > 0) {
-    if (!m_closeAsked) box(u'I', u8("MARC子字段内容替换完成。"));
-    if (self) closeWindow();
+    closeWindow();
     return;
   }
   // An empty work space: nothing done, the window stays for another try.

@@ -125,7 +125,8 @@ class frmWorkSpace : public QWidget {
   void subUnload();
   QWidget *outerWindow();
   // A per-record job over the listed records under the progress window.
-  void subRunListJob(const QString &title, const std::function<bool(typMarcRecord &)> &change);
+  void subRunListJob(const QString &title, const QString &name,
+                     const std::function<bool(typMarcRecord &)> &change);
 
   orvelt::ui::ImageList imlIcons;
   orvelt::workspace::WorkSpaceBarState m_bar;

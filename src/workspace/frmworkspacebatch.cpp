@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "aids/frminputbox.h"
+#include "common/codetables.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/locations.h"
@@ -92,15 +93,17 @@ void frmWorkSpace::subChangeMarcInfo() {
   if (self && m_strCurCataNo == cataNo) intGetCataDetl(cataNo);
 }
 
-void frmWorkSpace::subRunListJob(const QString &title,
+void frmWorkSpace::subRunListJob(const QString &title, const QString &name,
                                  const std::function<bool(typMarcRecord &)> &change) {
   const QStringList nos = listRecordNos(false);
   if (nos.isEmpty()) return;
   QPointer<frmWorkSpace> self(this);
   ws::BatchJob job;
   job.title = title;
+  job.name = name;
   job.change = change;
-  job.saveUnchanged = true;
+  // A record the change leaves as it was is not saved, nor stamped.
+  job.saveUnchanged = false;
   ws::BatchResult result;
   m_bBusy = true;
   {
@@ -122,7 +125,7 @@ void frmWorkSpace::subDeleteField() {
   }
   const QString tag = g_strDlgResult;
   if (!self || tag.isEmpty()) return;
-  subRunListJob(u8("正在删除字段，请稍候"),
+  subRunListJob(u8("正在删除字段，请稍候"), u8("MARC字段删除"),
                 [tag](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, tag); });
 }
 
@@ -131,7 +134,7 @@ void frmWorkSpace::subDeleteSubField() {
   QPointer<frmWorkSpace> self(this);
   const QString spec = strInputBox(this, u8("MARC子字段删除"), u8("MARC子字段"), 4);
   if (!self || spec.isEmpty()) return;
-  subRunListJob(u8("正在删除子字段，请稍候"),
+  subRunListJob(u8("正在删除子字段，请稍候"), u8("MARC子字段删除"),
                 [spec](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, spec); });
 }
 
@@ -154,7 +157,8 @@ void frmWorkSpace::subOffWorkspace() {
   const QString date = varGetSysValue(1).toString();
   const QString time = varGetSysValue(2).toString();
   if (date.isEmpty() || time.isEmpty()) return;
-  if (ws::intWithdrawWorkSpace(cataNo, set, date, time) != 0) {
+  QList<ws::WithdrawnCopyLeft> leftAlone;
+  if (ws::intWithdrawWorkSpace(cataNo, set, date, time, nullptr, &leftAlone) != 0) {
     LIB_ReportError();
     return;
   }
@@ -164,5 +168,21 @@ void frmWorkSpace::subOffWorkspace() {
     for (int r = 1; r <= rows; ++r)
       for (int c = ColTitle; c <= ColPubYear; ++c) spdMarcLine->setTextMatrix(r, c, QString());
   }
-  intShowMsg(u8("I已下架 ") + QString::number(std::max(rows, 0)) + u8(" 条MARC记录"));
+  QString done = u8("已下架 ") + QString::number(std::max(rows, 0)) + u8(" 条MARC记录");
+  if (!leftAlone.isEmpty()) {
+    // Copies in locations the worker has no right to keep their location,
+    // status and remark.
+    constexpr int kListed = 20;
+    QStringList copies;
+    for (int i = 0; i < leftAlone.size() && i < kListed; ++i) {
+      const QString &loc = leftAlone[i].location;
+      copies << leftAlone[i].propNo + u8("（") +
+                    (loc.isEmpty() ? u8("无馆藏地") : strLocationName(loc)) + u8("）");
+    }
+    done += u8("\n以下 %1 册复本所在馆藏地没有操作权限，未作修改：\n").arg(leftAlone.size()) +
+            copies.join(u8("、"));
+    if (leftAlone.size() > kListed) done += u8("……");
+  }
+  LIB_WriteLogFile(QStringLiteral("subOffWorkspace"), u8("工作区") + cataNo + u8("：") + done);
+  intShowMsg(u8("I") + done);
 }

@@ -21,6 +21,7 @@
 #include "workspace/core/typedstatement.h"
 #include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacestore.h"
+#include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
 
@@ -51,9 +52,9 @@ class FillHost final : public ws::MarcFillHost {
   bool stopped() override { return !m_d.cmdStop->isEnabled(); }
   void progress(const QString &line) override { m_d.lblProgress->setText(line); }
   bool goOnAfterBadRecord() override { return intShowMsg(QStringLiteral("QBM003")) == 1; }
-  void summary(const QString &text) override {
+  void summary(const QString &text, bool whole) override {
     m_d.lblProgress->setText(text);
-    intShowMsg(QStringLiteral("I") + text);
+    intShowMsg((whole ? QStringLiteral("I") : QStringLiteral("E")) + text);
   }
   void openLog(const QString &path) override { ws::openLogFile(path); }
 
@@ -324,9 +325,12 @@ int frmWorkSpaceCreate::intCreateBySQL() {
     }
   }
   cmdOK->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
-  QApplication::restoreOverrideCursor();
+  // A typed query runs under the progress window, whose Cancel stops it.
+  const bool typed = c.fill == ws::WorkSpaceCreation::Fill::Typed;
+  if (!typed) QApplication::setOverrideCursor(Qt::WaitCursor);
+  TypedStatementProgress progress(this);
+  const ws::WorkSpaceCreated r = ws::createWorkSpace(c, &progress);
+  if (!typed) QApplication::restoreOverrideCursor();
   cmdOK->setEnabled(true);
   switch (r.outcome) {
     case ws::WorkSpaceCreated::Outcome::Created:
