@@ -92,6 +92,10 @@ QString strFetchFailureText(const FetchResult &r) {
       return QString::fromUtf8("返回数据不完整");
     case FetchFailure::TooLarge:
       return QString::fromUtf8("返回数据过大");
+    case FetchFailure::TooManyRedirects:
+      return QString::fromUtf8("重定向次数过多");
+    case FetchFailure::RedirectRefused:
+      return QString::fromUtf8("服务器重定向到不能访问的地址：") + r.location;
   }
   return QString();
 }

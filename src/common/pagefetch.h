@@ -21,6 +21,8 @@ enum class FetchFailure {
   HttpError,     // a whole reply with an error status (4xx, 5xx); its body is kept
   Incomplete,    // the reply began but did not come whole
   TooLarge,      // the reply (announced or arriving) passed the size bound; aborted
+  TooManyRedirects,  // the redirects went on past the bound (a loop)
+  RedirectRefused,   // a redirect that is not followed: to another scheme, or from https to http
 };
 
 struct FetchResult {
@@ -30,6 +32,7 @@ struct FetchResult {
   QByteArray bytes;  // the body as it came (also of an error status); "" on other failures
   QString text;      // the body, decoded by its charset, else UTF-8 when valid, else GBK
   QString error;     // why it failed, for logs; "" when ok
+  QString location;  // RedirectRefused: where the redirect led
 };
 
 struct FetchRequest {

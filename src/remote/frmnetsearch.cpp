@@ -487,7 +487,8 @@ void frmNetSearch::subSearchIsbn(int row) {
     m_fetching = true;
     const orvelt::FetchResult r = orvelt::fetch(request);
     m_fetching = false;
-    return r.ok ? r.text : QString();
+    return r.ok ? IsbnFetch{r.text, QString()}
+                : IsbnFetch{QString(), orvelt::strFetchFailureText(r)};
   };
   hooks.connection = [this](int site, bool answered) {
     if (site + 1 < spdAddr->rows() - 1) spdAddr->setCellChecked(site + 1, kAddrState, answered);

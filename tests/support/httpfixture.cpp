@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 namespace orvelt::test {
 
 namespace {
@@ -23,6 +25,8 @@ QByteArray reasonOf(int status) {
       return "Moved Permanently";
     case 302:
       return "Found";
+    case 307:
+      return "Temporary Redirect";
     case 400:
       return "Bad Request";
     case 403:
@@ -204,6 +208,34 @@ class HttpFixture::Server : public QObject {
         break;
       case Reply::Kind::Never:
         return;
+      case Reply::Kind::ChunkedCut: {
+        Reply chunked = reply;
+        chunked.headers.append({"Transfer-Encoding", "chunked"});
+        out = head(chunked, 0, false);
+        // Chunks of at most 100 bytes; the closing "0" chunk never comes.
+        const QByteArray sent = body.left(reply.sendBytes);
+        body.clear();
+        for (qsizetype at = 0; at < sent.size(); at += 100) {
+          const QByteArray piece = sent.mid(at, 100);
+          body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        break;
+      }
+      case Reply::Kind::Reset: {
+        out = head(reply, body.size(), reply.announceLength);
+        s->write(out + body.left(reply.sendBytes));
+        s->flush();
+        // What was written reaches the peer before the reset does.
+        QPointer<QTcpSocket> socket(s);
+        QTimer::singleShot(100, this, [socket] {
+          if (!socket) return;
+          const linger hard{1, 0};
+          ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                       sizeof hard);
+          socket->abort();
+        });
+        return;
+      }
     }
     if (reply.trickleMs <= 0) {
       s->write(out + body);
@@ -284,6 +316,28 @@ HttpFixture::Reply HttpFixture::Reply::slow(const QByteArray &body, int delayMs,
   Reply r = text(body);
   r.delayMs = delayMs;
   r.trickleMs = trickleMs;
+  return r;
+}
+
+HttpFixture::Reply HttpFixture::Reply::chunkedCut(const QByteArray &body, qint64 sendBytes) {
+  Reply r = text(body);
+  r.kind = Kind::ChunkedCut;
+  r.sendBytes = sendBytes;
+  return r;
+}
+
+HttpFixture::Reply HttpFixture::Reply::reset(const QByteArray &body, qint64 sendBytes,
+                                             bool announceLength) {
+  Reply r = text(body);
+  r.kind = Kind::Reset;
+  r.sendBytes = sendBytes;
+  r.announceLength = announceLength;
+  return r;
+}
+
+HttpFixture::Reply HttpFixture::Reply::redirect(const QByteArray &location, int status) {
+  Reply r = text("", status);
+  r.headers.append({"Location", location});
   return r;
 }
 

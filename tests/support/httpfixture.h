@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server for the tests of everything that fetches pages:
 // replies scripted by method and path, every request recorded, and replies
-// that come slowly, truncated, oversized, as garbage or never. It listens
+// that come slowly, truncated, cut mid-chunk or by a reset, oversized, as
+// garbage, as redirects or never. It listens
 // on a free port of 127.0.0.1 and serves from a thread of its own, so the
 // code under test may wait on it however it waits. One server may serve a
 // whole suite: clear() forgets the script and the recorded requests.
@@ -24,6 +25,8 @@ class HttpFixture {
       Oversized,  // a body of `sendBytes` bytes ("x"), its length announced or not
       Garbage,    // `body` sent as it stands, no HTTP around it, then close
       Never,      // the request is read and nothing ever answers
+      ChunkedCut,  // chunked, `sendBytes` of the body in chunks, then close without the last chunk
+      Reset,       // `sendBytes` of the body, its length announced or not, then a reset (RST)
     };
     Kind kind = Kind::Whole;
     int status = 200;
@@ -33,8 +36,8 @@ class HttpFixture {
     int delayMs = 0;                               // waits this long before answering at all
     int trickleMs = 0;  // above 0: the body goes in pieces of `trickleBytes`, this far apart
     int trickleBytes = 1;
-    qint64 sendBytes = 0;        // Truncated, Oversized
-    bool announceLength = true;  // Oversized: with a Content-Length header
+    qint64 sendBytes = 0;        // Truncated, Oversized, ChunkedCut, Reset
+    bool announceLength = true;  // Oversized, Reset: with a Content-Length header
 
     // The usual scripted answers.
     static Reply text(const QByteArray &body, int status = 200,
@@ -45,6 +48,10 @@ class HttpFixture {
     static Reply garbage(const QByteArray &bytes);
     static Reply never();
     static Reply slow(const QByteArray &body, int delayMs, int trickleMs = 0);
+    static Reply chunkedCut(const QByteArray &body, qint64 sendBytes);
+    static Reply reset(const QByteArray &body, qint64 sendBytes, bool announceLength = true);
+    // A redirect to `location` (as it stands: a path, or an address).
+    static Reply redirect(const QByteArray &location, int status = 302);
   };
 
   struct Request {

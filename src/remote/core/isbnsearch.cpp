@@ -103,7 +103,7 @@ IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks
       if (k >= sites.size()) break;
       const QString url = strIsbnSearchUrl(sites[k].strAddress, hooks.isbn());
       hooks.asking(k);
-      answer = hooks.get(url);
+      answer = hooks.get(url).answer;
       hooks.asking(-1);
       kind = isbnAnswerKind(answer);
     }

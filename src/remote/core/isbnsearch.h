@@ -39,10 +39,16 @@ bool blnDecodeAnswer(const QString &answer, QString &decoded);
 // The same, "" for an answer that does not decode.
 QString strDecodeAnswer(const QString &answer);
 
+// One request's outcome: the answer's text, or why no whole answer came.
+struct IsbnFetch {
+  QString answer;
+  QString failure;  // "" when the request brought a whole answer, however empty
+};
+
 // What searching one ISBN needs of its window and of HTTP.
 struct IsbnSearchHooks {
-  // One GET of the URL: the answer's text, "" when the request failed.
-  std::function<QString(const QString &url)> get;
+  // One GET of the URL.
+  std::function<IsbnFetch(const QString &url)> get;
   // Lets pending events run before each attempt; false ends the search of
   // the ISBN at once without a result (the window went, or the transfer
   // is busy with an earlier request).

@@ -1,6 +1,10 @@
 #include "remote/core/z39client.h"
 
+#include <QHostInfo>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <mutex>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -51,6 +55,10 @@ QByteArray Z39Client::RecordBytes() const {
   return m_current < m_records.size() ? m_records[m_current].bytes : QByteArray();
 }
 
+QString Z39Client::RecordRefusal() const {
+  return m_current < m_records.size() ? m_records[m_current].refusal : QString();
+}
+
 void Z39Client::setAnswerRecords(QVector<Z39RecordBytes> records) {
   m_records = std::move(records);
   m_current = 0;
@@ -89,7 +97,26 @@ QString oidOfSyntaxName(const char *name) {
   return QString::fromLatin1(oid_oid_to_dotstring(oid, buf));
 }
 
+std::mutex g_lookupMutex;
+ZoomZ39Client::HostLookup g_lookup;
+ZoomZ39Client::HostLookup currentLookup() {
+  std::lock_guard lock(g_lookupMutex);
+  return g_lookup ? g_lookup : [](const QString &host) {
+    QHostAddress a;
+    return a.setAddress(host) ? QList<QHostAddress>{a} : QHostInfo::fromName(host).addresses();
+  };
+}
+QString resolved(const QString &host) {
+  const QList<QHostAddress> found = currentLookup()(host);
+  return found.isEmpty() ? host : found.first().toString();
+}
+
 }  // namespace
+
+void ZoomZ39Client::setHostLookup(HostLookup lookup) {
+  std::lock_guard lock(g_lookupMutex);
+  g_lookup = std::move(lookup);
+}
 
 // What the protocol thread holds: the connection and its result set, used
 // only on that thread.
@@ -241,7 +268,11 @@ bool ZoomZ39Client::Connect() {
     ErrorText = d->probe->errorString();
     emit OnConnect(short(int(e) + 1));
   });
-  d->probe->connectToHost(host, quint16(port));
+  QPointer<QTcpSocket> probe = d->probe;
+  QThreadPool::globalInstance()->start([probe, host, port] {
+    const QString a = resolved(host);
+    QMetaObject::invokeMethod(probe, [probe, a, port] { if (probe) probe->connectToHost(a, quint16(port)); }, Qt::QueuedConnection);
+  });
   return true;
 }
 
@@ -252,14 +283,15 @@ bool ZoomZ39Client::Init(const QString &user, const QString &password, const QSt
   m_briefCache.clear();
   begin(Phase::Init, m_timeoutSeconds);
   const quint64 seq = d->seq;
-  const QByteArray address = (Host + u':' + Port).toUtf8();
+  const QString host = Host, port = Port;
   const QByteArray proxy = ProxyEnabled
                                ? (ProxyServer + u':' + QString::number(ProxyServerPort)).toUtf8()
                                : QByteArray();
   const QByteArray u = user.toUtf8(), p = password.toUtf8();
   Impl *impl = d.get();
-  impl->post([this, impl, seq, address, proxy, u, p] {
+  impl->post([this, impl, seq, host, port, proxy, u, p] {
     if (impl->cancelled(seq)) return;
+    const QByteArray address = (resolved(host) + u':' + port).toUtf8();
     impl->drop();
     ZOOM_options o = ZOOM_options_create();
     ZOOM_options_set(o, "async", "1");
@@ -300,7 +332,7 @@ bool ZoomZ39Client::Search(const QString &, const QString &, const QString &data
     if (impl->cancelled(seq)) return;
     QString text;
     int code = 0;
-    qint32 hits = 0;
+    qint64 hits = 0;
     if (!impl->conn) {
       code = impl->error(text);
     } else {
@@ -592,7 +624,7 @@ void ZoomZ39Client::timedOut() {
   }
 }
 
-void ZoomZ39Client::answered(quint64 seq, int code, const QString &text, qint32 hits,
+void ZoomZ39Client::answered(quint64 seq, int code, const QString &text, qint64 hits,
                              const QVector<Z39RecordBytes> &records) {
   if (seq != d->seq || m_phase == Phase::None) return;
   const Phase phase = m_phase;

@@ -17,7 +17,11 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+
+#include <QHostAddress>
+#include <QList>
 
 namespace orvelt::z39 {
 
@@ -28,6 +32,7 @@ struct Z39RecordBytes {
   QByteArray bytes;
   QString syntaxOid;
   short level = 0;
+  QString refusal;
 };
 
 class Z39Client : public QObject {
@@ -84,6 +89,7 @@ class Z39Client : public QObject {
   QString RecordSyntax() const;
   short RecordLevel() const;
   QByteArray RecordBytes() const;
+  QString RecordRefusal() const;  // "" for a record taken
   QString ErrorText;
 
   void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds > 0 ? seconds : 10; }
@@ -94,7 +100,7 @@ class Z39Client : public QObject {
   void OnInit(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
               const QString &t5, const QString &t6, bool result, qint32 errorCode,
               const QString &errorText);
-  void OnSearch(const QString &text, qint32 hits, const QString &notRead, bool result,
+  void OnSearch(const QString &text, qint64 hits, const QString &notRead, bool result,
                 qint32 errorCode, const QString &errorText, const QString &text2);
   void OnPresent(const QString &text, qint32 recordCount, const QString &notRead, qint32 status,
                  const QString &text2);
@@ -125,6 +131,9 @@ class ZoomZ39Client final : public Z39Client {
   explicit ZoomZ39Client(QObject *parent = nullptr);
   ~ZoomZ39Client() override;
 
+  using HostLookup = std::function<QList<QHostAddress>(const QString &host)>;
+  static void setHostLookup(HostLookup lookup);
+
   bool Connect() override;
   bool Init(const QString &user, const QString &password, const QString &charset,
             int flag) override;
@@ -154,7 +163,7 @@ class ZoomZ39Client final : public Z39Client {
   void begin(Phase phase, int seconds);
   void finish();
   void timedOut();
-  void answered(quint64 seq, int code, const QString &text, qint32 hits,
+  void answered(quint64 seq, int code, const QString &text, qint64 hits,
                 const QVector<Z39RecordBytes> &records);
   void updateAnswered(quint64 seq, short status, const QString &message, const QString &why);
 };
