@@ -2,7 +2,10 @@
 // Page fetch over HTTP: the one way the program speaks HTTP. The main
 // window's GetHtml and the news-channel check GET pages through fetchPage;
 // the remote sources GET and POST through fetch. Every fetch is bounded in
-// time and in the size of its reply.
+// time and in the size of its reply. A reply cut short (a body shorter
+// than its Content-Length, a chunked body without its last chunk, a
+// connection reset mid-body) is a failed transfer for every caller, never
+// a whole reply.
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +22,7 @@ enum class FetchFailure {
   NoConnection,  // no connection, or it closed before a reply began (also a peer speaking no HTTP)
   TimedOut,      // the time-out passed before the reply was whole
   HttpError,     // a whole reply with an error status (4xx, 5xx); its body is kept
-  Incomplete,    // the reply began but did not come whole
+  Incomplete,    // the reply began but did not come whole (cut short, reset)
   TooLarge,      // the reply (announced or arriving) passed the size bound; aborted
   TooManyRedirects,  // the redirects went on past the bound (a loop)
   RedirectRefused,   // a redirect that is not followed: to another scheme, or from https to http

@@ -383,9 +383,9 @@ void frmMarcBrowse::Form_Load() {
   if (!subYield()) return;
   g_frmCallerMarc = this;
   g_frmCurMarc = this;
-  const int delay = settingInt(QStringLiteral("CALIS_delay"));
-  tmrCalis->setInterval(std::max(0, delay) * 1000);
-  tmrCalisDown->setInterval(std::max(0, delay) * 1000);
+  const int delay = orvelt::intCalisDelaySeconds();
+  tmrCalis->setInterval(delay * 1000);
+  tmrCalisDown->setInterval(delay * 1000);
   m_bModified = false;
   subBuildToolbars();
 

@@ -39,6 +39,10 @@ class WindowView final : public z39::UploadWindow {
   }
   int checkRecord() override { return w.MARC_EDIT_bCheck(1); }
   int save(int mode) override { return w.MARC_EDIT_iSave(mode); }
+  bool saveChecks(int mode) const override {
+    const QVariant check = orvelt::settings().value(u"MarcCheck"_s);
+    return mode == 1 || (check.isValid() ? check : orvelt::settingDefault(u"MarcCheck"_s)).toInt() == 1;
+  }
   void clearModified() override { w.m_bModified = false; }
   void replaceListCopy() override {
     if (w.m_iCurMarc >= 0 && w.m_iCurMarc < w.m_arrMarc.size())

@@ -1,9 +1,10 @@
 #pragma once
 // The network ISBN search without its window: the request of one ISBN at
 // one web catalogue, the answer's decoding, one ISBN asked of every server
-// of the list (three attempts each, a server dropped for the run after its
-// third failed ISBN, the longest answer winning), and a found record turned
-// into the line the MARC file gets.
+// of the list (three attempts each while the answers are no answer, one
+// when a request fails; a server dropped for the run after its third
+// failed ISBN, the longest answer winning), and a found record turned into
+// the line the MARC file gets.
 
 #include <QString>
 #include <QVector>
@@ -68,9 +69,10 @@ struct IsbnSearchResult {
 };
 
 // Asks every enabled, still active server of the list in list order, up
-// to three attempts each; sets each server's strAnswer, counts its failed
-// ISBNs and drops it at the third. The longest answer wins, the earlier
-// server among equals.
+// to three attempts each, a request that failed ending the server's turn;
+// sets each server's strAnswer, counts its failed ISBNs (strFailure says
+// why the last one failed) and drops it at the third. The longest answer
+// wins, the earlier server among equals.
 IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks &hooks);
 
 // The line the MARC file gets for a found record. GBK: the decoded text as

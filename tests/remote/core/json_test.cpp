@@ -96,7 +96,7 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
       {"an escape of non-hexadecimal digits", "{\"a\":\"x\\u00zz\",\"b\":\"c\"}",
        "{\"a\":\"x\\\\u00zz\",\"b\":\"c\"}", "Invalid \\u escape at position 8 : \\u00zz" + kEnd},
       {"a short escape before the closing quote", "{\"a\":\"\\u00e\",\"b\":\"c\"}",
-       "{\"a\":\"\\\\u00e\",\"b\":\"c\"}", "Invalid \\u escape at position 7 : \\u00e\"," + kEnd},
+       "{\"a\":\"\\\\u00e\",\"b\":\"c\"}", "Invalid \\u escape at position 7 : \\u00e\"" + kEnd},
       {"an escape cut by the end of the text", "[\"\\u00", "[\"\\\\u00\"]",
        "Invalid \\u escape at position 3 : \\u00" + kEnd + "Missing ']': [\"\\u00" + kEnd},
       {"a string left open", "{\"a\":\"abc", "{\"a\":\"abc\"}", "Missing '}': {\"a\":\"abc" + kEnd},
