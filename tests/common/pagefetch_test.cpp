@@ -67,10 +67,10 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
   server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
   // Cut replies in the two other ways: the chunked body without its last
   // chunk, the connection reset in the middle of the body (with its length
-  // announced, and without, where only the reset tells the cut).
+  // announced, and in chunks).
   server->on("GET", "/chunked-cut", Reply::chunkedCut(QByteArray(1000, 'a'), 400));
   server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
-  server->on("GET", "/reset-unannounced", Reply::reset(QByteArray(1000, 'a'), 400, false));
+  server->on("GET", "/reset-chunked", Reply::reset(QByteArray(1000, 'a'), 400, true));
   // Redirects: followed within bounds, refused to other schemes.
   server->on("GET", "/moved", Reply::redirect("/whole"));
   server->on("GET", "/loop", Reply::redirect("/loop"));
@@ -102,7 +102,7 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
       {"/truncated", FetchFailure::Incomplete, 200, ""},
       {"/chunked-cut", FetchFailure::Incomplete, 200, ""},
       {"/reset", FetchFailure::Incomplete, 200, ""},
-      {"/reset-unannounced", FetchFailure::Incomplete, 200, ""},
+      {"/reset-chunked", FetchFailure::Incomplete, 200, ""},
       {"/moved", FetchFailure::None, 200, "abc"},
       {"/loop", FetchFailure::TooManyRedirects, 302, ""},
       {"/to-file", FetchFailure::RedirectRefused, 302, ""},
@@ -218,8 +218,8 @@ TEST_F(Fetch, AStreamedReplyCutShortIsAFailure) {
   server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
   server->on("GET", "/chunked-cut", Reply::chunkedCut(QByteArray(1000, 'a'), 400));
   server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
-  server->on("GET", "/reset-unannounced", Reply::reset(QByteArray(1000, 'a'), 400, false));
-  for (const char *path : {"/whole", "/truncated", "/chunked-cut", "/reset", "/reset-unannounced"}) {
+  server->on("GET", "/reset-chunked", Reply::reset(QByteArray(1000, 'a'), 400, true));
+  for (const char *path : {"/whole", "/truncated", "/chunked-cut", "/reset", "/reset-chunked"}) {
     SCOPED_TRACE(path);
     StreamingGet get;
     QByteArray body;
@@ -239,7 +239,9 @@ TEST_F(Fetch, AStreamedReplyCutShortIsAFailure) {
     const bool whole = QByteArray(path) == "/whole";
     EXPECT_EQ(finished, whole) << error.toStdString();
     EXPECT_EQ(error.isEmpty(), whole);
-    if (whole) EXPECT_EQ(body, QByteArray(1000, 'w'));
+    if (whole) {
+      EXPECT_EQ(body, QByteArray(1000, 'w'));
+    }
   }
 }
 

@@ -347,7 +347,7 @@ TEST_P(PaperSearch, FailuresKeepTheWindowWithItsInputsAndTheButtonEnabled) {
        u8("检索请求失败：返回数据不完整"), false},
       {"a reply reset mid-body", Reply::reset(reply(1, 1), 30),
        u8("检索请求失败：返回数据不完整"), false},
-      {"a reply of no announced length reset mid-body", Reply::reset(reply(1, 1), 30, false),
+      {"a chunked reply reset mid-body", Reply::reset(reply(1, 1), 30, true),
        u8("检索请求失败：返回数据不完整"), false},
       {"an oversized reply", Reply::oversized(100000, false), u8("检索请求失败：返回数据过大"),
        false},

@@ -682,7 +682,7 @@ TEST_P(UploadTest, FailuresOfTheExchangeAreSaidAndBookedAndLeaveNoSecretInTheLog
       {"HTTP 500", HttpFixture::Reply::text("<reply>ok</reply>", 500), false},
       {"truncated", HttpFixture::Reply::truncated("<reply>ok</reply>", 5), false},
       {"a chunked reply cut", HttpFixture::Reply::chunkedCut("<reply>ok</reply>", 5), false},
-      {"reset mid-body", HttpFixture::Reply::reset("<reply>ok</reply>", 5, false), false},
+      {"reset mid-body", HttpFixture::Reply::reset("<reply>ok</reply>", 5, true), false},
       {"oversized", HttpFixture::Reply::oversized(2 << 20), false},
   };
   for (const Case &c : cases) {

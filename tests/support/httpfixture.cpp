@@ -208,27 +208,36 @@ class HttpFixture::Server : public QObject {
         break;
       case Reply::Kind::Never:
         return;
-      case Reply::Kind::ChunkedCut: {
-        Reply chunked = reply;
-        chunked.headers.append({"Transfer-Encoding", "chunked"});
-        out = head(chunked, 0, false);
-        // Chunks of at most 100 bytes; the closing "0" chunk never comes.
-        const QByteArray sent = body.left(reply.sendBytes);
-        body.clear();
-        for (qsizetype at = 0; at < sent.size(); at += 100) {
-          const QByteArray piece = sent.mid(at, 100);
-          body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        }
-        break;
-      }
+      case Reply::Kind::ChunkedCut:
       case Reply::Kind::Reset: {
-        out = head(reply, body.size(), reply.announceLength);
-        s->write(out + body.left(reply.sendBytes));
+        const bool chunked = reply.kind == Reply::Kind::ChunkedCut || reply.chunked;
+        if (chunked) {
+          Reply withChunks = reply;
+          withChunks.headers.append(
+              std::pair<QByteArray, QByteArray>("Transfer-Encoding", "chunked"));
+          out = head(withChunks, 0, false);
+          // Chunks of at most 100 bytes; the closing "0" chunk never comes.
+          const QByteArray sent = body.left(reply.sendBytes);
+          body.clear();
+          for (qsizetype at = 0; at < sent.size(); at += 100) {
+            const QByteArray piece = sent.mid(at, 100);
+            body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+          }
+        } else {
+          out = head(reply, body.size(), true);
+          body = body.left(reply.sendBytes);
+        }
+        s->write(out + body);
         s->flush();
-        // What was written reaches the peer before the reset does.
+        // What was written reaches the peer before the close or the reset.
         QPointer<QTcpSocket> socket(s);
-        QTimer::singleShot(100, this, [socket] {
+        const bool reset = reply.kind == Reply::Kind::Reset;
+        QTimer::singleShot(200, this, [socket, reset] {
           if (!socket) return;
+          if (!reset) {
+            socket->disconnectFromHost();
+            return;
+          }
           const linger hard{1, 0};
           ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
                        sizeof hard);
@@ -327,11 +336,11 @@ HttpFixture::Reply HttpFixture::Reply::chunkedCut(const QByteArray &body, qint64
 }
 
 HttpFixture::Reply HttpFixture::Reply::reset(const QByteArray &body, qint64 sendBytes,
-                                             bool announceLength) {
+                                             bool chunked) {
   Reply r = text(body);
   r.kind = Kind::Reset;
   r.sendBytes = sendBytes;
-  r.announceLength = announceLength;
+  r.chunked = chunked;
   return r;
 }
 

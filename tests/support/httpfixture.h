@@ -25,8 +25,10 @@ class HttpFixture {
       Oversized,  // a body of `sendBytes` bytes ("x"), its length announced or not
       Garbage,    // `body` sent as it stands, no HTTP around it, then close
       Never,      // the request is read and nothing ever answers
+      // The two cuts below end the connection a moment after the bytes went,
+      // as a peer that fails mid-body does:
       ChunkedCut,  // chunked, `sendBytes` of the body in chunks, then close without the last chunk
-      Reset,       // `sendBytes` of the body, its length announced or not, then a reset (RST)
+      Reset,       // `sendBytes` of the body, its length announced or chunked, then a reset (RST)
     };
     Kind kind = Kind::Whole;
     int status = 200;
@@ -37,7 +39,8 @@ class HttpFixture {
     int trickleMs = 0;  // above 0: the body goes in pieces of `trickleBytes`, this far apart
     int trickleBytes = 1;
     qint64 sendBytes = 0;        // Truncated, Oversized, ChunkedCut, Reset
-    bool announceLength = true;  // Oversized, Reset: with a Content-Length header
+    bool announceLength = true;  // Oversized: with a Content-Length header
+    bool chunked = false;        // Reset: in chunks instead of a Content-Length
 
     // The usual scripted answers.
     static Reply text(const QByteArray &body, int status = 200,
@@ -49,7 +52,7 @@ class HttpFixture {
     static Reply never();
     static Reply slow(const QByteArray &body, int delayMs, int trickleMs = 0);
     static Reply chunkedCut(const QByteArray &body, qint64 sendBytes);
-    static Reply reset(const QByteArray &body, qint64 sendBytes, bool announceLength = true);
+    static Reply reset(const QByteArray &body, qint64 sendBytes, bool chunked = false);
     // A redirect to `location` (as it stands: a path, or an address).
     static Reply redirect(const QByteArray &location, int status = 302);
   };

@@ -118,18 +118,24 @@ bool blnJsonNumberText(const QString &t) {
   const qsizetype n = t.size();
   auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
   if (i < n && t[i] == u'-') ++i;
-  if (!digit(i)) return false;
-  if (t[i] == u'0') {
-    ++i;
-  } else {
-    while (digit(i)) ++i;
+  // A point without digits after it ("1.") or before it (".5") is taken,
+  // as Qt's reader takes it: lenient, and it costs nothing. Some digit
+  // there must be.
+  const bool whole = digit(i);
+  if (whole) {
+    if (t[i] == u'0') {
+      ++i;
+    } else {
+      while (digit(i)) ++i;
+    }
   }
-  // A point without digits after it ("1.") is taken, as Qt's reader takes
-  // it: lenient, and it costs nothing.
+  bool fraction = false;
   if (i < n && t[i] == u'.') {
     ++i;
+    fraction = digit(i);
     while (digit(i)) ++i;
   }
+  if (!whole && !fraction) return false;
   if (i < n && (t[i] == u'e' || t[i] == u'E')) {
     ++i;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;

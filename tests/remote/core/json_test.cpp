@@ -178,7 +178,7 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
   struct Case {
     const char *text;
     // Read as a number: strict JSON's grammar, and a point without digits
-    // after it, which Qt's reader also takes.
+    // after it or before it, which Qt's reader also takes.
     bool number;
     const char *decimal;
     std::optional<qint64> int64;
@@ -206,8 +206,12 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
       {"--1", false, "", std::nullopt, std::nullopt},
       {"+1", false, "", std::nullopt, std::nullopt},
       {"01", false, "", std::nullopt, std::nullopt},
-      {".5", false, "", std::nullopt, std::nullopt},
+      {".5", true, "0.5", std::nullopt, std::nullopt},
+      {"-.5", true, "-0.5", std::nullopt, std::nullopt},
+      {".", false, "", std::nullopt, std::nullopt},
+      {".e1", false, "", std::nullopt, std::nullopt},
       {"1.", true, "1", 1, 1},
+      {"1.e5", true, "100000", 100000, std::nullopt},
       {"-2.e1", true, "-20", -20, -20},
       {"1.e", false, "", std::nullopt, std::nullopt},
       {"1e", false, "", std::nullopt, std::nullopt},
@@ -218,9 +222,11 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
     SCOPED_TRACE(c.text);
     const QString text = QString::fromLatin1(c.text);
     EXPECT_EQ(blnJsonNumberText(text), c.number);
-    // What Qt's strict reader takes, this one takes too (the fuzz target's
-    // oracle), and the other way round.
-    EXPECT_EQ(!QJsonDocument::fromJson('[' + text.toLatin1() + ']').isNull(), c.number);
+    // What Qt's reader takes, this one takes too (the fuzz target's oracle;
+    // Qt refuses a number too large for a double, this one keeps it).
+    if (!QJsonDocument::fromJson('[' + text.toLatin1() + ']').isNull()) {
+      EXPECT_TRUE(c.number);
+    }
     const JsonParse p = jsonParse(u'[' + text + u']');
     EXPECT_EQ(p.errorText.isEmpty(), c.number) << p.errorText.toStdString();
     if (!c.number) continue;

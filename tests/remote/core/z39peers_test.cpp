@@ -314,7 +314,9 @@ TEST_F(Z39PeersTest, TheTargetsRecordSyntaxIsAskedForInTheFirstRequest) {
     EXPECT_EQ(c->RecordSyntax(), kUnimarc);
     const auto presents = scripted->heard("present");
     ASSERT_FALSE(presents.isEmpty());
-    if (connection == 1) EXPECT_EQ(presents[0].value("syntax"), kUnimarc.toLatin1());
+    if (connection == 1) {
+      EXPECT_EQ(presents[0].value("syntax"), kUnimarc.toLatin1());
+    }
   }
 }
 

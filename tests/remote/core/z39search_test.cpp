@@ -34,7 +34,7 @@ void useDisplayItems() {
 }
 
 Z39RecordBytes rec(const QByteArray &bytes, const QString &oid = kUnimarc, short level = 0) {
-  return Z39RecordBytes{bytes, oid, level};
+  return Z39RecordBytes{bytes, oid, level, QString()};
 }
 
 // One search over the scripted targets, run until it ends.
