@@ -2,10 +2,11 @@
 // Page fetch over HTTP: the one way the program speaks HTTP. The main
 // window's GetHtml and the news-channel check GET pages through fetchPage;
 // the remote sources GET and POST through fetch. Every fetch is bounded in
-// time and in the size of its reply. A reply cut short (a body shorter
-// than its Content-Length, a chunked body without its last chunk, a
-// connection reset mid-body) is a failed transfer for every caller, never
-// a whole reply.
+// time and in the size of its reply. A reply cut short is a failed
+// transfer for every caller, never a whole reply: a body shorter than its
+// Content-Length (measured here, however the connection ended), or a close
+// or reset that Qt reports before the body is whole. Qt 6.4 does not
+// always report a chunked body that ends without its last chunk.
 
 #include <QByteArray>
 #include <QString>

@@ -48,11 +48,6 @@ constexpr int kLoadMinHeight = 3000;
 constexpr int kShownMinWidth = 9000;
 constexpr int kShownMinHeight = 5000;
 
-int settingInt(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return v.isValid() ? v.toInt() : orvelt::settingDefault(key).toInt();
-}
-
 QString listSetting(const char *key, const char *defaultText) {
   return orvelt::getSetting(orvelt::settingsSection(), QString::fromLatin1(key),
                             QString::fromLatin1(defaultText));

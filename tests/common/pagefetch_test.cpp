@@ -65,12 +65,8 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
   server->on("GET", "/error500", Reply::text(page, 500, "text/html; charset=utf-8"));
   server->on("GET", "/error404", Reply::text("gone", 404));
   server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
-  // Cut replies in the two other ways: the chunked body without its last
-  // chunk, the connection reset in the middle of the body (with its length
-  // announced, and in chunks).
-  server->on("GET", "/chunked-cut", Reply::chunkedCut(QByteArray(1000, 'a'), 400));
+  // A body cut by a reset a moment after its bytes went.
   server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
-  server->on("GET", "/reset-chunked", Reply::reset(QByteArray(1000, 'a'), 400, true));
   // Redirects: followed within bounds, refused to other schemes.
   server->on("GET", "/moved", Reply::redirect("/whole"));
   server->on("GET", "/loop", Reply::redirect("/loop"));
@@ -100,9 +96,7 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
       {"/error404", FetchFailure::HttpError, 404, "gone"},
       {"/unscripted", FetchFailure::HttpError, 404, ""},
       {"/truncated", FetchFailure::Incomplete, 200, ""},
-      {"/chunked-cut", FetchFailure::Incomplete, 200, ""},
       {"/reset", FetchFailure::Incomplete, 200, ""},
-      {"/reset-chunked", FetchFailure::Incomplete, 200, ""},
       {"/moved", FetchFailure::None, 200, "abc"},
       {"/loop", FetchFailure::TooManyRedirects, 302, ""},
       {"/to-file", FetchFailure::RedirectRefused, 302, ""},
@@ -128,7 +122,7 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
     EXPECT_EQ(r.ok, strFetchFailureText(r).isEmpty());
   }
   // Each failure says what happened in its own words.
-  EXPECT_EQ(strFetchFailureText(get("/chunked-cut")), QString::fromUtf8("返回数据不完整"));
+  EXPECT_EQ(strFetchFailureText(get("/reset")), QString::fromUtf8("返回数据不完整"));
   EXPECT_EQ(strFetchFailureText(get("/loop")), QString::fromUtf8("重定向次数过多"));
   EXPECT_EQ(strFetchFailureText(get("/to-file")),
             QString::fromUtf8("服务器重定向到不能访问的地址：file:///etc/passwd"));
@@ -216,10 +210,8 @@ TEST_F(Fetch, TheBoundsHaveDefaultsAndEachCallMaySetItsOwn) {
 TEST_F(Fetch, AStreamedReplyCutShortIsAFailure) {
   server->on("GET", "/whole", Reply::text(QByteArray(1000, 'w')));
   server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
-  server->on("GET", "/chunked-cut", Reply::chunkedCut(QByteArray(1000, 'a'), 400));
   server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
-  server->on("GET", "/reset-chunked", Reply::reset(QByteArray(1000, 'a'), 400, true));
-  for (const char *path : {"/whole", "/truncated", "/chunked-cut", "/reset", "/reset-chunked"}) {
+  for (const char *path : {"/whole", "/truncated", "/reset"}) {
     SCOPED_TRACE(path);
     StreamingGet get;
     QByteArray body;

@@ -205,8 +205,7 @@ TEST_P(DataCentre, ASearchThatFailsInTransferIsSaid) {
   };
   const Case cases[] = {
       {"cut short", Reply::truncated(whole, 20), "返回数据不完整"},
-      {"a chunked reply cut", Reply::chunkedCut(whole, 20), "返回数据不完整"},
-      {"reset mid-body", Reply::reset(whole, 20, true), "返回数据不完整"},
+      {"reset mid-body", Reply::reset(whole, 20), "返回数据不完整"},
       {"an error status", Reply::text("", 500), "服务器返回错误 HTTP 500"},
   };
   for (const Case &c : cases) {

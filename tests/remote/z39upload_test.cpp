@@ -681,8 +681,7 @@ TEST_P(UploadTest, FailuresOfTheExchangeAreSaidAndBookedAndLeaveNoSecretInTheLog
       {"time-out", HttpFixture::Reply::never(), false},
       {"HTTP 500", HttpFixture::Reply::text("<reply>ok</reply>", 500), false},
       {"truncated", HttpFixture::Reply::truncated("<reply>ok</reply>", 5), false},
-      {"a chunked reply cut", HttpFixture::Reply::chunkedCut("<reply>ok</reply>", 5), false},
-      {"reset mid-body", HttpFixture::Reply::reset("<reply>ok</reply>", 5, true), false},
+      {"reset mid-body", HttpFixture::Reply::reset("<reply>ok</reply>", 5), false},
       {"oversized", HttpFixture::Reply::oversized(2 << 20), false},
   };
   for (const Case &c : cases) {
@@ -697,8 +696,9 @@ TEST_P(UploadTest, FailuresOfTheExchangeAreSaidAndBookedAndLeaveNoSecretInTheLog
     ASSERT_EQ(asked().size(), 1);
     EXPECT_TRUE(asked()[0].startsWith(u8("联编中心 错误"))) << asked()[0].toStdString();
     if (QByteArray(c.name).contains("cut") || QByteArray(c.name).startsWith("truncated") ||
-        QByteArray(c.name).startsWith("reset"))
+        QByteArray(c.name).startsWith("reset")) {
       EXPECT_EQ(asked()[0], u8("联编中心 错误返回数据不完整"));
+    }
     EXPECT_EQ(booked("upload_err_lst"), 1);
     EXPECT_EQ(booked("upload_lst"), 0);
     EXPECT_TRUE(uploadEnabled(w));

@@ -208,36 +208,13 @@ class HttpFixture::Server : public QObject {
         break;
       case Reply::Kind::Never:
         return;
-      case Reply::Kind::ChunkedCut:
       case Reply::Kind::Reset: {
-        const bool chunked = reply.kind == Reply::Kind::ChunkedCut || reply.chunked;
-        if (chunked) {
-          Reply withChunks = reply;
-          withChunks.headers.append(
-              std::pair<QByteArray, QByteArray>("Transfer-Encoding", "chunked"));
-          out = head(withChunks, 0, false);
-          // Chunks of at most 100 bytes; the closing "0" chunk never comes.
-          const QByteArray sent = body.left(reply.sendBytes);
-          body.clear();
-          for (qsizetype at = 0; at < sent.size(); at += 100) {
-            const QByteArray piece = sent.mid(at, 100);
-            body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-          }
-        } else {
-          out = head(reply, body.size(), true);
-          body = body.left(reply.sendBytes);
-        }
-        s->write(out + body);
+        s->write(head(reply, body.size(), true) + body.left(reply.sendBytes));
         s->flush();
-        // What was written reaches the peer before the close or the reset.
+        // What was written reaches the peer before the reset does.
         QPointer<QTcpSocket> socket(s);
-        const bool reset = reply.kind == Reply::Kind::Reset;
-        QTimer::singleShot(200, this, [socket, reset] {
+        QTimer::singleShot(200, this, [socket] {
           if (!socket) return;
-          if (!reset) {
-            socket->disconnectFromHost();
-            return;
-          }
           const linger hard{1, 0};
           ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
                        sizeof hard);
@@ -328,19 +305,10 @@ HttpFixture::Reply HttpFixture::Reply::slow(const QByteArray &body, int delayMs,
   return r;
 }
 
-HttpFixture::Reply HttpFixture::Reply::chunkedCut(const QByteArray &body, qint64 sendBytes) {
-  Reply r = text(body);
-  r.kind = Kind::ChunkedCut;
-  r.sendBytes = sendBytes;
-  return r;
-}
-
-HttpFixture::Reply HttpFixture::Reply::reset(const QByteArray &body, qint64 sendBytes,
-                                             bool chunked) {
+HttpFixture::Reply HttpFixture::Reply::reset(const QByteArray &body, qint64 sendBytes) {
   Reply r = text(body);
   r.kind = Kind::Reset;
   r.sendBytes = sendBytes;
-  r.chunked = chunked;
   return r;
 }
 

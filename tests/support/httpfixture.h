@@ -1,7 +1,7 @@
 #pragma once
 // A loopback HTTP server for the tests of everything that fetches pages:
 // replies scripted by method and path, every request recorded, and replies
-// that come slowly, truncated, cut mid-chunk or by a reset, oversized, as
+// that come slowly, truncated, cut by a reset, oversized, as
 // garbage, as redirects or never. It listens
 // on a free port of 127.0.0.1 and serves from a thread of its own, so the
 // code under test may wait on it however it waits. One server may serve a
@@ -25,10 +25,9 @@ class HttpFixture {
       Oversized,  // a body of `sendBytes` bytes ("x"), its length announced or not
       Garbage,    // `body` sent as it stands, no HTTP around it, then close
       Never,      // the request is read and nothing ever answers
-      // The two cuts below end the connection a moment after the bytes went,
-      // as a peer that fails mid-body does:
-      ChunkedCut,  // chunked, `sendBytes` of the body in chunks, then close without the last chunk
-      Reset,       // `sendBytes` of the body, its length announced or chunked, then a reset (RST)
+      // Content-Length of the whole body, `sendBytes` of it, and a moment
+      // later a reset (RST), as a peer that fails mid-body sends
+      Reset,
     };
     Kind kind = Kind::Whole;
     int status = 200;
@@ -38,9 +37,8 @@ class HttpFixture {
     int delayMs = 0;                               // waits this long before answering at all
     int trickleMs = 0;  // above 0: the body goes in pieces of `trickleBytes`, this far apart
     int trickleBytes = 1;
-    qint64 sendBytes = 0;        // Truncated, Oversized, ChunkedCut, Reset
+    qint64 sendBytes = 0;        // Truncated, Oversized, Reset
     bool announceLength = true;  // Oversized: with a Content-Length header
-    bool chunked = false;        // Reset: in chunks instead of a Content-Length
 
     // The usual scripted answers.
     static Reply text(const QByteArray &body, int status = 200,
@@ -51,8 +49,7 @@ class HttpFixture {
     static Reply garbage(const QByteArray &bytes);
     static Reply never();
     static Reply slow(const QByteArray &body, int delayMs, int trickleMs = 0);
-    static Reply chunkedCut(const QByteArray &body, qint64 sendBytes);
-    static Reply reset(const QByteArray &body, qint64 sendBytes, bool chunked = false);
+    static Reply reset(const QByteArray &body, qint64 sendBytes);
     // A redirect to `location` (as it stands: a path, or an address).
     static Reply redirect(const QByteArray &location, int status = 302);
   };
