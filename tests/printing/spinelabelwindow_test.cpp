@@ -324,9 +324,10 @@ TEST_P(SpineLabelWindow, WithoutAPrinterTheLabelsGoToPdfFiles) {
 }
 
 // A queue of forty class groups in call-number order prints forty batches,
-// the groups past the thirtieth among them.
+// the groups past the thirtieth among them. Letters only: the PDF writer's
+// text layer leaves this font's digits out, though it draws them.
 TEST_P(SpineLabelWindow, F1PrintsEveryClassGroup) {
-  const QString firsts = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  const QString firsts = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
   QStringList callNos;
   for (const QChar c : firsts) callNos << QString(c) + "/A";
   openQueue(queue(callNos), 1);
@@ -336,7 +337,9 @@ TEST_P(SpineLabelWindow, F1PrintsEveryClassGroup) {
   EXPECT_EQ(prompts(), 40);
   ASSERT_EQ(printers.jobs(), 40);
   for (int g = 29; g < 40; ++g)
-    EXPECT_EQ(pdfPages(printers.job(g + 1)), QStringList{page({callNos[g]})}) << g + 1;
+    EXPECT_EQ(pdfPages(printers.job(g + 1)), QStringList{page({callNos[g]})})
+        << g + 1 << ": "
+        << popplerOutput("pdftotext", {printers.job(g + 1), "-"}).toStdString();
 }
 
 // Opened maximised; shown in its normal state (restored, or where nothing

@@ -22,6 +22,7 @@
 
 #include <yaz/oid_db.h>
 #include <yaz/oid_util.h>
+#include <yaz/proto.h>
 #include <yaz/zoom.h>
 
 #include "marc/marcrecord.h"
@@ -631,8 +632,19 @@ bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
                    (add && *add ? u": "_s + QString::fromUtf8(add) : QString());
             break;
           }
+          // The octets as they came: the "raw" form of a MARC record is
+          // rebuilt by the decoder, so a record longer than its leader says
+          // would arrive as the few bytes the decoder made of it.
           int len = 0;
-          const char *raw = ZOOM_record_get(rec, "raw", &len);
+          const char *raw = nullptr;
+          const auto *ext =
+              reinterpret_cast<const Z_External *>(ZOOM_record_get(rec, "ext", &len));
+          if (ext && ext->which == Z_External_octet && ext->u.octet_aligned) {
+            raw = ext->u.octet_aligned->buf;
+            len = ext->u.octet_aligned->len;
+          } else {
+            raw = ZOOM_record_get(rec, "raw", &len);
+          }
           if (!raw || len <= 0) continue;
           Z39RecordBytes r;
           int slen = 0;
@@ -761,6 +773,9 @@ bool ZoomZ39Client::Close(const QString &, int) {
     finish();
     if (m_probe) m_probe->abort();
   }
+  // A thread held by a name lookup that hangs drops its connection when
+  // the lookup ends; the close is answered from a thread of its own.
+  if (d->busy) renew();
   begin(Phase::Close, m_timeoutSeconds);
   const quint64 seq = m_seq;
   Shared *s = d.get();

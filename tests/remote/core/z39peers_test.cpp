@@ -212,10 +212,11 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     EXPECT_LT(t.elapsed(), 3500);
   }
 
-  // Brief records come ten to a present, each answered on its own; the
-  // second present drops the connection: a failure with its reason.
+  // Brief records come ten to a present, each answered on its own, after
+  // the one record a target not heard yet is first asked for; the next
+  // present drops the connection: a failure with its reason.
   ASSERT_TRUE(scripted->setScript(
-      QString("records db unimarc %1\nhits db 25\ndrop present 1\n").arg(records)));
+      QString("records db unimarc %1\nhits db 25\ndrop present 2\n").arg(records)));
   scripted->clearLog();
   Heard h;
   auto c = initialised(h);
@@ -229,8 +230,9 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     EXPECT_FALSE(c->NextRecord());
   }
   const auto presents = scripted->heard("present");
-  ASSERT_EQ(presents.size(), 1);
-  EXPECT_EQ(presents[0].value("number"), "10");
+  ASSERT_EQ(presents.size(), 2);
+  EXPECT_EQ(presents[0].value("number"), "1");
+  EXPECT_EQ(presents[1].value("number"), "10");
   ASSERT_TRUE(c->Present("t", "", 11, 1, ""));
   ASSERT_TRUE(h.next("present"));
   EXPECT_NE(h.status, 0);
