@@ -282,4 +282,9 @@ SettingValues &settings() {
   return values;
 }
 
+int intCalisDelaySeconds() {
+  const int seconds = settings().integer(QStringLiteral("CALIS_delay"));
+  return seconds > 0 ? seconds : 10;
+}
+
 }  // namespace orvelt

@@ -85,6 +85,11 @@ class SettingValues {
 // The program-wide values ("setting MarcCheck" is settings().integer("MarcCheck")).
 SettingValues &settings();
 
+// CALIS_delay: how long a remote source's phase (a Z39.50 search, a full
+// record, an upload) waits, in seconds; 10 when it is not set or not above
+// 0. One rule for all of them.
+int intCalisDelaySeconds();
+
 // Writes one key's value to the store in its stored text form, protecting
 // secrets; used by every writer of a key (options dialog, target dialog).
 // A secret that cannot be protected (no usable key file, which the secret
