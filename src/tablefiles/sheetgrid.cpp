@@ -7,10 +7,10 @@
 
 namespace orvelt::tablefiles::detail {
 
-void SheetGrid::add(int row, int col, QString text) {
+void SheetGrid::add(int row, int col, QString text, unsigned char kind) {
   text = trimmedOrNull(text);
   if (text.isNull()) return;
-  m_cells.push_back({row, col, std::move(text)});
+  m_cells.push_back({row, col, std::move(text), kind});
 }
 
 QString SheetGrid::numberText(double d) {
@@ -20,7 +20,10 @@ QString SheetGrid::numberText(double d) {
   return QString::number(d, 'g', 15);
 }
 
-std::optional<Table> SheetGrid::build(const QString &name, QString *why) const {
+std::optional<Table> SheetGrid::build(const QString &name, QString *why,
+                                      std::vector<unsigned char> *kinds,
+                                      unsigned char blankTitle) const {
+  if (kinds) kinds->clear();
   if (m_cells.empty()) return Table(name, {});
   int r0 = kMaxSheetRows, r1 = -1, c0 = kMaxSheetColumns, c1 = -1;
   for (const Cell &c : m_cells) {
@@ -51,6 +54,12 @@ std::optional<Table> SheetGrid::build(const QString &name, QString *why) const {
   t.reserveRows(int(rows));
   for (qint64 r = 0; r < rows; ++r) t.appendRow();
   for (const Cell *c : body) t.setCell(c->row - r0 - 1, c->col - c0, c->text);
+  if (kinds) {
+    kinds->assign(size_t(cols * (rows + 1)), 0);
+    for (int c = 0; c < cols; ++c) (*kinds)[size_t(c)] = blankTitle;
+    for (const Cell &c : m_cells)
+      (*kinds)[size_t(c.row - r0) * size_t(cols) + size_t(c.col - c0)] = c.kind;
+  }
   return t;
 }
 
