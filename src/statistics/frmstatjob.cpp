@@ -5,12 +5,15 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
+#include "statistics/accessionquery.h"
 #include "statistics/logquery.h"
 
 namespace orvelt::statistics {
@@ -188,7 +191,10 @@ void frmStatJob::cmdStat_Click() {
   for (int i = 0; i < r.lngRecordCount; ++i)
     for (int j = 0; j < m_varJobType.lngRecordCount; ++j)
       if (m_varJobType.text(0, j) == r.text(0, i))
-        for (int c = 1; c <= 3; ++c) spdJob->setTextMatrix(j + 1, c, r.text(c, i));
+        for (int c = 1; c <= 3; ++c)
+          spdJob->setTextMatrix(
+              j + 1, c,
+              c == 3 ? strShortDecimal(std::llround(r.value(3, i).toDouble())) : r.text(c, i));
 }
 
 void frmStatJob::cmdExit_Click() {

@@ -7,14 +7,14 @@
 
 namespace orvelt::tablefiles::detail {
 
-void SheetGrid::add(int row, int col, QString text) {
+void SheetGrid::add(int row, int col, QString text, unsigned char kind) {
   text = trimmedOrNull(text);
   if (text.isNull()) return;
-  m_cells.push_back({row, col, std::move(text), {}});
+  m_cells.push_back({row, col, std::move(text), {}, kind});
 }
 
 void SheetGrid::addBad(int row, int col, QString why) {
-  m_cells.push_back({row, col, {}, std::move(why)});
+  m_cells.push_back({row, col, {}, std::move(why), 0});
 }
 
 QString SheetGrid::numberText(double d) {
@@ -24,7 +24,10 @@ QString SheetGrid::numberText(double d) {
   return QString::number(d, 'g', 15);
 }
 
-std::optional<Table> SheetGrid::build(const QString &name, QString *why) const {
+std::optional<Table> SheetGrid::build(const QString &name, QString *why,
+                                      std::vector<unsigned char> *kinds,
+                                      unsigned char blankTitle) const {
+  if (kinds) kinds->clear();
   if (m_cells.empty()) return Table(name, {});
   int r0 = kMaxSheetRows, r1 = -1, c0 = kMaxSheetColumns, c1 = -1;
   for (const Cell &c : m_cells) {
@@ -79,6 +82,20 @@ std::optional<Table> SheetGrid::build(const QString &name, QString *why) const {
     }
     t.setCell(row, body[i]->col - c0, body[i]->text);
     if (!body[i]->bad.isEmpty()) t.markBad(row, body[i]->col - c0, body[i]->bad);
+  }
+  if (kinds) {
+    // A rewrite writes every cell of the range, so here the span counts.
+    if (cols * (rows + 1) > kMaxSheetCells) {
+      *why = QStringLiteral("worksheet %1 too large: %2 rows of %3 columns")
+                 .arg(name)
+                 .arg(rows)
+                 .arg(cols);
+      return std::nullopt;
+    }
+    kinds->assign(size_t(cols * (rows + 1)), 0);
+    for (int c = 0; c < cols; ++c) (*kinds)[size_t(c)] = blankTitle;
+    for (const Cell &c : m_cells)
+      (*kinds)[size_t(c.row - r0) * size_t(cols) + size_t(c.col - c0)] = c.kind;
   }
   return t;
 }

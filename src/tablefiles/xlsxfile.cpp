@@ -4,9 +4,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -332,19 +333,24 @@ class XlsxFile : public TableFile {
     XlsxWorkbook book;
     m_lossy = &book;
     for (const Sheet &s : m_sheets) {
-      std::optional<Table> t = readSheetNamed(s.name, true, why);
+      std::vector<unsigned char> kinds;
+      std::optional<Table> t = readSheetNamed(s.name, true, why, &kinds);
       if (!t) {
         m_lossy = nullptr;
         return std::nullopt;
       }
-      book.sheets.push_back({std::move(*t), s.hidden});
+      std::vector<XlsxKind> k(kinds.size());
+      std::transform(kinds.begin(), kinds.end(), k.begin(),
+                     [](unsigned char c) { return XlsxKind(c); });
+      book.sheets.push_back({std::move(*t), s.hidden, std::move(k)});
     }
     m_lossy = nullptr;
     return book;
   }
 
  private:
-  std::optional<Table> readSheetNamed(const QString &name, bool hiddenToo, QString *why) {
+  std::optional<Table> readSheetNamed(const QString &name, bool hiddenToo, QString *why,
+                                      std::vector<unsigned char> *kinds = nullptr) {
     const auto it = std::find_if(m_sheets.begin(), m_sheets.end(), [&](const Sheet &s) {
       return s.name == name && (hiddenToo || !s.hidden);
     });
@@ -362,7 +368,7 @@ class XlsxFile : public TableFile {
       }
       SheetGrid grid;
       readSheet(it->part, grid);
-      return grid.build(name, why);
+      return grid.build(name, why, kinds, (unsigned char)XlsxKind::BlankTitle);
     } catch (const Failure &f) {
       *why = f.why;
       return std::nullopt;
@@ -464,12 +470,15 @@ class XlsxFile : public TableFile {
         }
       } else {
         if (is("c") && inCell) {
-          if (formula && !sawValue && type != CellType::Inline)
+          if (formula && !sawValue && type != CellType::Inline) {
             grid.addBad(row, col, QStringLiteral("单元格%1的公式没有计算结果").arg(cellName(row, col)));
-          else
-            grid.add(row, col,
-                     cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
-                               inlineText, part));
+          } else {
+            XlsxKind kind = XlsxKind::Text;
+            QString value =
+                cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
+                          inlineText, part, &kind);
+            grid.add(row, col, std::move(value), (unsigned char)kind);
+          }
           inCell = false;
         } else if (is("v")) {
           inValue = false;
@@ -484,8 +493,13 @@ class XlsxFile : public TableFile {
     }
   }
 
+  // The cell's text; for a workbook read whole (m_lossy), a cell that is
+  // no text gives the value the file holds, and its kind.
   QString cellValue(CellType type, int style, QByteArrayView raw, const QString &inlineText,
-                    const QString &part) {
+                    const QString &part, XlsxKind *kind) {
+    if (m_lossy && type != CellType::Inline && type != CellType::Shared && type != CellType::Text &&
+        !raw.trimmed().isEmpty())
+      return keptValue(type, style, raw.trimmed(), kind);
     if (type == CellType::Inline) return inlineText;
     if (raw.isEmpty()) return inlineText;
     if (type == CellType::Shared) {
@@ -516,9 +530,47 @@ class XlsxFile : public TableFile {
     bool ok = false;
     const double d = raw.trimmed().toByteArray().toDouble(&ok);
     if (!ok) return v;
-    if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)])
-      return serialDateText(d, m_1904);
+    if (isDateStyle(style)) return serialDateText(d, m_1904);
     return SheetGrid::numberText(d);
+  }
+
+  bool isDateStyle(int style) const {
+    return style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
+  }
+
+  QString keptValue(CellType type, int style, QByteArrayView raw, XlsxKind *kind) const {
+    const QString v = QString::fromUtf8(raw);
+    switch (type) {
+      case CellType::Boolean:
+        *kind = XlsxKind::Boolean;
+        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("1")
+                   : QStringLiteral("0");
+      case CellType::Error:
+        *kind = XlsxKind::Error;
+        return v;
+      case CellType::Date: {
+        // An ISO date (and time) as its serial day.
+        const QDateTime t = QDateTime::fromString(v, Qt::ISODateWithMs);
+        if (!t.isValid()) return v;
+        *kind = XlsxKind::Date;
+        const double day = double(QDate(1899, 12, 30).daysTo(t.date())) +
+                           t.time().msecsSinceStartOfDay() / 86400000.0;
+        return QString::number(day, 'g', QLocale::FloatingPointShortest);
+      }
+      default:
+        break;
+    }
+    bool ok = false;
+    double d = raw.toByteArray().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return v;
+    if (isDateStyle(style)) {
+      *kind = XlsxKind::Date;
+      if (!m_1904) return v;
+      return QString::number(d + 1462, 'g', QLocale::FloatingPointShortest);
+    }
+    *kind = XlsxKind::Number;
+    return v;
   }
 
   std::unique_ptr<ZipReader> m_zip;
