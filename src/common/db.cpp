@@ -428,7 +428,12 @@ int LIB_DB_CommitLevelDeferred(const DbLevel &level) {
   if (!s_conn) return notConnected(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
   const int committed = s_conn->commitLevelDeferred(level.serial, level.depth);
   if (committed < 0) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
-  if (committed == 0) LIB_DB_ClearError();
+  // A connection lost on the way stays in the last-error record: the
+  // commit may have reached the server, which the caller must find out.
+  if (committed == 0 && s_conn->lastError().connectionLost)
+    failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  else if (committed == 0)
+    LIB_DB_ClearError();
   return committed;
 }
 

@@ -136,7 +136,8 @@ DbLevel LIB_DB_BeginLevel();
 int LIB_DB_CommitLevel(const DbLevel &level);
 void LIB_DB_RollbackLevel(const DbLevel &level);
 // The writes that wait and the level's commit in one: 1, 0 or -1 as
-// LIB_DB_CommitDeferred.
+// LIB_DB_CommitDeferred; a 0 after the connection was lost on the way
+// leaves that in the last-error record.
 int LIB_DB_CommitLevelDeferred(const DbLevel &level);
 // LIB_DB_SendDeferred and LIB_DB_CommitTrans in one (one round trip on
 // PostgreSQL): 1 committed; 0 a write failed, nothing reported, the

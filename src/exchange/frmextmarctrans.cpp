@@ -419,8 +419,19 @@ void frmExtMarcTrans::cmdOK_Click() {
   cb.events = [] { QCoreApplication::processEvents(); };
   cb.cancelled = [&bar] { return bar->Interrupt(); };
   cb.progress = [&bar](int done) { bar->setValue(float(done)); };
+  // The same file again (after a stop): what the pool holds already is
+  // skipped unless the cataloguer says otherwise.
+  cb.skipStored = [](int count) {
+    return intShowMsg(u8("S文件中有%1条记录已在采访库中（内容相同）。\n确定：跳过这些记录；"
+                         "取消：再次转入。")
+                          .arg(count)) == 1;
+  };
   const ex::ImportStoreResult res = ex::storeImport(m_file, batch, choices, cb, m_resume);
   bar.reset();
+  // How far a stopped import got.
+  const QString reached = u8("已转入%1条记录，共%2条。").arg(res.stored).arg(m_file.count()) +
+                          (res.inPool > 0 ? u8("跳过已在采访库中的记录%1条。").arg(res.inPool)
+                                          : QString());
   using O = ex::ImportStoreResult::Outcome;
   switch (res.outcome) {
     case O::TooMany:
@@ -435,15 +446,18 @@ void frmExtMarcTrans::cmdOK_Click() {
       // and the next 转入 goes on with it from the record that failed.
       m_state = State::Pending;
       m_resume = {res.batchStored, res.resumeAt};
+      intShowMsg(u8("E转入中断：") + reached);
       return;
     case O::Cancelled:
-      intShowMsg(u8("E您已选择退出转入,可在适当时候再次执行!"));
+      intShowMsg(u8("E您已选择退出转入,可在适当时候再次执行!\n") + reached);
       Form_Load();
       return;
     case O::Done:
       break;
   }
   intShowMsg(QStringLiteral("ICM002"));
+  if (res.inPool > 0)
+    intShowMsg(u8("I已跳过已在采访库中的记录%1条。").arg(res.inPool));
   if (!res.skipped.isEmpty()) {
     QStringList lines;
     for (int i = 0; i < res.skipped.size() && i < kListedSkipped; ++i)

@@ -235,11 +235,58 @@ TEST_P(ImportWindows, CancelInTheProgressWindowKeepsWhatWasStored) {
   poll.start(0);
   store();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
-  EXPECT_TRUE(boxes().contains(u8("您已选择退出转入,可在适当时候再次执行!")));
   EXPECT_EQ(listRows(), QStringList{"HALF"});
   const qint64 stored = count("SELECT count(*) FROM asord_marc WHERE input_batch = 'HALF'");
   EXPECT_GE(stored, 100);
   EXPECT_LT(stored, 300);
+  // The closing message says how far the import got.
+  EXPECT_TRUE(boxes().contains(u8("您已选择退出转入,可在适当时候再次执行!\n已转入%1条记录，共300条。")
+                                   .arg(stored)))
+      << boxes().join('|').toStdString();
+}
+
+// An import cancelled midway and the same file imported again: the records
+// the first run stored are found in the pool and, as the question's default
+// has it, skipped; every record of the file is there once, and each run's
+// workload and log count what it stored.
+TEST_P(ImportWindows, ACancelledImportRunAgainStoresEachRecordOnce) {
+  QByteArray bytes;
+  for (int i = 0; i < 50; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
+  const QString file = writeFile(dir, bytes);
+  ASSERT_TRUE(open());
+  newImport("FIRST", file);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (count("SELECT count(*) FROM asord_marc") < 20) return;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible()) {
+        poll.stop();
+        rate->cmdCancel->click();
+      }
+  });
+  poll.start(0);
+  store();
+  const qint64 first = count("SELECT count(*) FROM asord_marc WHERE input_batch = 'FIRST'");
+  ASSERT_GE(first, 20);
+  ASSERT_LT(first, 50);
+  ASSERT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+
+  ScriptedPrompter::instance().clear();
+  newImport("AGAIN", file);
+  store();
+  const QStringList asked = boxes();
+  ASSERT_FALSE(asked.isEmpty());
+  EXPECT_EQ(asked[0], u8("文件中有%1条记录已在采访库中（内容相同）。\n确定：跳过这些记录；取消：再次转入。")
+                          .arg(first));
+  EXPECT_TRUE(asked.contains(u8("处理完毕！")));
+  EXPECT_TRUE(asked.contains(u8("已跳过已在采访库中的记录%1条。").arg(first)));
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), 50);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'AGAIN'"), 50 - first);
+  // One record per record of the file.
+  EXPECT_EQ(count("SELECT count(DISTINCT m_title) FROM asord_marc"), 50);
+  EXPECT_EQ(column("SELECT data2, data3 FROM log_detl WHERE log_type = '20012' ORDER BY data2"),
+            (QStringList{"AGAIN|" + QString::number(50 - first), "FIRST|" + QString::number(first)}));
+  EXPECT_EQ(count("SELECT sum(volume) FROM wkr_job_qty WHERE job_type = '212'"), 50);
 }
 
 // The disk refuses every write, or the connection drops, once ten records

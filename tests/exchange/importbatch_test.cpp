@@ -514,6 +514,85 @@ TEST_P(ImportStore, ADatabaseFailureMidImportStopsAndKeepsWhatWasCommitted) {
             0);
 }
 
+// The connection is cut at the eleventh record's commit, once the server
+// has committed or before, or the disk is full at its save: the import
+// stops, and counts (and its workload and log say) exactly what the pool
+// holds of it; the same set stored again stores the rest only.
+TEST_P(ImportStore, AStopAtACommitCountsWhatStoodAndTheSameFileAgainStoresTheRest) {
+  enum Fault { AfterCommit, BeforeCommit, DiskFull };
+  const bool pg = GetParam() == Backend::PostgreSQL;
+  auto exec = [](const QString &sql) {
+    EXPECT_TRUE(LIB_DB_Connection()->execute(sql)) << sql.toStdString();
+  };
+  QList<QPair<const char *, Fault>> cases{{"the disk full at the save", DiskFull}};
+  if (pg) cases << qMakePair("answer lost after the commit", AfterCommit)
+                << qMakePair("cut before the commit", BeforeCommit);
+  int round = 0;
+  for (const auto &[name, fault] : cases) {
+    SCOPED_TRACE(name);
+    ++round;
+    QByteArray bytes;
+    for (int i = 0; i < 20; ++i)
+      bytes += gbkRecord({{"001", QStringLiteral("S%1-%2").arg(round).arg(i)}, {"200", "1 $aT"}}) +
+               "\r\n";
+    auto r = readFile(writeFile(dir, bytes, "cut.iso"), false);
+    ASSERT_EQ(r->set.count(), 20);
+    std::optional<orvelt::test::PgProxy> proxy;
+    if (fault != DiskFull) {
+      LIB_DB_Disconnect();
+      proxy.emplace(orvelt::test::postgresConnInfo());
+      ASSERT_TRUE(proxy->ok());
+      g_strDbName = proxy->connInfo(db.dsn());
+      ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    }
+    const QString full = orvelt::test::strLackOfSpaceStatement(
+        GetParam(), QStringLiteral("ORA-01653: unable to extend table LIB.ASORD_MARC_DATA"));
+    int asked = 0;
+    ex::ImportStoreCallbacks cb;
+    cb.cancelled = [&] {
+      if (++asked != 11) return false;
+      if (proxy) proxy->cutAtCommit(fault == AfterCommit);
+      if (fault == DiskFull) {
+        if (!pg) {
+          exec("CREATE TRIGGER import_full BEFORE INSERT ON asord_marc_data BEGIN " + full + " END");
+        } else {
+          exec("CREATE OR REPLACE FUNCTION import_full() RETURNS trigger AS $$ BEGIN " + full +
+               " RETURN NEW; END $$ LANGUAGE plpgsql");
+          exec("CREATE TRIGGER import_full BEFORE INSERT ON asord_marc_data FOR EACH ROW EXECUTE "
+               "FUNCTION import_full()");
+        }
+      }
+      return false;
+    };
+    ScriptedPrompter::instance().clear();  // every question its default: connect again
+    const QString batch = QStringLiteral("CUT%1").arg(round);
+    const auto res = store(r->set, batch, {}, cb);
+    if (proxy) {
+      EXPECT_TRUE(proxy->cut());
+      LIB_DB_Disconnect();
+      proxy.reset();
+      g_strDbName = db.dsn();
+      ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    }
+    if (fault == DiskFull)
+      exec(QStringLiteral("DROP TRIGGER import_full") + (pg ? " ON asord_marc_data" : ""));
+    EXPECT_EQ(res.outcome, ex::ImportStoreResult::Outcome::Failed);
+    const int stood = fault == AfterCommit ? 11 : 10;
+    EXPECT_EQ(res.stored, stood);
+    EXPECT_EQ(batchRecords(batch).size(), stood);
+    EXPECT_TRUE(logRows().contains("20012|" + batch + "|" + QString::number(stood)))
+        << logRows().join(u' ').toStdString();
+    // The same set again, as another batch: the rest only.
+    const auto again = store(r->set, batch + "B");
+    EXPECT_EQ(again.outcome, ex::ImportStoreResult::Outcome::Done);
+    EXPECT_EQ(again.inPool, stood);
+    EXPECT_EQ(again.stored, 20 - stood);
+    EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch IN ('" + batch + "', '" +
+                    batch + "B')"),
+              20);
+  }
+}
+
 // The second workstation: this binary again, as a process of its own with
 // its own connection, importing the file into the batch its environment
 // names. It is a test only in that process.
