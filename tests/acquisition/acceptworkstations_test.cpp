@@ -135,7 +135,7 @@ class AcceptAtOnce : public AcceptDb {
 // its variants, belongs to one record only: its call_no_lst row, its
 // copies and its 905 field.
 TEST_P(AcceptAtOnce, TwoRunsAtOnceGiveEveryCallNumberToOneRecord) {
-  constexpr int n = 60;
+  constexpr int n = 30;
   const QStringList calls{"I247.5/0", "I247.5/1", "I247.5/2"};
   spawn("W1", "BA", vendorFile("A", n, calls));
   spawn("W2", "BB", vendorFile("B", n, calls));

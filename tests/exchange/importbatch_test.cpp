@@ -428,7 +428,10 @@ TEST_P(ImportStore, DeletingABatchLeavesNoneOfItsRows) {
   for (int i = 0; i < 30; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
   auto r = readFile(writeFile(dir, bytes), false);
   ASSERT_EQ(store(r->set, "GONE").stored, 30);
-  ASSERT_EQ(store(r->set, "KEPT").stored, 30);
+  // The same records again, as the cataloguer asks.
+  ex::ImportStoreCallbacks again;
+  again.skipStored = [](int) { return false; };
+  ASSERT_EQ(store(r->set, "KEPT", {}, again).stored, 30);
   ASSERT_EQ(LIB_DB_CallProc("delete01_input_batch 'GONE'"), 0);
   ASSERT_EQ(LIB_DB_CallProc("delete01_asord_marc 'GONE','0'"), 0);
   EXPECT_EQ(column("SELECT input_batch FROM input_batch"), QStringList{"KEPT"});

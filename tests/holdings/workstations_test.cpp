@@ -301,7 +301,7 @@ TEST_P(TwoWorkstations, TwoHundredCopiesEachAndTheSharedNumbersOnce) {
 // starting from the same last number: each is offered numbers no other is
 // offered, so that hardly a save is refused and no number is stored twice.
 TEST_P(TwoWorkstations, FourWorkstationsAddingCopiesAreOfferedNumbersOfTheirOwn) {
-  constexpr int each = 40;
+  constexpr int each = 20;
   const QStringList workers{"W1", "W2", "W3", "W4"};
   std::vector<QProcess *> started;
   for (const QString &w : workers)

@@ -486,6 +486,9 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
       // one by one below.
       if (!rec.copies.isEmpty() && LIB_DB_DeferWrites()) {
         const int all = int(rec.copies.size());
+        // The lines of the choice of call numbers stay; those of the
+        // queued writes are met again one by one.
+        const qsizetype chosen = lines.size();
         int sent = 0;
         QString mark;
         if ((!claims || subInsertCallNo(rec, held, AcceptWrites::Queued) == CallNoClaim::Claimed) &&
@@ -506,7 +509,7 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
           return true;
         }
         LIB_DB_DropDeferred();
-        lines.clear();
+        lines.remove(chosen, lines.size() - chosen);
       }
 
       int written = 0;
