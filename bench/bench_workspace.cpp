@@ -26,8 +26,10 @@
 // updates a second; each run a child process of its own. Then, over a
 // catalogue of 1,000,000 records (heads, ISBN and title keys, one data row
 // each, copies of half of them), the built-in queries 2, 3 and 4, a title
-// value and a whole-text value. ORVELT_BENCH_FILL=0 leaves them out, =fill
-// the catalogue of a million records.
+// value, a whole-text value and the typed statement of the creation
+// dialog over the whole catalogue. ORVELT_BENCH_FILL=0 leaves them out,
+// =fill leaves out the catalogue of a million records, =big measures that
+// catalogue alone.
 
 #include "common/db.h"
 #include "common/dbtransaction.h"
@@ -449,7 +451,7 @@ class QuietFill final : public ws::MarcFillHost {
   bool stopped() override { return false; }
   void progress(const QString &) override {}
   bool goOnAfterBadRecord() override { return true; }
-  void summary(const QString &) override {}
+  void summary(const QString &, bool) override {}
   void openLog(const QString &) override {}
 };
 
@@ -585,6 +587,13 @@ void fillFigures(const char *backend, const QString &dsn) {
   std::fflush(stdout);
 }
 
+// The first three figures of /proc/loadavg.
+QByteArray machineLoad() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return "?";
+  return f.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 // A catalogue of a million records made by statements of the database
 // itself: heads (a third not yet catalogued), one ISBN key each (a tenth
 // of them shared by two records), one title key, one data row, copies of
@@ -649,6 +658,24 @@ void bigCatalogueFigures(const char *backend, const QString &dsn, bool pg) {
     std::printf("%s built-in query %d over %d records: %.2f s, %lld members%s\n", backend, entry,
                 kBigCatalogue, t.nsecsElapsed() / 1e9, qlonglong(r.members),
                 r.outcome == ws::WorkSpaceCreated::Outcome::Created ? "" : " (failed)");
+  }
+  // The creation dialog's template completed over the whole catalogue,
+  // twice: its million numbers read and stored as members. The load of
+  // the machine is printed beside each run.
+  for (int k = 1; k <= 2; ++k) {
+    ws::WorkSpaceCreation c;
+    c.name = QStringLiteral("TYPED%1").arg(k);
+    c.fill = ws::WorkSpaceCreation::Fill::Typed;
+    c.statement = u8("INSERT INTO workspace_detl(cata_no,marc_rec_no)\r\n(SELECT DISTINCT "
+                     "'工作区', marc_rec_no\r\nFROM marc);\r\n");
+    const QByteArray load = machineLoad();
+    t.restart();
+    const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
+    std::printf("%s typed statement over %d records: %.2f s, %lld members%s (load %s)\n", backend,
+                kBigCatalogue, t.nsecsElapsed() / 1e9, qlonglong(r.members),
+                r.outcome == ws::WorkSpaceCreated::Outcome::Created ? "" : " (failed)",
+                load.constData());
+    std::fflush(stdout);
   }
   ws::intCreateWorkSpace(QStringLiteral("BIGV"), {}, false);
   const struct {
@@ -904,15 +931,16 @@ int main(int argc, char **argv) {
   }
   const QString fills = qEnvironmentVariable("ORVELT_BENCH_FILL");
   const bool big = fills != u"fill";
+  const bool small = fills != u"big";
   if (fills != u"0") {
-    fillFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("fill.db"));
+    if (small) fillFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("fill.db"));
     if (big) bigCatalogueFigures("SQLite", QStringLiteral("sqlite:") + dir.filePath("big.db"), false);
     if (admin) {
       for (const char *suffix : {"_fill", "_big"})
         admin->execute(QStringLiteral("CREATE DATABASE %1%2 TEMPLATE template0 ENCODING 'UTF8' "
                                       "LC_COLLATE 'C' LC_CTYPE 'C'")
                            .arg(pgName, QLatin1String(suffix)));
-      fillFigures("PostgreSQL", g_pgDsn + QStringLiteral("_fill"));
+      if (small) fillFigures("PostgreSQL", g_pgDsn + QStringLiteral("_fill"));
       if (big) bigCatalogueFigures("PostgreSQL", g_pgDsn + QStringLiteral("_big"), true);
       admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1_big WITH (FORCE)").arg(pgName));
     }

@@ -7,9 +7,9 @@
 //   out, as the window's question allows);
 // - the longest stall of the event loop while one target answers slowly and
 //   another not at all (a 1 ms timer's longest gap);
-// - records per second fetched one present at a time by the client, beside
-//   yaz-client fetching the same records from the same server in the same
-//   run, one "show" each and in one present;
+// - records per second fetched by the client, one present at a time and
+//   all in one present, beside yaz-client fetching the same records from
+//   the same server in the same run, one "show" each and in one present;
 // - the rate over a scripted target whose every tenth record is malformed.
 //
 //   bench_z39search [--benchmark_filter=...]
@@ -267,7 +267,8 @@ BENCHMARK(BM_MalformedEveryTenthRecord)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The client alone: one present per record, as the window asks.
+// The client alone: one present per record, as the window asks, or all of
+// them in one present.
 void BM_ClientRecordsPerSecond(benchmark::State &state) {
   Peers &p = peers();
   if (!p.ok) {
@@ -275,6 +276,7 @@ void BM_ClientRecordsPerSecond(benchmark::State &state) {
     return;
   }
   const int n = int(state.range(0));
+  const bool one = state.range(1) == 1;
   double rate = 0;
   for (auto _ : state) {
     ZoomZ39Client c;
@@ -285,11 +287,17 @@ void BM_ClientRecordsPerSecond(benchmark::State &state) {
                        if (!ok || !c.Search("t", "", "Default", R"("book"/4////1/)")) done = true;
                      });
     QObject::connect(&c, &Z39Client::OnSearch,
-                     [&](auto &, qint32, auto &, bool ok, auto, auto &, auto &) {
-                       if (!ok || !c.Present("t", "", position, 1, "")) done = true;
+                     [&](auto &, auto, auto &, bool ok, auto, auto &, auto &) {
+                       if (!ok || !c.Present("t", "", position, one ? 1 : n, "")) done = true;
                      });
     QObject::connect(&c, &Z39Client::OnPresent, [&](auto &, qint32, auto &, qint32 status, auto &) {
       if (status != 0) {
+        done = true;
+        return;
+      }
+      if (!one) {
+        do got += c.RecordLength() > 0 ? 1 : 0;
+        while (c.NextRecord());
         done = true;
         return;
       }
@@ -309,7 +317,8 @@ void BM_ClientRecordsPerSecond(benchmark::State &state) {
   state.counters["records/s"] = rate;
 }
 BENCHMARK(BM_ClientRecordsPerSecond)
-    ->Arg(1000)
+    ->Args({1000, 1})
+    ->Args({1000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

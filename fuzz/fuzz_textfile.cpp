@@ -1,6 +1,7 @@
 // Outside bytes as a vendor's text file under a description taken from the
 // input's first bytes: byte 0 the kind (bit 0: fixed width) and the
-// delimiter code (bits 1-2: ",", "^", "|", a Chinese character), byte 1
+// delimiter code (bits 1-2: ",", "^", "|", a Chinese character), whether
+// the first line names the columns (bit 3), byte 1
 // the number of columns (1 to 16), then one width byte per column. The
 // reader must end, give rows of exactly the described columns, and never
 // give a value wider than its fixed field unless the field is marked bad.
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   f.kind = (data[0] & 1) ? 0 : 1;
   static const char *const codes[] = {",", "^", "|", "\xe4\xb8\xa8"};
   f.delimiterCode = QString::fromUtf8(codes[(data[0] >> 1) & 3]);
+  f.colNameHeader = (data[0] & 8) != 0;
   const int cols = 1 + data[1] % 16;
   size_t at = 2;
   for (int c = 0; c < cols; ++c) {

@@ -1,6 +1,7 @@
 // Outside bytes as an add-in package: listing must end without a fault and
 // list the same entries twice; a package listed safe extracts only below
-// its folder, and an entry that breaks the path rules marks it unsafe.
+// its folder, an entry that breaks the path rules marks it unsafe, and no
+// package writes more than the bounds allow, whatever its headers say.
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +20,10 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // Bounds low enough for the seeds of a few small entries to pass them.
   cUnzip::kMaxEntryBytes = 1 << 20;
+  cUnzip::kMaxTotalBytes = 4 << 20;
+  cUnzip::kMaxEntries = 1000;
   QTemporaryDir dir;
   const QString pkg = dir.filePath("p.hpz");
   {
@@ -45,8 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   a.UseFolderNames = true;
   const bool unpacked = a.Unzip();
   if (a.blnUnsafe()) check(!unpacked);
-  // Nothing lands beside the target folder.
+  // Nothing lands beside the target folder, and what lands in it stays
+  // inside the bounds; a refusal leaves nothing.
   QDirIterator it(dir.filePath("out"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   while (it.hasNext()) check(it.next() == out);
+  qint64 written = 0, files = 0;
+  QDirIterator all(out, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (all.hasNext()) {
+    all.next();
+    check(all.fileInfo().size() <= cUnzip::kMaxEntryBytes);
+    written += all.fileInfo().size();
+    ++files;
+  }
+  check(written <= cUnzip::kMaxTotalBytes && files <= cUnzip::kMaxEntries);
+  if (!unpacked) check(files == 0);
   return 0;
 }

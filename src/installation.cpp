@@ -8,9 +8,9 @@
 #include "authority/open.h"
 #include "batches/open.h"
 #include "common/messages.h"
+#include "common/session.h"
 #include "common/ui/unichar.h"
 #include "exchange/open.h"
-#include "common/session.h"
 #include "extensions/frmlastupdating.h"
 #include "extensions/frmnewsmanager.h"
 #include "extensions/infocentre.h"
@@ -28,7 +28,6 @@
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/core/z39config.h"
 #include "remote/open.h"
-#include "reports/basexport.h"
 #include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
@@ -60,10 +59,6 @@ void installProgramServices() {
                                  r.intLastRow, r.intLastCol, r.strTitle, r.strSubTitle,
                                  r.strDocName, r.strCancelText, r.intEditMode);
     return QString();
-  };
-  statistics::accessionHooks().exportGrid = [](ui::OGrid &grid, int firstRow, QWidget *parent) {
-    const reports::TableExportResult r = reports::subExportGridToTable(grid, firstRow, parent);
-    if (r.outcome == reports::TableExportOutcome::Failed && !r.shown) intShowMsg(u'E' + r.error);
   };
   shell::neighbours().openLogSearch = statistics::openLogSearch;
   shell::neighbours().openLogStat = statistics::openLogStat;

@@ -1,6 +1,7 @@
 #include "acquisition/frmasordautoin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,9 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
   cmdPrevSel->setToolTip(u8("选择外部征订文件"));
   txtFileName = new QLineEdit(fraSelete);
   named(txtFileName, "txtFileName");
+  chkColNameHeader = new QCheckBox(u8("首行为列名"), fraSelete);
+  named(chkColNameHeader, "chkColNameHeader");
+  chkColNameHeader->setToolTip(u8("文本文件的第一行是列名，不转入"));
   auto *sel = new QGridLayout(fraSelete);
   auto label = [this](const char *text, QWidget *buddy) {
     auto *l = new QLabel(u8(text), this);
@@ -77,6 +81,7 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
   sel->addWidget(label("选择的文件：", txtFileName), 1, 0);
   sel->addWidget(txtFileName, 1, 1, 1, 2);
   sel->addWidget(cmdPrevSel, 1, 3);
+  sel->addWidget(chkColNameHeader, 2, 1);
   sel->setColumnStretch(1, 1);
   sel->setColumnStretch(3, 1);
 
@@ -246,6 +251,19 @@ void frmAsordAutoIn::clearFormat() {
   lblMarcType->clear();
   cmdPrevSel->setEnabled(false);
   txtFileName->setEnabled(false);
+  chkColNameHeader->setEnabled(false);
+}
+
+bool frmAsordAutoIn::colNameHeader() const {
+  return chkColNameHeader->isEnabled() && chkColNameHeader->isChecked();
+}
+
+void frmAsordAutoIn::closeEvent(QCloseEvent *event) {
+  if (m_running) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 int frmAsordAutoIn::intGetDataType(const QString &strPublCode) {
@@ -294,6 +312,7 @@ int frmAsordAutoIn::intGetTransDetail(const QString &strPublCode, const QString 
   const bool usable = m_format.rowCount() > 0;
   cmdPrevSel->setEnabled(usable);
   txtFileName->setEnabled(usable);
+  chkColNameHeader->setEnabled(usable && m_format.m_intExtDataType != 2);
   return 0;
 }
 
@@ -309,7 +328,7 @@ void frmAsordAutoIn::cmdPrevSel_Click() {
   if (a.fileName.isEmpty()) return;
   const QString full = QFileInfo(a.fileName).absoluteFilePath();
   if (acq::openExtDB(full, QFileInfo(full).fileName(), m_format.m_intExtDataType,
-                     m_format.m_varTransDetail, m_source) != 0)
+                     m_format.m_varTransDetail, m_source, colNameHeader()) != 0)
     return;
   txtFileName->setText(full);
   m_lastTyped = full;
@@ -329,7 +348,7 @@ void frmAsordAutoIn::txtFileName_Enter() {
   }
   const QString full = info.absoluteFilePath();
   if (acq::openExtDB(full, info.fileName(), m_format.m_intExtDataType, m_format.m_varTransDetail,
-                     m_source) != 0)
+                     m_source, colNameHeader()) != 0)
     return;
   sourceOpened();
 }
@@ -446,15 +465,22 @@ void frmAsordAutoIn::cmdOK_Click() {
   cb.events = [] { QCoreApplication::processEvents(); };
   cb.cancelled = [&bar] { return bar->Interrupt(); };
   cb.progress = [&bar](int done) { bar->setValue(float(done)); };
+  m_running = true;
   const acq::OrderImportResult res =
       acq::intTransMacrAndFixed(m_format, *m_source.rstAsord, m_params, cb);
+  m_running = false;
   bar.reset();
   using O = acq::OrderImportResult::Outcome;
   if (res.outcome == O::MissingColumn) {
     previewFailed(u8("源文件没有字段") + res.missingColumn);
     return;
   }
-  if (res.outcome == O::Done) cmdCancel_Click();
+  if (res.outcome == O::Done) {
+    // The reset leaves the source controls as the first vendor's formats
+    // allow: a vendor without one offers no file.
+    cmdCancel_Click();
+    return;
+  }
   if (m_closing) return;
   fraTransDetl->setVisible(true);
   fraPrevAutoIn->setVisible(false);
@@ -463,7 +489,7 @@ void frmAsordAutoIn::cmdOK_Click() {
   // A stopped run leaves the file chooser usable: inside a disabled frame
   // its button would take no click, and the next file could not be chosen.
   fraSelete->setEnabled(true);
-  cmdPrevSel->setEnabled(true);
+  cmdPrevSel->setEnabled(m_format.rowCount() > 0);
 }
 
 void frmAsordAutoIn::cmdCancel_Click() {

@@ -8,8 +8,9 @@
 //
 // States: choosing (the format frame, the source controls enabled once a
 // format's rows are loaded), source open (the preview, 确认转入 and
-// 转入取消), and stopped (a run that ended early: only a format action or
-// 退出 is of use until the window is reset).
+// 转入取消), running (the window locked and not to be closed), and stopped
+// (a run that ended early: the file chooser takes the next file of the
+// format, or a format action or 退出 ends it).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,8 @@ class frmAsordAutoIn : public QWidget {
   QComboBox *cboDataType;
   QPushButton *cmdPrevSel;
   QLineEdit *txtFileName;
+  // A text file's first line names its columns (Schema.ini's ColNameHeader).
+  QCheckBox *chkColNameHeader;
   QGroupBox *fraTransDetl;
   QLineEdit *txtExtDataType;
   QLabel *lblMarcType;
@@ -90,6 +93,9 @@ class frmAsordAutoIn : public QWidget {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // Refused while a run reads the source: the run would read a window
+  // that is gone.
+  void closeEvent(QCloseEvent *event) override;
 
  private:
   QString vendorCode() const;
@@ -100,6 +106,8 @@ class frmAsordAutoIn : public QWidget {
   // The preview's failure: the source closed, the message, the window closed.
   void previewFailed(const QString &why);
   void closeWindow();
+  bool colNameHeader() const;
   bool m_closing = false;
+  bool m_running = false;
   QString m_lastTyped;
 };

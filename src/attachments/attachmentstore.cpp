@@ -5,6 +5,7 @@
 #include <cmath>
 #include <QRegularExpression>
 
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "workspace/core/workspacestore.h"
@@ -150,7 +151,7 @@ DbStatement attachmentQueryStatement(const AttachmentQuery &query) {
   const QString text = query.text.trimmed();
   if (!text.isEmpty()) {
     if (query.type == 0)
-      st.append(u" AND attachment_lst.attach_name LIKE ").text(text + u'%');
+      st.append(u" AND attachment_lst.attach_name LIKE ").like(likePattern(text, LikeWildcards::Kept));
     else
       st.append(u" AND attachment_lst.attach_isbn = ").text(text);
   }

@@ -3,6 +3,7 @@
 // the displayed copy of a picture is a file in the DOC folder.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 namespace orvelt::attachments {
@@ -25,16 +26,27 @@ int intLoadCover(const QString &key, QByteArray &bytes, bool *found);
 // back with the last-error record filled.
 int intDeleteCover(const QString &key);
 
+// The largest cover a file may hold: its bytes, and pixels a side.
+inline constexpr qint64 kMaxCoverBytes = qint64(50) << 20;
+inline constexpr int kMaxCoverSide = 20000;
+
+// The picture of the bytes, decoded whole: null (with *error) when they
+// are larger than a cover can be (checked before decoding), are no picture
+// the program can show, or stop short of the picture's end (a JPEG, GIF,
+// PNG or BMP cut off, which a decoder would fill out in grey).
+QImage coverPicture(const QByteArray &bytes, QString *error);
+
 // What an upload came to.
 enum class UploadResult {
   Stored,       // the picture replaced any earlier one of the key
   Unreadable,   // the file could not be read; nothing changed
-  NotAPicture,  // no picture the program can show; nothing changed
+  NotAPicture,  // no picture the program can show, or cut off; nothing changed
+  TooLarge,     // larger than a cover can be; nothing read or changed
   Failed,       // the database refused; rolled back, the earlier picture kept
 };
-// Reads the file whole, checks that it is a picture, then deletes the key's
-// picture and inserts the new one in one transaction. *error says why the
-// file was refused.
+// Reads the file whole (none larger than kMaxCoverBytes), decodes the
+// picture whole, then deletes the key's picture and inserts the new one in
+// one transaction. *error says why the file was refused.
 UploadResult uploadCoverFile(const QString &key, const QString &fileName, QString *error);
 // The same for bytes already read.
 UploadResult uploadCoverBytes(const QString &key, const QByteArray &bytes, QString *error);

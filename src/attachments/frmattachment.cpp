@@ -17,6 +17,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/locations.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
@@ -74,7 +75,12 @@ frmAttachment::frmAttachment(QWidget *parent) : QDialog(parent) {
       if (!m_blnLoading) cmdSave->setEnabled(true);
     });
   }
-  txtAttachment[0]->setMaxLength(50);
+  // A stored name may be longer than what is typed: it is shown whole and
+  // written back whole; only typing stops at 50 characters.
+  orvelt::ui::installKeyFilter(txtAttachment[0], [](QLineEdit *box, int key) {
+    const qsizetype replaced = box->hasSelectedText() ? box->selectedText().size() : 0;
+    return key == 8 || box->text().size() - replaced < 50 ? key : 0;
+  });
   txtAttachment[2]->setMaxLength(50);
   // The limit holds for what is typed, pasted or put in by a phrase alike.
   txtAttachment[3]->setMaxLength(255);
@@ -215,6 +221,18 @@ void frmAttachment::fillGrid() {
   }
 }
 
+void frmAttachment::reloadGridKeepingFields() {
+  typSelectResult rows;
+  if (at::intLoadAttachments(m_strMarcRecNo, rows) < 0) {
+    LIB_ReportError();
+    return;
+  }
+  m_blnLoading = true;
+  m_rows = rows;
+  fillGrid();
+  m_blnLoading = false;
+}
+
 void frmAttachment::cmdNew_Click() {
   const typMarcRecord record = GetMarcFromDB(m_strMarcRecNo);
   txtAttachment[0]->clear();
@@ -348,13 +366,23 @@ void frmAttachment::cmdSave_Click() {
   }
   {
     DbTransaction tx;
+    qint64 affected = 1;
     int rc = tx.begun() ? 0 : -1;
     if (rc == 0)
-      rc = m_blnInsertMode ? at::intInsertAttachment(row) : at::intUpdateAttachment(m_key, row);
-    if (rc == 0) rc = tx.commit();
+      rc = m_blnInsertMode ? at::intInsertAttachment(row)
+                           : at::intUpdateAttachment(m_key, row, &affected);
+    if (rc == 0 && affected > 0) rc = tx.commit();
     if (rc < 0) {
       tx.rollback();
       LIB_ReportError();
+      return;
+    }
+    if (affected == 0) {
+      // Another workstation changed or deleted the row: what was typed
+      // stays, the grid shows what is stored now.
+      tx.rollback();
+      blnRowsTouched(affected);
+      reloadGridKeepingFields();
       return;
     }
   }
@@ -394,11 +422,18 @@ void frmAttachment::cmdDelete_Click() {
   if (orvelt::prompter().ask(q) != orvelt::AnswerOk) return;
   {
     DbTransaction tx;
-    int rc = tx.begun() ? at::intDeleteAttachment(m_key) : -1;
-    if (rc == 0) rc = tx.commit();
+    qint64 affected = 1;
+    int rc = tx.begun() ? at::intDeleteAttachment(m_key, &affected) : -1;
+    if (rc == 0 && affected > 0) rc = tx.commit();
     if (rc < 0) {
       tx.rollback();
       LIB_ReportError();
+      return;
+    }
+    if (affected == 0) {
+      tx.rollback();
+      blnRowsTouched(affected);
+      reloadGridKeepingFields();
       return;
     }
   }

@@ -56,6 +56,9 @@ class frmAttachment : public QDialog {
 
  private:
   void fillGrid();
+  // After a write that found its row gone: the grid read again, the fields
+  // left as typed.
+  void reloadGridKeepingFields();
   void warn(const QString &text);
   void showRow(int row);
   QString chosenLocation() const;

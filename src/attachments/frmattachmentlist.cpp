@@ -17,6 +17,7 @@
 #include "attachments/attachmentstore.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
+#include "common/dbunicode.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/session.h"
@@ -268,8 +269,11 @@ void frmAttachmentList::cmdSearch_Click() {
   if (loc > 0 && loc <= m_locations.lngRecordCount) q.location = m_locations.text(0, loc - 1);
   q.type = cmbType->currentIndex() == 1 ? 1 : 0;
   q.text = txtContent->text();
+  // Titles and authors are summary columns: read as a Unicode-storage
+  // database gives them.
   typSelectTexts r;
-  g_intDbRet = LIB_DB_SelectTexts(at::attachmentQueryStatement(q), r);
+  g_strSQL = at::attachmentQueryStatement(q).literalText();
+  g_intDbRet = LIB_DB_SelectDumpColsTexts(g_strSQL, r);
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return;

@@ -1,9 +1,14 @@
 #include "attachments/frmcover.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
 
 #include "attachments/coverstore.h"
 #include "common/environment.h"
@@ -13,6 +18,7 @@
 #include "platform/ui/twips.h"
 
 namespace at = orvelt::attachments;
+using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
@@ -96,8 +102,9 @@ int frmCover::iShowCover(const QString &isbn, const QImage &defaultPicture) {
     QString error;
     const QString path = at::strWritePortrait(varGetSysValue(12).toString(), bytes, &error);
     if (path.isEmpty()) return 0;
-    QImage image;
-    if (!image.load(path)) return 0;
+    // Decoded from what was written, under the bounds of a cover.
+    const QImage image = at::coverPicture(bytes, &error);
+    if (image.isNull()) return 0;
     showPicture(image);
   }
   subFitCoverImage();
@@ -105,11 +112,34 @@ int frmCover::iShowCover(const QString &isbn, const QImage &defaultPicture) {
 }
 
 void frmCover::subFitCoverImage() {
-  if (!m_picture.isNull() && m_picture.width() > 0)
-    m_coverHeight = int(qint64(kCoverWidth) * m_picture.height() / m_picture.width());
+  // The dialog stays on the screen: a picture taller than the room left
+  // there is shown narrower, in its own proportions.
+  const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int frame = std::max(frameGeometry().height() - geometry().height(), 40);
+  const qint64 room =
+      screen ? std::max<qint64>(15, pixelsToTwips(screen->availableGeometry().height() - frame) - 1650)
+             : std::numeric_limits<int>::max();
+  m_coverWidth = kCoverWidth;
+  if (!m_picture.isNull() && m_picture.width() > 0) {
+    const qint64 w = m_picture.width(), h = m_picture.height();
+    qint64 height = std::max<qint64>(15, kCoverWidth * h / w);
+    if (height > room) {
+      height = room;
+      m_coverWidth = int(std::max<qint64>(15, room * w / h));
+    }
+    m_coverHeight = int(height);
+  }
+  m_coverHeight = int(std::min<qint64>(m_coverHeight, room));
   m_formHeight = m_coverHeight + 1650;
-  imgCover->resize(twipsToPixels(kCoverWidth), twipsToPixels(m_coverHeight));
+  imgCover->resize(twipsToPixels(m_coverWidth), twipsToPixels(m_coverHeight));
   setFixedSize(twipsToPixels(kFormWidth), twipsToPixels(m_formHeight));
+  // Grown downwards past the screen's edge: moved up into it.
+  if (screen && isVisible()) {
+    const QRect area = screen->availableGeometry();
+    const QRect f = frameGeometry();
+    if (f.bottom() > area.bottom())
+      move(x(), std::max(area.top(), area.bottom() + 1 - f.height()) + (y() - f.y()));
+  }
 }
 
 void frmCover::cmdDel_Click() {
@@ -131,6 +161,9 @@ void frmCover::cmdOpen_Click() {
   QString error;
   switch (at::uploadCoverFile(key, file, &error)) {
     case at::UploadResult::Stored:
+      // What is stored now, never the picture shown before: the box is
+      // emptied first, as a show that fails leaves it as it was.
+      showPicture(QImage());
       iShowCover(cboISBN->currentText());
       setWindowTitle(u8("封面图片已上传"));
       return;
@@ -138,7 +171,8 @@ void frmCover::cmdOpen_Click() {
       LIB_ReportError();
       return;
     case at::UploadResult::Unreadable:
-    case at::UploadResult::NotAPicture: {
+    case at::UploadResult::NotAPicture:
+    case at::UploadResult::TooLarge: {
       orvelt::PromptRequest r;
       r.type = u'E';
       r.icon = orvelt::PromptIcon::Error;

@@ -27,7 +27,9 @@ class frmCover : public QDialog {
 
   // The picture shown, null when the box is empty.
   const QImage &picture() const { return m_picture; }
-  // Sizes in twips, as the layout computes them.
+  // Sizes in twips, as the layout computes them: the picture box is 3000
+  // wide unless the screen has no room for its height.
+  int coverWidthTwips() const { return m_coverWidth; }
   int coverHeightTwips() const { return m_coverHeight; }
   int formHeightTwips() const { return m_formHeight; }
 
@@ -42,6 +44,7 @@ class frmCover : public QDialog {
   void subFitCoverImage();
 
   QImage m_picture;
+  int m_coverWidth = 3000;
   int m_coverHeight = 4005;
   int m_formHeight = 5205;
 };

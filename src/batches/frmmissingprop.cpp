@@ -1,6 +1,9 @@
 #include "batches/frmmissingprop.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include "common/messages.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/progress.h"
 #include "platform/ui/ogrid.h"
 
 namespace bt = orvelt::batches;
@@ -93,14 +97,34 @@ int frmMissingProp::cmdSearch_Click() {
     return 1;
   }
   spdPropNo->setRows(1);
+  spdPropNo->setTextMatrix(0, 0, QStringLiteral("0"));
   QVector<bt::MissingNumber> found;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int got = bt::intFindMissingNumbers(range, found);
-  QApplication::restoreOverrideCursor();
-  if (got != 0) {
-    spdPropNo->setTextMatrix(0, 0, QStringLiteral("0"));
-    return -1;
+  qint64 missing = 0;
+  bt::MissingSearch got;
+  {
+    // The walk yields now and then: the window is locked meanwhile, and
+    // the progress window's cancel stops it.
+    clsProgressBar bar;
+    bar.setMin(0);
+    bar.setMax(1);
+    bar.setTitle(u8("正在查询缺号"));
+    bar.SetLockSource(this);
+    bar.Show();
+    bt::MissingSearchCallbacks cb;
+    cb.step = [&bar](qint64 done, qint64 total) {
+      bar.setMax(float(std::max<qint64>(total, 1)));
+      bar.setValue(float(done));
+      QCoreApplication::processEvents();
+      return !bar.Interrupt();
+    };
+    got = bt::findMissingNumbers(range, found, cb, &missing);
   }
+  if (got == bt::MissingSearch::Failed) return -1;
+  if (got == bt::MissingSearch::TooMany) {
+    intShowMsg(u8(bt::kTooManyMissingText).arg(missing).arg(bt::kMaxMissingNumbers));
+    return 1;
+  }
+  if (got == bt::MissingSearch::Cancelled) return 1;
   spdPropNo->setRedraw(false);
   spdPropNo->setRows(int(found.size()) + 1);
   for (int i = 0; i < found.size(); ++i) {

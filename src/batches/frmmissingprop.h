@@ -25,8 +25,9 @@ class frmMissingProp : public QWidget {
   QPushButton *cmdCancel = nullptr;
 
   void Form_Load();
-  // 0 listed; 1 refused (its message shown, the list as it was); -1 the
-  // query failed (reported, the list empty).
+  // 0 listed; 1 refused (its message shown: the list as it was for bad
+  // input, empty for a range that lacks too many numbers) or cancelled
+  // (the list empty); -1 the query failed (reported, the list empty).
   int cmdSearch_Click();
   // 0 saved or cancelled; -1 the file could not be written (shown).
   int cmdSave_Click();

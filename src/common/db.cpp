@@ -7,6 +7,7 @@
 #include "suitedb/creation.h"
 #include "suitedb/procedures.h"
 #include "suitedb/session.h"
+#include "suitedb/typedreader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -264,9 +265,23 @@ DbStatement parsedText(const QString &sql) {
   return st;
 }
 
+// A statement text holding a NUL or half of a surrogate pair is refused: SQLite would
+// read it only up to a NUL, and PostgreSQL refuses it with a message of its
+// own.
+bool refuseUnstorableText(const QString &statement, int kind, const QString &routine) {
+  const QString cause = strUnstorableText(statement);
+  if (cause.isEmpty()) return false;
+  failText(kind, 29275,
+           QStringLiteral("ORA-29275: partial multibyte character\n(the statement holds %1)")
+               .arg(cause),
+           routine);
+  return true;
+}
+
 int executeStatement(const QString &statement, int quoteMode, const QString &routine) {
   LIB_DB_ClearError();
   if (!s_conn) return notConnected(ErrExecute, routine);
+  if (refuseUnstorableText(statement, ErrExecute, routine)) return -1;
   QString sql = statement.trimmed();
   if (quoteMode == 1) sql = strBlankEmptyLiterals(sql);
   DbStatement st = parsedText(sql);
@@ -413,7 +428,12 @@ int LIB_DB_CommitLevelDeferred(const DbLevel &level) {
   if (!s_conn) return notConnected(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
   const int committed = s_conn->commitLevelDeferred(level.serial, level.depth);
   if (committed < 0) return failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
-  if (committed == 0) LIB_DB_ClearError();
+  // A connection lost on the way stays in the last-error record: the
+  // commit may have reached the server, which the caller must find out.
+  if (committed == 0 && s_conn->lastError().connectionLost)
+    failWith(ErrExecute, QStringLiteral("LIB_DB_CommitTrans"));
+  else if (committed == 0)
+    LIB_DB_ClearError();
   return committed;
 }
 
@@ -645,9 +665,11 @@ int LIB_DB_Select(const QString &statement, typSelectResult &result) {
 int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int maxRecords) {
   QString inner = statement.trimmed();
   while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
-  return LIB_DB_Select(QStringLiteral("SELECT * FROM (%1) first_rows LIMIT %2")
-                           .arg(inner)
-                           .arg(std::max(0, maxRecords)),
+  // Joined, not arg()-chained: a "%1" in the statement's own literals is
+  // the searched text, never a place for the limit.
+  return LIB_DB_Select(QStringLiteral("SELECT * FROM (") + inner +
+                           QStringLiteral(") first_rows LIMIT ") +
+                           QString::number(std::max(0, maxRecords)),
                        result);
 }
 
@@ -656,6 +678,7 @@ int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
   toSelectResult(std::move(texts), result, keepBlanks);
@@ -667,6 +690,7 @@ int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTexts(statement, texts)) return failWith(ErrSelect, routine);
   toSelectTexts(std::move(texts), result, keepBlanks);
@@ -677,10 +701,60 @@ int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result)
   LIB_DB_ClearError();
   const QString routine = QStringLiteral("LIB_DB_Select");
   if (!s_conn) return notConnected(ErrSelect, routine);
+  if (refuseUnstorableText(statement, ErrSelect, routine)) return -1;
   orvelt::db::TextColumns texts;
   if (!s_conn->queryTextsReadOnly(statement, texts)) return failWith(ErrSelect, routine);
   toSelectTexts(std::move(texts), result, {});
   return 0;
+}
+
+TypedSelectEnd LIB_DB_SelectTyped(const QString &query, const typTypedSelect &how,
+                                  typSelectTexts &result, QString *refusal) {
+  LIB_DB_ClearError();
+  result = {};
+  refusal->clear();
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  g_strSQL = query;
+  if (!s_conn) {
+    notConnected(ErrSelect, routine);
+    return TypedSelectEnd::Failed;
+  }
+  orvelt::db::TypedReadRules rules;
+  const int ready = orvelt::suitedb::intTypedReadRules(*s_conn, &rules, refusal);
+  if (ready < 0) {
+    failWith(ErrSelect, routine);
+    return TypedSelectEnd::Failed;
+  }
+  if (ready > 0) return TypedSelectEnd::Refused;
+  orvelt::db::Error error;
+  auto reader = Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &error);
+  if (!reader) {
+    failText(ErrSelect, error.oraNo, error.text, routine);
+    return TypedSelectEnd::Failed;
+  }
+  orvelt::db::TypedLimits limits;
+  limits.timeoutMs = std::max(1, how.intTimeoutSeconds) * 1000;
+  limits.maxRows = std::max(0, how.lngMaxRecords);
+  limits.columns = how.intFieldCount;
+  limits.goOn = how.goOn;
+  orvelt::db::TextColumns texts;
+  switch (reader->queryTyped(query, rules, limits, texts)) {
+    case orvelt::db::TypedEnd::Done:
+      toSelectTexts(std::move(texts), result, {});
+      return TypedSelectEnd::Done;
+    case orvelt::db::TypedEnd::MoreRows:
+      toSelectTexts(std::move(texts), result, {});
+      return TypedSelectEnd::MoreRecords;
+    case orvelt::db::TypedEnd::TimedOut:
+      return TypedSelectEnd::TimedOut;
+    case orvelt::db::TypedEnd::Cancelled:
+      return TypedSelectEnd::Cancelled;
+    case orvelt::db::TypedEnd::Failed:
+      break;
+  }
+  const orvelt::db::Error e = reader->lastError();
+  failText(ErrSelect, e.oraNo, e.text, routine);
+  return TypedSelectEnd::Failed;
 }
 
 void LIB_DB_ClearError() {

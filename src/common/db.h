@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // The result of every query, and the shape of the code tables, the message
@@ -135,7 +136,8 @@ DbLevel LIB_DB_BeginLevel();
 int LIB_DB_CommitLevel(const DbLevel &level);
 void LIB_DB_RollbackLevel(const DbLevel &level);
 // The writes that wait and the level's commit in one: 1, 0 or -1 as
-// LIB_DB_CommitDeferred.
+// LIB_DB_CommitDeferred; a 0 after the connection was lost on the way
+// leaves that in the last-error record.
 int LIB_DB_CommitLevelDeferred(const DbLevel &level);
 // LIB_DB_SendDeferred and LIB_DB_CommitTrans in one (one round trip on
 // PostgreSQL): 1 committed; 0 a write failed, nothing reported, the
@@ -205,6 +207,31 @@ int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,
 // The same for a query a user typed, run so that it cannot write
 // (db::Connection::queryTextsReadOnly): nothing it does stays.
 int LIB_DB_SelectTextsReadOnly(const QString &statement, typSelectTexts &result);
+
+// A query a cataloguer typed: run on a connection of its own, opened for
+// it with the program's login and closed afterwards, within the suite
+// database's reader rules (suitedb/typedreader.h): read-only, reading the
+// catalogue alone, given up after intTimeoutSeconds or when goOn says so.
+// Nothing of it stays, and it holds no lock of the main connection.
+struct typTypedSelect {
+  int intTimeoutSeconds = 30;
+  int lngMaxRecords = 1000000;
+  // When above 0, a query of another number of fields comes back with its
+  // fields and no records, unrun.
+  int intFieldCount = 0;
+  // The caller's message loop, about every 50 ms; false cancels.
+  std::function<bool()> goOn;
+};
+enum class TypedSelectEnd {
+  Done,
+  MoreRecords,  // result holds the first lngMaxRecords; there were more
+  TimedOut,
+  Cancelled,
+  Refused,  // *refusal says why ("E..."): the reader rules cannot be met
+  Failed,   // the last-error record says why, with the query in g_strSQL
+};
+TypedSelectEnd LIB_DB_SelectTyped(const QString &query, const typTypedSelect &how,
+                                  typSelectTexts &result, QString *refusal);
 
 // Named bound parameters (":SVRDATE", ":MARCNO"): a block run by
 // LIB_DB_Execute or LIB_DB_CallProc reads and writes them by name.

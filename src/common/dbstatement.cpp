@@ -1,4 +1,5 @@
 #include "common/dbstatement.h"
+#include "common/dblike.h"
 
 #include "common/dbunicode.h"
 #include "platform/dbconnection.h"
@@ -209,6 +210,14 @@ DbStatement &DbStatement::stored(const QString &value) {
   return *this;
 }
 
+DbStatement &DbStatement::like(const LikePattern &pattern) {
+  return text(pattern.text).append(pattern.escapeClause());
+}
+
+DbStatement &DbStatement::likeStored(const LikePattern &pattern) {
+  return stored(pattern.text).append(pattern.escapeClause());
+}
+
 DbStatement &DbStatement::number(qint64 value) {
   m_values << DbValue{DbValue::Number, qlonglong(value)};
   if (!m_call) m_segments << QString();
@@ -275,6 +284,11 @@ QString DbStatement::unstorableText(qsizetype *which) const {
     }
   }
   return {};
+}
+
+QString strUnsearchableText(QStringView typed) {
+  const QString cause = strUnstorableText(typed);
+  return cause.isEmpty() ? QString() : QString::fromUtf8("E检索内容含有%1，不能检索。").arg(cause);
 }
 
 QString strUnstorableText(QStringView text) {

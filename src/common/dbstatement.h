@@ -21,6 +21,7 @@
 namespace orvelt::db {
 class Connection;
 }
+struct LikePattern;
 
 // One value of a statement and the literal that stands for it in the text.
 struct DbValue {
@@ -58,6 +59,10 @@ class DbStatement {
   DbStatement &append(QStringView sqlText);  // SQL statements only
   DbStatement &text(const QString &value);
   DbStatement &stored(const QString &value);
+  // A LIKE pattern (common/dblike.h) bound as a text, or as record text,
+  // followed by its escape clause.
+  DbStatement &like(const LikePattern &pattern);
+  DbStatement &likeStored(const LikePattern &pattern);
   DbStatement &number(qint64 value);
   // A number with a fraction, written with up to 15 significant digits.
   DbStatement &decimal(double value);
@@ -95,6 +100,10 @@ class DbStatement {
 // Why no column holds the text as it is ("空字符（NUL）", "不成对的代理字符
 // （UTF-16）"), or "" when every backend stores it unchanged.
 QString strUnstorableText(QStringView text);
+// The message that refuses a typed search text no column can hold ("" for
+// any other text): such a character would be searched for as something
+// else, or not at all.
+QString strUnsearchableText(QStringView typed);
 
 // Runs the statement: 0, or -1 with the last-error record filled and
 // g_strSQL set to the statement's literal text (kind 1005, routine

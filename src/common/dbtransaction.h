@@ -35,7 +35,9 @@ class DbTransaction {
   int commit();
   // The writes that wait (LIB_DB_DeferWrites) and the commit in one, one
   // round trip on PostgreSQL: 1 committed; 0 a write failed, nothing
-  // reported, the guard still open; -1 the commit failed, as commit().
+  // reported, the guard still open (the connection lost on the way is the
+  // one failure the last-error record keeps: the commit may have reached
+  // the server); -1 the commit failed, as commit().
   int commitDeferred();
   // Ends the guard's work at once, for a caller that reports a failure
   // only after the database is released.

@@ -242,21 +242,20 @@ int selectDecoded(const QString &statement, Result &result) {
 // The statement with its summary columns dumped, as a Unicode-storage
 // database is read.
 QString withSummaryDumps(const QString &statement) {
-  QString s = statement;
-  s.replace(QLatin1String("select"), QLatin1String("SELECT"));
-  s.replace(QLatin1String("distinct"), QLatin1String("DISTINCT"));
-  s.replace(QLatin1String("from"), QLatin1String("FROM"));
-  const int sel = s.indexOf(QLatin1String("SELECT"));
+  // The key words are found in either case; the text after FROM (the
+  // conditions with the values a user typed) is kept exactly.
+  const Qt::CaseSensitivity any = Qt::CaseInsensitive;
+  const qsizetype sel = statement.indexOf(QLatin1String("select"), 0, any);
   if (sel < 0) return statement;
-  QString rest = s.mid(sel + 6);
+  QString rest = statement.mid(sel + 6);
   QString head = QStringLiteral("SELECT ");
   const QString lead = rest.trimmed();
-  if (lead.startsWith(QLatin1String("DISTINCT")) &&
-      rest.left(rest.indexOf(QLatin1String("DISTINCT"))).trimmed().isEmpty()) {
+  if (lead.startsWith(QLatin1String("DISTINCT"), any) &&
+      rest.left(rest.indexOf(QLatin1String("DISTINCT"), 0, any)).trimmed().isEmpty()) {
     head = QStringLiteral("SELECT  DISTINCT ");
-    rest = rest.mid(rest.indexOf(QLatin1String("DISTINCT")) + 8);
+    rest = rest.mid(rest.indexOf(QLatin1String("DISTINCT"), 0, any) + 8);
   }
-  const int from = rest.indexOf(QLatin1String("FROM"));
+  const qsizetype from = rest.indexOf(QLatin1String("FROM"), 0, any);
   const QString list = from < 0 ? rest : rest.left(from);
   const QString tail = from < 0 ? QString() : rest.mid(from + 4);
   QStringList items;

@@ -7,12 +7,15 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <unistd.h>
+
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/profile.h"
 #include "common/serverdate.h"
 #include "common/session.h"
 #include "platform/gbk.h"
+#include "platform/secretstore.h"
 
 QVector<QString> g_arrPath;
 QVector<typChannel> g_arrChannels{typChannel{}};
@@ -51,6 +54,24 @@ void log(const QString &text) {
   const DbSharedState saved = saveDbSharedState();
   LIB_WriteLogFile(QStringLiteral("environment"), text);
   restoreDbSharedState(saved);
+}
+
+// The scrambled form's key lies beside it in the program home: whoever reads
+// the one reads the other. The password is written back protected with the
+// key of the user who runs the program, once it has been read, but only
+// into a file of that user's own: an orvelt.ini that other users share
+// keeps the old form, which they can still read (such a home keeps PWD
+// empty and gives the password through ~/.pgpass instead).
+void protectOldPassword(const QString &ini, const QString &server) {
+  const QFileInfo file(ini);
+  if (file.ownerId() != uint(::getuid()) || !file.isWritable()) return;
+  const QString protectedForm = orvelt::protectSecret(g_strDbPassword);
+  bool back = false;
+  if (orvelt::unprotectSecret(protectedForm, &back) != g_strDbPassword || !back) return;
+  if (orvelt::writeProfileString(ini, server, QStringLiteral("PWD"), protectedForm) != 0)
+    log(QString::fromUtf8("初始化文件[orvelt.ini]的PWD已改为受保护的形式"));
+  else
+    log(QString::fromUtf8("初始化文件[orvelt.ini]无法写入，PWD仍为旧的加密形式"));
 }
 
 void fillPaths(const QString &home) {
@@ -259,6 +280,16 @@ short intReadEnvironment() {
   g_strDbUser = orvelt::getProfileString(ini, server, QStringLiteral("UID"), {}, 256);
   const QString scrambled = orvelt::getProfileString(ini, server, QStringLiteral("PWD"), {}, 256);
   if (scrambled.isEmpty()) return 0;
+  if (scrambled.startsWith(QLatin1String(orvelt::kSecretPrefix)) ||
+      scrambled.startsWith(QLatin1String(orvelt::kSecretHexPrefix))) {
+    bool ok = false;
+    g_strDbPassword = orvelt::unprotectSecret(scrambled, &ok);
+    if (ok) return 0;
+    LIB_Beep();
+    log(QString::fromUtf8("初始化文件[orvelt.ini]的PWD无法解密：它由另一个用户保护，或已损坏"));
+    readTrouble() = broken + QString::fromUtf8("PWD 无法解密（由另一个用户保护，或已损坏）");
+    return -1;
+  }
   const auto key = orvelt::scramblerKey();
   if (!key) {
     LIB_Beep();
@@ -267,8 +298,11 @@ short intReadEnvironment() {
     return -1;
   }
   g_strDbPassword = orvelt::unscrambleText(scrambled, *key);
-  if (g_strDbPassword.isEmpty())
+  if (g_strDbPassword.isEmpty()) {
     log(QString::fromUtf8("初始化文件[orvelt.ini]的PWD校验不符，口令按空口令处理"));
+    return 0;
+  }
+  protectOldPassword(ini, server);
   return 0;
 }
 

@@ -50,7 +50,10 @@ QString strEnvironmentTrouble();
 // Reads orvelt.ini of the program home into g_strDbName, g_strDbUser,
 // g_strDbPassword and fills g_arrPath. A missing file or key is no error
 // here (strEnvironmentTrouble names it); 0, or -1 when PWD cannot be
-// unscrambled (logged, never shown).
+// read (logged, never shown). PWD is kept protected with the key of the
+// user who runs the program (platform/secretstore.h); the older scrambled
+// form is still read, and written back protected into a file that user
+// owns.
 short intReadEnvironment();
 
 // Loads g_arrMsg and g_arrSysPara; 0, or -1 after reporting the failure.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
@@ -78,6 +80,11 @@ const ConstraintMessage kReferencedMessages[] = {
     {"MARC", "E该MARC已经被相关记录引用!"},
     {"READER", "E该读者已经被相关记录引用!"},
 };
+
+DbSharedState &reportedFailure() {
+  static DbSharedState failure;
+  return failure;
+}
 
 void reconnectDialogue() {
   if (intShowMsg(QString::fromUtf8("S网络非正常中断，重新连接数据库？")) != 1) return;
@@ -208,9 +215,14 @@ int LIB_WriteLogFile(const QString &, const QString &text, int mode) {
   return 0;
 }
 
+DbSharedState takeReportedFailure() {
+  return std::exchange(reportedFailure(), DbSharedState());
+}
+
 int LIB_ReportError() {
   LIB_RestorePointer();
   if (g_intErrKind == ErrNone && g_strErrText.isEmpty()) return 0;
+  reportedFailure() = saveDbSharedState();
   // Taken before the messages: the reconnect dialogue runs statements of its
   // own, and the log must name the failure that was reported.
   const int kind = g_intErrKind;

@@ -6,11 +6,19 @@
 
 #include <functional>
 
+#include "common/db.h"
+
 // Turns the last-error record into a message (and the reconnect dialogue
 // after a lost connection), writes the failure and, for a failed statement,
 // the statement to the daily log, then clears the record. Shows and logs
 // nothing when the record is empty. Returns 0.
 int LIB_ReportError();
+
+// The failure the reporter last turned into messages, as the last-error
+// record and shared statement held it before the report cleared them, for
+// a caller that logs the reason of a failure its callee reported. Taking it
+// forgets it.
+DbSharedState takeReportedFailure();
 
 // Appends "yyyy-mm-dd hh:mm:ss;" + text + CR LF in GBK to
 // <LOG folder>/yyyy-mm-dd_Log.log; mode 1 starts the file afresh. The source

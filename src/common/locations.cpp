@@ -158,6 +158,16 @@ bool blnInUserLocation(const QString &location) {
   return !restrictedToUserLocations() || isUserLocation(location);
 }
 
+bool blnLocationRightsApply() {
+  return restrictedToUserLocations();
+}
+
+QStringList userLocationCodes() {
+  QStringList codes;
+  for (int r = 0; r < g_arrUserLocation.lngRecordCount; ++r) codes << g_arrUserLocation.text(0, r);
+  return codes;
+}
+
 QString strGetCircTypeByClass(const QString &schemeId, const QString &callNo) {
   QString classNo = callNo;
   try {

@@ -4,6 +4,7 @@
 // number.
 
 #include <QString>
+#include <QStringList>
 
 #include "common/db.h"
 #include "common/dbstatement.h"
@@ -41,6 +42,10 @@ int blnFitUserLocation_CopySet(const std::function<void(DbStatement &)> &recordS
 int blnFitUserLocation_Workspace(const QString &cataNo);
 // The same question as blnFitUserLocation, never showing anything.
 bool blnInUserLocation(const QString &location);
+// True when system parameter 47 keeps the worker to the operation locations.
+bool blnLocationRightsApply();
+// The codes of the worker's operation locations, in g_arrUserLocation's order.
+QStringList userLocationCodes();
 
 // The circulation type of a call number under a classification scheme by
 // the rules of g_arrCircTypeSort: the first matching range wins, else the

@@ -95,3 +95,12 @@ short intShowMsg(const QString &message, const QVariant &) {
   if (req.buttons == PromptButtons::Ok) return 1;
   return answer == AnswerOk ? 1 : 2;
 }
+
+bool blnRowsTouched(qint64 affected) {
+  if (affected > 0) return true;
+  const QString code = QString::fromLatin1(kMsgRowChangedElsewhere);
+  intShowMsg(strGetMsgText(code) != code
+                 ? code
+                 : QStringLiteral("E") + QString::fromUtf8("该记录已被他人修改或删除，请重新读取。"));
+  return false;
+}

@@ -19,6 +19,14 @@ short intShowMsg(const QString &message, const QVariant &unused = {});
 // or the argument unchanged when its first six characters are no known code.
 QString strGetMsgText(const QString &message);
 
+// The message of an update or delete the user asked for that found no row:
+// another workstation changed or deleted the row since it was read.
+inline constexpr char kMsgRowChangedElsewhere[] = "ECM013";
+// After such an update or delete: true when it touched a row; otherwise it
+// shows that message (its own text where the message table lacks it) and
+// answers false, so that the caller keeps what was typed and reads again.
+bool blnRowsTouched(qint64 affected);
+
 // The system beep. The core has no widgets: the windowed program installs the
 // real beep, tests may count calls; without a handler nothing sounds.
 void LIB_Beep();

@@ -54,6 +54,23 @@ void applyProxy(QNetworkAccessManager &nam) {
   nam.setProxy(proxy);
 }
 
+// Fewer body bytes than the reply announced: the transfer was cut (a body
+// Qt decompressed is not measured against the compressed length).
+bool cutShort(QNetworkReply *reply, qint64 received) {
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (!length.isValid() || !reply->rawHeader("Content-Encoding").isEmpty()) return false;
+  return received < length.toLongLong();
+}
+
+// Where a redirect led, as the server gave it.
+QString redirectTarget(QNetworkReply *reply) {
+  const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+  if (target.isValid() && !target.isEmpty()) return reply->url().resolved(target).toString();
+  const QByteArray location = reply->rawHeader("Location");
+  return location.isEmpty() ? QString()
+                            : reply->url().resolved(QUrl::fromEncoded(location)).toString();
+}
+
 // The reply's errors that Qt raises for a status of 400 or more.
 bool isStatusError(QNetworkReply::NetworkError e) {
   return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
@@ -92,6 +109,10 @@ QString strFetchFailureText(const FetchResult &r) {
       return QString::fromUtf8("返回数据不完整");
     case FetchFailure::TooLarge:
       return QString::fromUtf8("返回数据过大");
+    case FetchFailure::TooManyRedirects:
+      return QString::fromUtf8("重定向次数过多");
+    case FetchFailure::RedirectRefused:
+      return QString::fromUtf8("服务器重定向到不能访问的地址：") + r.location;
   }
   return QString();
 }
@@ -158,9 +179,21 @@ FetchResult fetch(const FetchRequest &request) {
   } else if (timedOut) {
     r.failure = FetchFailure::TimedOut;
     r.error = QStringLiteral("no whole reply within %1 ms").arg(timeoutMs);
+  } else if (e == QNetworkReply::NoError && cutShort(reply, body.size())) {
+    r.failure = FetchFailure::Incomplete;
+    r.error = QStringLiteral("%1 of %2 bytes came")
+                  .arg(body.size())
+                  .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
   } else if (e == QNetworkReply::NoError) {
     r.ok = r.status == 0 || (r.status >= 200 && r.status < 300);
     if (!r.ok) r.failure = FetchFailure::HttpError;
+  } else if (e == QNetworkReply::TooManyRedirectsError) {
+    r.failure = FetchFailure::TooManyRedirects;
+  } else if ((e == QNetworkReply::InsecureRedirectError ||
+              e == QNetworkReply::ProtocolUnknownError) &&
+             r.status >= 300 && r.status < 400) {
+    r.failure = FetchFailure::RedirectRefused;
+    r.location = redirectTarget(reply);
   } else if (r.status >= 400 && isStatusError(e)) {
     r.failure = FetchFailure::HttpError;
   } else if (r.status > 0) {
@@ -182,6 +215,7 @@ FetchResult fetch(const FetchRequest &request) {
 struct StreamingGet::State {
   QNetworkAccessManager nam;
   QNetworkReply *reply = nullptr;
+  qint64 received = 0;
   bool headersSeen = false;
   bool running = false;
   int status = 0;
@@ -209,6 +243,10 @@ bool StreamingGet::start(const QString &address, int timeoutSeconds) {
   d->headersSeen = false;
   d->running = true;
   d->status = 0;
+  d->received = 0;
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 n, qint64) {
+    if (d->reply == reply) d->received = n;
+  });
   // Each handler checks that its reply is still the current one: a handler
   // may start or cancel the next request from inside.
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
@@ -234,6 +272,14 @@ bool StreamingGet::start(const QString &address, int timeoutSeconds) {
                               ? QStringLiteral("HTTP %1: %2").arg(d->status).arg(reply->errorString())
                               : reply->errorString();
       if (onError) onError(why);
+      return;
+    }
+    if (cutShort(reply, d->received)) {
+      if (onError)
+        onError(QStringLiteral("HTTP %1: %2 of %3 bytes came")
+                    .arg(d->status)
+                    .arg(d->received)
+                    .arg(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()));
       return;
     }
     if (!d->headersSeen && onHeaders) {

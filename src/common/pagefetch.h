@@ -2,7 +2,11 @@
 // Page fetch over HTTP: the one way the program speaks HTTP. The main
 // window's GetHtml and the news-channel check GET pages through fetchPage;
 // the remote sources GET and POST through fetch. Every fetch is bounded in
-// time and in the size of its reply.
+// time and in the size of its reply. A reply cut short is a failed
+// transfer for every caller, never a whole reply: a body shorter than its
+// Content-Length (measured here, however the connection ended), or a close
+// or reset that Qt reports before the body is whole. Qt 6.4 does not
+// always report a chunked body that ends without its last chunk.
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +23,10 @@ enum class FetchFailure {
   NoConnection,  // no connection, or it closed before a reply began (also a peer speaking no HTTP)
   TimedOut,      // the time-out passed before the reply was whole
   HttpError,     // a whole reply with an error status (4xx, 5xx); its body is kept
-  Incomplete,    // the reply began but did not come whole
+  Incomplete,    // the reply began but did not come whole (cut short, reset)
   TooLarge,      // the reply (announced or arriving) passed the size bound; aborted
+  TooManyRedirects,  // the redirects went on past the bound (a loop)
+  RedirectRefused,   // a redirect that is not followed: to another scheme, or from https to http
 };
 
 struct FetchResult {
@@ -30,6 +36,7 @@ struct FetchResult {
   QByteArray bytes;  // the body as it came (also of an error status); "" on other failures
   QString text;      // the body, decoded by its charset, else UTF-8 when valid, else GBK
   QString error;     // why it failed, for logs; "" when ok
+  QString location;  // RedirectRefused: where the redirect led
 };
 
 struct FetchRequest {

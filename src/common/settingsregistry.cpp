@@ -259,21 +259,34 @@ QVariant settingDefault(const QString &key) {
   return def ? settingDefault(*def) : QVariant();
 }
 
-void saveSettingValue(const QString &key, const QVariant &v) {
+bool saveSettingValue(const QString &key, const QVariant &v) {
   const SettingDef *def = findSetting(key);
   QString text = def ? settingText(def->type, v) : v.toString();
-  if (def && def->secret) text = protectSecret(text);
+  if (def && def->secret) {
+    bool ok = true;
+    text = protectSecret(text, &ok);
+    // Never "" in place of a secret: the stored value stays as it was.
+    if (!ok) return false;
+  }
   saveSetting(settingsSection(), key, text);
+  return true;
 }
 
-void SettingValues::setAndSave(const QString &key, const QVariant &v) {
+bool SettingValues::setAndSave(const QString &key, const QVariant &v) {
   m_values.insert(key, v);
-  saveSettingValue(key, v);
+  return saveSettingValue(key, v);
 }
 
 SettingValues &settings() {
   static SettingValues values;
   return values;
+}
+
+int intCalisDelaySeconds() {
+  const SettingValues &v = settings();
+  if (!v.contains(QStringLiteral("CALIS_delay"))) return 15;
+  const int seconds = v.integer(QStringLiteral("CALIS_delay"));
+  return seconds > 0 ? seconds : 10;
 }
 
 }  // namespace orvelt

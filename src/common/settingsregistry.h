@@ -74,8 +74,9 @@ class SettingValues {
 
   // Sets the program value only.
   void set(const QString &key, const QVariant &v) { m_values.insert(key, v); }
-  // Sets the program value and writes the store (secrets protected).
-  void setAndSave(const QString &key, const QVariant &v);
+  // Sets the program value and writes the store (secrets protected); false
+  // when a secret could not be protected and so was not written.
+  bool setAndSave(const QString &key, const QVariant &v);
 
  private:
   QHash<QString, QVariant> m_values;
@@ -84,9 +85,16 @@ class SettingValues {
 // The program-wide values ("setting MarcCheck" is settings().integer("MarcCheck")).
 SettingValues &settings();
 
+// CALIS_delay: how long a remote source's phase (a Z39.50 search, a full
+// record, an upload) waits, in seconds; 15 when it is not set, 10 when it
+// is not above 0. One rule for all of them.
+int intCalisDelaySeconds();
+
 // Writes one key's value to the store in its stored text form, protecting
 // secrets; used by every writer of a key (options dialog, target dialog).
-void saveSettingValue(const QString &key, const QVariant &v);
+// A secret that cannot be protected (no usable key file, which the secret
+// store has said) is not written, and the stored value stays: false.
+bool saveSettingValue(const QString &key, const QVariant &v);
 
 // The stored text of a value of the given type.
 QString settingText(SettingType type, const QVariant &v);

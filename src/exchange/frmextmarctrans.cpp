@@ -156,6 +156,15 @@ void frmExtMarcTrans::Form_Load() {
   subSetCaptions();
   txtMarc->clear();
   subSetEditFont(txtMarc);
+  // Idle before the list is read: a list that cannot be read leaves no
+  // set pending behind it, and nothing for 转入 to store.
+  m_state = State::Idle;
+  m_resume = {};
+  spdBatch->setEnabled(true);
+  cmdOk->setEnabled(false);
+  cmdCancel->setEnabled(false);
+  cmdNew->setEnabled(true);
+  setNavigation(false);
   typSelectResult r;
   g_strSQL = QStringLiteral(
       "SELECT input_batch, data_source, input_date, resp_wkr, remark FROM input_batch ORDER BY "
@@ -163,17 +172,16 @@ void frmExtMarcTrans::Form_Load() {
   g_intDbRet = LIB_DB_Select(g_strSQL, r);
   if (g_intDbRet < 0) {
     LIB_ReportError();
+    spdBatch->setRows(1);
+    fraMarc->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    lblCount->setText(u8("记录数[0]"));
     return;
   }
-  m_state = State::Idle;
   spdBatch->setRows(1);
   spdBatch->setRows(1 + r.lngRecordCount);
   for (int i = 0; i < r.lngRecordCount; ++i)
     for (int c = 0; c < 5; ++c) spdBatch->setTextMatrix(i + 1, c + 1, r.text(c, i));
-  spdBatch->setEnabled(true);
-  cmdOk->setEnabled(false);
-  cmdCancel->setEnabled(false);
-  cmdNew->setEnabled(true);
   const bool any = r.lngRecordCount > 0;
   fraMarc->setEnabled(any);
   cmdDelete->setEnabled(any);
@@ -421,6 +429,11 @@ void frmExtMarcTrans::cmdOK_Click() {
   ex::ImportBatchRow batch{spdBatch->textMatrix(last, 1), spdBatch->textMatrix(last, 2),
                            spdBatch->textMatrix(last, 3), spdBatch->textMatrix(last, 4),
                            spdBatch->textMatrix(last, 5)};
+  if (m_resume.batchStored)
+    intShowMsg(u8("I批次%1已转入前%2条记录，现从第%3条继续转入。")
+                   .arg(batch.batch)
+                   .arg(m_resume.startAt)
+                   .arg(m_resume.startAt + 1));
 
   m_state = State::Storing;
   auto bar = std::make_unique<clsProgressBar>();
@@ -433,8 +446,19 @@ void frmExtMarcTrans::cmdOK_Click() {
   cb.events = [] { QCoreApplication::processEvents(); };
   cb.cancelled = [&bar] { return bar->Interrupt(); };
   cb.progress = [&bar](int done) { bar->setValue(float(done)); };
-  const ex::ImportStoreResult res = ex::storeImport(m_file, batch, choices, cb);
+  // The same file again (after a stop): what the pool holds already is
+  // skipped unless the cataloguer says otherwise.
+  cb.skipStored = [](int count) {
+    return intShowMsg(u8("S文件中有%1条记录已在采访库中（内容相同）。\n确定：跳过这些记录；"
+                         "取消：再次转入。")
+                          .arg(count)) == 1;
+  };
+  const ex::ImportStoreResult res = ex::storeImport(m_file, batch, choices, cb, m_resume);
   bar.reset();
+  // How far a stopped import got.
+  const QString reached = u8("已转入%1条记录，共%2条。").arg(res.stored).arg(m_file.count()) +
+                          (res.inPool > 0 ? u8("跳过已在采访库中的记录%1条。").arg(res.inPool)
+                                          : QString());
   using O = ex::ImportStoreResult::Outcome;
   switch (res.outcome) {
     case O::TooMany:
@@ -442,18 +466,25 @@ void frmExtMarcTrans::cmdOK_Click() {
       intShowMsg(u8(kTooMany));
       return;
     case O::BatchRefused:
-    case O::Failed:
-      // What was committed stays with the batch; the window stays pending.
       m_state = State::Pending;
       return;
+    case O::Failed:
+      // What was committed stays with the batch; the window stays pending,
+      // and the next 转入 goes on with it from the record that failed.
+      m_state = State::Pending;
+      m_resume = {res.batchStored, res.resumeAt};
+      intShowMsg(u8("E转入中断：") + reached);
+      return;
     case O::Cancelled:
-      intShowMsg(u8("E您已选择退出转入,可在适当时候再次执行!"));
+      intShowMsg(u8("E您已选择退出转入,可在适当时候再次执行!\n") + reached);
       Form_Load();
       return;
     case O::Done:
       break;
   }
   intShowMsg(u8("I转入完毕：%1条记录转入批次%2。").arg(res.stored).arg(batch.batch));
+  if (res.inPool > 0)
+    intShowMsg(u8("I已跳过已在采访库中的记录%1条。").arg(res.inPool));
   if (!res.skipped.isEmpty()) {
     QStringList lines;
     for (int i = 0; i < res.skipped.size() && i < kListedSkipped; ++i)

@@ -8,7 +8,9 @@
 //
 // The reading and the storing are plain code (exchange/core/importreader.h,
 // importstore.h). While the set is stored the window is disabled by the
-// progress window, whose cancel stops before the next record.
+// progress window, whose cancel stops before the next record. After a
+// failure of the database the set stays pending, and 转入 goes on with
+// the same batch where the failure stopped it.
 
 #include <QAction>
 #include <QGroupBox>
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 #include "exchange/core/importreader.h"
+#include "exchange/core/importstore.h"
 #include "marc/marcrecord.h"
 
 namespace orvelt::ui {
@@ -81,6 +84,9 @@ class frmExtMarcTrans : public QWidget {
   QString recordText(const typMarcRecord &r) const;
 
   State m_state = State::Idle;
+  // After a run that failed with its batch row stored: where 转入 of the
+  // same set goes on.
+  orvelt::exchange::ImportResume m_resume;
   // The record set: a file's records, or a stored batch's numbers with the
   // records loaded as they are shown.
   orvelt::exchange::ImportSet m_file;

@@ -18,12 +18,13 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "exchange/core/recordexport.h"
+#include "marc/displayitem.h"
 #include "marc/marcload.h"
 #include "marc/searchpath.h"
 #include "platform/ui/ogrid.h"
-#include "reports/basexport.h"
 #include "platform/ui/twips.h"
 #include "recordwindow/editor/editorgrid.h"
+#include "reports/basexport.h"
 
 namespace ex = orvelt::exchange;
 using orvelt::ui::OGrid;
@@ -413,6 +414,13 @@ void frmMarcOut::subAddToExportList() {
   vsfBookLst->setRows(row + 1);
   vsfBookLst->setTextMatrix(row, ColSeq, QString::number(row));
   for (int c = 1; c <= 5; ++c) vsfBookLst->setTextMatrix(row, c, vsfCont->textMatrix(c, 1));
+  // The summary cuts the title, author and publisher at 100 bytes: the
+  // list, and the workbook after it, take them whole from the record.
+  const short items[] = {0, 1, 3};
+  for (int c = 1; c <= 3 && !m_typCurMarc.strMarcNo.isEmpty(); ++c) {
+    const QString whole = strGetDisplayItem(m_typCurMarc, items[c - 1]);
+    if (!whole.isEmpty()) vsfBookLst->setTextMatrix(row, c, whole);
+  }
   vsfBookLst->setTextMatrix(row, ColPrice, price);
   vsfBookLst->setTextMatrix(row, ColCopies, QString::number(copies));
   vsfBookLst->setTextMatrix(row, ColMarcNo, m_strCurMarcNo);
@@ -529,6 +537,8 @@ void frmMarcOut::cmdOutput_Click() {
     case ex::ExportOutcome::Done:
       break;
   }
+  ex::subLogReplacedRecords(file, r.replaced);
+  if (!r.replaced.isEmpty()) intShowMsg(u'W' + ex::strReplacedNote(r.replaced.size()));
   if (!r.skipped.isEmpty())
     intShowMsg(u8("E以下记录已不存在或无法读取，没有导出：\n") + skippedText(r.skipped));
 }

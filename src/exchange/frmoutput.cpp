@@ -220,7 +220,9 @@ QString frmOutput::chooseTextFile() {
   return file;
 }
 
-void frmOutput::endExport(bool complete, const QString &failure, const QStringList &skipped) {
+void frmOutput::endExport(bool complete, const QString &failure, const QStringList &skipped,
+                          qint64 replaced) {
+  const QString note = ex::strReplacedNote(replaced);
   if (!failure.isEmpty()) {
     setInfo(u8(kFailed));
     intShowMsg(u'E' + failure);
@@ -234,11 +236,12 @@ void frmOutput::endExport(bool complete, const QString &failure, const QStringLi
     setInfo(u8("导出结束，%1条记录没有导出").arg(skipped.size()));
     QString list = skipped.mid(0, kListedSkipped).join(u'\n');
     if (skipped.size() > kListedSkipped) list += u8("\n……共%1条").arg(skipped.size());
+    if (!note.isEmpty()) list += u'\n' + note;
     intShowMsg(u8("E以下记录已不存在或无法读取，没有导出：\n") + list);
     return;
   }
   setInfo(u8("导出完成"));
-  intShowMsg(u8("I导出完成"));
+  intShowMsg(note.isEmpty() ? u8("I导出完成") : u8("W导出完成，") + note);
 }
 
 void frmOutput::subOutputMarc() {
@@ -273,7 +276,9 @@ void frmOutput::subOutputMarc() {
     endExport(false, {}, {});
     return;
   }
-  endExport(true, r.outcome == ex::ExportOutcome::Failed ? r.error : QString(), r.skipped);
+  if (r.outcome == ex::ExportOutcome::Done) ex::subLogReplacedRecords(file, r.replaced);
+  endExport(true, r.outcome == ex::ExportOutcome::Failed ? r.error : QString(), r.skipped,
+            r.replaced.size());
 }
 
 void frmOutput::subOutputSubFields() {

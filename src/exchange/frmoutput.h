@@ -65,7 +65,9 @@ class frmOutput : public QDialog {
   void setInfo(const QString &text);
   // The status line of record n of count, shown at most every 100 ms.
   void countRecord(const QString &what, qint64 n, qint64 count);
-  void endExport(bool complete, const QString &failure, const QStringList &skipped);
+  // replaced: the records whose characters GBK lacks were written as "?".
+  void endExport(bool complete, const QString &failure, const QStringList &skipped,
+                 qint64 replaced = 0);
   QStringList foundMarcNos() const;
 
   bool m_loaded = false;

@@ -18,9 +18,11 @@ namespace {
 
 const QString kUninstall = QStringLiteral("Uninstall");
 
-void showInvalid() {
+// What is wrong with the package goes with the refusal.
+void showInvalid(const QString &file, const QString &why) {
   PackageManagerWindow::ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
-                            QString::fromUtf8("插件文件无效！"));
+                            QString::fromUtf8("插件文件无效！\n") + file +
+                                QString::fromUtf8("：") + why);
 }
 
 QPointer<frmAddinManager> s_manager;
@@ -163,7 +165,7 @@ bool frmAddinManager::installStaged(const QString &staging, const QString &folde
   {
     cAddin probe;
     if (probe.Initialize(stagedFolder + u'/' + config, false) < 0) {
-      showInvalid();
+      showInvalid(m_cUnzip->ZipFile(), folder + u'/' + config + QString::fromUtf8("无法读取"));
       return false;
     }
     if (g_objAddins->Item(probe.ID)) {
@@ -183,7 +185,7 @@ bool frmAddinManager::installStaged(const QString &staging, const QString &folde
   }
   auto addin = std::make_unique<cAddin>();
   if (addin->Initialize(target + u'/' + config, false) < 0) {
-    showInvalid();
+    showInvalid(m_cUnzip->ZipFile(), folder + u'/' + config + QString::fromUtf8("无法读取"));
     return false;
   }
   addin->Status = 0;
@@ -213,20 +215,12 @@ void frmAddinManager::subInstallAddin() {
   subShowProgress();
   QCoreApplication::processEvents();
 
-  m_cUnzip->setZipFile(file);
-  m_cUnzip->Directory();
   const QString config = g_objAddins->ConfigFile;
   QStringList folders;
-  m_cUnzip->GetFilePath(config, folders);
-  folders.removeFirst();
-  // A description at the root would make the add-ins folder itself the
-  // add-in's folder; one deeper than a folder would never load.
-  bool placed = !folders.isEmpty();
-  for (const QString &f : folders)
-    if (f.isEmpty() || f.contains(u'/')) placed = false;
-  if (!m_cUnzip->IsExistFile(config) || m_cUnzip->blnUnsafe() || !placed) {
+  QString why;
+  if (!listPackage(file, config, &folders, &why)) {
     subHideProgress();
-    showInvalid();
+    showInvalid(file, why);
     return;
   }
   if (!QDir().mkpath(g_objAddins->Path)) {
@@ -240,14 +234,9 @@ void frmAddinManager::subInstallAddin() {
     showFailure(QString::fromUtf8("插件文件夹不能写入：") + g_objAddins->Path);
     return;
   }
-  m_cUnzip->setUnzipFolder(staging.path());
-  m_cUnzip->UseFolderNames = true;
-  const bool unpacked = m_cUnzip->Unzip();
+  const bool unpacked = unpackPackage(staging.path(), QString::fromUtf8("插件文件解压失败：\n"));
   subHideProgress();
-  if (!unpacked) {
-    showFailure(QString::fromUtf8("插件文件解压失败：") + m_cUnzip->lastError());
-    return;
-  }
+  if (!unpacked) return;
   folders.removeDuplicates();
   for (const QString &f : folders) installStaged(staging.path(), f);
 }
@@ -273,6 +262,6 @@ void frmAddinManager::subRunAddinOption() {
   const cAddin *a = addinOf(tvTree->currentItem());
   if (!a || !a->AddinOption) return;
   const cAddinShortCut option = *a->AddinOption;
-  g_objAddins->ExcuteExtenShortcut(option.ClassName, option.ShortCut);
+  g_objAddins->ExcuteExtenShortcut(option.ClassName, option.ShortCut, a->AddinPath);
 }
 

@@ -1,15 +1,18 @@
 #include "extensions/frmhelp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/pagefetch.h"
 #include "common/sitesettings.h"
 #include "common/ui/formhelpers.h"
+#include "extensions/core/helpbooks.h"
 #include "extensions/core/utility.h"
 #include "extensions/utilityui.h"
 #include "platform/prompter.h"
@@ -26,17 +29,45 @@ constexpr int kContentsWidth = 2500;  // twips
 constexpr int kPrintMargin = 1080;
 
 // The browser reads the help server's pages through the page fetch; the
-// books' pages are files.
+// books' pages are files, and a page or a link shows no file outside the
+// module's help folder: a book is a file from outside.
 class HelpBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
+  QString root;  // the module's help folder; "" while it has none
+
   QVariant loadResource(int type, const QUrl &name) override {
-    const QString scheme = name.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-      return QTextBrowser::loadResource(type, name);
-    if (type != QTextDocument::HtmlResource && type != QTextDocument::StyleSheetResource) return {};
-    const orvelt::FetchResult page = orvelt::fetchPage(name.toString());
-    return page.ok ? QVariant(page.text) : QVariant();
+    const QUrl url = source().isEmpty() || !name.isRelative() ? name : source().resolved(name);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+      if (type != QTextDocument::HtmlResource && type != QTextDocument::StyleSheetResource)
+        return {};
+      const orvelt::FetchResult page = orvelt::fetchPage(url.toString());
+      return page.ok ? QVariant(page.text) : QVariant();
+    }
+    if (!allowed(url)) return {};
+    return QTextBrowser::loadResource(type, name);
+  }
+
+ protected:
+  void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override {
+    const QUrl url = source().isEmpty() || !name.isRelative() ? name : source().resolved(name);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !allowed(url)) {
+      LIB_WriteLogFile(QStringLiteral("frmHelp"),
+                       QString::fromUtf8("帮助页面的链接超出帮助文件夹，未打开：") +
+                           url.toDisplayString());
+      return;
+    }
+    QTextBrowser::doSetSource(name, type);
+  }
+
+ private:
+  // A local file inside the help folder; nothing of another scheme.
+  bool allowed(const QUrl &url) const {
+    if (!url.isLocalFile() && !url.scheme().isEmpty()) return false;
+    const QString file = url.isLocalFile() ? url.toLocalFile() : url.path();
+    return QDir::isAbsolutePath(file) && orvelt::extensions::blnHelpFileInside(root, file);
   }
 };
 
@@ -200,6 +231,7 @@ void frmHelp::Form_Load() {
   setWindowTitle(orvelt::extensions::strHelpCaption(m_strModuleID));
   m_contents = orvelt::extensions::loadHelpContents(strProgramFolder() + QStringLiteral("help"),
                                                     m_strModuleID);
+  static_cast<HelpBrowser *>(wbHelp)->root = m_contents.moduleFolder;
   subFillTree();
   subShowContents(true);
   if (!m_contents.found) {

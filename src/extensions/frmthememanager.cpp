@@ -23,9 +23,11 @@ using orvelt::ui::twipsToPixels;
 
 const QString kApplied = QString::fromUtf8("(当前应用主题)");
 
-void showInvalid() {
+// What is wrong with the package goes with the refusal.
+void showInvalid(const QString &file, const QString &why) {
   PackageManagerWindow::ask(orvelt::PromptIcon::Error, QString::fromUtf8("错误提示"),
-                            QString::fromUtf8("界面主题文件无效！"));
+                            QString::fromUtf8("界面主题文件无效！\n") + file +
+                                QString::fromUtf8("：") + why);
 }
 
 QPointer<frmThemeManager> s_manager;
@@ -205,20 +207,11 @@ void frmThemeManager::subInstallTheme() {
   subShowProgress();
 
   const QString config = QStringLiteral("theme.xml");
-  m_cUnzip->setZipFile(file);
-  m_cUnzip->Directory();
   QStringList folders;
-  m_cUnzip->GetFilePath(config, folders);
-  folders.removeFirst();
-  // A description at the root would make the themes folder itself the
-  // theme's folder (and its removal delete every theme); one deeper than a
-  // folder could never be removed as a theme folder.
-  bool placed = !folders.isEmpty();
-  for (const QString &f : folders)
-    if (f.isEmpty() || f.contains(u'/')) placed = false;
-  if (!m_cUnzip->IsExistFile(config) || m_cUnzip->blnUnsafe() || !placed) {
+  QString why;
+  if (!listPackage(file, config, &folders, &why)) {
     subHideProgress();
-    showInvalid();
+    showInvalid(file, why);
     return;
   }
   const QString themes = g_objThemes->Path;
@@ -233,14 +226,10 @@ void frmThemeManager::subInstallTheme() {
     showFailure(QString::fromUtf8("主题文件夹不能写入：") + themes);
     return;
   }
-  m_cUnzip->setUnzipFolder(staging.path());
-  m_cUnzip->UseFolderNames = true;
-  const bool unpacked = m_cUnzip->Unzip();
+  const bool unpacked =
+      unpackPackage(staging.path(), QString::fromUtf8("界面主题文件解压失败：\n"));
   subHideProgress();
-  if (!unpacked) {
-    showFailure(QString::fromUtf8("界面主题文件解压失败：") + m_cUnzip->lastError());
-    return;
-  }
+  if (!unpacked) return;
   folders.removeDuplicates();
   for (const QString &f : folders) installStaged(staging.path(), f);
 }

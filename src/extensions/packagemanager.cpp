@@ -1,11 +1,18 @@
 #include "extensions/packagemanager.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "common/ui/progress.h"
 #include "common/ui/webopener.h"
 #include "platform/settings.h"
 #include "platform/ui/twips.h"
@@ -202,4 +209,74 @@ void PackageManagerWindow::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (!isMinimized() && imgCorner)
     imgCorner->move(width() - imgCorner->width(), height() - imgCorner->height());
+}
+
+void PackageManagerWindow::closeEvent(QCloseEvent *event) {
+  if (m_unpacking) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+bool PackageManagerWindow::listPackage(const QString &file, const QString &config,
+                                       QStringList *folders, QString *why) {
+  m_cUnzip->setZipFile(file);
+  m_cUnzip->Directory();
+  m_cUnzip->GetFilePath(config, *folders);
+  folders->removeFirst();
+  if (!m_cUnzip->lastError().isEmpty()) {
+    *why = m_cUnzip->lastError();
+    return false;
+  }
+  if (m_cUnzip->blnUnsafe()) {
+    *why = m_cUnzip->unsafeReason();
+    return false;
+  }
+  if (!m_cUnzip->IsExistFile(config)) {
+    *why = QString::fromUtf8("包中没有") + config;
+    return false;
+  }
+  // A description at the root would make the package's own folder the
+  // target; one deeper than a folder would never load.
+  for (const QString &f : *folders)
+    if (f.isEmpty() || f.contains(u'/')) {
+      *why = (f.isEmpty() ? config : f + u'/' + config) +
+             QString::fromUtf8("：描述文件只能在包的第一级文件夹中");
+      return false;
+    }
+  return true;
+}
+
+bool PackageManagerWindow::unpackPackage(const QString &folder, const QString &failureText) {
+  m_cUnzip->setUnzipFolder(folder);
+  m_cUnzip->UseFolderNames = true;
+  clsProgressBar bar;
+  bar.SetLockSource(this);
+  bar.setTitle(QString::fromUtf8("正在解压") + QFileInfo(m_cUnzip->ZipFile()).fileName());
+  bar.setMin(0);
+  bar.setMax(float(std::max(1, m_cUnzip->FileCount())));
+  bar.Show();
+  // The window's events run now and then, not after every small entry.
+  QElapsedTimer since;
+  since.start();
+  int shown = 0;
+  const auto progress = [&](int done, int total) {
+    if (done != 0 && done != total && since.elapsed() < 50) return !bar.Interrupt();
+    since.restart();
+    while (shown < done) {
+      const int step = std::min(done - shown, 32767);
+      bar.ValueAdd(short(step));
+      shown += step;
+    }
+    QCoreApplication::processEvents();
+    return !bar.Interrupt();
+  };
+  m_unpacking = true;
+  const bool unpacked = m_cUnzip->Unzip(progress);
+  m_unpacking = false;
+  if (!unpacked && !m_cUnzip->cancelled())
+    showFailure(failureText + m_cUnzip->ZipFile() + QString::fromUtf8("：") +
+                m_cUnzip->lastError());
+  return unpacked;
 }

@@ -75,6 +75,20 @@ class PackageManagerWindow : public QDialog {
   void setNodeImage(QTreeWidgetItem *node, const QString &imageKey);
   void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // Not while a package unpacks: the unpacking runs on this window's cUnzip.
+  void closeEvent(QCloseEvent *event) override;
+
+  // Lists the package file for an install: true when it can be read, holds
+  // nothing unsafe and has its description config in first-level folders
+  // only (their names in *folders); otherwise *why says what is wrong.
+  bool listPackage(const QString &file, const QString &config, QStringList *folders,
+                   QString *why);
+  // Unpacks the listed package into the folder (folder names kept) under a
+  // progress window that can cancel it; false when it did not unpack, and
+  // then nothing of it stays in the folder. A failure other than a cancel
+  // is shown as failureText, the package and the reason.
+  bool unpackPackage(const QString &folder, const QString &failureText);
 
   cUnzip *m_cUnzip = nullptr;
+  bool m_unpacking = false;
 };

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include "common/db.h"
+#include "common/errorreport.h"
 #include "common/ui/mainwindowservices.h"
 #include "extensions/core/theme.h"
 #include "extensions/core/utility.h"
@@ -241,7 +243,72 @@ void setMember(QObject *o, const QString &name, const Value &v) {
   writeProperty(o, name, plain);
 }
 
+// The methods a theme may call: those that change only how a window or a
+// control looks. Anything else (closing, deleting, clicking, a window's own
+// commands, a page fetch) could end the program or free what is still in
+// use, so a theme never reaches it.
+bool appearanceMethod(const QString &name) {
+  static const QSet<QString> allowed = {
+      QStringLiteral("settext"),        QStringLiteral("settitle"),
+      QStringLiteral("setwindowtitle"), QStringLiteral("settooltip"),
+      QStringLiteral("setstatustip"),   QStringLiteral("setwhatsthis"),
+      QStringLiteral("setstylesheet"),  QStringLiteral("setplaceholdertext"),
+      QStringLiteral("seticon"),        QStringLiteral("setwindowicon"),
+      QStringLiteral("setpixmap"),      QStringLiteral("show"),
+      QStringLiteral("hide"),           QStringLiteral("setvisible"),
+      QStringLiteral("sethidden"),      QStringLiteral("setenabled"),
+      QStringLiteral("setdisabled"),    QStringLiteral("update"),
+      QStringLiteral("repaint"),
+  };
+  return allowed.contains(name.toLower());
+}
+
+// One text argument as a parameter of the type the method takes: texts as
+// they are, a yes/no or a number as the text reads, a picture loaded from
+// its path; false when the text is none of what the parameter needs.
+bool argumentOf(const QString &text, QMetaType type, QVariant *out) {
+  if (type == QMetaType::fromType<QString>()) {
+    *out = text;
+    return true;
+  }
+  if (type == QMetaType::fromType<bool>()) {
+    *out = QVariant(text.trimmed()).toBool();
+    return true;
+  }
+  if (type == QMetaType::fromType<int>()) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    *out = n;
+    return ok;
+  }
+  if (type == QMetaType::fromType<QIcon>() || type == QMetaType::fromType<QPixmap>()) {
+    QString path = text;
+    path.replace(u'\\', u'/');
+    QPixmap picture;
+    if (path.isEmpty() || !picture.load(strResolvePath(path))) return false;
+    *out = type == QMetaType::fromType<QIcon>() ? QVariant(QIcon(picture)) : QVariant(picture);
+    return true;
+  }
+  return false;
+}
+
+// Names passed over in this apply, each logged once.
+QSet<QString> *s_refused = nullptr;
+
+void refuseMethod(const QString &name) {
+  if (!s_refused || s_refused->contains(name.toLower())) return;
+  s_refused->insert(name.toLower());
+  const DbSharedState saved = saveDbSharedState();
+  LIB_WriteLogFile(QStringLiteral("ApplyTheme"),
+                   QString::fromUtf8("界面主题调用的方法%1不是只改变外观的方法，已跳过").arg(name));
+  restoreDbSharedState(saved);
+}
+
 void callMethod(QObject *o, const QString &name, const QStringList &args) {
+  if (!appearanceMethod(name)) {
+    refuseMethod(name);
+    return;
+  }
   const QMetaObject *mo = o->metaObject();
   for (int i = 0; i < mo->methodCount(); ++i) {
     const QMetaMethod m = mo->method(i);
@@ -250,27 +317,38 @@ void callMethod(QObject *o, const QString &name, const QStringList &args) {
       continue;
     if (name.compare(QLatin1String(m.name()), Qt::CaseInsensitive) != 0) continue;
     if (m.parameterCount() != args.size()) continue;
-    bool texts = true;
-    for (int p = 0; p < m.parameterCount(); ++p)
-      if (m.parameterMetaType(p) != QMetaType::fromType<QString>()) texts = false;
-    if (!texts) continue;
+    QVariant values[3];
+    bool converted = true;
+    for (int p = 0; p < m.parameterCount() && converted; ++p)
+      converted = argumentOf(args[p], m.parameterMetaType(p), &values[p]);
+    if (!converted) continue;
+    const auto arg = [&](int p) {
+      return QGenericArgument(m.parameterMetaType(p).name(), values[p].constData());
+    };
     switch (args.size()) {
       case 0:
         m.invoke(o, Qt::DirectConnection);
         break;
       case 1:
-        m.invoke(o, Qt::DirectConnection, Q_ARG(QString, args[0]));
+        m.invoke(o, Qt::DirectConnection, arg(0));
         break;
       case 2:
-        m.invoke(o, Qt::DirectConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]));
+        m.invoke(o, Qt::DirectConnection, arg(0), arg(1));
         break;
       default:
-        m.invoke(o, Qt::DirectConnection, Q_ARG(QString, args[0]), Q_ARG(QString, args[1]),
-                 Q_ARG(QString, args[2]));
+        m.invoke(o, Qt::DirectConnection, arg(0), arg(1), arg(2));
         break;
     }
     return;
   }
+  // Most of Qt's setters are no methods the meta-object knows but write a
+  // property of their name: setToolTip the property toolTip.
+  if (args.size() != 1 || !name.startsWith(QLatin1String("set"), Qt::CaseInsensitive)) return;
+  const int i = propertyIndex(mo, name.mid(3));
+  if (i < 0) return;
+  const QMetaProperty p = mo->property(i);
+  QVariant value;
+  if (p.isWritable() && argumentOf(args[0], p.metaType(), &value)) p.write(o, value);
 }
 
 void applyParam(QObject *o, const cThemeParam &p) {
@@ -357,6 +435,11 @@ qint64 lngStrColorNumber(const QString &text) {
 
 bool ApplyTheme(const cTheme &theme) {
   installWindowTracker();
+  QSet<QString> refused;
+  s_refused = &refused;
+  const struct Done {
+    ~Done() { s_refused = nullptr; }
+  } done;
   try {
     const QList<QWidget *> windows = openWindows();
     QHash<QString, QPointer<QWidget>> byName;

@@ -18,7 +18,16 @@
 //   Enabled, Visible, ToolTipText, FontName, FontSize, FontBold
 // Colours are numbers red + 256 x green + 65536 x blue. Pictures load from
 // a path relative to the program folder; the current folder never changes.
-// Methods take 0-3 text arguments; a property with 2-3 values (an indexed
+// A theme changes how windows look and nothing else: of methods it calls
+// only those that change appearance (setText, setTitle, setWindowTitle,
+// setToolTip, setStatusTip, setWhatsThis, setStyleSheet,
+// setPlaceholderText, setIcon, setWindowIcon, setPixmap, show, hide,
+// setVisible, setHidden, setEnabled, setDisabled, update, repaint); any other
+// name is passed over and written to the daily log once per apply; a setter
+// that is no method of the object's meta-object writes the property of its
+// name (setToolTip the property toolTip). Methods
+// take 0-3 text arguments, read as the parameter needs (a yes/no, a whole
+// number, a picture's path). A property with 2-3 values (an indexed
 // property) and any entry with 4 or more values are passed over. Every
 // failure costs only its entry and shows nothing.
 

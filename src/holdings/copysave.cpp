@@ -51,6 +51,95 @@ void subStoreMaxPropNo() {
   p.pending = false;
 }
 
+namespace {
+
+bool allDigits(QStringView t) {
+  for (const QChar c : t)
+    if (c < u'0' || c > u'9') return false;
+  return !t.isEmpty();
+}
+
+// The highest number of the form that a copy holds (the copies' table and
+// circulation's), or "".
+QString highestHeld(const char16_t *column, const QString &prefix, qsizetype digits) {
+  const QString lo = prefix + QString(digits, u'0'), hi = prefix + QString(digits, u'9');
+  const qsizetype length = prefix.size() + digits;
+  DbStatement st = DbStatement::sql(u"SELECT max(v) FROM (");
+  bool first = true;
+  for (const char16_t *table : {u"indi_acct", u"item"}) {
+    st.append(first ? u"SELECT " : u" UNION ALL SELECT ");
+    first = false;
+    st.append(column).append(u" v FROM ").append(table).append(u" WHERE ").append(column);
+    st.append(u" >= ").text(lo).append(u" AND ").append(column).append(u" <= ").text(hi);
+    st.append(u" AND length(").append(column).append(u") = ").number(length);
+  }
+  st.append(u") h");
+  typSelectResult r;
+  if (LIB_DB_Select(st, r) != 0 || r.lngRecordCount < 1) return {};
+  const QString v = r.text(0, 0);
+  // A text of the range that is no number of the form (A12B4) says nothing.
+  return v.size() == length && allDigits(QStringView(v).mid(prefix.size())) ? v : QString();
+}
+
+}  // namespace
+
+CopyNumberProposal proposeCopyNumber(CopyNumberKind kind, const QString &after) {
+  CopyNumberProposal p;
+  const QString first = strNextNumber(after);
+  if (first.isEmpty()) return p;
+  p.number = first;
+  qsizetype start = first.size();
+  while (start > 0 && first[start - 1] >= u'0' && first[start - 1] <= u'9') --start;
+  const QString prefix = first.left(start);
+  const qsizetype digits = first.size() - start;
+  const bool prop = kind == CopyNumberKind::PropNo;
+  p.form = (prop ? QStringLiteral("P|") : QStringLiteral("B|")) + prefix + u'|' +
+           QString::number(digits);
+  const char16_t *column = prop ? u"prop_no" : u"bar_code";
+
+  DbTransaction t;
+  auto fallBack = [&] {
+    t.rollback();
+    LIB_DB_ClearError();
+    return p;
+  };
+  if (!t.begun()) return fallBack();
+  DbStatement add = DbStatement::sql(u"INSERT INTO number_proposal (draw_form, last_no) VALUES (");
+  add.text(p.form).append(u", NULL) ON CONFLICT DO NOTHING");
+  // The row held from here to the commit: the next workstation reads it
+  // only once this one's proposal is noted.
+  DbStatement hold =
+      DbStatement::sql(u"UPDATE number_proposal SET draw_form = draw_form WHERE draw_form = ");
+  hold.text(p.form);
+  if (LIB_DB_Run(add) != 0 || LIB_DB_Run(hold) != 0) return fallBack();
+  DbStatement last = DbStatement::sql(u"SELECT last_no FROM number_proposal WHERE draw_form = ");
+  last.text(p.form);
+  typSelectResult r;
+  if (LIB_DB_Select(last, r) != 0) return fallBack();
+  p.before = r.lngRecordCount > 0 ? r.text(0, 0) : QString();
+  QString number = first;
+  // Numbers of one form compare as texts.
+  auto beyond = [&](const QString &taken) {
+    if (taken.size() == number.size() && taken >= number) number = strNextNumber(taken);
+  };
+  beyond(p.before);
+  beyond(highestHeld(column, prefix, digits));
+  DbStatement note = DbStatement::sql(u"UPDATE number_proposal SET last_no = ");
+  note.text(number).append(u" WHERE draw_form = ").text(p.form);
+  if (LIB_DB_Run(note) != 0 || t.commit() != 0) return fallBack();
+  p.number = number;
+  p.drawn = true;
+  return p;
+}
+
+void subGiveBackCopyNumber(const CopyNumberProposal &p) {
+  if (!p.drawn || p.number.isEmpty() || !LIB_DB_Connection()) return;
+  DbStatement st = DbStatement::sql(u"UPDATE number_proposal SET last_no = ");
+  (p.before.isEmpty() ? st.null() : st.text(p.before)).append(u" WHERE draw_form = ").text(p.form);
+  st.append(u" AND last_no = ").text(p.number);
+  if (LIB_DB_Run(st) != 0) LIB_DB_ClearError();
+}
+
 QString strCopyStatusCode(int listIndex) {
   return listIndex >= 0 && listIndex <= 5 ? QString::number(41 + listIndex) : QString();
 }
@@ -198,13 +287,13 @@ int intSaveCopyForm(const CopySaveContext &ctx, CopySaveForm &f) {
       return -1;
     }
     if (!listed) {
+      // Registered only when missing: by this dialog's earlier save, or by
+      // another workstation since the list was read, it is there already.
       DbStatement add = DbStatement::sql(
           u"INSERT INTO move_batch_lst (move_batch, create_date) "
           u"VALUES (");
-      add.text(f.batch).append(u", ").text(v.today).append(u")");
-      // Registered by another workstation since the list was read: the
-      // batch is there either way.
-      if (run(add) < 0) LIB_DB_ClearError();
+      add.text(f.batch).append(u", ").text(v.today).append(u") ON CONFLICT DO NOTHING");
+      if (run(add) < 0) return fail(t);
     }
   }
 
@@ -283,6 +372,18 @@ int intSaveCopyForm(const CopySaveContext &ctx, CopySaveForm &f) {
     // The copy's price counts in the workload's amount.
     intAddWorkerJobQty(QStringLiteral("207"), 0, 1, dblFirstNumber(f.price.trimmed()));
     intWriteOperLog(QStringLiteral("20007"), ctx.marcNo, v.propNo.toUpper());
+    // The next numbers, noted as offered with this copy's commit.
+    f.nextPropNo = {};
+    f.nextBarCode = {};
+    if (f.proposeNext) {
+      LIB_DB_ClearError();
+      f.nextPropNo = proposeCopyNumber(CopyNumberKind::PropNo, v.propNo);
+      if (v.barCode == v.propNo) {
+        f.nextBarCode.number = f.nextPropNo.number;
+      } else if (!v.barCode.isEmpty()) {
+        f.nextBarCode = proposeCopyNumber(CopyNumberKind::BarCode, v.barCode);
+      }
+    }
   } else if (mode == 1) {
     for (QString *box : {&f.attachment, &f.remark, &f.year, &f.volPeri})
       if (box->isEmpty()) *box = QStringLiteral(" ");

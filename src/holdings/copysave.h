@@ -17,6 +17,24 @@
 
 namespace orvelt::holdings {
 
+// A number proposed for a new copy, drawn from the database: the first
+// number after `after` of the same form (the text before its digits and
+// their count) that no copy holds (indi_acct, item) and that no
+// workstation was offered before, noted at once as offered (in the
+// caller's transaction when one is open, else in one of its own), so that
+// two workstations are never offered one number. A number not used is
+// given back (subGiveBackCopyNumber) while nobody has been offered a later
+// one, so that a dialog opened and cancelled leaves no gap.
+enum class CopyNumberKind { PropNo, BarCode };
+struct CopyNumberProposal {
+  QString number;  // "" when after is empty or does not end in a digit
+  QString form;    // the counter row of the form
+  QString before;  // the counter as it stood before
+  bool drawn = false;  // false: the database could not be asked (number is after + 1)
+};
+CopyNumberProposal proposeCopyNumber(CopyNumberKind kind, const QString &after);
+void subGiveBackCopyNumber(const CopyNumberProposal &proposal);
+
 // The boxes and lists the save reads; the boxes also receive what it
 // writes back.
 struct CopySaveForm {
@@ -39,6 +57,10 @@ struct CopySaveForm {
   int statusIndex = -1;      // cboBookStatus: 0 to 5 stand for "41" to "46"
   int carrierIndex = -1;     // cboCarrier, a row of g_arrCarrier
   int getModeIndex = -1;     // cboGetMode, a row of g_arrGetMode
+  // Add mode: the save also proposes the next accession number and barcode
+  // (drawn in its transaction, so that they are free when shown).
+  bool proposeNext = false;
+  CopyNumberProposal nextPropNo, nextBarCode;  // what it proposed (number "" none)
 };
 
 // What the dialog holds besides its boxes.

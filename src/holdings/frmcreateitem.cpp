@@ -68,6 +68,8 @@ frmCreateItem::frmCreateItem(QWidget *parent) : QDialog(parent) {
 }
 
 frmCreateItem::~frmCreateItem() {
+  // A dialog that goes without closing gives back what it did not use too.
+  if (!m_unloaded) giveBackProposals();
   orvelt::WindowRegistry::remove(this);
 }
 
@@ -297,7 +299,10 @@ void frmCreateItem::Form_Load() {
       if (setting(i.key) == 1) subRestoreControlState(i.control);
     if (f.cboBookStatus->currentIndex() < 0) f.cboBookStatus->setCurrentIndex(0);
     if (setting("AutoPropNo") == 1) {
-      m_strNextPropNo = strNextNumber(strMaxPropNo());
+      // Drawn from the database: no other workstation is offered it.
+      const CopyNumberProposal proposal = proposeCopyNumber(CopyNumberKind::PropNo, strMaxPropNo());
+      keepProposal(proposal);
+      m_strNextPropNo = proposal.number;
       txtPropNo->setText(m_strNextPropNo);
       if (setting("AutoBarcode") == 1) txtBarCode->setText(m_strNextPropNo);
     }
@@ -442,9 +447,20 @@ bool frmCreateItem::eventFilter(QObject *watched, QEvent *event) {
   return QDialog::eventFilter(watched, event);
 }
 
-int frmCreateItem::intSaveCopy() {
+void frmCreateItem::keepProposal(const CopyNumberProposal &p) {
+  if (p.drawn && !p.number.isEmpty()) m_proposals << p;
+}
+
+void frmCreateItem::giveBackProposals() {
+  // The latest first: each goes back only while it is the counter's last.
+  for (auto p = m_proposals.crbegin(); p != m_proposals.crend(); ++p) subGiveBackCopyNumber(*p);
+  m_proposals.clear();
+}
+
+int frmCreateItem::intSaveCopy(bool proposeNext) {
   CopyFrames &f = *frames;
   CopySaveForm form;
+  form.proposeNext = proposeNext && g_intItemMode == 0;
   form.propNo = txtPropNo->text();
   form.barCode = txtBarCode->text();
   form.price = f.txtPrice->text();
@@ -482,7 +498,17 @@ int frmCreateItem::intSaveCopy() {
     if (box->text() != text) box->setText(text);
   if (cboBatch->currentText() != form.batch) cboBatch->setEditText(form.batch);
   chkLT->setChecked(form.lendTicked);
-  return result == 0 ? 0 : -1;
+  if (result != 0) return -1;
+  // A proposal the copy took is used.
+  m_proposals.removeIf([&](const CopyNumberProposal &p) {
+    return (p.form.startsWith(u'P') && p.number == form.propNo) ||
+           (p.form.startsWith(u'B') && p.number == form.barCode);
+  });
+  m_nextPropNo = form.nextPropNo;
+  m_nextBarCode = form.nextBarCode;
+  keepProposal(m_nextPropNo);
+  keepProposal(m_nextBarCode);
+  return 0;
 }
 
 void frmCreateItem::cmdOK_Click() {
@@ -491,10 +517,11 @@ void frmCreateItem::cmdOK_Click() {
 }
 
 void frmCreateItem::cmdAdd_Click(int Index) {
-  if (intSaveCopy() != 0) return;
+  if (intSaveCopy(Index == 1) != 0) return;
   if (Index == 1) {
-    txtPropNo->setText(strNextNumber(txtPropNo->text()));
-    txtBarCode->setText(strNextNumber(txtBarCode->text()));
+    // The next numbers as the save drew them: free when shown.
+    txtPropNo->setText(m_nextPropNo.number);
+    txtBarCode->setText(m_nextBarCode.number);
     for (QPushButton *b : {cmdOK, cmdAdd[0], cmdAdd[1]}) b->setEnabled(true);
   } else {
     txtPropNo->clear();
@@ -599,6 +626,7 @@ void frmCreateItem::Form_Unload() {
                      static_cast<QWidget *>(f.txtDiscount), static_cast<QWidget *>(chkLT)})
     subSaveControlState(c);
   subStoreMaxPropNo();
+  giveBackProposals();
   if (g_intItemMode == 0)
     orvelt::saveSetting(orvelt::settingsSection(), QStringLiteral("CreateItemMoveBatch"),
                         cboBatch->currentText());

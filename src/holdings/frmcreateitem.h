@@ -9,9 +9,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVector>
 
 #include "common/db.h"
 #include "holdings/copyframes.h"
+#include "holdings/copysave.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,8 +59,10 @@ class frmCreateItem : public QDialog, public orvelt::holdings::CopyDialogMembers
   void cmdModiPropNo_Click();
   void cmdinherit_Click();
   void cmdCancel_Click();
-  // 0 when the copy was saved (the mode's work committed).
-  int intSaveCopy();
+  // 0 when the copy was saved (the mode's work committed); with
+  // proposeNext the save also draws the next numbers (m_nextPropNo,
+  // m_nextBarCode).
+  int intSaveCopy(bool proposeNext = false);
 
   // What the set-up read: the retrospective batches, the proposed
   // accession number of add mode, the shown copy's accession date.
@@ -81,6 +85,12 @@ class frmCreateItem : public QDialog, public orvelt::holdings::CopyDialogMembers
   void Form_Activate();
   void Form_Unload();
   bool setUpBatch();
+
+  // Numbers proposed and not used yet, given back when the dialog closes.
+  void keepProposal(const orvelt::holdings::CopyNumberProposal &p);
+  void giveBackProposals();
+  QVector<orvelt::holdings::CopyNumberProposal> m_proposals;
+  orvelt::holdings::CopyNumberProposal m_nextPropNo, m_nextBarCode;
 
   typSelectResult m_varMoveBatches;
   bool m_loaded = false;

@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "common/dbstatement.h"
+#include "common/errorreport.h"
 #include "common/md5.h"
 #include "common/sitesettings.h"
 
@@ -16,16 +17,17 @@ QString strLendProofWord() {
 
 QString strLendCheckValue(const QString &lendDate, const QString &proofWord,
                           const QString &propNo) {
+  // The forms the suite writes a loan's time in: months, days and hours of
+  // one digit or two, the time of day optional, seconds with a fraction
+  // (which the signed text has never held).
+  static const QRegularExpression form(QStringLiteral(
+      "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d*)?)?)?$"));
+  const QRegularExpressionMatch m = form.match(lendDate.trimmed());
+  if (!m.hasMatch()) return {};
   // Date and time apart: a wall-clock time is signed as written, whatever
   // the time zone makes of it.
-  const QString d = lendDate.trimmed();
-  const QDate day = QDate::fromString(d.left(10), QStringLiteral("yyyy-MM-dd"));
-  const QString rest = d.mid(10).trimmed();
-  QTime time(0, 0, 0);
-  if (!rest.isEmpty()) {
-    time = QTime::fromString(rest, QStringLiteral("HH:mm:ss"));
-    if (!time.isValid()) time = QTime::fromString(rest, QStringLiteral("HH:mm"));
-  }
+  const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
   if (!day.isValid() || !time.isValid()) return {};
   QString number = propNo;
   while (!number.isEmpty() && number.back() == u' ') number.chop(1);
@@ -64,8 +66,14 @@ int intResignLendFlags(const QString &strPropNo) {
     return failed(QString::fromUtf8("流通校验字（LendProofWord）未设置，借阅记录不能重新签名。"));
   for (int r = 0; r < loans.lngRecordCount; ++r) {
     const QString value = strLendCheckValue(loans.text(0, r), word, loans.text(2, r));
-    if (value.isEmpty())
-      return failed(QString::fromUtf8("借阅日期不是有效的日期：") + loans.text(0, r));
+    if (value.isEmpty()) {
+      // One loan whose date cannot be read does not hold up the change: it
+      // keeps its check value, and the log says which loan.
+      LIB_WriteLogFile(QStringLiteral("intResignLendFlags"),
+                       QString::fromUtf8("借阅记录%1（财产号%2）的借阅日期“%3”无法识别，未重新签名")
+                           .arg(loans.text(1, r), loans.text(2, r), loans.text(0, r)));
+      continue;
+    }
     DbStatement update = DbStatement::sql(u"UPDATE lend_lst SET lend_flag = ");
     update.text(value).append(u" WHERE lend_id = ").number(loans.value(1, r).toLongLong());
     g_intDbRet = LIB_DB_Run(update);

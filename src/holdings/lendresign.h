@@ -14,13 +14,14 @@ QString strLendProofWord();
 // The check value of a loan: characters 6 to 25 of the upper-case MD5 of
 // the GBK text of the loan's date and time ("yyyy-mm-ddhh:mm:ss"), the proof
 // word and the accession number without trailing blanks. "" when the date
-// is not a date ("yyyy-mm-dd", optionally followed by the time of day).
+// is not a date: "yyyy-m-d", optionally followed by the time of day
+// "h:m[:s[.fraction]]" (one or two digits each; the fraction is not signed).
 QString strLendCheckValue(const QString &lendDate, const QString &proofWord, const QString &propNo);
 
 // Re-signs every loan row of the accession number, each addressed by its
 // key, inside the caller's open transaction (it begins, ends and shows
 // nothing, and lets no events run). 0 when every row was rewritten (also
 // when there is none); -1 with the last-error record filled when the query
-// or an update failed, a row's date is no date, or the number has loans
-// and no proof word is set.
+// or an update failed, or the number has loans and no proof word is set. A
+// loan whose date is no date keeps its check value, named in the daily log.
 int intResignLendFlags(const QString &strPropNo);

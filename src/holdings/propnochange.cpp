@@ -141,7 +141,8 @@ int intChangePropNo(const QString &oldNo, const QString &newNo, const QString &m
     if ((g_intDbRet = LIB_DB_Run(st)) < 0) return fail(t);
   }
   // Loans signed over the old number would be refused by circulation: a
-  // change that cannot sign them is not made.
+  // change whose loans cannot be written is not made (a loan whose date
+  // cannot be read is only logged).
   if (intResignLendFlags(newNo) < 0) return fail(t);
 
   intAddWorkerJobQty(QStringLiteral("206"), 0, 1, 0);

@@ -53,7 +53,9 @@ int intBuildMarcFromFields(QVector<typSubFieldValue> &list, typMarcRecord &recor
   }
   // A run of rows asks the server for its date only every few seconds.
   const QString d = strServerDateSteady().remove(u'-');
-  const bool serial = intDocTypeProp(record.strDocType) != 0;
+  // The code table gives books the property 1 and serials 2; a type it
+  // lacks (0) is a book.
+  const bool serial = intDocTypeProp(record.strDocType) == 2;
   if (type == u"C")
     fields << QStringLiteral("100  ") + QChar(MarcSubfieldDelim) + u'a' + d + u'd' + d.left(4) +
                   (serial ? QStringLiteral("9999ekmy0chiy0121    eb")

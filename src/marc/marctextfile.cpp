@@ -179,6 +179,7 @@ MarcTextFile::Line MarcTextFile::writeRecord(QStringView iso) {
   }
   const qint64 declared = lngLeaderRecordLength(iso);
   const qint64 bytes = m_unicode ? 2 * qint64(iso.size()) : qint64(gbk::width(iso));
+  m_lastReplaced = false;
   if (declared != bytes) {
     m_error = declared < 0
                   ? QStringLiteral("记录的头标没有记录长度，未写入文件 %1。").arg(m_name)
@@ -188,7 +189,22 @@ MarcTextFile::Line MarcTextFile::writeRecord(QStringView iso) {
                         .arg(m_name);
     return Line::Refused;
   }
-  return writeLine(iso) ? Line::Written : Line::Failed;
+  if (m_unicode) return writeLine(iso) ? Line::Written : Line::Failed;
+  // GBK bytes are no Unicode: leader/09 says so with a blank, or readers of
+  // MARC 21 take them for UTF-8.
+  QString text = iso.toString();
+  if (text.size() > 9 && text[9] != u' ' && text[9].unicode() < 0x80) text[9] = u' ';
+  QByteArray encoded = gbk::encode(text);
+  // More "?" than the text holds: characters the code page lacks.
+  if (encoded.contains('?') && encoded.count('?') > text.count(u'?')) {
+    m_lastReplaced = true;
+    ++m_replacedRecords;
+  }
+  encoded += "\r\n";
+  m_buffer += encoded;
+  ++m_lines;
+  if (m_buffer.size() >= kFlushAt && !flushBuffer()) return Line::Failed;
+  return Line::Written;
 }
 
 bool MarcTextFile::close() {

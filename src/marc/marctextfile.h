@@ -54,8 +54,13 @@ class MarcTextFile {
   // Appends text and CR LF; false when the write failed.
   bool writeLine(QStringView text);
   // Appends an ISO 2709 record and CR LF when the record's encoded bytes
-  // equal the length its leader gives.
+  // equal the length its leader gives. In GBK its leader/09 is written
+  // blank (no Unicode), whatever the record holds there.
   Line writeRecord(QStringView iso);
+  // Whether the last record written held characters GBK lacks (now "?"),
+  // and how many records of the run did.
+  bool lastRecordReplaced() const { return m_lastReplaced; }
+  qint64 recordsReplaced() const { return m_replacedRecords; }
   // Writes what is buffered and ends the run; false when that failed, and
   // nothing of the run stays in the file then.
   bool close();
@@ -84,6 +89,8 @@ class MarcTextFile {
   qint64 m_oldLength = 0;
   QByteArray m_buffer;
   qint64 m_lines = 0;
+  bool m_lastReplaced = false;
+  qint64 m_replacedRecords = 0;
   QString m_error;
 };
 

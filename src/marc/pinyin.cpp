@@ -1,5 +1,6 @@
 #include "marc/pinyin.h"
 
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/strutil.h"
 
@@ -46,7 +47,7 @@ bool isConvertible(QChar c) {
 
 std::optional<typSelectResult> varQueryWordPinyin(const QString &text) {
   return select(DbStatement::sql(u"SELECT zw, py FROM word_lst WHERE zw LIKE ")
-                    .text(text + QLatin1Char('%'))
+                    .like(likePattern(text, LikeWildcards::Kept))
                     .append(u" ORDER BY length(zw) DESC"));
 }
 

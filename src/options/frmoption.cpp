@@ -929,6 +929,7 @@ void frmOption::cmdModify_Click() {
   const int h = m_remHost;
   if (h < 0 || h >= g_typZ39Host.size()) return;
   if (m_remDb < 0) {
+    z39::blnWarnFavorBeforeEdit(h);
     const QString old = g_typZ39Host[h].strHostName;
     if (!orvelt::remote::blnShowZ3950Host(short(h), this)) return;
     const QString name = g_typZ39Host[h].strHostName;
@@ -936,6 +937,7 @@ void frmOption::cmdModify_Click() {
     if (z39::intModifySite(h, name) != 0) return;
   } else {
     if (m_remDb >= g_typZ39Host[h].arrDb.size()) return;
+    z39::blnWarnFavorBeforeEdit(h, m_remDb);
     const typZ39Db old = g_typZ39Host[h].arrDb[m_remDb];
     if (!orvelt::remote::blnShowZ3950Database(short(h), short(m_remDb), this)) return;
     const typZ39Db values = g_typZ39Host[h].arrDb[m_remDb];

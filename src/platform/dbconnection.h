@@ -8,6 +8,7 @@
 // Failures never throw: each call returns false and leaves an error in
 // lastError(), already in the Oracle form the error reporter reads.
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -52,6 +53,42 @@ struct Error {
   bool isSet() const { return oraNo != 0 || !text.isEmpty(); }
 };
 
+// What a query a user typed may read (Connection::queryTyped).
+struct TypedReadRules {
+  // PostgreSQL: the role it runs as, and the function owned by that role
+  // which runs it (schema-qualified): runner(query, columns, rows) gives
+  // the query's first rows, each column as text, inside the role's own
+  // rights, where the role cannot be changed back.
+  QString role;
+  QString runner;
+  // SQLite: the tables and views of the main database it may read, the
+  // columns of those it may not ("table.column"), and the functions it
+  // may call; all lower case. Anything else is refused.
+  QSet<QString> tables;
+  QSet<QString> hiddenColumns;
+  QSet<QString> functions;
+};
+
+// How long and how far a typed query may go.
+struct TypedLimits {
+  int timeoutMs = 30000;
+  int maxRows = 1000000;
+  // When above 0, a query of another number of columns is not run: it
+  // comes back Done with its columns and no rows.
+  int columns = 0;
+  // Called about every 50 ms while the query runs (the message loop of the
+  // caller); false cancels it.
+  std::function<bool()> goOn;
+};
+
+enum class TypedEnd {
+  Done,
+  MoreRows,   // the first maxRows rows are in out; there were more
+  TimedOut,   // nothing in out
+  Cancelled,  // nothing in out
+  Failed,     // the database refused or failed it: lastError()
+};
+
 // Splits a data source name; false when it names neither backend.
 bool parseDsn(const QString &dsn, Backend *backend, QString *target);
 
@@ -79,6 +116,16 @@ class Connection {
   // query cannot switch the mode back. Outside a transaction it runs in one
   // of its own, rolled back. One statement only, as queryTexts() runs.
   virtual bool queryTextsReadOnly(const QString &sql, TextColumns &out) = 0;
+
+  // A query a user typed, on a connection opened for it alone and closed
+  // afterwards, outside any transaction of its own: run as
+  // SELECT * FROM (query) within the rules, read-only, with the texts and
+  // rows it may make bounded, given up after limits.timeoutMs and when
+  // limits.goOn says so (PostgreSQL: a cancel request; SQLite: its
+  // progress handler). Nothing of what it did stays; the connection's
+  // settings are as before afterwards.
+  virtual TypedEnd queryTyped(const QString &query, const TypedReadRules &rules,
+                              const TypedLimits &limits, TextColumns &out) = 0;
 
   // begin() inside an open transaction does nothing, and commit() or
   // rollback() ends the whole transaction, its levels too.

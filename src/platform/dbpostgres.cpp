@@ -9,9 +9,12 @@
 
 #include "platform/dbbackends_p.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
+
+#include <poll.h>
 
 #include <cstring>
 #include <utility>
@@ -179,6 +182,9 @@ class PgConnection final : public Connection {
     m_error = e;
     return ok;
   }
+
+  TypedEnd queryTyped(const QString &query, const TypedReadRules &rules, const TypedLimits &limits,
+                      TextColumns &out) override;
 
   bool begin() override {
     clearError();
@@ -795,6 +801,140 @@ class PgConnection final : public Connection {
   QVector<Queued> m_queue;
 };
 
+// The grace past the statement's own time-out after which the client asks
+// for the cancel itself (a server that no longer answers).
+constexpr int kTypedGraceMs = 2000;
+constexpr int kTypedPollMs = 50;
+
+QByteArray quotedIdentifier(PGconn *c, const QString &name) {
+  const QByteArray raw = name.toUtf8();
+  char *q = PQescapeIdentifier(c, raw.constData(), size_t(raw.size()));
+  if (!q) return {};
+  QByteArray out(q);
+  PQfreemem(q);
+  return out;
+}
+
+TypedEnd PgConnection::queryTyped(const QString &query, const TypedReadRules &rules,
+                                  const TypedLimits &limits, TextColumns &out) {
+  clearError();
+  out = {};
+  if (refuseWhileLost()) return TypedEnd::Failed;
+  if (m_inTransaction || PQstatus(m_conn) != CONNECTION_OK || rules.role.isEmpty() ||
+      rules.runner.isEmpty()) {
+    m_error = {1031, oraText(1031, QStringLiteral("insufficient privileges"))};
+    return TypedEnd::Failed;
+  }
+  // A transaction of its own that cannot write, as the role, bounded in
+  // time and in the locks it may wait for; rolled back whatever happens.
+  const QByteArray ms = QByteArray::number(qMax(1, limits.timeoutMs));
+  if (!plain("BEGIN READ ONLY; SET LOCAL ROLE " + quotedIdentifier(m_conn, rules.role) +
+             "; SET LOCAL statement_timeout = " + ms + "; SET LOCAL lock_timeout = " + ms))
+    return TypedEnd::Failed;
+  struct End {
+    PGconn *c;
+    ~End() {
+      if (PQtransactionStatus(c) != PQTRANS_IDLE) PQclear(PQexec(c, "ROLLBACK"));
+    }
+  } end{m_conn};
+
+  // Its columns first, described and not run: the runner is told how many
+  // there are, and a query of another width runs not at all.
+  const QByteArray text = query.toUtf8();
+  const QByteArray wrapped = "SELECT * FROM (\n" + text + "\n) ws_typed";
+  PGresult *prepared = PQprepare(m_conn, "", wrapped.constData(), 0, nullptr);
+  if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+    failed(prepared);
+    return TypedEnd::Failed;
+  }
+  PQclear(prepared);
+  PGresult *described = PQdescribePrepared(m_conn, "");
+  if (PQresultStatus(described) != PGRES_COMMAND_OK) {
+    failed(described);
+    return TypedEnd::Failed;
+  }
+  out.columns = columnsOf(described);
+  PQclear(described);
+  const int n = int(out.columns.size());
+  out.cells.resize(n);
+  if (n == 0 || (limits.columns > 0 && n != limits.columns)) return TypedEnd::Done;
+
+  QByteArray call = "SELECT * FROM " + rules.runner.toUtf8() + "($1, $2, $3) AS ws_rows(";
+  for (int c = 1; c <= n; ++c) call += (c > 1 ? ", c" : "c") + QByteArray::number(c) + " text";
+  call += ")";
+  const QByteArray columns = QByteArray::number(n);
+  const QByteArray rows = QByteArray::number(qint64(limits.maxRows) + 1);
+  const char *values[] = {text.constData(), columns.constData(), rows.constData()};
+  if (PQsendQueryParams(m_conn, call.constData(), 3, nullptr, values, nullptr, nullptr, 0) != 1) {
+    lost();
+    return TypedEnd::Failed;
+  }
+  // The message loop runs while the server works; Cancel, or a server past
+  // its time-out, sends the cancel request.
+  QElapsedTimer clock;
+  clock.start();
+  TypedEnd stop = TypedEnd::Done;
+  const int socket = PQsocket(m_conn);
+  for (;;) {
+    if (PQconsumeInput(m_conn) != 1) {
+      lost();
+      return TypedEnd::Failed;
+    }
+    if (!PQisBusy(m_conn)) break;
+    pollfd p{socket, POLLIN, 0};
+    ::poll(&p, 1, kTypedPollMs);
+    if (stop != TypedEnd::Done) continue;
+    if (limits.goOn && !limits.goOn())
+      stop = TypedEnd::Cancelled;
+    else if (clock.elapsed() > qint64(limits.timeoutMs) + kTypedGraceMs)
+      stop = TypedEnd::TimedOut;
+    if (stop != TypedEnd::Done) {
+      char why[256];
+      if (PGcancel *cancel = PQgetCancel(m_conn)) {
+        PQcancel(cancel, why, int(sizeof why));
+        PQfreeCancel(cancel);
+      }
+    }
+  }
+  PGresult *res = PQgetResult(m_conn);
+  while (PGresult *extra = PQgetResult(m_conn)) PQclear(extra);
+  if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+    const QByteArray state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    if (state == "57014") {  // the statement's time-out, or our cancel
+      PQclear(res);
+      out = {};
+      return stop == TypedEnd::Done ? TypedEnd::TimedOut : stop;
+    }
+    failed(res);
+    out = {};
+    return TypedEnd::Failed;
+  }
+  if (stop != TypedEnd::Done) {  // asked to stop as the rows came
+    PQclear(res);
+    out = {};
+    return stop;
+  }
+  const int got = PQntuples(res);
+  const int kept = qMin(got, limits.maxRows);
+  out.rowCount = kept;
+  for (int c = 0; c < n; ++c) {
+    QVector<QString> &col = out.cells[c];
+    col.resize(kept);
+    for (int r = 0; r < kept; ++r) {
+      if (PQgetisnull(res, r, c)) continue;
+      const char *v = PQgetvalue(res, r, c);
+      const int len = PQgetlength(res, r, c);
+      if (r > 0 && !col[r - 1].isNull() && PQgetlength(res, r - 1, c) == len &&
+          std::memcmp(PQgetvalue(res, r - 1, c), v, size_t(len)) == 0)
+        col[r] = col[r - 1];
+      else
+        col[r] = QString::fromUtf8(v, len);
+    }
+  }
+  PQclear(res);
+  return got > limits.maxRows ? TypedEnd::MoreRows : TypedEnd::Done;
+}
+
 Error PgConnection::mapError(const PGresult *res) {
   Error e;
   const QString state =
@@ -850,6 +990,8 @@ Error PgConnection::mapError(const PGresult *res) {
   } else if (state == QLatin1String("22025")) {
     set(30186, oraText(30186, QStringLiteral("'\\' must be followed by four hexadecimal "
                                              "characters or another '\\'")));
+  } else if (state == QLatin1String("42501")) {
+    set(1031, oraText(1031, QStringLiteral("insufficient privileges")));
   } else if (state == QLatin1String("57014")) {
     set(1013, oraText(1013, QStringLiteral("user requested cancel of current operation")));
   } else {

@@ -14,7 +14,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
+#include <new>
 
 namespace orvelt::db::detail {
 namespace {
@@ -27,8 +29,26 @@ QString argText(sqlite3_value *v) {
   return p ? QString(reinterpret_cast<const QChar *>(p), bytes / 2) : QString();
 }
 
+// The longest text a column of the suite holds (VARCHAR(4000)), in
+// characters: the most the functions of our own make or take to grow.
+constexpr qsizetype kLongestText = 4000;
+
 void resultText(sqlite3_context *ctx, const QString &s) {
-  sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+  sqlite3_result_text64(ctx, reinterpret_cast<const char *>(s.utf16()),
+                        sqlite3_uint64(s.size()) * 2, SQLITE_TRANSIENT, SQLITE_UTF16);
+}
+
+// A function of ours as SQLite calls it: no C++ exception may cross SQLite,
+// which would leave the statement and its locks half done.
+template <void (*F)(sqlite3_context *, int, sqlite3_value **)>
+void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+  try {
+    F(ctx, argc, argv);
+  } catch (const std::bad_alloc &) {
+    sqlite3_result_error_nomem(ctx);
+  } catch (...) {
+    sqlite3_result_error(ctx, "internal error in a function of the program", -1);
+  }
 }
 
 int hexDigit(QChar c) {
@@ -82,6 +102,7 @@ void fnUnistr(sqlite3_context *ctx, int, sqlite3_value **argv) {
 void fnDump(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
   const int base = argc > 1 && sqlite3_value_int(argv[1]) == 16 ? 16 : 10;
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return resultText(ctx, QStringLiteral("NULL"));
+  if (sqlite3_value_bytes16(argv[0]) / 2 > kLongestText) return sqlite3_result_error_toobig(ctx);
   const QString in = argText(argv[0]);
   if (in.isEmpty()) return resultText(ctx, QStringLiteral("NULL"));
   QString out = QStringLiteral("Typ=1 Len=%1: ").arg(in.size() * 2);
@@ -100,18 +121,20 @@ void fnNvl(sqlite3_context *ctx, int, sqlite3_value **argv) {
   sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
 }
 
-// lpad/rpad(text, n[, fill]) in characters, cutting when longer, as Oracle.
+// lpad/rpad(text, n[, fill]) in characters, cutting when longer, as Oracle;
+// n above the longest text a column holds is refused.
 void pad(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool left) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
     return sqlite3_result_null(ctx);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n > kLongestText) return sqlite3_result_error_toobig(ctx);
   const QString in = argText(argv[0]);
-  const int n = sqlite3_value_int(argv[1]);
   const QString fill = argc > 2 ? argText(argv[2]) : QStringLiteral(" ");
   if (n <= 0 || fill.isEmpty()) return sqlite3_result_null(ctx);
   if (in.size() >= n) return resultText(ctx, in.left(n));
-  QString padding;
-  while (padding.size() < n - in.size()) padding += fill;
-  padding.truncate(n - in.size());
+  const qsizetype missing = n - in.size();
+  QString padding = fill.repeated((missing + fill.size() - 1) / fill.size());
+  padding.truncate(missing);
   resultText(ctx, left ? padding + in : in + padding);
 }
 void fnLpad(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
@@ -128,18 +151,25 @@ void fnGbkCut(sqlite3_context *ctx, int, sqlite3_value **argv) {
   resultText(ctx, gbk::cut(argText(argv[0]), sqlite3_value_int(argv[1])));
 }
 
+// The functions of our own, each with its numbers of arguments.
+struct OwnFunction {
+  const char *name;
+  int args;
+  int encoding;
+  void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+const OwnFunction kOwnFunctions[] = {
+    {"unistr", 1, SQLITE_UTF16, guarded<fnUnistr>}, {"dump", 1, SQLITE_UTF16, guarded<fnDump>},
+    {"dump", 2, SQLITE_UTF16, guarded<fnDump>},     {"nvl", 2, SQLITE_UTF8, guarded<fnNvl>},
+    {"lpad", 2, SQLITE_UTF16, guarded<fnLpad>},     {"lpad", 3, SQLITE_UTF16, guarded<fnLpad>},
+    {"rpad", 2, SQLITE_UTF16, guarded<fnRpad>},     {"rpad", 3, SQLITE_UTF16, guarded<fnRpad>},
+    {"gbk_cut", 2, SQLITE_UTF16, guarded<fnGbkCut>},
+};
+
 void registerFunctions(sqlite3 *db) {
-  const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
-  sqlite3_create_function(db, "unistr", 1, flags, nullptr, fnUnistr, nullptr, nullptr);
-  sqlite3_create_function(db, "dump", 1, flags, nullptr, fnDump, nullptr, nullptr);
-  sqlite3_create_function(db, "dump", 2, flags, nullptr, fnDump, nullptr, nullptr);
-  sqlite3_create_function(db, "nvl", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnNvl, nullptr,
-                          nullptr);
-  sqlite3_create_function(db, "lpad", 2, flags, nullptr, fnLpad, nullptr, nullptr);
-  sqlite3_create_function(db, "lpad", 3, flags, nullptr, fnLpad, nullptr, nullptr);
-  sqlite3_create_function(db, "rpad", 2, flags, nullptr, fnRpad, nullptr, nullptr);
-  sqlite3_create_function(db, "rpad", 3, flags, nullptr, fnRpad, nullptr, nullptr);
-  sqlite3_create_function(db, "gbk_cut", 2, flags, nullptr, fnGbkCut, nullptr, nullptr);
+  for (const OwnFunction &f : kOwnFunctions)
+    sqlite3_create_function(db, f.name, f.args, f.encoding | SQLITE_DETERMINISTIC, nullptr, f.fn,
+                            nullptr, nullptr);
 }
 
 // --- declared types --------------------------------------------------------
@@ -323,6 +353,9 @@ class SqliteConnection final : public Connection {
     if (!ok) m_error = e;
     return ok && back;
   }
+
+  TypedEnd queryTyped(const QString &query, const TypedReadRules &rules, const TypedLimits &limits,
+                      TextColumns &out) override;
 
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
     clearError();
@@ -941,6 +974,12 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
     case SQLITE_NOMEM:
       set(4030, oraText(4030, QStringLiteral("out of process memory")));
       return e;
+    case SQLITE_AUTH:
+      set(1031, oraText(1031, QStringLiteral("insufficient privileges")));
+      return e;
+    case SQLITE_TOOBIG:
+      set(1489, oraText(1489, QStringLiteral("result of string concatenation is too long")));
+      return e;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       set(1578, oraText(1578, QStringLiteral("ORACLE data block corrupted")));
@@ -954,6 +993,13 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
                           "resource busy and acquire with NOWAIT specified or timeout expired")));
       return e;
     case SQLITE_ERROR:
+      // The authorizer's refusals come back from the prepare as plain errors.
+      if (msg.startsWith(QLatin1String("not authorized")) ||
+          (msg.startsWith(QLatin1String("access to ")) &&
+           msg.endsWith(QLatin1String(" is prohibited")))) {
+        set(1031, oraText(1031, QStringLiteral("insufficient privileges")));
+        return e;
+      }
       if (msg.startsWith(QLatin1String("no such table"))) {
         set(942, oraText(942, QStringLiteral("table or view does not exist")));
         return e;
@@ -975,6 +1021,156 @@ Error SqliteConnection::mapError(int ext, const QString &msg, const QString &sql
   e.oraNo = -1;
   e.text = QStringLiteral("SQLite error %1: %2").arg(ext).arg(msg);
   return e;
+}
+
+// --- a query a user typed ----------------------------------------------------
+
+// Texts and blobs a typed query may make: a catalogue's rows are far
+// shorter, and randomblob(1000000000) fails at once.
+constexpr int kTypedLength = 16 * 1024 * 1024;
+// Virtual-machine steps between two looks at the clock.
+constexpr int kTypedSteps = 1000;
+constexpr std::chrono::milliseconds kTypedPoll(50);
+
+// The run of one typed query: what the authorizer allows, and the clock
+// and the caller's Cancel that the progress handler looks at.
+struct TypedRun {
+  using Clock = std::chrono::steady_clock;
+  const TypedReadRules *rules;
+  const TypedLimits *limits;
+  Clock::time_point deadline, nextPoll;
+  TypedEnd stop = TypedEnd::Done;  // why the handler interrupted it
+
+  static int authorize(void *self, int action, const char *a, const char *b, const char *db,
+                       const char *) {
+    const TypedReadRules &rules = *static_cast<TypedRun *>(self)->rules;
+    switch (action) {
+      case SQLITE_SELECT:
+      case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+      case SQLITE_READ: {
+        // A count(*) reads its table with no database named; none but
+        // "main" can be there, nothing being attached.
+        if (!a || (db && std::strcmp(db, "main") != 0)) return SQLITE_DENY;
+        const QString table = QString::fromUtf8(a).toLower();
+        if (!rules.tables.contains(table)) return SQLITE_DENY;
+        if (b && *b && rules.hiddenColumns.contains(table + u'.' + QString::fromUtf8(b).toLower()))
+          return SQLITE_DENY;
+        return SQLITE_OK;
+      }
+      case SQLITE_FUNCTION:
+        return b && rules.functions.contains(QString::fromUtf8(b).toLower()) ? SQLITE_OK
+                                                                             : SQLITE_DENY;
+      default:
+        return SQLITE_DENY;
+    }
+  }
+
+  static int progress(void *self) {
+    auto *run = static_cast<TypedRun *>(self);
+    const Clock::time_point now = Clock::now();
+    if (now >= run->deadline) {
+      run->stop = TypedEnd::TimedOut;
+      return 1;
+    }
+    if (now < run->nextPoll) return 0;
+    run->nextPoll = now + kTypedPoll;
+    if (run->limits->goOn && !run->limits->goOn()) {
+      run->stop = TypedEnd::Cancelled;
+      return 1;
+    }
+    return 0;
+  }
+};
+
+TypedEnd SqliteConnection::queryTyped(const QString &query, const TypedReadRules &rules,
+                                      const TypedLimits &limits, TextColumns &out) {
+  clearError();
+  out = {};
+  if (refuseWhileLost()) return TypedEnd::Failed;
+  TypedRun run{&rules, &limits, {}, {}};
+  run.deadline = TypedRun::Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+  run.nextPoll = TypedRun::Clock::now() + kTypedPoll;
+  const int length = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kTypedLength);
+  const int attached = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+  if (!plain("PRAGMA query_only = ON")) return TypedEnd::Failed;
+  sqlite3_set_authorizer(m_db, &TypedRun::authorize, &run);
+  sqlite3_progress_handler(m_db, kTypedSteps, &TypedRun::progress, &run);
+  // Whatever the query did, the connection is given back as it was.
+  struct Restore {
+    SqliteConnection *c;
+    int length, attached;
+    ~Restore() {
+      sqlite3_progress_handler(c->m_db, 0, nullptr, nullptr);
+      sqlite3_set_authorizer(c->m_db, nullptr, nullptr);
+      const Error e = c->m_error;
+      c->plain("PRAGMA query_only = OFF");
+      c->m_error = e;
+      sqlite3_limit(c->m_db, SQLITE_LIMIT_LENGTH, length);
+      sqlite3_limit(c->m_db, SQLITE_LIMIT_ATTACHED, attached);
+    }
+  } restore{this, length, attached};
+
+  // Its own line ends keep a trailing comment of the query from taking the
+  // closing parenthesis with it.
+  const QString sql = QStringLiteral("SELECT * FROM (\n") + query + QStringLiteral("\n) ws_typed");
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt *st = nullptr;
+  const char *tail = nullptr;
+  if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), 0, &st, &tail) != SQLITE_OK ||
+      !st) {
+    sqlite3_finalize(st);
+    if (run.stop != TypedEnd::Done) return run.stop;
+    fail(sql, nullptr);
+    if (m_error.oraNo == 0) m_error = {900, oraText(900, QStringLiteral("invalid SQL statement"))};
+    return TypedEnd::Failed;
+  }
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
+  if (tail && QByteArrayView(tail).trimmed().size() > 0) {
+    m_error = {911, oraText(911, QStringLiteral("invalid character"))};
+    return TypedEnd::Failed;
+  }
+  const int n = sqlite3_column_count(st);
+  out.columns = QVector<Column>(n);
+  for (int c = 0; c < n; ++c) {
+    out.columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
+    if (const char *decl = sqlite3_column_decltype(st, c)) {
+      out.columns[c].cls = classOfDecl(QString::fromUtf8(decl));
+      out.columns[c].declaredSize = sizeOfDecl(QString::fromUtf8(decl));
+    }
+  }
+  out.cells.resize(n);
+  if (limits.columns > 0 && n != limits.columns) return TypedEnd::Done;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (out.rowCount == limits.maxRows) return TypedEnd::MoreRows;
+    for (int c = 0; c < n; ++c) {
+      QVector<QString> &col = out.cells[c];
+      sqlite3_value *v = sqlite3_column_value(st, c);
+      switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+          col.emplace_back();
+          break;
+        case SQLITE_BLOB: {
+          QString cell = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(v)),
+                                           sqlite3_value_bytes(v));
+          col.push_back(cell.isNull() ? QString(QLatin1StringView("")) : cell);
+          break;
+        }
+        default:
+          col.push_back(columnText(v, out.rowCount > 0 ? &col.back() : nullptr));
+      }
+    }
+    ++out.rowCount;
+  }
+  if (rc == SQLITE_DONE) return TypedEnd::Done;
+  if (run.stop != TypedEnd::Done) {
+    out = {};
+    return run.stop;
+  }
+  fail(sql, st);
+  out = {};
+  return TypedEnd::Failed;
 }
 
 }  // namespace

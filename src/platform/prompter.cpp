@@ -61,12 +61,21 @@ PromptScope::PromptScope(QString title)
 
 PromptScope::~PromptScope() {
   g_current = m_outer;
-  if (m_count == 0) return;
+  if (m_count == 0 && !m_hasClosing) return;
   if (m_outerScope) {
+    if (m_hasClosing) m_outerScope->collect(m_closing, 1);
     for (const Entry &e : m_entries) m_outerScope->collect(e.request, e.times);
     return;
   }
   prompter().ask(summary());
+}
+
+void PromptScope::setClosing(const PromptRequest &closing) {
+  m_closing = closing;
+  m_closing.buttons = PromptButtons::Ok;
+  m_closing.defaultAnswer = AnswerOk;
+  if (m_closing.title.isEmpty()) m_closing.title = m_title;
+  m_hasClosing = true;
 }
 
 PromptAnswer PromptScope::ask(const PromptRequest &request) {
@@ -98,17 +107,19 @@ void PromptScope::collect(const PromptRequest &request, int times) {
 }
 
 PromptRequest PromptScope::summary() const {
+  if (m_hasClosing && m_count == 0) return m_closing;
   PromptRequest box;
   box.title = m_title;
   box.buttons = PromptButtons::Ok;
   if (m_count == 0) return box;
-  int grave = 0;
+  int grave = m_hasClosing ? gravity(m_closing.icon) : 0;
   for (const Entry &e : m_entries) grave = std::max(grave, gravity(e.request.icon));
   box.icon = grave == 3   ? PromptIcon::Error
              : grave == 2 ? PromptIcon::Warning
                           : PromptIcon::Information;
   box.type = grave == 3 ? u'E' : grave == 2 ? u'W' : u'I';
-  QString text = QString::fromUtf8("处理过程中共有 %1 条提示：").arg(m_count);
+  QString text = m_hasClosing ? m_closing.text + QStringLiteral("\n\n") : QString();
+  text += QString::fromUtf8("处理过程中共有 %1 条提示：").arg(m_count);
   const int listed = int(std::min<qsizetype>(m_entries.size(), kMaxListed));
   for (int i = 0; i < listed; ++i) {
     const Entry &e = m_entries[i];

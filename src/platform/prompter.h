@@ -75,6 +75,11 @@ class PromptScope final : public Prompter {
   QString askText(const QString &title, const QString &label, const QString &initial,
                   bool *ok) override;
 
+  // The job's own closing message: the summary box shows it first, above
+  // the messages collected, and is shown even when none was collected (an
+  // outer scope collects it as one of its messages).
+  void setClosing(const PromptRequest &closing);
+
   // Messages collected, repeats counted.
   int count() const { return m_count; }
   // Distinct messages in the order they first came.
@@ -92,6 +97,8 @@ class PromptScope final : public Prompter {
   PromptScope *m_outerScope;
   QList<Entry> m_entries;
   int m_count = 0;
+  bool m_hasClosing = false;
+  PromptRequest m_closing;
 };
 
 }  // namespace orvelt

@@ -1,14 +1,17 @@
 #include "platform/secretstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cctype>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/prompter.h"
 #include "platform/settings.h"
 
 namespace orvelt {
@@ -19,7 +22,7 @@ constexpr int kKeyLen = 32;
 constexpr int kIvLen = 12;
 constexpr int kTagLen = 16;
 
-QByteArray readOrCreateKey(const QString &path);
+QByteArray readOrCreateKey(const QString &path, bool create);
 
 // The key of the current store, read once per key file: a configuration
 // of thousands of protected passwords reads it once, not once each.
@@ -33,46 +36,96 @@ QByteArray &heldKey() {
   return key;
 }
 
-QByteArray findKey();
+QByteArray findKey(bool create);
 
-QByteArray loadOrCreateKey() {
-  if (holdDepth() == 0) return findKey();
-  if (heldKey().isEmpty()) heldKey() = findKey();
+// create: a missing key file is made (to protect); reading a protected
+// value never makes one, as a new key cannot open it.
+QByteArray loadKey(bool create) {
+  if (holdDepth() == 0) return findKey(create);
+  if (heldKey().isEmpty()) heldKey() = findKey(create);
   return heldKey();
 }
 
 // Finding the key's path opens the settings store, which costs more than
 // the decryption itself.
-QByteArray findKey() {
+QByteArray findKey(bool create) {
   static QString cachedPath;
   static QByteArray cachedKey;
+  static QDateTime cachedTime;
   const QString path = secretKeyPath();
-  if (path == cachedPath && !cachedKey.isEmpty() && QFile::exists(path)) return cachedKey;
-  cachedKey = readOrCreateKey(path);
+  // The file as it is now: a key file changed since it was read is read again.
+  const QFileInfo info(path);
+  if (path == cachedPath && !cachedKey.isEmpty() && info.isFile() && info.size() == kKeyLen &&
+      info.lastModified() == cachedTime)
+    return cachedKey;
+  cachedKey = readOrCreateKey(path, create);
   cachedPath = path;
+  cachedTime = QFileInfo(path).lastModified();
   return cachedKey;
 }
 
-QByteArray readOrCreateKey(const QString &path) {
+// Tells, once per key file in a run, that an existing key file cannot be
+// used. The values it protects are left as they are, so that restoring the
+// file restores them.
+void reportUnusableKey(const QString &path, const QString &why) {
+  static QSet<QString> reported;
+  if (reported.contains(path)) return;
+  reported.insert(path);
+  PromptRequest req;
+  req.type = QLatin1Char('E');
+  req.icon = PromptIcon::Error;
+  req.title = QStringLiteral("口令密钥");
+  req.text = QStringLiteral("口令密钥文件“%1”%2，已保存的口令现在不能读出，保持原样；"
+                            "恢复该文件后即可使用。")
+                 .arg(QDir::toNativeSeparators(path), why);
+  if (why != QStringLiteral("不存在")) req.text += QStringLiteral("在此之前不能保存新的口令。");
+  prompter().ask(req);
+}
+
+// A key file that exists is only ever read: one that cannot be read, or
+// does not hold a key, gives no key (and a message) rather than a new key
+// that would make every protected value unreadable. Only a missing file is
+// made, and never over one that appeared meanwhile.
+QByteArray readOrCreateKey(const QString &path, bool create) {
   QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) {
-    QByteArray key = f.readAll();
+  const QFileInfo info(path);
+  if (!create && !info.exists() && !info.isSymLink()) {
+    reportUnusableKey(path, QStringLiteral("不存在"));
+    return {};
+  }
+  if (info.exists() || info.isSymLink()) {
+    if (!f.open(QIODevice::ReadOnly)) {
+      reportUnusableKey(path, QStringLiteral("无法读取"));
+      return {};
+    }
+    QByteArray key = f.read(kKeyLen + 1);
     if (key.size() == kKeyLen) return key;
-    f.close();
+    reportUnusableKey(path, QStringLiteral("已损坏"));
+    return {};
   }
   QByteArray key(kKeyLen, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeyLen) != 1) return {};
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  QDir().mkpath(info.absolutePath());
   // Write to a fresh file that is owner-only before any byte of the key lands.
   const QString tmp = path + QStringLiteral(".new");
   QFile::remove(tmp);
   QFile out(tmp);
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
   out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (out.write(key) != kKeyLen || !out.flush()) return {};
+  if (out.write(key) != kKeyLen || !out.flush()) {
+    out.close();
+    QFile::remove(tmp);
+    return {};
+  }
   out.close();
-  QFile::remove(path);
-  if (!QFile::rename(tmp, path)) return {};
+  // rename does not replace: a key another process made first wins, and is read.
+  if (!QFile::rename(tmp, path)) {
+    QFile::remove(tmp);
+    QFile again(path);
+    if (!again.open(QIODevice::ReadOnly)) return {};
+    const QByteArray theirs = again.read(kKeyLen + 1);
+    return theirs.size() == kKeyLen ? theirs : QByteArray();
+  }
   return key;
 }
 
@@ -95,7 +148,7 @@ namespace {
 
 // iv + tag + cipher text, or empty when encryption failed.
 QByteArray sealSecret(const QString &plain) {
-  const QByteArray key = loadOrCreateKey();
+  const QByteArray key = loadKey(true);
   if (key.isEmpty()) return {};
   const QByteArray data = plain.toUtf8();
   QByteArray iv(kIvLen, '\0');
@@ -123,17 +176,25 @@ QByteArray sealSecret(const QString &plain) {
 
 }  // namespace
 
-QString protectSecret(const QString &plain) {
+QString protectSecret(const QString &plain, bool *ok) {
+  if (ok) *ok = true;
   if (plain.isEmpty()) return {};
   const QByteArray sealed = sealSecret(plain);
-  if (sealed.isEmpty()) return {};
+  if (sealed.isEmpty()) {
+    if (ok) *ok = false;
+    return {};
+  }
   return QString::fromLatin1(kSecretPrefix) + QString::fromLatin1(sealed.toBase64());
 }
 
-QString protectSecretHex(const QString &plain) {
+QString protectSecretHex(const QString &plain, bool *ok) {
+  if (ok) *ok = true;
   if (plain.isEmpty()) return {};
   const QByteArray sealed = sealSecret(plain);
-  if (sealed.isEmpty()) return {};
+  if (sealed.isEmpty()) {
+    if (ok) *ok = false;
+    return {};
+  }
   return QString::fromLatin1(kSecretHexPrefix) + QString::fromLatin1(sealed.toHex());
 }
 
@@ -158,7 +219,7 @@ QString unprotectSecret(const QString &stored, bool *okOut) {
     raw = QByteArray::fromBase64(stored.mid(prefix.size()).toLatin1());
   }
   if (raw.size() < kIvLen + kTagLen) return fail();
-  const QByteArray key = loadOrCreateKey();
+  const QByteArray key = loadKey(false);
   if (key.isEmpty()) return fail();
   const QByteArray iv = raw.left(kIvLen);
   QByteArray tag = raw.mid(kIvLen, kTagLen);

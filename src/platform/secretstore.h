@@ -16,11 +16,13 @@ inline constexpr const char *kSecretPrefix = "ORVSEC1:";
 inline constexpr const char *kSecretHexPrefix = "ORVSEC1H:";
 
 // The protected form of plain; "" stays "" so that an empty password is not
-// turned into something that looks set.
-QString protectSecret(const QString &plain);
+// turned into something that looks set. When there is no key to protect it
+// with (the key file cannot be read or made), "" and ok = false: the caller
+// must not write that in place of the secret.
+QString protectSecret(const QString &plain, bool *ok = nullptr);
 
 // The protected form in hexadecimal digits; "" stays "".
-QString protectSecretHex(const QString &plain);
+QString protectSecretHex(const QString &plain, bool *ok = nullptr);
 
 // The plain value of a stored text, in either protected form. A text that carries the prefix but does
 // not decrypt (another user's key, a damaged value) gives "" and ok = false.
@@ -37,7 +39,11 @@ class SecretKeyHold {
 };
 
 // The key file, created with owner-only permissions on first use: beside the
-// settings store, so that a test's temporary store gets its own key.
+// settings store, so that a test's temporary store gets its own key. A key
+// file that exists is never replaced: when it cannot be read or is damaged,
+// the first use in a run says so naming the file (through the prompter),
+// protected values stay as they are stored, and nothing new is protected
+// until the file is restored.
 QString secretKeyPath();
 
 }  // namespace orvelt

@@ -31,7 +31,6 @@ namespace orvelt::printing {
 namespace {
 
 constexpr int kMaxWebAddress = 14000;
-constexpr int kMaxGroups = 30;
 
 frmBookMark::PrintDialogRunner &printDialogRunner() {
   static frmBookMark::PrintDialogRunner r;
@@ -160,16 +159,15 @@ void frmBookMark::Form_Load() {
   if (m_loaded) return;
   m_loaded = true;
   updateCaption();
-  const orvelt::ui::PrinterList printers = orvelt::ui::installedPrinters();
-  if (printers.names.isEmpty()) {
-    intShowMsg(QString::fromUtf8("E请确认是否正确安装了打印机。"));
-    return;
-  }
   // The label printer serves this window's jobs only; other printing keeps
-  // its own printer.
+  // its own printer. Without an installed printer the labels go to PDF
+  // files.
   m_device =
       orvelt::ui::strJobPrinter(getSetting(settingsSection(), QStringLiteral("BookMarkPrinter")));
-  if (m_device.isEmpty() && !printers.names.isEmpty()) m_device = printers.names.first();
+  if (m_device.isEmpty()) {
+    const orvelt::ui::PrinterList printers = orvelt::ui::installedPrinters();
+    m_device = printers.names.isEmpty() ? orvelt::ui::strPdfPrinterName() : printers.names.first();
+  }
   m_hasPrinter = true;
   m_paper = defaultPaper(m_device);
   subLayOut();
@@ -232,7 +230,9 @@ bool frmBookMark::printPages(int first, int last, bool withDialog) {
   if (count == 0 || !m_hasPrinter) return false;
   orvelt::ui::PrintJob job(m_device, QSizeF(m_layout.sizPaperTwips).toSize(),
                            QString::fromUtf8("书标"));
-  if (withDialog) {
+  job.setParentWidget(this);
+  // A PDF file is named when the job is sent: no print dialog asks first.
+  if (withDialog && !orvelt::ui::blnIsPdfPrinter(m_device)) {
     job.printer().setFromTo(1, count);
     if (!runPrintDialog(job.printer(), this)) return false;
     if (job.printer().printRange() == QPrinter::PageRange && job.printer().fromPage() > 0) {
@@ -247,7 +247,7 @@ bool frmBookMark::printPages(int first, int last, bool withDialog) {
   const bool ok = job.print(last - first + 1, [l, first](QPainter &p, int page) {
     paintSpineLabelPage(p, l->arrPages[first - 1 + page]);
   });
-  if (!ok) intShowMsg(QStringLiteral("E") + job.error());
+  if (!ok && !job.cancelled()) intShowMsg(QStringLiteral("E") + job.error());
   return ok;
 }
 
@@ -255,7 +255,9 @@ void frmBookMark::subPrint() {
   if (pageCount() == 0) return;
   const QVector<int> &groups = m_layout.m_arrGroupEnd;
   if (m_layout.blnHasGroups()) {
-    for (int k = 1; k <= kMaxGroups && k < groups.size() && groups[k] != 0; ++k) {
+    // A PDF file a group, the first named, the others numbered beside it.
+    const orvelt::ui::PdfRun run;
+    for (int k = 1; k < groups.size() && groups[k] != 0; ++k) {
       showPage(groups[k]);
       if (!blnPaperReady()) return;
       if (!printPages(groups[k - 1] + 1, groups[k], false)) return;
@@ -266,6 +268,7 @@ void frmBookMark::subPrint() {
 }
 
 void frmBookMark::subPrintByPage() {
+  const orvelt::ui::PdfRun run;
   for (int page = 1; page <= pageCount(); ++page) {
     showPage(page);
     if (!blnPaperReady()) return;

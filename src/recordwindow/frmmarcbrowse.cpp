@@ -48,11 +48,6 @@ constexpr int kLoadMinHeight = 3000;
 constexpr int kShownMinWidth = 9000;
 constexpr int kShownMinHeight = 5000;
 
-int settingInt(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return v.isValid() ? v.toInt() : orvelt::settingDefault(key).toInt();
-}
-
 QString listSetting(const char *key, const char *defaultText) {
   return orvelt::getSetting(orvelt::settingsSection(), QString::fromLatin1(key),
                             QString::fromLatin1(defaultText));
@@ -383,9 +378,9 @@ void frmMarcBrowse::Form_Load() {
   if (!subYield()) return;
   g_frmCallerMarc = this;
   g_frmCurMarc = this;
-  const int delay = settingInt(QStringLiteral("CALIS_delay"));
-  tmrCalis->setInterval(std::max(0, delay) * 1000);
-  tmrCalisDown->setInterval(std::max(0, delay) * 1000);
+  const int delay = orvelt::intCalisDelaySeconds();
+  tmrCalis->setInterval(delay * 1000);
+  tmrCalisDown->setInterval(delay * 1000);
   m_bModified = false;
   subBuildToolbars();
 

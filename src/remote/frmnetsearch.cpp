@@ -453,7 +453,17 @@ void frmNetSearch::cmdOk_Click() {
   }
   m_running = false;
   subSetRunButtons(false);
-  if (m_closeAsked) QTimer::singleShot(0, this, [this] { outerWindow()->close(); });
+  if (m_closeAsked) {
+    QTimer::singleShot(0, this, [this] { outerWindow()->close(); });
+    return;
+  }
+  // The servers dropped for the run, said with why.
+  QStringList dropped;
+  for (const typWebSite &s : std::as_const(m_arrWebSite))
+    if (s.blnEnabled && !s.blnActive)
+      dropped << (s.strFailure.isEmpty() ? s.strName : s.strName + u8("（") + s.strFailure + u8("）"));
+  if (!dropped.isEmpty())
+    intShowMsg(u8("W以下网站连续3个ISBN没有应答，本次检索不再查询：\r\n") + dropped.join(u"\r\n"));
 }
 
 void frmNetSearch::subSearchIsbn(int row) {
@@ -487,7 +497,8 @@ void frmNetSearch::subSearchIsbn(int row) {
     m_fetching = true;
     const orvelt::FetchResult r = orvelt::fetch(request);
     m_fetching = false;
-    return r.ok ? r.text : QString();
+    return r.ok ? IsbnFetch{r.text, QString()}
+                : IsbnFetch{QString(), orvelt::strFetchFailureText(r)};
   };
   hooks.connection = [this](int site, bool answered) {
     if (site + 1 < spdAddr->rows() - 1) spdAddr->setCellChecked(site + 1, kAddrState, answered);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/errorreport.h"
+#include "common/messages.h"
 #include "common/pagefetch.h"
 #include "common/settingsregistry.h"
 #include "common/ui/formhelpers.h"
@@ -92,11 +93,14 @@ void subDataCentreSearch(QWidget *parent, const QString &quickSearchText) {
     fetched = fetchPage(url);
     QApplication::restoreOverrideCursor();
   }
-  if (!fetched.ok)
+  if (!fetched.ok) {
     LIB_WriteLogFile(QStringLiteral("subDataCentreSearch"),
                      QString::fromUtf8("数据中心检索失败：") + fetched.error);
+    intShowMsg(QString::fromUtf8("E数据中心检索失败：") + strFetchFailureText(fetched));
+    return;
+  }
   QString data;
-  if (!fetched.ok || fetched.text.isEmpty() || !blnDataCentreReply(fetched.text, data)) return;
+  if (fetched.text.isEmpty() || !blnDataCentreReply(fetched.text, data)) return;
   ui::RecordWindowRequest request;
   request.title = QString::fromUtf8("【MARC】OrVelt数据中心检索");
   request.loadMode = 4;

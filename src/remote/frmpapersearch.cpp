@@ -180,7 +180,8 @@ void frmPaperSearch::cmdSearch_Click() {
     failed(u"E检索请求失败："_s + orvelt::strFetchFailureText(fetched));
     return;
   }
-  const QString reply = QString::fromUtf8(fetched.bytes);
+  // Decoded by the fetch, by the reply's own charset.
+  const QString &reply = fetched.text;
   const remote::PaperReplyCheck check = remote::checkPaperReply(reply);
   if (check.outcome == remote::PaperReplyCheck::Empty) {
     failed(QString());

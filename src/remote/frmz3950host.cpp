@@ -247,8 +247,11 @@ void frmZ3950Database::cmdOK_Click() {
     if (type == 1 || type == 3) us = mine;
   }
   g_blnDlgOK = true;
-  orvelt::settings().setAndSave(u"BM_Z3950_Upload0"_s, cn);
-  orvelt::settings().setAndSave(u"BM_Z3950_Upload1"_s, us);
+  const bool sealed0 = orvelt::settings().setAndSave(u"BM_Z3950_Upload0"_s, cn);
+  const bool sealed1 = orvelt::settings().setAndSave(u"BM_Z3950_Upload1"_s, us);
+  // The targets apply for this run; only the stored ones stay as they were.
+  if (!sealed0 || !sealed1)
+    intShowMsg(u"E默认上传目标中的口令无法加密，未保存（原来保存的目标保持不变）。"_s);
   accept();
 }
 

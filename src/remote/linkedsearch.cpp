@@ -77,9 +77,10 @@ LinkedSearch linkedSearchOf(frmMarcBrowse &owner) {
     rows << z39::Z39QueryRow{v, a.strUseAttr, 0, a.strAttrName};
   }
   const bool ownCatalogueRecord = r.intKind == MarcKindBiblio;
-  main.sameDoc = ownCatalogueRecord && flagOn(flags, 5) && flags.size() > 5;
+  // Flags 6 and 7 are on when the stored text is too short to hold them.
+  main.sameDoc = ownCatalogueRecord && flagOn(flags, 5);
   main.docType = r.strDocType;
-  if (ownCatalogueRecord && flags.size() > 6 && flagOn(flags, 6)) main.marcNo = r.strMarcNo;
+  if (ownCatalogueRecord && flagOn(flags, 6)) main.marcNo = r.strMarcNo;
   const search::SqlLiteralStyle style = search::SqlLiteralStyle::current();
   out.mainSql = search::strFindSameStatement(main, style);
   out.asordSql = search::strFindSameStatement(store, style);

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "common/settingsregistry.h"
 #include "common/windowglobals.h"
 #include "platform/ui/keyedbars.h"
 #include "recordwindow/frmmarcbrowse.h"
@@ -39,6 +40,12 @@ class WindowView final : public z39::UploadWindow {
   }
   int checkRecord() override { return w.MARC_EDIT_bCheck(1); }
   int save(int mode) override { return w.MARC_EDIT_iSave(mode); }
+  // As the editor's save decides it.
+  bool saveChecks(int mode) const override {
+    const QVariant check = orvelt::settings().value(u"MarcCheck"_s);
+    return mode == 1 ||
+           (check.isValid() ? check : orvelt::settingDefault(u"MarcCheck"_s)).toInt() == 1;
+  }
   void clearModified() override { w.m_bModified = false; }
   void replaceListCopy() override {
     if (w.m_iCurMarc >= 0 && w.m_iCurMarc < w.m_arrMarc.size())

@@ -12,6 +12,7 @@
 #include "common/ui/progress.h"
 #include "exchange/core/xlsxtable.h"
 #include "platform/ui/ogrid.h"
+#include "reports/core/reportbuild.h"
 #include "reports/frmexport.h"
 
 QString orvelt::reports::g_strExpFile;
@@ -51,6 +52,15 @@ bool gridFields(const ui::OGrid &grid, int first) {
   return true;
 }
 
+// Which export columns are a report's number columns (序号, 价格, 册数 ...):
+// their values go in as numbers.
+std::vector<char> numberFields() {
+  std::vector<char> out;
+  for (long i = 0; i < g_lngExpFieldCount; ++i)
+    out.push_back(blnNumberTitle(g_arrExpField[size_t(i)].strName));
+  return out;
+}
+
 QString docFolder() {
   return varGetSysValue(12).toString();
 }
@@ -74,12 +84,12 @@ bool chooseFileAndTable(QWidget *parent) {
 // The rows of a table export, with the progress window; the workbook is
 // written whole at the end, after a cancel or a failure as well.
 template <typename RowOf>
-TableExportResult writeRows(qint64 count, RowOf rowOf) {
+TableExportResult writeRows(qint64 count, RowOf rowOf, std::vector<char> numbers = {}) {
   TableExportResult result;
   result.fileName = g_strExpFile;
   ExportBook &b = expBook();
   QString why;
-  if (!b.book.startRows(g_strExpTable, expFieldNames(), &why)) {
+  if (!b.book.startRows(g_strExpTable, expFieldNames(), &why, std::move(numbers))) {
     result.outcome = TableExportOutcome::Failed;
     result.error = why;
     return result;
@@ -237,11 +247,15 @@ TableExportResult subExportGridToTable(ui::OGrid &grid, int firstRow, QWidget *p
     return result;
   }
   const qint64 count = qMax(0, grid.rows() - firstRow);
-  return writeRows(count, [&](qint64 i, QStringList &values) {
-    const int r = firstRow + int(i);
-    for (long f = 0; f < g_lngExpFieldCount; ++f)
-      values << (r < grid.rows() ? grid.textMatrix(r, g_arrExpField[size_t(f)].intIndex) : QString());
-  });
+  return writeRows(
+      count,
+      [&](qint64 i, QStringList &values) {
+        const int r = firstRow + int(i);
+        for (long f = 0; f < g_lngExpFieldCount; ++f)
+          values << (r < grid.rows() ? grid.textMatrix(r, g_arrExpField[size_t(f)].intIndex)
+                                     : QString());
+      },
+      numberFields());
 }
 
 void subExportGridToAccess(ui::OGrid &grid, int firstRow, QWidget *parent) {
@@ -323,11 +337,21 @@ void excelExport(ui::OGrid &grid, QWidget *parent, const QString &sheet,
     if (grid.isColHidden(c) && !book.hideColumn(c)) return bookFailed();
   for (const QStringList &row : above)
     if (!book.addRow(row)) return failed(book.errorString());
+  // The report's number columns keep their numbers as numbers.
+  std::vector<char> numberCol(size_t(cols), 0);
+  for (int c = 0; c < cols; ++c) numberCol[size_t(c)] = blnNumberTitle(grid.textMatrix(0, c));
   QStringList cells;
+  std::vector<exchange::XlsxCellType> types;
   for (int r = firstRow; r < grid.rows(); ++r) {
     cells.clear();
-    for (int c = 0; c < cols; ++c) cells << (grid.isColHidden(c) ? QString() : grid.textMatrix(r, c));
-    if (!book.addRow(cells)) return failed(book.errorString());
+    types.clear();
+    for (int c = 0; c < cols; ++c) {
+      const QString text = grid.isColHidden(c) ? QString() : grid.textMatrix(r, c);
+      types.push_back(numberCol[size_t(c)] && blnPlainNumber(text) ? exchange::XlsxCellType::Number
+                                                                   : exchange::XlsxCellType::Text);
+      cells << text;
+    }
+    if (!book.addRow(cells, types)) return failed(book.errorString());
   }
   if (!book.close()) return failed(book.errorString());
   intShowMsg(u8("I导出到Excel完成！"));

@@ -20,6 +20,7 @@
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "reports/basexport.h"
+#include "reports/core/reportbuild.h"
 
 namespace orvelt::reports {
 
@@ -325,7 +326,10 @@ void frmExp2Table::cmdOK_Click() {
     b.isNew = false;
   }
   g_strExpTable = name;
-  if (!b.book.startRows(name, fields, &why)) {
+  // The report's number columns (序号, 价格, 册数 ...) go in as numbers.
+  std::vector<char> numbers;
+  for (const QString &f : expFieldNames()) numbers.push_back(blnNumberTitle(f));
+  if (!b.book.startRows(name, fields, &why, std::move(numbers))) {
     intShowMsg(u'E' + why);
     reject();
     return;
@@ -334,7 +338,7 @@ void frmExp2Table::cmdOK_Click() {
   cmdOK->setEnabled(false);
   cmdCancel->setEnabled(false);
   lstTable->setEnabled(false);
-  setHeightTwips(height() * 15 + 300);
+  setHeightTwips(ui::pixelsToTwips(height()) + 300);
   const int last = vsfExp->rows() - 1;
   prgExp->setRange(0, qMax(0, last - iRowStart + 1));
   prgExp->setValue(0);

@@ -220,7 +220,7 @@ void frmFlexPrint::buildMenus() {
   menuExport->setObjectName(QStringLiteral("menuExport"));
   menuSave = act("menuSave", "保存到历史报表", mnuExport);
   menuExp01 = act("menuExp01", "导出文本文件", mnuExport);
-  menuExp02 = act("menuExp02", "导出Access文件", mnuExport);
+  menuExp02 = act("menuExp02", "导出到工作簿", mnuExport);
   menuExp03 = act("menuExp03", "导出Excel文件", mnuExport);
   menuExp04 = act("menuExp04", "导出html文件", mnuExport);
   menuExp05 = act("menuExp05", "导出xml文件", mnuExport);
@@ -583,6 +583,15 @@ ReportSheet frmFlexPrint::sheetSnapshot() const {
   g.fixedLineStyle = m_style.fixedLineStyle;
   g.fixedLineColor = m_style.fixedLine;
   g.headerAlignment = Qt::AlignCenter;
+  // A report wider than the page prints in bands: the later ones begin
+  // with the sequence column and the title (题名), so that their rows are
+  // known.
+  for (int c = 0; c < grid.fixedCols(); ++c) g.keyCols.push_back(c);
+  for (int c = grid.fixedCols(); c < cols; ++c)
+    if (grid.textMatrix(0, c) == u8("题名")) {
+      g.keyCols.push_back(c);
+      break;
+    }
   for (int c = 0; c < cols; ++c) {
     ReportColumn col;
     col.width = grid.colWidth(c);
@@ -665,8 +674,13 @@ void frmFlexPrint::menuPrint_Click() {
   // The system's print dialog works on a printer of its own, so that what
   // it sets never undoes the job's output; a system printer chosen there
   // takes the job.
+  // On the PDF choice the dialog names the file, where the job suggests.
   QPrinter asked(QPrinter::HighResolution);
-  if (!orvelt::ui::blnIsPdfPrinter(job.device())) asked.setPrinterName(job.device());
+  const bool pdf = job.asksPdfFile();
+  if (pdf)
+    asked.setOutputFileName(job.suggestedPdfFile());
+  else if (!orvelt::ui::blnIsPdfPrinter(job.device()))
+    asked.setPrinterName(job.device());
   asked.setFromTo(1, pages->count());
   QPrintDialog dialog(&asked, this);
   dialog.setMinMax(1, pages->count());
@@ -675,6 +689,9 @@ void frmFlexPrint::menuPrint_Click() {
     if (asked.outputFormat() == QPrinter::NativeFormat && !asked.printerName().isEmpty() &&
         orvelt::ui::installedPrinters().names.contains(asked.printerName()))
       job.setDevice(asked.printerName());
+    else if (pdf && asked.outputFormat() == QPrinter::PdfFormat &&
+             !asked.outputFileName().isEmpty())
+      job.setPdfFile(asked.outputFileName());
     if (!job.print(pages->count(), reportPagePainter(pages)) && !job.cancelled())
       intShowMsg(QStringLiteral("E") + job.error());
   }

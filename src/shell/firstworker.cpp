@@ -88,6 +88,10 @@ int intEnsureFirstWorker(const QString &givenPassword) {
   auto *conn = LIB_DB_Connection();
   if (!conn) return -1;
   const QString stored = strStoredPasswordForm(password);
+  if (stored.isEmpty()) {
+    intShowMsg(QStringLiteral("E口令无法加密保存，程序结束。"));
+    return -1;
+  }
   g_strSQL = QStringLiteral(
       "INSERT INTO lib_worker (wkr_no, wkr_name, password, catalog_level) VALUES "
       "('ROOT', '系统管理员', :PASSWORD, '9')");

@@ -345,10 +345,6 @@ void frmMain::pInitialize() {
     g_objAddins->LoadAddins(g_arrPath.value(0) + QStringLiteral("addins"));
   subRunAddinInitShortcuts();
   subLoadAddinMenus();
-  loadStartTheme();
-
-  for (const QString &key : sh::menuItemsHiddenAtStart())
-    if (KeyedMenuItem *it = cmdBar->item(key)) it->setVisible(false);
 
   m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
 
@@ -360,6 +356,13 @@ void frmMain::pInitialize() {
     cboQuickSearch->addItem(g_arrSearchPath[i].strName);
   sh::neighbours().restoreControlState(cboQuickSearch);
   sh::neighbours().restoreControlState(chkZ39AutoSearch);
+
+  // The theme reaches every control of the window, the quick-search strip's
+  // among them, so it comes once they are all built.
+  loadStartTheme();
+
+  for (const QString &key : sh::menuItemsHiddenAtStart())
+    if (KeyedMenuItem *it = cmdBar->item(key)) it->setVisible(false);
 
   placeOnFirstStart();
 

@@ -6,10 +6,10 @@
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
-#include "common/md5.h"
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "platform/dbconnection.h"
 #include "shell/passwordpolicy.h"
 
 QString g_strWorkerPwd;
@@ -90,11 +90,24 @@ void logWrongPassword(const QString &worker, const QString &workstation) {
                   QStringLiteral("密码输入错误,登录失败"));
 }
 
-bool passwordMatches(const QString &typed, const QString &stored) {
-  const bool noPolicy = blnNoPwdPolicy();
-  const bool plainMatch = noPolicy ? typed.toUpper() == stored.toUpper() : typed == stored;
-  if (varGetSysPara(74).toString() != QLatin1String("1")) return plainMatch;
-  return strStoredPasswordForm(typed) == stored || plainMatch;
+// A password still kept in an older form (plain, or an MD5 digest) is kept
+// salted and slow from its first good login on. Only the value just read
+// is replaced: a password changed meanwhile elsewhere stays. When the
+// update fails the old form stays and the next login tries again.
+QString upgradedStoredPassword(const QString &worker, const QString &typed,
+                               const QString &stored) {
+  if (stored.isEmpty() || storedPasswordKind(stored) == StoredPasswordKind::Hash) return stored;
+  auto *conn = LIB_DB_Connection();
+  const QString upgraded = strStoredPasswordForm(typed);
+  if (!conn || upgraded.isEmpty()) return stored;
+  qint64 affected = 0;
+  if (!conn->execute(QStringLiteral("UPDATE lib_worker SET password=") + conn->placeholder(1) +
+                         QStringLiteral(" WHERE wkr_no=") + conn->placeholder(2) +
+                         QStringLiteral(" AND password=") + conn->placeholder(3),
+                     {upgraded, worker, stored}, &affected) ||
+      affected != 1)
+    return stored;
+  return upgraded;
 }
 
 }  // namespace
@@ -206,7 +219,7 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   }
   const QString stored = w.text(0, 0);
 
-  if (!orvelt::shell::passwordMatches(password, stored)) {
+  if (!blnStoredPasswordMatches(password, stored)) {
     if (minutes < 1) {
       intShowMsg(QStringLiteral("ECM502"));
       return -1;
@@ -240,7 +253,7 @@ int intCheckLogin(const QString &workerNo, const QString &password, LoginAttempt
   if (minutes >= 1 && hasRow &&
       !runExecute(withValue(u"delete from login_log where wkr_no=", workerNo)))
     return -1;
-  a.storedPassword = stored;
+  a.storedPassword = orvelt::shell::upgradedStoredPassword(workerNo, password, stored);
   a.code2 = w.text(2, 0) == QLatin1String("1");
   a.email = w.text(3, 0);
   a.tele = w.text(4, 0);

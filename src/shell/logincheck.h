@@ -13,7 +13,7 @@
 #include "common/db.h"
 
 // Session values beyond common/session.h.
-extern QString g_strWorkerPwd;  // lib_worker.password as stored (plain or digest)
+extern QString g_strWorkerPwd;  // lib_worker.password as stored (after the login's upgrade)
 extern QString g_strWorkerEmail;
 extern QString g_strWorkerTele;
 extern int g_intTsMode;        // 1: the workstation is the terminal client's name

@@ -7,6 +7,7 @@
 #include "common/md5.h"
 #include "common/messages.h"
 #include "platform/dbconnection.h"
+#include "platform/passwordhash.h"
 
 namespace {
 
@@ -79,10 +80,39 @@ QString strPwdPolicyText() {
   return text + classes;
 }
 
+QString strPasswordFormText(const QString &password) {
+  return blnNoPwdPolicy() ? password.toUpper() : password;
+}
+
 QString strStoredPasswordForm(const QString &password) {
-  if (varGetSysPara(74).toString() != QLatin1String("1")) return password;
-  clsMD5Chi md5;
-  return md5.Md5_String_Calc(blnNoPwdPolicy() ? password.toUpper() : password);
+  return orvelt::strPasswordHash(strPasswordFormText(password));
+}
+
+StoredPasswordKind storedPasswordKind(const QString &stored) {
+  if (orvelt::blnIsPasswordHash(stored)) return StoredPasswordKind::Hash;
+  if (varGetSysPara(74).toString() != QLatin1String("1") || stored.size() != 32)
+    return StoredPasswordKind::Plain;
+  for (const QChar c : stored) {
+    const char16_t u = c.unicode();
+    if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+      return StoredPasswordKind::Plain;
+  }
+  return StoredPasswordKind::Md5;
+}
+
+bool blnStoredPasswordMatches(const QString &typed, const QString &stored) {
+  const QString text = strPasswordFormText(typed);
+  switch (storedPasswordKind(stored)) {
+    case StoredPasswordKind::Hash:
+      return orvelt::blnPasswordHashMatches(text, stored);
+    case StoredPasswordKind::Md5: {
+      clsMD5Chi md5;
+      return md5.Md5_String_Calc(text).compare(stored, Qt::CaseInsensitive) == 0;
+    }
+    case StoredPasswordKind::Plain:
+      break;
+  }
+  return blnNoPwdPolicy() ? text == stored.toUpper() : text == stored;
 }
 
 bool blnChangePassword(const QString &workerNo, const QString &newPassword,
@@ -100,6 +130,10 @@ bool blnChangePassword(const QString &workerNo, const QString &newPassword,
   }
   const QString w = workerNo.trimmed().toUpper();
   const QString stored = strStoredPasswordForm(p);
+  if (stored.isEmpty()) {
+    intShowMsg(QStringLiteral("E口令无法加密保存，没有修改。"));
+    return false;
+  }
   auto *conn = LIB_DB_Connection();
   // The new password goes as a bound value: what the error reporter logs
   // never holds it.

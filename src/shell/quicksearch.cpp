@@ -4,6 +4,7 @@
 
 #include "common/db.h"
 #include "common/dbresultrelease.h"
+#include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/windowglobals.h"
@@ -34,6 +35,10 @@ struct BusyPointer {
 short intQuickSearch(const QString &code, const QString &typed) {
   using namespace orvelt::shell;
   if (code.isEmpty()) return -1;
+  if (const QString why = strUnsearchableText(typed); !why.isEmpty()) {
+    intShowMsg(why);
+    return -1;
+  }
   const orvelt::search::QuickSearchStatement s = orvelt::search::quickSearchStatement(
       code, typed, orvelt::search::SqlLiteralStyle::current(), orvelt::search::kMainQuickSearch);
   if (s.sql.isEmpty()) return -1;

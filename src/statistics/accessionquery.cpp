@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/codetables.h"
+#include "common/dblike.h"
 #include "platform/ui/ogrid.h"
 
 namespace orvelt::statistics {
@@ -50,7 +51,9 @@ SqlPieces itemCond(const QString &col, const QString &item) {
     // text is no call number, as NULL is not.
     add(out, col + " <> ''");
   } else {
-    add(out, col + " like ", item + u'%');
+    const LikePattern p = likePattern(item, LikeWildcards::Kept);
+    add(out, col + " like ", p.text);
+    if (p.escaped) add(out, p.escapeClause());
   }
   return out;
 }

@@ -29,6 +29,7 @@
 #include "marc/hitlist.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/translations.h"
+#include "reports/basexport.h"
 #include "statistics/frmprtindate.h"
 
 namespace orvelt::statistics {
@@ -56,8 +57,7 @@ struct Busy {
 
 AccessionHooks &accessionHooks() {
   static AccessionHooks hooks{
-      [](const orvelt::ui::RecordWindowRequest &) { intShowMsg(u8("E打开MARC窗口尚未完成")); },
-      [](orvelt::ui::OGrid &, int, QWidget *) { intShowMsg(u8("E输出到文件尚未完成")); }};
+      [](const orvelt::ui::RecordWindowRequest &) { intShowMsg(u8("E打开MARC窗口尚未完成")); }};
   return hooks;
 }
 
@@ -243,6 +243,13 @@ void frmMarcInDate::cboType_Click() {
   vsfDetail->setRedraw(true);
   m_strCond.clear();
   m_cond.clear();
+  subEnableCata();
+}
+
+// 编目(&C) opens the records of the last list: enabled while there is one
+// and the batch panel is not up.
+void frmMarcInDate::subEnableCata() {
+  cmdCata->setEnabled(picBatch->isHidden() && !m_strCond.isEmpty() && !m_rows.isEmpty());
 }
 
 QString frmMarcInDate::dateText(int i) const {
@@ -309,6 +316,7 @@ void frmMarcInDate::subListRows(bool byRecord) {
   if (list.totals.records == 0) {
     m_rows.clear();
     vsfDetail->setRows(1);
+    subEnableCata();
     return;
   }
   m_titles = list.titles;
@@ -318,7 +326,7 @@ void frmMarcInDate::subListRows(bool byRecord) {
   m_rows.clear();
   for (const GroupedRow &r : byDate)
     if (!r.subtotal) m_rows.push_back(r.cells);
-  if (!m_rows.isEmpty()) cmdCata->setEnabled(true);
+  subEnableCata();
   optTotal_Click();
   if (byRecord) vsfDetail->setColHidden(10, cboWorker->currentIndex() != 0);
   // Fitted from the rows' texts: measuring every cell of a long list cost
@@ -442,7 +450,7 @@ void frmMarcInDate::chkBatch_Click() {
   }
   cmdStat->setEnabled(!on);
   cmdPrint->setEnabled(!on);
-  cmdCata->setEnabled(!on);
+  subEnableCata();
 }
 
 // Over the grid's left part, as tall as the grid.
@@ -488,7 +496,7 @@ void frmMarcInDate::cmdOk_Click() {
   picBatch->hide();
   cmdStat->setEnabled(true);
   cmdPrint->setEnabled(true);
-  cmdCata->setEnabled(true);
+  subEnableCata();
 }
 
 void frmMarcInDate::cmdCancel_Click() {
@@ -502,7 +510,7 @@ void frmMarcInDate::cmdPrint_Click() {
   if (dataRows >= kPaperQuestionRows) {
     if (intShowMsg(u8("Q打印") + QString::number(dataRows) +
                    u8("条记录会消耗大量纸张,是否直接输出到文件?（点击取消按钮继续打印）")) == 1) {
-      accessionHooks().exportGrid(*vsfDetail, 1, this);
+      orvelt::reports::subExportGridToAccess(*vsfDetail, 1, this);
       return;
     }
   }

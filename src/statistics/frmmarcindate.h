@@ -37,9 +37,6 @@ class frmPrtInDate;
 struct AccessionHooks {
   // Opens a record window on the request (load mode 0).
   std::function<void(const orvelt::ui::RecordWindowRequest &request)> openRecords;
-  // Writes the grid's rows from firstRow on to a file the worker picks;
-  // the default names the export not built.
-  std::function<void(orvelt::ui::OGrid &grid, int firstRow, QWidget *parent)> exportGrid;
 };
 AccessionHooks &accessionHooks();
 
@@ -101,6 +98,7 @@ class frmMarcInDate : public QWidget {
   void subListRows(bool byRecord);
   void subShowRows(int groupCol);
   void subConditionChanged();
+  void subEnableCata();
   QString dateText(int i) const;
   int intGroupColumn() const;
 

@@ -34,6 +34,25 @@ void frmNewPrint::Flex2Flex(const orvelt::ui::OGrid &source, int iGroup) {
       m_buf.grid.cols[size_t(c)].merge = true;
 }
 
+void frmNewPrint::SpdSel2Flex(const orvelt::ui::OGrid &spdSourse, int Row1, int Row2, int Col1,
+                              int Col2, int iOrder) {
+  m_buf = statistics::SpdSel2Flex(spdSourse, Row1, Row2, Col1, Col2, iOrder);
+}
+
+void frmNewPrint::Spd2Flex(const orvelt::ui::OGrid &spdSrc, int iOrder) {
+  m_buf = statistics::Spd2Flex(spdSrc, iOrder);
+}
+
+void frmNewPrint::Spd702Flex(const orvelt::ui::OGrid &spdSrc, int iOrder) {
+  // The same spread reached another way: the same copy.
+  m_buf = statistics::Spd2Flex(spdSrc, iOrder);
+}
+
+void frmNewPrint::LoadArray2Flex(const std::vector<QStringList> &PrtArray) {
+  static const QtTextMeasurer measurer;
+  statistics::LoadArray2Flex(m_buf, PrtArray, m_doc.font, measurer);
+}
+
 void frmNewPrint::FormatWorkList(int iBM_Mode) {
   statistics::FormatWorkList(m_buf, iBM_Mode, QChar(g_intSubIdRep));
 }

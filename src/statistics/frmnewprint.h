@@ -1,15 +1,18 @@
 #pragma once
 // The print preview of one table (打印预览), the cataloguing work sheet's:
-// a loader copies the grid, the work-sheet format may follow, then a print
-// method lays out the document (running header and footer, the paragraph
-// above the table, the table, the paragraph below) and shows it modally,
-// or prints it at once in direct mode. Over the preview, "打印设置" chooses
+// a loader copies a grid, a spread-sheet grid or an array, the work-sheet
+// format may follow, then a print method lays out the document (running
+// header and footer, the paragraph above the table, the table, the
+// paragraph below) and shows it modally, or prints it at once in direct
+// mode. Over the preview, "打印设置" chooses
 // the page and lays the document out again, and "导出文件" writes the
 // table to a text file. Each use is a new window: nothing is carried over.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "statistics/worklist.h"
 
@@ -26,7 +29,16 @@ class frmNewPrint {
   // Not 0: the print methods print without showing the preview.
   int m_iDrtPrint = 0;
 
+  // The loaders: each replaces the table.
   void Flex2Flex(const orvelt::ui::OGrid &source, int iGroup = 0);
+  // A spread's block (the texts its cells show) from row 0, column 0.
+  void SpdSel2Flex(const orvelt::ui::OGrid &spdSourse, int Row1, int Row2, int Col1, int Col2,
+                   int iOrder);
+  // The whole spread, its header row and column included (cell values).
+  void Spd2Flex(const orvelt::ui::OGrid &spdSrc, int iOrder);
+  void Spd702Flex(const orvelt::ui::OGrid &spdSrc, int iOrder);
+  // The array's rows below an empty row 0, PrtArray[r][c] in row r + 1.
+  void LoadArray2Flex(const std::vector<QStringList> &PrtArray);
   void FormatWorkList(int iBM_Mode);
   void subColAlign(int iCol, int iAlign);
   // Rows row1..row2 and columns col1..col2 (inclusive).

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
@@ -12,6 +14,7 @@
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/translations.h"
+#include "statistics/accessionquery.h"
 #include "statistics/logquery.h"
 
 namespace orvelt::statistics {
@@ -191,7 +194,10 @@ void frmStatJob::cmdStat_Click() {
   for (int i = 0; i < r.lngRecordCount; ++i)
     for (int j = 0; j < m_varJobType.lngRecordCount; ++j)
       if (m_varJobType.text(0, j) == r.text(0, i))
-        for (int c = 1; c <= 3; ++c) spdJob->setTextMatrix(j + 1, c, r.text(c, i));
+        for (int c = 1; c <= 3; ++c)
+          spdJob->setTextMatrix(
+              j + 1, c,
+              c == 3 ? strShortDecimal(std::llround(r.value(3, i).toDouble())) : r.text(c, i));
 }
 
 void frmStatJob::cmdExit_Click() {

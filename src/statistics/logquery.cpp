@@ -227,7 +227,10 @@ DbStatement stJobTypes(const QString &pattern) {
 DbStatement stWorkload(const QString &workerNo, JobPeriod period, const QString &day,
                        const QString &firstDay, const QString &lastDay) {
   DbStatement st = DbStatement::sql(
-      u" SELECT job_type, SUM(kind),SUM(volume),SUM(amount) FROM wkr_job_qty WHERE wkr_no_f=");
+      // The amounts summed in whole cents: a sum of binary fractions (SQLite
+      // keeps 0.1 so) would show its rounding.
+      u" SELECT job_type, SUM(kind),SUM(volume),SUM(CAST(ROUND(amount*100) AS BIGINT)) "
+      u"FROM wkr_job_qty WHERE wkr_no_f=");
   st.text(workerNo);
   switch (period) {
     case JobPeriod::Year:

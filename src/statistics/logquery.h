@@ -95,7 +95,8 @@ DbStatement stReaderDetails(const QString &certId);
 // The workload window.
 DbStatement stJobTypes(const QString &pattern);
 enum class JobPeriod { Year = 0, Month = 1, Day = 2, Range = 3 };
-// The counters of the worker per job type: code and the three sums.
+// The counters of the worker per job type: code and the three sums, the
+// amount in whole cents.
 DbStatement stWorkload(const QString &workerNo, JobPeriod period, const QString &day,
                        const QString &firstDay, const QString &lastDay);
 

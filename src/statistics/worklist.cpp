@@ -39,6 +39,100 @@ WorkTable Flex2Flex(const orvelt::ui::OGrid &source) {
   return t;
 }
 
+namespace {
+
+// The buffer's columns from the spread's: widths in twips (a spread keeps
+// its unit; these are whole twips already) summed into the table's width.
+void spreadColumns(WorkTable &t, const orvelt::ui::OGrid &spread, int firstCol, int cols) {
+  t.grid.cols.resize(size_t(cols));
+  t.colHidden.assign(size_t(cols), 0);
+  t.width = 0;
+  for (int c = 0; c < cols; ++c) {
+    const int sc = firstCol + c;
+    const bool inside = sc >= 0 && sc < spread.cols();
+    ReportColumn &col = t.grid.cols[size_t(c)];
+    col.width = inside ? std::max(0, spread.colWidth(sc)) : 0;
+    col.hidden = inside && spread.isColHidden(sc);
+    t.colHidden[size_t(c)] = col.hidden;
+    t.width += col.width;
+  }
+}
+
+}  // namespace
+
+WorkTable SpdSel2Flex(const orvelt::ui::OGrid &spread, int row1, int row2, int col1, int col2,
+                      int iOrder) {
+  WorkTable t;
+  t.grid.headerRows = 1;
+  const int rows = std::max(0, row2 - row1 + 1), cols = std::max(0, col2 - col1 + 1);
+  spreadColumns(t, spread, col1, cols);
+  t.grid.rows.reserve(size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    const int sr = row1 + r;
+    QStringList row;
+    row.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+      const int sc = col1 + c;
+      const bool inside = sr >= 0 && sr < spread.rows() && sc >= 0 && sc < spread.cols();
+      row << (inside ? spread.cellShownText(sr, sc) : QString());
+    }
+    t.grid.rows.push_back(std::move(row));
+  }
+  subNumberRows(t, iOrder);
+  return t;
+}
+
+WorkTable Spd2Flex(const orvelt::ui::OGrid &spread, int iOrder) {
+  WorkTable t;
+  t.grid.headerRows = 1;
+  const int rows = spread.rows(), cols = spread.cols();
+  spreadColumns(t, spread, 0, cols);
+  t.grid.rows.reserve(size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    QStringList row;
+    row.reserve(cols);
+    for (int c = 0; c < cols; ++c) row << spread.textMatrix(r, c);
+    t.grid.rows.push_back(std::move(row));
+  }
+  subNumberRows(t, iOrder);
+  return t;
+}
+
+void subNumberRows(WorkTable &table, int iOrder) {
+  if (iOrder != 1 || table.grid.cols.empty()) return;
+  for (size_t r = 1; r < table.grid.rows.size(); ++r) {
+    QStringList &row = table.grid.rows[r];
+    if (row.isEmpty()) row << QString();
+    row[0] = QString::number(r);
+  }
+}
+
+void LoadArray2Flex(WorkTable &table, const std::vector<QStringList> &array,
+                    const orvelt::reports::ReportFont &font, const TextMeasurer &measurer) {
+  qsizetype cols = 0;
+  for (const QStringList &r : array) cols = std::max(cols, r.size());
+  ReportGrid &g = table.grid;
+  g.headerRows = 1;
+  g.rows.assign(1, QStringList());
+  g.rowHidden.clear();
+  g.rows[0].reserve(cols);
+  for (qsizetype c = 0; c < cols; ++c) g.rows[0] << QString();
+  for (const QStringList &r : array) {
+    QStringList row = r;
+    while (row.size() < cols) row << QString();
+    g.rows.push_back(std::move(row));
+  }
+  g.cols.assign(size_t(cols), ReportColumn{});
+  table.colHidden.assign(size_t(cols), 0);
+  for (qsizetype c = 0; c < cols; ++c) {
+    double widest = 0;
+    for (size_t r = 1; r < g.rows.size(); ++r)
+      for (const QString &line : g.rows[r][c].split(u'\n'))
+        widest = std::max(widest, measurer.dblTextWidth(line, font));
+    g.cols[size_t(c)].width = int(std::ceil(widest)) + 2 * g.cellPadding;
+  }
+}
+
 void FormatWorkList(WorkTable &table, int iBM_Mode, QChar delimiterShown) {
   for (ReportColumn &c : table.grid.cols) c.alignment = Qt::AlignLeft | Qt::AlignTop;
   table.grid.headerAlignment = Qt::AlignLeft | Qt::AlignTop;

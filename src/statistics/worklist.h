@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include "printing/core/textmeasurer.h"
 #include "reports/core/reportpage.h"
 
 namespace orvelt::ui {
@@ -26,6 +27,23 @@ struct WorkTable {
 
 // The whole grid: row 0 its title row, every text, width and hidden column.
 WorkTable Flex2Flex(const orvelt::ui::OGrid &source);
+// A spread's block rows row1..row2 by columns col1..col2, the texts its
+// cells show, moved to start at row 0, column 0, each column as wide as
+// the spread's (a hidden one stays hidden). Cells outside the spread read
+// empty; a block turned round (row2 < row1) is none.
+WorkTable SpdSel2Flex(const orvelt::ui::OGrid &spread, int row1, int row2, int col1, int col2,
+                      int iOrder);
+// The whole spread with its header row 0 and header column 0: every cell's
+// value, every column's width.
+WorkTable Spd2Flex(const orvelt::ui::OGrid &spread, int iOrder);
+// For the spread loaders: with iOrder 1, column 0 of every row from 1 on
+// holds the row's number ("1", "2", ...).
+void subNumberRows(WorkTable &table, int iOrder);
+// The rows of an array below an empty row 0, array[r][c] in row r + 1 and
+// column c (a short row reads empty), each column as wide as its longest
+// text in the font; the table's width is left as it was.
+void LoadArray2Flex(WorkTable &table, const std::vector<QStringList> &array,
+                    const orvelt::reports::ReportFont &font, const TextMeasurer &measurer);
 // The work-sheet format of a copied record-editor grid (field name, tag,
 // indicators, data), rows from 1: blanks of the indicators as "_", the
 // character shown for the subfield delimiter as "$", and unless mode is 1

@@ -36,6 +36,7 @@ class MdbFile : public TableFile {
       return false;
     }
     mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
+    mdb_set_bind_size(m_mdb, size_t(kMdbValueBytes));
     if (!mdb_read_catalog(m_mdb, MDB_TABLE)) {
       *why = path + QStringLiteral(": the database's catalogue cannot be read (damaged or "
                                    "encrypted)");
@@ -74,7 +75,7 @@ class MdbFile : public TableFile {
     const int cols = int(table->num_cols);
     QStringList names;
     std::vector<int> types(static_cast<size_t>(cols));
-    std::vector<std::vector<char>> buffers(size_t(cols), std::vector<char>(MDB_BIND_SIZE + 1));
+    std::vector<std::vector<char>> buffers(size_t(cols), std::vector<char>(kMdbValueBytes + 1));
     std::vector<int> lengths(static_cast<size_t>(cols));
     for (int c = 0; c < cols; ++c) {
       auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
@@ -88,8 +89,9 @@ class MdbFile : public TableFile {
       for (int c = 0; c < cols; ++c) {
         const int type = types[size_t(c)];
         if (type == MDB_OLE || type == MDB_BINARY) continue;
-        const int len = std::min(lengths[size_t(c)], int(MDB_BIND_SIZE));
+        const int len = std::min(lengths[size_t(c)], kMdbValueBytes);
         const QString raw = QString::fromUtf8(buffers[size_t(c)].data(), len);
+        const bool cut = (type == MDB_TEXT || type == MDB_MEMO) && blnMdbValueMayBeCut(len);
         QString v;
         if (type == MDB_BOOL)
           v = raw == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
@@ -97,6 +99,9 @@ class MdbFile : public TableFile {
           v = detail::trimmedOrNull(raw);
         if (type == MDB_DATETIME && v.endsWith(QLatin1String(" 00:00:00"))) v.chop(9);
         if (!v.isNull()) t.setCell(row, c, std::move(v));
+        if (cut)
+          t.markBad(row, c,
+                    QStringLiteral("文本超过%1字节，未能完整读取").arg(kMdbValueBytes - 4));
       }
     }
     mdb_free_tabledef(table);

@@ -19,16 +19,47 @@ bool Table::isBad(int row, int col) const {
   return std::binary_search(m_badCells.begin(), m_badCells.end(), at);
 }
 
+const QString &Table::cell(int row, int col) const {
+  static const QString null;
+  const size_t at = slot(row);
+  return at == npos ? null : m_cells[at + size_t(col)];
+}
+
+size_t Table::slot(int row) const {
+  const size_t cols = size_t(m_columns.size());
+  if (!m_sparse) return size_t(row) * cols;
+  const auto it = std::lower_bound(m_stored.begin(), m_stored.end(), row);
+  if (it == m_stored.end() || *it != row) return npos;
+  return size_t(it - m_stored.begin()) * cols;
+}
+
 int Table::appendRow() {
   const int row = rowCount();
+  if (m_sparse) m_stored.push_back(row);
   m_cells.resize(m_cells.size() + size_t(m_columns.size()));
+  ++m_rows;
   return row;
 }
 
-void Table::markBad(int row, int col) {
+void Table::appendEmptyRows(int rows) {
+  if (rows <= 0 || m_columns.isEmpty()) return;
+  if (!m_sparse) {
+    m_stored.resize(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r) m_stored[size_t(r)] = r;
+    m_sparse = true;
+  }
+  m_rows += rows;
+}
+
+void Table::markBad(int row, int col, const QString &why) {
   const qint64 at = qint64(row) * m_columns.size() + col;
   const auto it = std::lower_bound(m_badCells.begin(), m_badCells.end(), at);
   if (it == m_badCells.end() || *it != at) m_badCells.insert(it, at);
+  if (!why.isEmpty()) m_badWhy.insert(at, why);
+}
+
+QString Table::badReason(int row, int col) const {
+  return m_badWhy.value(qint64(row) * m_columns.size() + col);
 }
 
 Recordset::Recordset(Table table) : m_table(std::move(table)) {}

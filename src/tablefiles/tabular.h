@@ -7,8 +7,10 @@
 // A cell whose bytes made no character in the file's code page (or a
 // double-byte character cut by a fixed-width field boundary) is marked bad:
 // its text is not the file's, so a caller that stores values fails the row
-// instead (badColumn()).
+// instead (badColumn()). A cell may be marked bad with no text at all, as a
+// formula whose value the file does not hold: a Null that is no empty cell.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,27 +29,41 @@ class Table {
   const QString &name() const { return m_name; }
   const QStringList &columns() const { return m_columns; }
   int columnCount() const { return int(m_columns.size()); }
-  int rowCount() const { return m_columns.isEmpty() ? 0 : int(m_cells.size() / m_columns.size()); }
+  int rowCount() const { return m_columns.isEmpty() ? 0 : m_rows; }
   // The first column of that name, compared without case; -1 when none.
   int columnIndex(QStringView name) const;
 
   // A null text is Null.
-  const QString &cell(int row, int col) const { return m_cells[size_t(row) * m_columns.size() + col]; }
+  const QString &cell(int row, int col) const;
   bool isBad(int row, int col) const;
 
   // Appends a row of Nulls and returns its index; cells are then set.
   int appendRow();
-  void setCell(int row, int col, QString text) {
-    m_cells[size_t(row) * m_columns.size() + col] = std::move(text);
-  }
-  void markBad(int row, int col);
+  // Appends rows that hold no value and stay Null: they take no memory,
+  // so a sheet of a few cells far apart stays small.
+  void appendEmptyRows(int rows);
+  // Only on a row appendRow made.
+  void setCell(int row, int col, QString text) { m_cells[slot(row) + size_t(col)] = std::move(text); }
+  // why, when given, says what is wrong beyond its text (a reader's words).
+  void markBad(int row, int col, const QString &why = {});
+  QString badReason(int row, int col) const;
   void reserveRows(int rows) { m_cells.reserve(size_t(rows) * m_columns.size()); }
 
  private:
+  // Where a row's cells begin in m_cells; npos for a row without them.
+  size_t slot(int row) const;
+  static constexpr size_t npos = size_t(-1);
+
   QString m_name;
   QStringList m_columns;
-  std::vector<QString> m_cells;    // row by row
+  int m_rows = 0;
+  std::vector<QString> m_cells;    // the rows that hold cells, row by row
+  // The rows that hold cells, ascending, once an empty row was appended;
+  // while it is empty every row holds its cells.
+  std::vector<int> m_stored;
+  bool m_sparse = false;
   std::vector<qint64> m_badCells;  // row * columns + col, ascending
+  QHash<qint64, QString> m_badWhy;  // of those, the ones a reader said why
 };
 
 // The row cursor over one table, as the import moves through it.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gbk.h"
 #include "tablefiles/codepage_p.h"
@@ -24,9 +25,11 @@ using detail::trimmedOrNull;
 struct GbkLine {
   const char *p;
   qsizetype n;
+  // A lead byte before a line break is a byte alone: the break still ends
+  // its record.
   qsizetype charLen(qsizetype i) const {
     const uchar b = uchar(p[i]);
-    return (b >= 0x81 && b <= 0xFE && i + 1 < n) ? 2 : 1;
+    return (b >= 0x81 && b <= 0xFE && i + 1 < n && p[i + 1] != '\n' && p[i + 1] != '\r') ? 2 : 1;
   }
   int width(qsizetype i) const { return int(charLen(i)); }
   bool is(qsizetype i, QChar c) const { return c.unicode() < 0x80 && p[i] == char(c.unicode()); }
@@ -63,6 +66,8 @@ struct Utf16Line {
   }
 };
 
+QStringList columnNames(const TextFormat &f);
+
 template <class Line>
 void fixedRow(const Line &line, const TextFormat &f, Table &t, int row) {
   const int cols = int(f.columns.size());
@@ -92,25 +97,45 @@ void fixedRow(const Line &line, const TextFormat &f, Table &t, int row) {
     if (bad[size_t(c)]) t.markBad(row, c);
 }
 
-template <class Line, class Delim>
-void delimitedRow(const Line &line, const Delim &delim, const TextFormat &f, Table &t, int row) {
+// A line end at i: LF, CR LF, or a CR that ends the file.
+template <class Text>
+qsizetype lineEndLength(const Text &b, qsizetype i) {
+  if (b.is(i, u'\n')) return 1;
+  if (b.is(i, u'\r')) {
+    if (i + 1 < b.n && b.is(i + 1, u'\n')) return 2;
+    if (i + 1 == b.n) return 1;
+  }
+  return 0;
+}
+
+// One record of a delimited file from pos, as spreadsheet programs write
+// them (RFC 4180): a field that begins with '"' runs to its closing quote,
+// line breaks and delimiters included ("" inside is one '"'); a quote left
+// open runs to the end of the file and marks its field bad. Fields past the
+// description are read past, so that their quotes still count. Returns
+// where the next record begins.
+template <class Text, class Delim>
+qsizetype delimitedRecord(const Text &b, qsizetype pos, const Delim &delim, const TextFormat &f,
+                          Table &t, int row) {
   const int cols = int(f.columns.size());
-  qsizetype pos = 0;
-  int c = 0;
-  while (c < cols) {
+  auto plainEnd = [&](qsizetype j) {
+    while (j < b.n && !b.isDelimiter(j, delim) && lineEndLength(b, j) == 0) j += b.charLen(j);
+    return j;
+  };
+  for (int c = 0;; ++c) {
     // Blanks before an opening quote do not count.
     qsizetype q = pos;
-    while (q < line.n && (line.is(q, u' ') || line.is(q, u'\t'))) ++q;
-    bool b = false;
+    while (q < b.n && (b.is(q, u' ') || b.is(q, u'\t'))) ++q;
+    bool bad = false;
     QString value;
-    if (q < line.n && line.is(q, u'"')) {
+    if (q < b.n && b.is(q, u'"')) {
       qsizetype i = q + 1, from = i;
       bool closed = false;
-      while (i < line.n) {
-        if (line.is(i, u'"')) {
-          value += line.take(from, i, &b);
-          if (i + 1 < line.n && line.is(i + 1, u'"')) {
-            value += u'"';
+      while (i < b.n) {
+        if (b.is(i, u'"')) {
+          if (c < cols) value += b.take(from, i, &bad);
+          if (i + 1 < b.n && b.is(i + 1, u'"')) {
+            if (c < cols) value += u'"';
             i += 2;
             from = i;
             continue;
@@ -119,25 +144,50 @@ void delimitedRow(const Line &line, const Delim &delim, const TextFormat &f, Tab
           closed = true;
           break;
         }
-        i += line.charLen(i);
+        i += b.charLen(i);
       }
-      if (!closed) value += line.take(from, i, &b);
+      if (!closed) {
+        if (c < cols) value += b.take(from, i, &bad);
+        bad = true;
+      }
       // Anything after the closing quote up to the delimiter stays with it.
-      qsizetype j = i;
-      while (j < line.n && !line.isDelimiter(j, delim)) j += line.charLen(j);
-      if (j > i) value += line.take(i, j, &b);
+      const qsizetype j = plainEnd(i);
+      if (j > i && c < cols) value += b.take(i, j, &bad);
       pos = j;
     } else {
-      qsizetype j = pos;
-      while (j < line.n && !line.isDelimiter(j, delim)) j += line.charLen(j);
-      value = line.take(pos, j, &b);
+      const qsizetype j = plainEnd(pos);
+      if (c < cols) value = b.take(pos, j, &bad);
       pos = j;
     }
-    t.setCell(row, c, trimmedOrNull(value));
-    if (b) t.markBad(row, c);
-    ++c;
-    if (pos >= line.n) break;
-    pos += line.charLen(pos);  // past the delimiter
+    if (c < cols) {
+      t.setCell(row, c, trimmedOrNull(value));
+      if (bad) t.markBad(row, c);
+    }
+    if (pos >= b.n) return b.n;
+    if (const qsizetype e = lineEndLength(b, pos)) return pos + e;
+    pos += b.charLen(pos);  // past the delimiter
+  }
+}
+
+// Every record of a delimited file; an empty line is no row.
+template <class Text, class Delim>
+void delimitedRows(const Text &b, const Delim &delim, const TextFormat &f, Table &t,
+                   bool skipFirst) {
+  qsizetype pos = 0;
+  bool first = true;
+  while (pos < b.n) {
+    if (const qsizetype e = lineEndLength(b, pos)) {
+      pos += e;
+      continue;
+    }
+    if (first && skipFirst) {
+      // The names' line goes by the same rules, and is no row.
+      Table names(QString(), columnNames(f));
+      pos = delimitedRecord(b, pos, delim, f, names, names.appendRow());
+    } else {
+      pos = delimitedRecord(b, pos, delim, f, t, t.appendRow());
+    }
+    first = false;
   }
 }
 
@@ -177,7 +227,9 @@ QString fullSchemaName(const QString &folder) {
 
 QByteArray schemaIniBytes(const TextFormat &f, const QString &fileTitle) {
   QStringList lines;
-  lines << u'[' + fileTitle + u']' << QStringLiteral("ColNameHeader = False")
+  lines << u'[' + fileTitle + u']'
+        << (f.colNameHeader ? QStringLiteral("ColNameHeader = True")
+                            : QStringLiteral("ColNameHeader = False"))
         << QStringLiteral("MaxScanRows = 0") << QStringLiteral("CharacterSet = OEM");
   if (f.kind == 0)
     lines << QStringLiteral("Format=FixedLength");
@@ -218,31 +270,34 @@ std::optional<Table> readTextBytes(const QByteArray &bytes, const QString &table
   Table t(tableName, columnNames(f));
   if (f.columns.isEmpty()) return t;
   const QChar delimiter = f.delimiter();
+  // A fixed-width file is read line by line; its names' line is its first.
+  auto fixedLines = [&](auto makeLine, auto *p, qsizetype n, auto lf, auto cr) {
+    bool first = true;
+    forEachLine(p, n, lf, cr, [&](qsizetype a, qsizetype b) {
+      if (std::exchange(first, false) && f.colNameHeader) return;
+      fixedRow(makeLine(a, b), f, t, t.appendRow());
+    });
+  };
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(QByteArrayView(bytes).sliced(3));
     const bool errors = utf8.hasError();
-    const QString delim(delimiter);
-    forEachLine(text.constData(), text.size(), QChar(u'\n'), QChar(u'\r'),
-                [&](qsizetype a, qsizetype b) {
-                  const Utf16Line line{text.constData() + a, b - a, errors};
-                  const int row = t.appendRow();
-                  if (f.kind == 0)
-                    fixedRow(line, f, t, row);
-                  else
-                    delimitedRow(line, delim, f, t, row);
-                });
+    if (f.kind == 0) {
+      fixedLines([&](qsizetype a, qsizetype b) { return Utf16Line{text.constData() + a, b - a, errors}; },
+                 text.constData(), text.size(), QChar(u'\n'), QChar(u'\r'));
+    } else {
+      delimitedRows(Utf16Line{text.constData(), text.size(), errors}, QString(delimiter), f, t,
+                    f.colNameHeader);
+    }
     return t;
   }
-  const QByteArray delim = gbk::encode(QString(delimiter));
-  forEachLine(bytes.constData(), bytes.size(), '\n', '\r', [&](qsizetype a, qsizetype b) {
-    const GbkLine line{bytes.constData() + a, b - a};
-    const int row = t.appendRow();
-    if (f.kind == 0)
-      fixedRow(line, f, t, row);
-    else
-      delimitedRow(line, delim, f, t, row);
-  });
+  if (f.kind == 0) {
+    fixedLines([&](qsizetype a, qsizetype b) { return GbkLine{bytes.constData() + a, b - a}; },
+               bytes.constData(), bytes.size(), '\n', '\r');
+  } else {
+    delimitedRows(GbkLine{bytes.constData(), bytes.size()}, gbk::encode(QString(delimiter)), f, t,
+                  f.colNameHeader);
+  }
   return t;
 }
 
@@ -253,7 +308,19 @@ std::optional<Table> readTextTable(const QString &path, const QString &tableName
     *why = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
     return std::nullopt;
   }
-  const QByteArray bytes = file.readAll();
+  // Read no further than the bound: a file that grows meanwhile is no
+  // larger for it.
+  if (file.size() > kMaxTextFileBytes) {
+    *why = QDir::toNativeSeparators(path) + QStringLiteral(": larger than %1 bytes")
+                                                 .arg(kMaxTextFileBytes);
+    return std::nullopt;
+  }
+  const QByteArray bytes = file.read(kMaxTextFileBytes + 1);
+  if (bytes.size() > kMaxTextFileBytes) {
+    *why = QDir::toNativeSeparators(path) + QStringLiteral(": larger than %1 bytes")
+                                                 .arg(kMaxTextFileBytes);
+    return std::nullopt;
+  }
   if (file.error() != QFileDevice::NoError) {
     *why = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
-// Vendors' text order files: fixed-width or delimited, without a header
-// line, their columns the rows of an import format in order. One in-memory
+// Vendors' text order files: fixed-width or delimited, their columns the
+// rows of an import format in order; a first line of column names is
+// passed over when the format says the file has one. One in-memory
 // description serves both the reader and the Schema.ini written beside the
 // file, so what is read is what the description says.
 //
@@ -10,7 +11,9 @@
 // are trimmed of blanks and tabs, a blank value is Null; a short line gives
 // Null for the fields it lacks, fields past the description are ignored;
 // '"' quotes a delimited field ("" inside is one '"') whatever the
-// delimiter; an empty line is no row.
+// delimiter, and a quoted field holds line breaks as it holds delimiters
+// (a quote still open at the end of the file marks its field bad); an
+// empty line is no row. A file larger than kMaxTextFileBytes is refused.
 
 #include <QByteArray>
 #include <QString>
@@ -28,10 +31,14 @@ struct TextColumn {
   int width = 0;      // whole GBK bytes (rounded down; 0 when no number)
 };
 
+// The bound of a text order file, that of a workbook's part.
+inline constexpr qint64 kMaxTextFileBytes = 256LL * 1024 * 1024;
+
 struct TextFormat {
   int kind = 1;           // 0 fixed width, 1 delimited
   QString delimiterCode;  // "," comma, "^" tab, else the delimiter itself
   QVector<TextColumn> columns;
+  bool colNameHeader = false;  // the first line names the columns: no row
 
   // The delimiter character: ',' for "," (and for no code), tab for "^",
   // else the code's first character.

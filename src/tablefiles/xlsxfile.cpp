@@ -4,9 +4,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -239,6 +240,13 @@ bool parseReference(QByteArrayView ref, int *row, int *col) {
   return true;
 }
 
+// Row and column from 0 as the sheet names the cell ("B12").
+QString cellName(int row, int col) {
+  QString letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+  return letters + QString::number(row + 1);
+}
+
 struct Sheet {
   QString name;
   QString part;
@@ -325,19 +333,24 @@ class XlsxFile : public TableFile {
     XlsxWorkbook book;
     m_lossy = &book;
     for (const Sheet &s : m_sheets) {
-      std::optional<Table> t = readSheetNamed(s.name, true, why);
+      std::vector<unsigned char> kinds;
+      std::optional<Table> t = readSheetNamed(s.name, true, why, &kinds);
       if (!t) {
         m_lossy = nullptr;
         return std::nullopt;
       }
-      book.sheets.push_back({std::move(*t), s.hidden});
+      std::vector<XlsxKind> k(kinds.size());
+      std::transform(kinds.begin(), kinds.end(), k.begin(),
+                     [](unsigned char c) { return XlsxKind(c); });
+      book.sheets.push_back({std::move(*t), s.hidden, std::move(k)});
     }
     m_lossy = nullptr;
     return book;
   }
 
  private:
-  std::optional<Table> readSheetNamed(const QString &name, bool hiddenToo, QString *why) {
+  std::optional<Table> readSheetNamed(const QString &name, bool hiddenToo, QString *why,
+                                      std::vector<unsigned char> *kinds = nullptr) {
     const auto it = std::find_if(m_sheets.begin(), m_sheets.end(), [&](const Sheet &s) {
       return s.name == name && (hiddenToo || !s.hidden);
     });
@@ -355,7 +368,7 @@ class XlsxFile : public TableFile {
       }
       SheetGrid grid;
       readSheet(it->part, grid);
-      return grid.build(name, why);
+      return grid.build(name, why, kinds, (unsigned char)XlsxKind::BlankTitle);
     } catch (const Failure &f) {
       *why = f.why;
       return std::nullopt;
@@ -368,6 +381,9 @@ class XlsxFile : public TableFile {
     int row = -1, col = -1;
     // The cell being read: its type, style, <v> text and inline text.
     bool inCell = false, inValue = false, inInline = false, inText = false;
+    // A formula's value is the one the file holds (<v>): one that holds
+    // none is not read as empty.
+    bool formula = false, sawValue = false;
     int phonetic = 0;
     CellType type = CellType::Number;
     int style = 0;
@@ -424,10 +440,12 @@ class XlsxFile : public TableFile {
           valueOwned = false;
           inlineText.clear();
           inCell = true;
+          formula = sawValue = false;
         } else if (inCell && is("v")) {
-          inValue = true;
-        } else if (m_lossy && inCell && is("f")) {
-          m_lossy->formulas = true;
+          inValue = sawValue = true;
+        } else if (inCell && is("f")) {
+          formula = true;
+          if (m_lossy) m_lossy->formulas = true;
         } else if (m_lossy && name == "mergeCell") {
           m_lossy->merged = true;
         } else if (name == "row") {
@@ -452,9 +470,15 @@ class XlsxFile : public TableFile {
         }
       } else {
         if (is("c") && inCell) {
-          grid.add(row, col,
-                   cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
-                             inlineText, part));
+          if (formula && !sawValue && type != CellType::Inline) {
+            grid.addBad(row, col, QStringLiteral("单元格%1的公式没有计算结果").arg(cellName(row, col)));
+          } else {
+            XlsxKind kind = XlsxKind::Text;
+            QString value =
+                cellValue(type, style, valueOwned ? QByteArrayView(valueBytes) : valueView,
+                          inlineText, part, &kind);
+            grid.add(row, col, std::move(value), (unsigned char)kind);
+          }
           inCell = false;
         } else if (is("v")) {
           inValue = false;
@@ -469,8 +493,13 @@ class XlsxFile : public TableFile {
     }
   }
 
+  // The cell's text; for a workbook read whole (m_lossy), a cell that is
+  // no text gives the value the file holds, and its kind.
   QString cellValue(CellType type, int style, QByteArrayView raw, const QString &inlineText,
-                    const QString &part) {
+                    const QString &part, XlsxKind *kind) {
+    if (m_lossy && type != CellType::Inline && type != CellType::Shared && type != CellType::Text &&
+        !raw.trimmed().isEmpty())
+      return keptValue(type, style, raw.trimmed(), kind);
     if (type == CellType::Inline) return inlineText;
     if (raw.isEmpty()) return inlineText;
     if (type == CellType::Shared) {
@@ -501,9 +530,47 @@ class XlsxFile : public TableFile {
     bool ok = false;
     const double d = raw.trimmed().toByteArray().toDouble(&ok);
     if (!ok) return v;
-    if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)])
-      return serialDateText(d, m_1904);
+    if (isDateStyle(style)) return serialDateText(d, m_1904);
     return SheetGrid::numberText(d);
+  }
+
+  bool isDateStyle(int style) const {
+    return style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
+  }
+
+  QString keptValue(CellType type, int style, QByteArrayView raw, XlsxKind *kind) const {
+    const QString v = QString::fromUtf8(raw);
+    switch (type) {
+      case CellType::Boolean:
+        *kind = XlsxKind::Boolean;
+        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("1")
+                   : QStringLiteral("0");
+      case CellType::Error:
+        *kind = XlsxKind::Error;
+        return v;
+      case CellType::Date: {
+        // An ISO date (and time) as its serial day.
+        const QDateTime t = QDateTime::fromString(v, Qt::ISODateWithMs);
+        if (!t.isValid()) return v;
+        *kind = XlsxKind::Date;
+        const double day = double(QDate(1899, 12, 30).daysTo(t.date())) +
+                           t.time().msecsSinceStartOfDay() / 86400000.0;
+        return QString::number(day, 'g', QLocale::FloatingPointShortest);
+      }
+      default:
+        break;
+    }
+    bool ok = false;
+    double d = raw.toByteArray().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return v;
+    if (isDateStyle(style)) {
+      *kind = XlsxKind::Date;
+      if (!m_1904) return v;
+      return QString::number(d + 1462, 'g', QLocale::FloatingPointShortest);
+    }
+    *kind = XlsxKind::Number;
+    return v;
   }
 
   std::unique_ptr<ZipReader> m_zip;

@@ -26,9 +26,16 @@ std::unique_ptr<TableFile> openXls(const QString &path, QString *why);
 // Every worksheet of an .xlsx, hidden ones included, each read as a table
 // (its first row the column names), for a caller that rewrites the
 // workbook with its values: what such a rewrite cannot keep is flagged.
+// Each cell's kind is kept beside the table, and a cell that is no text
+// holds the value the file gives it: a number's digits, a date's serial
+// day (counted as from 1900 whatever the workbook counts from), a
+// boolean's "1" or "0", an error's code ("#N/A").
+enum class XlsxKind : unsigned char { Text, Number, Boolean, Date, Error, BlankTitle };
 struct XlsxSheet {
   Table table;
   bool hidden = false;
+  // Row by row from the title row, (rows + 1) * columns of them.
+  std::vector<XlsxKind> kinds;
 };
 struct XlsxWorkbook {
   std::vector<XlsxSheet> sheets;

@@ -93,14 +93,18 @@ bool XmlScan::decode(QByteArrayView raw, QString &to) const {
 }
 
 void XmlScan::appendText(QString &to) const {
-  decode(m_text, to);
+  if (m_cdata)
+    to += QString::fromUtf8(m_text);
+  else
+    decode(m_text, to);
 }
 
 bool XmlScan::plainText() const {
-  return !m_text.contains('&');
+  return m_cdata || !m_text.contains('&');
 }
 
 XmlScan::Token XmlScan::next() {
+  m_cdata = false;
   if (m_pendingEnd) {
     m_pendingEnd = false;
     m_open.pop_back();
@@ -140,8 +144,8 @@ XmlScan::Token XmlScan::next() {
       if (!e || m_open.empty()) return fail("character data out of place");
       m_text = QByteArrayView(m_p + 9, e - m_p - 9);
       m_p = e + 3;
-      // Character data holds no entities; '&' stands for itself.
-      if (m_text.contains('&')) return fail("an ampersand in character data is not read");
+      // Character data holds no entities: '&' stands for itself.
+      m_cdata = true;
       return Text;
     }
     if (m_end - m_p >= 2 && m_p[1] == '?') {

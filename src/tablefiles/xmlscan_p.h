@@ -27,9 +27,10 @@ class XmlScan {
   QByteArrayView name() const { return m_name; }
   // A start tag's attribute by local name, its raw value; empty when absent.
   QByteArrayView attribute(QByteArrayView localName) const;
-  // The text of a Text token, entities decoded.
+  // The text of a Text token, entities decoded (character data as it is).
   void appendText(QString &to) const;
-  // The raw bytes of a Text token, and whether they hold no entity.
+  // The raw bytes of a Text token, and whether they are its text as they
+  // stand (no entity, or character data).
   QByteArrayView rawText() const { return m_text; }
   bool plainText() const;
   QString error() const { return m_error; }
@@ -50,6 +51,7 @@ class XmlScan {
   std::vector<QByteArrayView> m_open;
   bool m_pendingEnd = false;  // an empty-element tag's end comes next
   bool m_seenRoot = false;
+  bool m_cdata = false;  // the Text token is character data
   QString m_error;
 };
 

@@ -215,6 +215,7 @@ void frmReplaceSubField::cmdStart_Click() {
   m_closeAsked = false;
   ws::BatchJob job;
   job.title = windowTitle();
+  job.name = u8("MARC子字段内容替换");
   job.change = [in](typMarcRecord &r) { return ws::intReplaceSubFieldIn(r, in) > 0; };
   ReplaceHost host(*this, m_closeAsked);
   const QString cataNo = m_strCataNo;
@@ -225,9 +226,9 @@ void frmReplaceSubField::cmdStart_Click() {
     LIB_DB_ClearError();
   if (!self) return;
   setInputsEnabled(true);
+  // The runner's closing message said how far it got, finished or stopped.
   if (m_closeAsked || n > 0) {
-    if (!m_closeAsked) box(u'I', u8("MARC子字段内容替换完成。"));
-    if (self) closeWindow();
+    closeWindow();
     return;
   }
   // An empty work space: nothing done, the window stays for another try.

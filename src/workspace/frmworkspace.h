@@ -125,8 +125,9 @@ class frmWorkSpace : public QWidget {
   void subUnload();
   QWidget *outerWindow();
   // A per-record job over the listed records under the progress window;
-  // done names what it did (the closing message and the log row).
-  void subRunListJob(const QString &title, const QString &done,
+  // name is what its closing message calls it, done what the log row says
+  // it did.
+  void subRunListJob(const QString &title, const QString &name, const QString &done,
                      const std::function<bool(typMarcRecord &)> &change);
   // The tree read again with the work space chosen as it was and its list shown.
   void subReloadKeepingWorkSpace(const QString &cataNo);

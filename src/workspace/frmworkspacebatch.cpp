@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "aids/frminputbox.h"
+#include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
@@ -93,7 +94,7 @@ void frmWorkSpace::subChangeMarcInfo() {
   if (self && m_strCurCataNo == cataNo) intGetCataDetl(cataNo);
 }
 
-void frmWorkSpace::subRunListJob(const QString &title, const QString &done,
+void frmWorkSpace::subRunListJob(const QString &title, const QString &name, const QString &done,
                                  const std::function<bool(typMarcRecord &)> &change) {
   const QStringList nos = listRecordNos(false);
   if (nos.isEmpty()) return;
@@ -101,8 +102,10 @@ void frmWorkSpace::subRunListJob(const QString &title, const QString &done,
   QPointer<frmWorkSpace> self(this);
   ws::BatchJob job;
   job.title = title;
+  job.name = name;
   job.change = change;
-  job.saveUnchanged = true;
+  // A record the change leaves as it was is not saved, nor stamped.
+  job.saveUnchanged = false;
   ws::BatchResult result;
   m_bBusy = true;
   {
@@ -117,11 +120,6 @@ void frmWorkSpace::subRunListJob(const QString &title, const QString &done,
   // A cancelled job leaves the tree and the list as they are; a finished
   // one shows the work space again, with what the job made of it.
   if (!result.cancelled) subReloadKeepingWorkSpace(cataNo);
-  if (!self) return;
-  intShowMsg(u8("I%1%2：共%3条记录，已保存%4条。")
-                 .arg(done, result.cancelled ? u8("已取消") : u8("完成"))
-                 .arg(nos.size())
-                 .arg(result.saved));
 }
 
 void frmWorkSpace::subReloadKeepingWorkSpace(const QString &cataNo) {
@@ -148,7 +146,7 @@ void frmWorkSpace::subDeleteField() {
   }
   const QString tag = g_strDlgResult;
   if (!self || tag.isEmpty()) return;
-  subRunListJob(u8("正在删除字段，请稍候"), u8("删除字段") + tag,
+  subRunListJob(u8("正在删除字段，请稍候"), u8("MARC字段删除"), u8("删除字段") + tag,
                 [tag](typMarcRecord &r) { return ws::blnDeleteFieldsOf(r, tag); });
 }
 
@@ -157,7 +155,7 @@ void frmWorkSpace::subDeleteSubField() {
   QPointer<frmWorkSpace> self(this);
   const QString spec = strInputBox(this, u8("MARC子字段删除"), u8("MARC子字段"), 4);
   if (!self || spec.isEmpty()) return;
-  subRunListJob(u8("正在删除子字段，请稍候"), u8("删除子字段") + spec,
+  subRunListJob(u8("正在删除子字段，请稍候"), u8("MARC子字段删除"), u8("删除子字段") + spec,
                 [spec](typMarcRecord &r) { return ws::blnDeleteSubFieldsOf(r, spec); });
 }
 
@@ -180,7 +178,8 @@ void frmWorkSpace::subOffWorkspace() {
   const QString date = varGetSysValue(1).toString();
   const QString time = varGetSysValue(2).toString();
   if (date.isEmpty() || time.isEmpty()) return;
-  if (ws::intWithdrawWorkSpace(cataNo, set, date, time) != 0) {
+  QList<ws::WithdrawnCopyLeft> leftAlone;
+  if (ws::intWithdrawWorkSpace(cataNo, set, date, time, nullptr, &leftAlone) != 0) {
     LIB_ReportError();
     return;
   }
@@ -190,5 +189,21 @@ void frmWorkSpace::subOffWorkspace() {
     for (int r = 1; r <= rows; ++r)
       for (int c = ColTitle; c <= ColPubYear; ++c) spdMarcLine->setTextMatrix(r, c, QString());
   }
-  intShowMsg(u8("I已下架 ") + QString::number(std::max(rows, 0)) + u8(" 条MARC记录"));
+  QString done = u8("已下架 ") + QString::number(std::max(rows, 0)) + u8(" 条MARC记录");
+  if (!leftAlone.isEmpty()) {
+    // Copies in locations the worker has no right to keep their location,
+    // status and remark.
+    constexpr int kListed = 20;
+    QStringList copies;
+    for (int i = 0; i < leftAlone.size() && i < kListed; ++i) {
+      const QString &loc = leftAlone[i].location;
+      copies << leftAlone[i].propNo + u8("（") +
+                    (loc.isEmpty() ? u8("无馆藏地") : strLocationName(loc)) + u8("）");
+    }
+    done += u8("\n以下 %1 册复本所在馆藏地没有操作权限，未作修改：\n").arg(leftAlone.size()) +
+            copies.join(u8("、"));
+    if (leftAlone.size() > kListed) done += u8("……");
+  }
+  LIB_WriteLogFile(QStringLiteral("subOffWorkspace"), u8("工作区") + cataNo + u8("：") + done);
+  intShowMsg(u8("I") + done);
 }

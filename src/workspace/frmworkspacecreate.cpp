@@ -22,6 +22,7 @@
 #include "workspace/core/typedstatement.h"
 #include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacestore.h"
+#include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
 
@@ -57,9 +58,9 @@ class FillHost final : public ws::MarcFillHost {
   bool goOnAsGbk(const QString &sample) override {
     return intShowMsg(orvelt::marc::strEightBitQuestion(sample, false)) == 1;
   }
-  void summary(const QString &text) override {
+  void summary(const QString &text, bool whole) override {
     m_d.lblProgress->setText(text);
-    intShowMsg(QStringLiteral("I") + text);
+    intShowMsg((whole ? QStringLiteral("I") : QStringLiteral("E")) + text);
   }
   void openLog(const QString &path) override { ws::openLogFile(path); }
 
@@ -330,9 +331,12 @@ int frmWorkSpaceCreate::intCreateBySQL() {
     }
   }
   cmdOK->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
-  QApplication::restoreOverrideCursor();
+  // A typed query runs under the progress window, whose Cancel stops it.
+  const bool typed = c.fill == ws::WorkSpaceCreation::Fill::Typed;
+  if (!typed) QApplication::setOverrideCursor(Qt::WaitCursor);
+  TypedStatementProgress progress(this);
+  const ws::WorkSpaceCreated r = ws::createWorkSpace(c, &progress);
+  if (!typed) QApplication::restoreOverrideCursor();
   cmdOK->setEnabled(true);
   switch (r.outcome) {
     case ws::WorkSpaceCreated::Outcome::Created:

@@ -10,6 +10,7 @@
 #include "common/windowglobals.h"
 #include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacestore.h"
+#include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
 
@@ -105,7 +106,8 @@ void frmWorkSpaceSQL::cmdOK_Click() {
   c.fill = ws::WorkSpaceCreation::Fill::Free;
   c.statement = txtSQL->toPlainText().replace(u'\n', QLatin1String("\r\n"));
   c.writeLog = false;
-  const ws::WorkSpaceCreated r = ws::createWorkSpace(c);
+  TypedStatementProgress progress(this);
+  const ws::WorkSpaceCreated r = ws::createWorkSpace(c, &progress);
   switch (r.outcome) {
     case ws::WorkSpaceCreated::Outcome::Created:
       g_blnDlgOK = true;

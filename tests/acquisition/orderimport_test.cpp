@@ -123,9 +123,9 @@ TEST_P(OrderImport, OrderRowValuesFollowTheirRules) {
       "V1", "R",
       {{"T1", "200a"}, {"T2", "200a"}, {"P", "010d"}, {"C", "690a"}, {"R", "200e", "abc", "X"}});
   auto src = source({"T1", "T2", "P", "C", "R"},
-                    {{"one", "two", u8("无"), big, " abc "}, {"~", "t", "~", "~", "ABC"}});
+                    {{"one", "two", u8("约12元"), big, " abc "}, {"~", "t", "~", "~", "ABC"}});
   ASSERT_EQ(run(f, src, "X").imported, 2);
-  EXPECT_EQ(orderRows("X"), (QStringList{"X-1|~|0|CNY|" + big.left(17), "X-2|~|~|CNY|~"}));
+  EXPECT_EQ(orderRows("X"), (QStringList{"X-1|~|1200|CNY|" + big.left(17), "X-2|~|~|CNY|~"}));
   const QStringList nos = column("SELECT asord_marc_rec_no FROM asord_cata_detl ORDER BY 1");
   const typMarcRecord a = GetAsordMarcFromDB(nos[0]), b = GetAsordMarcFromDB(nos[1]);
   EXPECT_TRUE(fieldText(a, "200").contains(sub("a", "one") + sub("a", "two") + sub("e", "X")))
@@ -193,6 +193,65 @@ TEST_P(OrderImport, SourceNumbersAreMadeUniqueWithTheBoxAndFailAsDuplicatesWitho
   EXPECT_EQ(askedTexts().last(), u8("成功转入1条征订记录，1条失败"));
   const QByteArray log = readAll(acq::strAutoInLogPath());
   EXPECT_EQ(log, gbk::encode(u8("/tmp/order.xlsx:第1条记录转入失败!")) + "\r\n");
+}
+
+// What the order row's columns cannot hold fails its row on either
+// backend, naming the column, before a number is drawn: a vendor's header
+// line read as a row among them.
+TEST_P(OrderImport, OrderValuesTheirColumnsCannotHoldFailTheirRowNamingTheColumn) {
+  const acq::ImportFormat cn = storeFormat(
+      "V1", "CN", {{u8("征订号"), "092b"}, {u8("定价"), "010d"}, {u8("题名"), "200a"}});
+  const acq::ImportFormat us =
+      storeFormat("V1", "US", {{"NO", "092b"}, {"CLASS", "093a"}, {"TITLE", "245a"}}, "U");
+  const struct {
+    const char *what;
+    const acq::ImportFormat &format;
+    QStringList columns, bad;
+    const char *said;
+    QStringList good;
+    const char *stored;
+  } cases[] = {
+      {"a header line", cn, {u8("征订号"), u8("定价"), u8("题名")},
+       {u8("征订号"), u8("定价"), u8("题名")}, "（“定价”列的价格“定价”不是数字）",
+       {"G1", "25", "good"}, "G1|~|2500|CNY|~"},
+      {"a price beyond its column", cn, {u8("征订号"), u8("定价"), u8("题名")},
+       {"B1", "12345678901.5", "t"}, "（“定价”列的价格“12345678901.5”超出范围）",
+       {"G2", "12345678", "good"}, "G2|~|1234567800|CNY|~"},
+      {"an order number beyond 60 bytes", cn, {u8("征订号"), u8("定价"), u8("题名")},
+       {QString(29, u'A') + u8("征订号一二三四五六七八九十甲乙丙丁"), "1", "t"},
+       "（“征订号”列的征订号超过60字节）", {QString(60, u'G'), "1", "good"},
+       "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG|~|100|CNY|~"},
+      {"a class number beyond 40 bytes", us, {"NO", "CLASS", "TITLE"},
+       {"B2", QString(41, u'K'), "t"}, "（“CLASS”列的分类号超过40字节）",
+       {"G4", QString(40, u'K'), "good"}, "G4|~|~|CNY|KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    questions.clear();
+    const QString cata = QStringLiteral("W%1").arg(++n);
+    auto src = source(c.columns, {c.bad, c.good});
+    const auto res = run(c.format, src, cata);
+    EXPECT_EQ(res.outcome, acq::OrderImportResult::Outcome::Done);
+    EXPECT_EQ(res.imported, 1);
+    EXPECT_EQ(questions, QStringList{u8("第1条记录转入失败!") + u8(c.said) + u8("是否继续转入?")});
+    EXPECT_EQ(orderRows(cata), QStringList{QString::fromUtf8(c.stored)});
+    EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE asord_cata_no = '" + cata + "'"), 1);
+  }
+}
+
+// A cell the reader could not read (a formula without its value) fails
+// the row with the reader's words, though it holds no text.
+TEST_P(OrderImport, ACellMarkedBadWithoutTextFailsItsRowWithTheReadersWords) {
+  const acq::ImportFormat f = storeFormat("V1", "F", {{"T", "200a"}, {"P", "010d"}});
+  orvelt::tablefiles::Table t("S", {"T", "P"});
+  t.setCell(t.appendRow(), 0, "one");
+  t.markBad(0, 1, u8("单元格B2的公式没有计算结果"));
+  t.setCell(t.appendRow(), 0, "two");
+  orvelt::tablefiles::Recordset src(std::move(t));
+  EXPECT_EQ(run(f, src).imported, 1);
+  EXPECT_EQ(questions,
+            QStringList{u8("第1条记录转入失败!（“P”列：单元格B2的公式没有计算结果）是否继续转入?")});
 }
 
 TEST_P(OrderImport, NoAfterAFailedRowKeepsTheRowsBeforeAndWritesNoWorkload) {
@@ -305,29 +364,40 @@ TEST_P(OrderImport, ALostConnectionKeepsTheCommittedRowsAndReports) {
 }
 
 // The second workstation: this binary again with its own connection,
-// importing into the catalogue its environment names.
-TEST(OrderImportSecondWorkstation, ImportsWhenAsked) {
-  const QStringList job = qEnvironmentVariable("ORVELT_ORDER_CHILD").split(u'|');
-  if (job.size() != 2) return;
-  g_strDbName = job[0];
-  g_strDbUser.clear();
-  g_strDbPassword.clear();
-  g_strWorkerNo = "0008";
-  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
-  ASSERT_EQ(intInitMarcIdxParam(), 0);
-  acq::ImportFormat f;
-  ASSERT_EQ(acq::intLoadImportFormat("V1", "W", f), 0);
-  QList<QStringList> rows;
-  for (int i = 0; i < 150; ++i) rows << QStringList{"k"};
-  auto src = source({"T"}, rows);
-  acq::OrderImportParams p;
-  p.publCode = "V1";
-  p.asordCata = job[1];
-  p.docTypeCode = "01";
-  const auto res = acq::intTransMacrAndFixed(f, src, p, {});
-  std::printf("imported=%d\n", res.imported);
-  LIB_DB_Disconnect();
-}
+// importing into the catalogue its environment names. It is a test only
+// in that process.
+class OrderImportChild : public testing::Test {
+ public:
+  void TestBody() override {
+    const QStringList job = qEnvironmentVariable("ORVELT_ORDER_CHILD").split(u'|');
+    ASSERT_EQ(job.size(), 2);
+    g_strDbName = job[0];
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    g_strWorkerNo = "0008";
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+    acq::ImportFormat f;
+    ASSERT_EQ(acq::intLoadImportFormat("V1", "W", f), 0);
+    QList<QStringList> rows;
+    for (int i = 0; i < 150; ++i) rows << QStringList{"k"};
+    auto src = source({"T"}, rows);
+    acq::OrderImportParams p;
+    p.publCode = "V1";
+    p.asordCata = job[1];
+    p.docTypeCode = "01";
+    const auto res = acq::intTransMacrAndFixed(f, src, p, {});
+    std::printf("imported=%d\n", res.imported);
+    LIB_DB_Disconnect();
+  }
+};
+
+const bool kOrderChildRegistered = [] {
+  if (qEnvironmentVariableIsEmpty("ORVELT_ORDER_CHILD")) return false;
+  testing::RegisterTest("OrderImportSecondWorkstation", "ImportsWhenAsked", nullptr, nullptr,
+                        __FILE__, __LINE__, []() -> testing::Test * { return new OrderImportChild; });
+  return true;
+}();
 
 TEST_P(OrderImport, TwoWorkstationsAtOnceNeverDrawOnePoolNumberTwice) {
   const acq::ImportFormat f = storeFormat("V1", "W", {{"T", "200a"}});

@@ -24,7 +24,12 @@
 #include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
 #include "support/tablefixtures.h"
+#include "support/ui/areamainwindow.h"
 #include "support/whenmodal.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 using namespace acqtest;
 
@@ -627,6 +632,122 @@ TEST_P(OrderWindows, TheFormatListShowsAllColumnsAndATypedNameDeletesNothing) {
   ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
   QTest::mouseClick(w.cmdExit, Qt::LeftButton);
   EXPECT_TRUE(w.isVisible());
+}
+
+// The parameters dialog confirmed for the catalogue, when it next shows.
+void confirmParameters(const char *cata) {
+  orvelt::test::whenModalShown<frmAutoInImple>([cata](frmAutoInImple *d) {
+    d->cboPubl->setCurrentIndex(0);
+    type(d->txtAsordCataNo, QString::fromLatin1(cata));
+    type(d->txtAsordEndDate, "-01-01");
+    QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+  });
+}
+
+TEST_P(OrderWindows, AFinishedImportOffersNoFileWhereTheFirstVendorHasNoFormat) {
+  storeFormat("V2", "XL", {{"ISBN", "010a"}});
+  auto w = window();
+  w->cboPubl->setCurrentIndex(1);
+  ASSERT_TRUE(w->cmdPrevSel->isEnabled());
+  open(*w, workbook("one.xlsx", titled(1)));
+  ASSERT_TRUE(w->cmdOK->isEnabled());
+  confirmParameters("F1");
+  QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+  EXPECT_EQ(askedTexts().last(), u8("成功转入1条征订记录"));
+  // Back at the first vendor, which has no format: nothing to open a file by.
+  EXPECT_EQ(w->cboPubl->currentIndex(), 0);
+  EXPECT_TRUE(w->fraSelete->isEnabled());
+  EXPECT_FALSE(w->cboDataType->isEnabled());
+  EXPECT_FALSE(w->cmdPrevSel->isEnabled());
+  EXPECT_FALSE(w->txtFileName->isEnabled());
+  EXPECT_FALSE(w->cmdOK->isEnabled());
+  // Its own vendor's format offers the file again.
+  w->cboPubl->setCurrentIndex(1);
+  EXPECT_TRUE(w->cmdPrevSel->isEnabled());
+}
+
+// The main window closes its children as frmMain does before it closes;
+// the import's window refuses while its run reads the file, and the run
+// ends over a window that is still there (AddressSanitizer would see it
+// read a freed one).
+TEST_P(OrderWindows, ClosingTheMainWindowDuringAnImportWaitsForTheRun) {
+  storeFormat("V1", "XL", {{"ISBN", "010a"}});
+  orvelt::test::AreaMainWindow main(QSize(1200, 800));
+  QPointer<frmAsordAutoIn> w = qobject_cast<frmAsordAutoIn *>(acq::openAsordAutoIn());
+  ASSERT_TRUE(w);
+  open(*w, workbook("many.xlsx", titled(120)));
+  ASSERT_TRUE(w->cmdOK->isEnabled());
+  confirmParameters("M1");
+  // Whether the area still shows the import's window.
+  auto shown = [&] {
+    for (QMdiSubWindow *s : main.area->subWindowList())
+      if (w && s->widget() == w && s->isVisible()) return true;
+    return false;
+  };
+  int tried = 0;
+  bool kept = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The run holds the window disabled.
+    if (tried || !w || w->isEnabled()) return;
+    ++tried;
+    main.area->closeAllSubWindows();
+    kept = shown();
+  });
+  poll.start();
+  QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+  poll.stop();
+  EXPECT_EQ(tried, 1);
+  EXPECT_TRUE(kept);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(askedTexts().last(), u8("成功转入120条征订记录"));
+  EXPECT_EQ(count("SELECT count(*) FROM asord_cata_detl WHERE asord_cata_no = 'M1'"), 120);
+  // Once it has ended, the window closes with the main window.
+  main.area->closeAllSubWindows();
+  EXPECT_FALSE(shown());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
+}
+
+// A vendor's CSV whose first line names its columns: read as the format's
+// rows with the box ticked; without it the names' line is a row, whose
+// price is refused with its row named.
+TEST_P(OrderWindows, ACsvWithItsColumnNamesIsImportedWithTheBoxTicked) {
+  acq::EditedFormat f = editedFormat("V1", "CSV", {{u8("征订号"), "092b"}, {u8("定价"), "010d"}},
+                                     "C", 1);
+  f.delimiterOption = 1;
+  ASSERT_EQ(int(acq::saveEditedFormat(f).outcome), int(acq::FormatSaveOutcome::Saved));
+  const QString csv = dir.filePath("order.txt");
+  ASSERT_TRUE(orvelt::test::writeFile(csv, gbk::encode(u8("征订号,定价\r\nB1,25.00\r\nB2,\"30\"\r\n"))));
+  auto w = window();
+  ASSERT_EQ(w->cboDataType->currentText(), "CSV");
+  EXPECT_TRUE(w->chkColNameHeader->isEnabled());
+  EXPECT_FALSE(w->chkColNameHeader->isChecked());
+
+  open(*w, csv);
+  EXPECT_EQ(w->lblCount->text(), u8("共3"));
+  confirmParameters("H1");
+  ScriptedPrompter::instance().answer(orvelt::AnswerYes);  // go on after the names' row
+  QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+  EXPECT_TRUE(askedTexts().contains(
+      u8("第1条记录转入失败!（“定价”列的价格“定价”不是数字）是否继续转入?")))
+      << askedTexts().join(u'|').toStdString();
+  EXPECT_EQ(column("SELECT asord_no FROM asord_cata_detl WHERE asord_cata_no = 'H1' ORDER BY 1"),
+            (QStringList{"B1", "B2"}));
+
+  exec("DELETE FROM asord_cata_detl");  // the order numbers are taken again
+  w->chkColNameHeader->setChecked(true);
+  open(*w, csv);
+  EXPECT_EQ(w->lblCount->text(), u8("共2"));
+  EXPECT_TRUE(QFile(dir.filePath("Schema.ini")).open(QIODevice::ReadOnly));
+  EXPECT_TRUE(readAll(dir.filePath("Schema.ini")).contains("\r\nColNameHeader = True\r\n"));
+  confirmParameters("H2");
+  QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+  EXPECT_EQ(askedTexts().last(), u8("成功转入2条征订记录"));
+  EXPECT_EQ(column("SELECT asord_no, CAST(price * 100 AS INTEGER) FROM asord_cata_detl WHERE "
+                   "asord_cata_no = 'H2' ORDER BY 1"),
+            (QStringList{"B1|2500", "B2|3000"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderWindows,

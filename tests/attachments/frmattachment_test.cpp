@@ -1,7 +1,8 @@
 // The attachment dialog on SQLite and PostgreSQL, driven by its keys: the
 // new row's defaults, the field checks, the duplicate rule, saves and
-// deletes that touch the shown row only, a failed insert, the print and the
-// remark's keys.
+// deletes that touch the shown row only (and say so when another
+// workstation took it first), long stored names, a failed insert, the
+// print and the remark's keys.
 
 #include "attachmenttest.h"
 
@@ -237,8 +238,9 @@ TEST_P(Dialog, AFailedInsertRollsBackAndKeepsTheFields) {
   auto d = open(cn);
   retype(d->txtAttachment[0], u8("失败"));
   alt(d.get(), Qt::Key_S);
-  ASSERT_EQ(asked().size(), 1);
-  EXPECT_TRUE(asked()[0].contains("ORA-01653") || !asked()[0].isEmpty());
+  // The database's refusal (its text goes to the daily log) as the error
+  // reporter words it.
+  EXPECT_EQ(asked(), QStringList{u8("数据库操作失败，详细情况已写入日志文件。")});
   EXPECT_FALSE(LIB_DB_Connection()->inTransaction());
   EXPECT_EQ(count("SELECT count(*) FROM attachment_lst"), 0);
   EXPECT_EQ(d->txtAttachment[0]->text(), u8("失败"));
@@ -249,6 +251,77 @@ TEST_P(Dialog, AFailedInsertRollsBackAndKeepsTheFields) {
   alt(d.get(), Qt::Key_S);
   EXPECT_TRUE(asked().isEmpty());
   EXPECT_EQ(count("SELECT count(*) FROM attachment_lst"), 1);
+}
+
+// The shown row changed or deleted by another workstation meanwhile: the
+// save or the delete finds nothing, says so, keeps what was typed and shows
+// the rows as they are stored now.
+TEST_P(Dialog, ARowChangedElsewhereIsNeitherOverwrittenNorLostInSilence) {
+  const QString gone = u8("该记录已被他人修改或删除，请重新读取。");
+  struct Case {
+    const char *what;
+    const char *elsewhere;  // what the other workstation ran
+    bool save;              // else delete
+    QStringList stored;     // afterwards
+  };
+  const QList<Case> cases = {
+      {"changed, then saved", "UPDATE attachment_lst SET attach_name = 'Disc 2'", true,
+       {u8("G250/1|Disc 2|111|1|01001|5|~|B1|B02")}},
+      {"deleted, then saved", "DELETE FROM attachment_lst", true, {}},
+      {"changed, then deleted", "UPDATE attachment_lst SET location = '01002'", false,
+       {u8("G250/1|Disc|111|1|01002|5|~|B1|B02")}},
+      {"deleted, then deleted", "DELETE FROM attachment_lst", false, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sql("DELETE FROM attachment_lst");
+    attachment(cn, "G250/1", "Disc", "111", "1", "01001", "5", "B1");
+    auto d = open(cn);
+    ASSERT_FALSE(d->insertMode());
+    retype(d->txtAttachment[2], "4");
+    sql(QString::fromLatin1(c.elsewhere));
+    ScriptedPrompter::instance().clear();
+    if (c.save) {
+      alt(d.get(), Qt::Key_S);
+    } else {
+      answer({orvelt::AnswerOk});
+      alt(d.get(), Qt::Key_D);
+    }
+    EXPECT_EQ(asked().last(), gone);
+    EXPECT_EQ(rows(), c.stored);
+    EXPECT_FALSE(LIB_DB_Connection()->inTransaction());
+    EXPECT_EQ(d->txtAttachment[2]->text(), "4");
+    EXPECT_EQ(d->txtAttachment[0]->text(), "Disc");
+    // The grid shows what is stored.
+    EXPECT_EQ(d->spdAttachment->rows(), int(c.stored.size()) + 1);
+    if (!c.stored.isEmpty()) {
+      EXPECT_EQ(d->spdAttachment->textMatrix(1, 2), c.stored[0].section('|', 1, 1));
+    }
+  }
+}
+
+// A stored name longer than what may be typed is shown and written back
+// whole; typing stops at 50 characters.
+TEST_P(Dialog, ALongStoredNameIsShownAndSavedWhole) {
+  const QByteArray longName = QByteArray(30, 'L') + QByteArray(40, 'n');
+  attachment(cn, "G250/1", longName.constData(), "111", "1", "01001", "5", "B1");
+  auto d = open(cn);
+  EXPECT_EQ(d->txtAttachment[0]->text(), longName);
+  d->txtAttachment[0]->setFocus();
+  d->txtAttachment[0]->end(false);
+  QTest::keyClick(d->txtAttachment[0], Qt::Key_X);
+  EXPECT_EQ(d->txtAttachment[0]->text(), longName);
+  retype(d->txtAttachment[3], u8("改说明"));
+  alt(d.get(), Qt::Key_S);
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'/').toStdString();
+  EXPECT_EQ(rows(), QStringList{"G250/1|" + longName + u8("|111|1|01001|5|改说明|B1|A01")});
+  // A new name: the 51st typed character is refused, backspace still works.
+  d->cmdNew_Click();
+  retype(d->txtAttachment[0], QString(55, u'a'));
+  EXPECT_EQ(d->txtAttachment[0]->text(), QString(50, u'a'));
+  QTest::keyClick(d->txtAttachment[0], Qt::Key_Backspace);
+  QTest::keyClick(d->txtAttachment[0], Qt::Key_B);
+  EXPECT_EQ(d->txtAttachment[0]->text(), QString(49, u'a') + "b");
 }
 
 TEST_P(Dialog, PrintHandsTheRowsWithTheRecordNumberFirst) {

@@ -12,6 +12,7 @@
 
 #include "attachments/frmattachmentlist.h"
 #include "attachments/open.h"
+#include "common/dbunicode.h"
 #include "support/ui/areamainwindow.h"
 #include "workspace/frmworkspacesel.h"
 
@@ -130,6 +131,45 @@ TEST_P(List, TheQueryNarrowsByBatchLocationAndNameOrIsbn) {
   EXPECT_EQ(batchItems(w.get()), (QStringList{"B1", "B2"}));
   EXPECT_EQ(w->headerImage(), "UnAll");
   EXPECT_EQ(w->txtMoveBatch->text(), "");
+}
+
+// On a Unicode-storage database titles and authors are read as the query's
+// summary columns are: exactly as stored, blanks and characters outside
+// the basic plane included; the name a user typed reaches the query as it
+// stands, whatever key word it spells.
+TEST_P(List, TitlesAndAuthorsComeAsTheUnicodeStorageHoldsThem) {
+  ASSERT_TRUE(g_blnUnicodeDb);
+  const QString title = u8("甲书 \U00020000续 ");
+  const QString author = u8(" 张三 ");
+  sql("UPDATE marc SET m_title = " + strUnistrLiteral(title) +
+      ", m_author = " + strUnistrLiteral(author) + " WHERE marc_rec_no = '" + a + "'");
+  const QByteArray n = varGetSysValue(9).toString().toUtf8();
+  attachment(a, "A/1", "from the sea", "from-select-1", "1", "01001", "5", "B2", "A01",
+             n.constData());
+  auto w = open();
+  w->optTimeLimit[0]->click();
+  struct Case {
+    int type;  // 0 name, 1 ISBN
+    const char *typed;
+    QStringList names;
+  };
+  for (const Case &c : {Case{0, "from", {"from the sea"}}, Case{1, "from-select-1", {"from the sea"}},
+                        Case{1, "FROM-SELECT-1", {}}}) {
+    SCOPED_TRACE(c.typed);
+    ScriptedPrompter::instance().clear();
+    query(w.get(), c.type, c.typed);
+    EXPECT_EQ(names(w.get()), c.names);
+  }
+  ScriptedPrompter::instance().clear();
+  query(w.get(), 0, "");
+  int seen = 0;
+  for (int r = 1; r < w->spdAttachmentList->rows(); ++r) {
+    if (w->spdAttachmentList->textMatrix(r, 11) != a) continue;
+    ++seen;
+    EXPECT_EQ(w->spdAttachmentList->textMatrix(r, 1), title);
+    EXPECT_EQ(w->spdAttachmentList->textMatrix(r, 2), author);
+  }
+  EXPECT_EQ(seen, 3);
 }
 
 TEST_P(List, PrintCountsTheRowsAndAddsUpTheCopies) {

@@ -1,19 +1,24 @@
 // Cover pictures on SQLite and PostgreSQL: the key of an ISBN, pictures
 // stored and shown byte for byte, the kind by the first bytes, an upload
-// that replaces or, failing, keeps the old picture, and the dialog's fit.
+// that replaces or, failing, keeps the old picture (a damaged or oversized
+// one never replaces it) and the dialog's fit inside the screen. The record
+// window's command that opens it is driven in tests/day.
 
 #include "attachmenttest.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 
 #include "attachments/coverstore.h"
 #include "attachments/frmcover.h"
 #include "attachments/open.h"
 #include "common/ui/filedialog.h"
+#include "support/handzip.h"
 
 using namespace attest;
 namespace at = orvelt::attachments;
@@ -207,16 +212,113 @@ TEST_P(Cover, UploadReplacesDeleteEmptiesAndAFailedUploadKeepsTheOldPicture) {
   EXPECT_EQ(count("SELECT count(*) FROM cover_img"), 0);
 }
 
-// The record window's hook opens the dialog modal.
-TEST_P(Cover, TheRecordWindowsHookOpensItModal) {
-  bool seen = false;
-  orvelt::test::whenModalShown<frmCover>([&](frmCover *d) {
-    seen = true;
-    EXPECT_EQ(items(d->cboISBN), QStringList{"7301"});
-    d->close();
-  });
-  orvelt::attachments::showCover(nullptr, "7301|");
-  EXPECT_TRUE(seen);
+// A picture cut short, or larger than a cover can be, is refused before
+// the stored one is touched; the dialog goes on showing what is stored.
+TEST_P(Cover, ADamagedOrOversizedPictureNeverReplacesAGoodOne) {
+  const QByteArray good = picture(20, 40, "BMP");
+  // A JPEG with a scan long enough to be cut inside.
+  QImage stripes(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) stripes.setPixel(x, y, qRgb(x * 4, (x ^ y) * 4, y * 4));
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stripes.save(&buffer, "JPG"));
+  }
+  const qsizetype scan = jpeg.indexOf("\xff\xda");
+  ASSERT_GT(scan, 0);
+  ASSERT_GT(jpeg.size() - scan, 200);
+  const QByteArray png = picture(30, 30, "PNG");
+  const QByteArray bmp = picture(30, 30, "BMP");
+  // A PNG whose header says it is 1 by 800000 pixels, checksum and all.
+  QByteArray tall = picture(1, 1, "PNG");
+  tall.replace(20, 4, QByteArray::fromHex("000c3500"));
+  const quint32 crc = orvelt::test::crc32Of(tall.mid(12, 17));
+  tall.replace(29, 4, QByteArray::fromHex(QByteArray::number(crc, 16).rightJustified(8, '0')));
+  const QString notAPicture = u8("所选文件不是可以显示的图片。");
+  const QString tooLarge = u8("所选图片过大：封面图片的文件不能超过50MB，长和宽都不能超过20000像素。");
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+    at::UploadResult result;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"JPEG cut before its scan", jpeg.left(scan), at::UploadResult::NotAPicture, notAPicture},
+      {"JPEG cut after its header", jpeg.left(scan + 16), at::UploadResult::NotAPicture, notAPicture},
+      {"JPEG cut in its scan", jpeg.left(jpeg.size() - 40), at::UploadResult::NotAPicture,
+       notAPicture},
+      {"GIF without its end", gif().chopped(1), at::UploadResult::NotAPicture, notAPicture},
+      {"PNG cut", png.left(png.size() - 20), at::UploadResult::NotAPicture, notAPicture},
+      {"BMP cut", bmp.left(bmp.size() - 50), at::UploadResult::NotAPicture, notAPicture},
+      {"800000 pixels tall", tall, at::UploadResult::TooLarge, tooLarge},
+  };
+  ASSERT_EQ(at::uploadCoverBytes("7301", good, nullptr), at::UploadResult::Stored);
+  auto d = open("7301|");
+  ASSERT_EQ(d->picture().size(), QSize(20, 40));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QString error;
+    EXPECT_EQ(at::uploadCoverBytes("7301", c.bytes, &error), c.result);
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(stored("7301"), good);
+    ScriptedPrompter::instance().clear();
+    chooseFile(file("bad.jpg", c.bytes));
+    d->cmdOpen->click();
+    EXPECT_EQ(shownTexts(), QStringList{c.message});
+    EXPECT_EQ(stored("7301"), good);
+    EXPECT_EQ(d->picture().size(), QSize(20, 40));
+    EXPECT_EQ(d->windowTitle(), u8("封面图片"));
+  }
+  // A file over 50 MB is refused without being read (a sparse file here).
+  ScriptedPrompter::instance().clear();
+  QFile big(dir.filePath("big.jpg"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write(jpeg.left(64));
+  ASSERT_TRUE(big.resize(at::kMaxCoverBytes + 1));
+  big.close();
+  QString error;
+  EXPECT_EQ(at::uploadCoverFile("7301", big.fileName(), &error), at::UploadResult::TooLarge);
+  EXPECT_EQ(error, tooLarge);
+  chooseFile(big.fileName());
+  d->cmdOpen->click();
+  EXPECT_EQ(shownTexts(), QStringList{tooLarge});
+  EXPECT_EQ(stored("7301"), good);
+  // A good one replaces it and is what the dialog shows.
+  ScriptedPrompter::instance().clear();
+  chooseFile(file("ok.jpg", jpeg));
+  d->cmdOpen->click();
+  EXPECT_TRUE(shownTexts().isEmpty());
+  EXPECT_EQ(stored("7301"), jpeg);
+  EXPECT_EQ(d->picture().size(), QSize(64, 64));
+  EXPECT_EQ(d->windowTitle(), u8("封面图片已上传"));
+}
+
+// A tall picture keeps its proportions inside the screen's room; the
+// dialog never grows past the screen.
+TEST_P(Cover, ATallPictureIsFittedToTheScreen) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{100, 2000}, Case{1, 2000}, Case{2000, 1}, Case{50, 100}}) {
+    SCOPED_TRACE(QString("%1x%2").arg(c.w).arg(c.h).toStdString());
+    ASSERT_EQ(at::uploadCoverBytes("7301", picture(c.w, c.h, "BMP"), nullptr),
+              at::UploadResult::Stored);
+    auto d = open("7301|");
+    ASSERT_EQ(d->picture().size(), QSize(c.w, c.h));
+    EXPECT_TRUE(room.contains(d->frameGeometry())) << d->frameGeometry().height();
+    EXPECT_EQ(d->formHeightTwips(), d->coverHeightTwips() + 1650);
+    EXPECT_LE(d->coverWidthTwips(), 3000);
+    EXPECT_GE(d->coverHeightTwips(), 15);
+    EXPECT_EQ(d->imgCover->width(), orvelt::ui::twipsToPixels(d->coverWidthTwips()));
+    // The proportions kept, to a pixel.
+    if (d->coverWidthTwips() > 15 && d->coverHeightTwips() > 15) {
+      EXPECT_NEAR(double(d->coverHeightTwips()) / d->coverWidthTwips(), double(c.h) / c.w,
+                  15.0 * c.h / c.w / d->coverWidthTwips() + 0.01);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Cover, testing::Values(Backend::SQLite, Backend::PostgreSQL),

@@ -264,6 +264,21 @@ TEST_P(BatchWindows, MissingNumbersSearchAndSave) {
   EXPECT_EQ(shown(), QStringList{u8("起止的财产号不等长!")});
   EXPECT_EQ(w.spdPropNo->rows(), 3);
 
+  // A range that lacks more than can be listed says so and lists none.
+  ScriptedPrompter::instance().clear();
+  w.txtPre->clear();
+  w.txtBegin->setText("000000000000000001");
+  w.txtEnd->setText("999999999999999999");
+  EXPECT_EQ(w.cmdSearch_Click(), 1);
+  EXPECT_EQ(shown(), QStringList{u8("该范围缺号999999999999999999个，超过100000个，请缩小财产号范围后再查询!")});
+  EXPECT_EQ(w.spdPropNo->rows(), 1);
+  EXPECT_EQ(w.spdPropNo->textMatrix(0, 0), "0");
+  EXPECT_TRUE(w.isEnabled());
+  w.txtPre->setText("pa");
+  w.txtBegin->setText("0001");
+  w.txtEnd->setText("0010");
+  ASSERT_EQ(w.cmdSearch_Click(), 0);
+
   QTemporaryDir dir;
   QString answer;
   orvelt::ui::FileDialogRequest asked;

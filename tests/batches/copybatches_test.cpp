@@ -327,6 +327,56 @@ TEST_P(CopyBatches, MissingNumbersOfARange) {
   }
 }
 
+// The missing numbers come from the gaps between the stored ones: a range
+// of millions is answered at once, refused when it lacks more than can be
+// listed, and the walk can be stopped.
+TEST_P(CopyBatches, AWideRangeIsRefusedByItsCountAndTheWalkCanBeStopped) {
+  record("M", "4");
+  copy("00000002", "M", "B", "NULL");
+  copy("0000000A", "M", "B", "NULL");  // no serial: plays no part
+  copy("00100002", "M", "B", "NULL");
+  const struct {
+    const char *begin, *end;
+    MissingSearch outcome;
+    qint64 count;
+  } cases[] = {
+      {"00000001", "99999999", MissingSearch::TooMany, 99999999 - 2},
+      {"000000000000000001", "999999999999999999", MissingSearch::TooMany, 999999999999999999},
+      {"00000001", "00100002", MissingSearch::Listed, kMaxMissingNumbers},
+      {"00000001", "00100003", MissingSearch::TooMany, kMaxMissingNumbers + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.end);
+    MissingRange r{"", QString::fromLatin1(c.begin), QString::fromLatin1(c.end)};
+    ASSERT_EQ(strCheckMissingRange(r), "");
+    QVector<MissingNumber> found;
+    qint64 count = -1;
+    EXPECT_EQ(findMissingNumbers(r, found, {}, &count), c.outcome);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(found.size(), c.outcome == MissingSearch::Listed ? c.count : 0);
+    if (c.outcome == MissingSearch::Listed) {
+      EXPECT_EQ(found.first().number, "00000001");
+      EXPECT_EQ(found[1].number, "00000003");
+      EXPECT_EQ(found.last().number, "00100001");
+    }
+  }
+  MissingRange r{"", "00000001", "00100002"};
+  ASSERT_EQ(strCheckMissingRange(r), "");
+  QVector<MissingNumber> found;
+  qint64 steps = 0, last = 0, total = 0;
+  MissingSearchCallbacks cb;
+  cb.step = [&](qint64 done, qint64 all) {
+    EXPECT_GT(done, last);
+    last = done;
+    total = all;
+    return ++steps < 3;
+  };
+  EXPECT_EQ(findMissingNumbers(r, found, cb), MissingSearch::Cancelled);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(total, 100002);
+  EXPECT_TRUE(found.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CopyBatches,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);

@@ -2,10 +2,14 @@
 // the same select results and the same error records.
 
 #include "common/db.h"
+#include "common/dblike.h"
+#include "common/dbstatement.h"
 #include "common/dbunicode.h"
 #include "common/serverdate.h"
 #include "platform/dbconnection.h"
 #include "support/testdb.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,86 @@ TEST_P(DbLayer, ASelectOfTheFirstRowsStopsThereAndKeepsTheOrder) {
   typSelectResult r;
   EXPECT_EQ(LIB_DB_SelectAtMost("SELECT v FROM no_such_table", r, 5), -1);
   EXPECT_EQ(g_intErrKind, ErrSelect);
+}
+
+// A "%1" or "%2" inside the statement's own literals is searched for, never
+// taken for a place of the limit.
+TEST_P(DbLayer, ASelectOfTheFirstRowsKeepsPercentNumbersOfItsLiterals) {
+  exec("CREATE TABLE n (v VARCHAR(20))");
+  for (const char *v : {"AB%2X", "AB30001X", "AB%1X", "AB5X"})
+    exec(QStringLiteral("INSERT INTO n VALUES ('%1')").arg(v));
+  for (const char *typed : {"AB%2", "AB%1"}) {
+    SCOPED_TRACE(typed);
+    const QString sql = "SELECT v FROM n WHERE v = " + strSqlQuote(QString(typed) + "X");
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_SelectAtMost(sql, r, 30001), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(r.lngRecordCount, 1);
+    EXPECT_EQ(r.text(0, 0), QString(typed) + "X");
+  }
+}
+
+// What a pattern finds, on both backends alike: a backslash is itself,
+// "%" and "_" are wildcards where kept and themselves where literal, an
+// apostrophe is quoted; through a text statement and a bound one.
+TEST_P(DbLayer, LikePatternsFindWhatWasTyped) {
+  exec("CREATE TABLE k (v VARCHAR(20))");
+  const QStringList stored{"AB\\",  "AB\\1", "AB1",  "AB\\\\", "AB\\\\X", "AB%",  "AB%X",
+                           "ABZ",   "AB_",   "AB_X", "AB'",   "AB'S",    "%1X",  "A",
+                           "XAB\\", "AB%1",  "AB%2"};
+  for (const QString &v : stored) exec("INSERT INTO k VALUES (" + strSqlQuote(v) + ")");
+  struct Case {
+    const char *typed;
+    LikeWildcards wildcards;
+    QStringList hits;
+  };
+  const Case cases[] = {
+      {"AB\\", LikeWildcards::Kept, {"AB\\", "AB\\1", "AB\\\\", "AB\\\\X"}},
+      {"AB\\1", LikeWildcards::Kept, {"AB\\1"}},
+      {"AB\\\\", LikeWildcards::Kept, {"AB\\\\", "AB\\\\X"}},
+      {"AB%", LikeWildcards::Kept, stored.filter(QRegularExpression("^AB"))},
+      {"AB%", LikeWildcards::Literal, {"AB%", "AB%X", "AB%1", "AB%2"}},
+      {"AB_", LikeWildcards::Literal, {"AB_", "AB_X"}},
+      {"AB'", LikeWildcards::Kept, {"AB'", "AB'S"}},
+      {"%1", LikeWildcards::Literal, {"%1X"}},
+      {"AB%1", LikeWildcards::Literal, {"AB%1"}},
+  };
+  for (const Case &c : cases) {
+    for (bool bound : {false, true}) {
+      SCOPED_TRACE(std::string(c.typed) + (bound ? " bound" : " text") +
+                   (c.wildcards == LikeWildcards::Kept ? " kept" : " literal"));
+      const LikePattern p = likePattern(c.typed, c.wildcards);
+      typSelectResult r;
+      if (bound) {
+        DbStatement st = DbStatement::sql(u"SELECT v FROM k WHERE v LIKE ");
+        ASSERT_EQ(LIB_DB_Select(st.like(p), r), 0) << g_strErrText.toStdString();
+      } else {
+        ASSERT_EQ(LIB_DB_Select("SELECT v FROM k WHERE v LIKE " + strSqlLike(p), r), 0)
+            << g_strErrText.toStdString();
+      }
+      QStringList got;
+      for (int i = 0; i < r.lngRecordCount; ++i) got << r.text(0, i);
+      got.sort();
+      QStringList want = c.hits;
+      want.sort();
+      EXPECT_EQ(got, want);
+    }
+  }
+  // A pattern that needs no escape is written as it stands.
+  EXPECT_EQ(strSqlLike(likePattern("AB%", LikeWildcards::Kept)), "'AB%%'");
+}
+
+// A NUL in a statement's text is refused before it runs: SQLite would read
+// the text only up to it.
+TEST_P(DbLayer, ATextStatementWithANulIsRefused) {
+  exec("CREATE TABLE z (v VARCHAR(20))");
+  const QString nul = QStringLiteral("SELECT v FROM z WHERE v = 'a") + QChar(0) + "b'";
+  typSelectResult r;
+  EXPECT_EQ(LIB_DB_Select(nul, r), -1);
+  EXPECT_EQ(LIB_ORA_GetErrorNo(), 29275);
+  EXPECT_TRUE(g_strErrText.contains(QString::fromUtf8("空字符（NUL）"))) << g_strErrText.toStdString();
+  EXPECT_EQ(LIB_DB_Execute(QStringLiteral("INSERT INTO z VALUES ('a") + QChar(0) + "b')"), -1);
+  EXPECT_EQ(LIB_ORA_GetErrorNo(), 29275);
+  EXPECT_EQ(select("SELECT v FROM z").lngRecordCount, 0);
 }
 
 TEST_P(DbLayer, FailedCommitIsAFailureAndUndoesTheTransaction) {

@@ -33,6 +33,11 @@ TEST(DbUnicode, SelectListRewrite) {
   EXPECT_EQ(s,
             "SELECT  DISTINCT INDI_ACCT.MARC_REC_NO, dump(MARC.M_TITLE,16)  FROM  indi_acct, marc "
             "WHERE x");
+  // The conditions, with the values a user typed, stay as they came.
+  s = "select m_title from marc where m_title like 'from select%' and x = 'distinct'";
+  LIB_DB_SelectDumpCols(s, r);
+  EXPECT_EQ(s, "SELECT  dump(M_TITLE,16)  FROM  marc where m_title like 'from select%' and x = "
+               "'distinct'");
   s = "SELECT COUNT(DISTINCT indi_acct.marc_rec_no),COUNT(prop_no) FROM t";
   LIB_DB_SelectDumpCols(s, r);
   EXPECT_EQ(s, "SELECT COUNT(DISTINCT INDI_ACCT.MARC_REC_NO),COUNT(PROP_NO) FROM  t");

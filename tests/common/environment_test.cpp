@@ -6,10 +6,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/profile.h"
 #include "common/session.h"
 #include "platform/gbk.h"
+#include "platform/secretstore.h"
 #include "support/testenv.h"
 #include "tables.h"
 
@@ -104,6 +108,58 @@ TEST_F(EnvironmentTest, ReadsTheServerSectionWithAScrambledPassword) {
   EXPECT_EQ(g_strDbUser, "cataloguer");
   EXPECT_EQ(g_strDbPassword, "s3cr=t;");
   for (const QString &line : logLines()) EXPECT_FALSE(line.contains("s3cr=t;"));
+}
+
+// The scrambled form's key lies in the home beside it: once read, the
+// password is kept protected with the user's own key, and nothing in the
+// home turns back into it.
+TEST_F(EnvironmentTest, AnOldScrambledPasswordIsKeptProtectedOnceRead) {
+  const ScramblerKey key = *scramblerKey();
+  const QString password = QStringLiteral("s3cr=t;/x");
+  const QByteArray scrambled = scrambleText(password, key).toLatin1();
+  writeIni("; the library's server\r\n[LIB-DATA]\r\nLIB_SERVER=S\r\n[S]\r\nDSN=d\r\nUID=u\r\n"
+           "PWD=" + scrambled + "\r\nREMARK=kept\r\n");
+  ASSERT_EQ(intReadEnvironment(), 0);
+  EXPECT_EQ(g_strDbPassword, password);
+  QFile f(home.file("orvelt.ini"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray now = f.readAll();
+  f.close();
+  EXPECT_FALSE(now.contains(scrambled));
+  const QString pwd = getProfileString(home.file("orvelt.ini"), "S", "PWD", {}, 256);
+  EXPECT_TRUE(pwd.startsWith(kSecretPrefix)) << pwd.toStdString();
+  EXPECT_NE(unscrambleText(pwd, key), password);
+  // Every other line as it was.
+  EXPECT_TRUE(now.startsWith("; the library's server\r\n[LIB-DATA]\r\nLIB_SERVER=S\r\n[S]\r\n"
+                             "DSN=d\r\nUID=u\r\nPWD=ORVSEC1:"));
+  EXPECT_TRUE(now.endsWith("\r\nREMARK=kept\r\n"));
+  // Read again, from the protected form; the log never held the password.
+  g_strDbPassword.clear();
+  ASSERT_EQ(intReadEnvironment(), 0);
+  EXPECT_EQ(g_strDbPassword, password);
+  for (const QString &line : logLines()) {
+    EXPECT_FALSE(line.contains(password)) << line.toStdString();
+    EXPECT_FALSE(line.contains(pwd)) << line.toStdString();
+  }
+}
+
+// A protected value this user cannot open (another user's key, a damaged
+// value) is no empty password: the start stops and says why.
+TEST_F(EnvironmentTest, AProtectedPasswordThatDoesNotOpenStopsTheStart) {
+  const QString value = protectSecret(QStringLiteral("abc"));
+  ASSERT_TRUE(value.startsWith(kSecretPrefix));
+  QString damaged = value;
+  const qsizetype at = qsizetype(strlen(kSecretPrefix)) + 4;  // in the nonce
+  damaged[at] = damaged[at] == u'A' ? u'B' : u'A';
+  for (const QString &pwd : {damaged, QString(kSecretHexPrefix) + "00ff"}) {
+    SCOPED_TRACE(pwd.toStdString());
+    writeIni("[LIB-DATA]\r\nLIB_SERVER=S\r\n[S]\r\nDSN=d\r\nPWD=" + pwd.toLatin1() + "\r\n");
+    EXPECT_EQ(intReadEnvironment(), -1);
+    EXPECT_EQ(g_strDbPassword, "");
+    EXPECT_TRUE(strEnvironmentTrouble().contains("PWD")) << strEnvironmentTrouble().toStdString();
+    // Left as it was, for the user whose key opens it.
+    EXPECT_EQ(getProfileString(home.file("orvelt.ini"), "S", "PWD", {}, 256), pwd);
+  }
 }
 
 TEST_F(EnvironmentTest, ShippedHomeNamesItsEmbeddedDatabase) {

@@ -3,6 +3,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "support/scriptedprompter.h"
+#include "support/testdb.h"
 #include "tables.h"
 
 using orvelt::test::ScriptedPrompter;
@@ -101,6 +102,32 @@ TEST_F(MessagesTest, BeforeTheTableIsLoadedCodesShowAsText) {
   intShowMsg("ECM504x");
   EXPECT_EQ(last().text, "CM504x");
   EXPECT_EQ(last().icon, PromptIcon::Error);
+}
+
+// A write that found its row gone says so, from the message table of the
+// database or, without one, in its own words; a write that found it says
+// nothing.
+TEST_F(MessagesTest, AWriteThatFoundNoRowSaysAnotherWorkstationHadIt) {
+  const QString text = QString::fromUtf8("该记录已被他人修改或删除，请重新读取。");
+  EXPECT_TRUE(blnRowsTouched(1));
+  EXPECT_TRUE(blnRowsTouched(3));
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
+  EXPECT_FALSE(blnRowsTouched(0));
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+  EXPECT_EQ(last().text, text);
+  EXPECT_EQ(last().icon, PromptIcon::Error);
+  for (const test::Backend b : {test::Backend::SQLite, test::Backend::PostgreSQL}) {
+    SCOPED_TRACE(int(b));
+    test::TestDatabase db(b);
+    ASSERT_TRUE(db.ok());
+    ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+    ASSERT_EQ(strGetMsgText(QString::fromLatin1(kMsgRowChangedElsewhere)), text);
+    ScriptedPrompter::instance().clear();
+    EXPECT_FALSE(blnRowsTouched(0));
+    ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+    EXPECT_EQ(last().text, text);
+    EXPECT_EQ(last().type, u'E');
+  }
 }
 
 }  // namespace

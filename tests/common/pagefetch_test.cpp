@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "common/pagefetch.h"
 #include "support/httpfixture.h"
 
@@ -25,6 +28,10 @@ const char *failureName(FetchFailure f) {
       return "Incomplete";
     case FetchFailure::TooLarge:
       return "TooLarge";
+    case FetchFailure::TooManyRedirects:
+      return "TooManyRedirects";
+    case FetchFailure::RedirectRefused:
+      return "RedirectRefused";
   }
   return "?";
 }
@@ -58,6 +65,13 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
   server->on("GET", "/error500", Reply::text(page, 500, "text/html; charset=utf-8"));
   server->on("GET", "/error404", Reply::text("gone", 404));
   server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
+  // A body cut by a reset a moment after its bytes went.
+  server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
+  // Redirects: followed within bounds, refused to other schemes.
+  server->on("GET", "/moved", Reply::redirect("/whole"));
+  server->on("GET", "/loop", Reply::redirect("/loop"));
+  server->on("GET", "/to-file", Reply::redirect("file:///etc/passwd"));
+  server->on("GET", "/to-ftp", Reply::redirect("ftp://127.0.0.1/x", 301));
   server->on("GET", "/big", Reply::oversized(5000));
   server->on("GET", "/big-unannounced", Reply::oversized(5000, false));
   server->on("GET", "/fits", Reply::oversized(4096));
@@ -82,6 +96,11 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
       {"/error404", FetchFailure::HttpError, 404, "gone"},
       {"/unscripted", FetchFailure::HttpError, 404, ""},
       {"/truncated", FetchFailure::Incomplete, 200, ""},
+      {"/reset", FetchFailure::Incomplete, 200, ""},
+      {"/moved", FetchFailure::None, 200, "abc"},
+      {"/loop", FetchFailure::TooManyRedirects, 302, ""},
+      {"/to-file", FetchFailure::RedirectRefused, 302, ""},
+      {"/to-ftp", FetchFailure::RedirectRefused, 301, ""},
       {"/big", FetchFailure::TooLarge, 200, ""},
       {"/big-unannounced", FetchFailure::TooLarge, 200, ""},
       {"/fits", FetchFailure::None, 200, QByteArray(4096, 'x')},
@@ -102,6 +121,11 @@ TEST_F(Fetch, EachReplyEndsWithItsOwnKindOfFailure) {
     EXPECT_EQ(r.ok, r.error.isEmpty()) << r.error.toStdString();
     EXPECT_EQ(r.ok, strFetchFailureText(r).isEmpty());
   }
+  // Each failure says what happened in its own words.
+  EXPECT_EQ(strFetchFailureText(get("/reset")), QString::fromUtf8("返回数据不完整"));
+  EXPECT_EQ(strFetchFailureText(get("/loop")), QString::fromUtf8("重定向次数过多"));
+  EXPECT_EQ(strFetchFailureText(get("/to-file")),
+            QString::fromUtf8("服务器重定向到不能访问的地址：file:///etc/passwd"));
   // The error page is also decoded, for a caller that shows it.
   EXPECT_EQ(get("/error500").text, QString::fromUtf8("<html>服务器内部错误</html>"));
 }
@@ -179,6 +203,38 @@ TEST_F(Fetch, TheBoundsHaveDefaultsAndEachCallMaySetItsOwn) {
   setFetchTimeoutMs(old);
   EXPECT_EQ(late.failure, FetchFailure::TimedOut);
   EXPECT_TRUE(get("/late", 5000).ok);
+}
+
+// A download read as it arrives: a cut reply ends in onError, never in
+// onFinished with part of the file.
+TEST_F(Fetch, AStreamedReplyCutShortIsAFailure) {
+  server->on("GET", "/whole", Reply::text(QByteArray(1000, 'w')));
+  server->on("GET", "/truncated", Reply::truncated(QByteArray(1000, 'a'), 400));
+  server->on("GET", "/reset", Reply::reset(QByteArray(1000, 'a'), 400));
+  for (const char *path : {"/whole", "/truncated", "/reset"}) {
+    SCOPED_TRACE(path);
+    StreamingGet get;
+    QByteArray body;
+    QString error;
+    bool finished = false;
+    get.onBytes = [&] { body += get.read(1 << 20); };
+    get.onError = [&](const QString &why) { error = why; };
+    get.onFinished = [&] {
+      body += get.read(1 << 20);
+      finished = true;
+    };
+    ASSERT_TRUE(get.start(server->url(QString::fromLatin1(path)), 10));
+    QElapsedTimer t;
+    t.start();
+    while (get.running() && t.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool whole = QByteArray(path) == "/whole";
+    EXPECT_EQ(finished, whole) << error.toStdString();
+    EXPECT_EQ(error.isEmpty(), whole);
+    if (whole) {
+      EXPECT_EQ(body, QByteArray(1000, 'w'));
+    }
+  }
 }
 
 }  // namespace

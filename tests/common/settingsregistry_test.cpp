@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "common/settingsregistry.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"
+#include "support/testenv.h"
 
 using namespace orvelt;
 
@@ -125,6 +128,48 @@ TEST(SettingsRegistry, PlainOrDamagedSecretValues) {
   EXPECT_NE(a, b);
   EXPECT_EQ(unprotectSecret(a), "x");
   EXPECT_EQ(unprotectSecret(b), "x");
+}
+
+// With a key file that is there but damaged, a secret is not written (in
+// the clear or empty): the stored value stays, and restoring the key file
+// gives it back. Other keys are written as ever.
+TEST(SettingsRegistry, ASecretThatCannotBeProtectedIsNotWrittenAndTheStoredOneStays) {
+  QTemporaryDir own;
+  auto point = [](const QString &dir) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  };
+  point(own.path());
+  ASSERT_TRUE(saveSettingValue("ProxyUserPwd", "old-pw"));
+  ASSERT_TRUE(saveSettingValue("BM_Z3950_Upload0", "z.example:210/db/u/old-pw/001"));
+  const QString stored = orvelt::getSetting(settingsSection(), "ProxyUserPwd");
+  const QString storedTarget = orvelt::getSetting(settingsSection(), "BM_Z3950_Upload0");
+  QFile keyFile(secretKeyPath());
+  ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+  const QByteArray key = keyFile.readAll();
+  keyFile.close();
+  ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  keyFile.write("damaged");
+  keyFile.close();
+
+  EXPECT_FALSE(saveSettingValue("ProxyUserPwd", "new-pw"));
+  const QVariant programValue = settings().value("BM_Z3950_Upload0");
+  EXPECT_FALSE(settings().setAndSave("BM_Z3950_Upload0", "z.example:210/db/u/new-pw/001"));
+  settings().set("BM_Z3950_Upload0", programValue);
+  EXPECT_TRUE(saveSettingValue("MarcCheck", 0));
+  EXPECT_EQ(orvelt::getSetting(settingsSection(), "ProxyUserPwd"), stored);
+  EXPECT_EQ(orvelt::getSetting(settingsSection(), "BM_Z3950_Upload0"), storedTarget);
+  EXPECT_EQ(orvelt::getSetting(settingsSection(), "MarcCheck"), "0");
+  EXPECT_FALSE(storeBytes().contains("new-pw"));
+
+  ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  keyFile.write(key);
+  keyFile.close();
+  SettingValues v;
+  EXPECT_TRUE(v.load().isEmpty());
+  EXPECT_EQ(v.text("ProxyUserPwd"), "old-pw");
+  EXPECT_EQ(v.text("BM_Z3950_Upload0"), "z.example:210/db/u/old-pw/001");
+  point(orvelt::test::settingsFolder());
 }
 
 // Every key of the table read one at a time from the store: absent it gives

@@ -938,7 +938,9 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
             text += wd.text;
             ++found;
           }
-        if (l == 0) EXPECT_GT(found, 0) << "page " << page + 1 << " line 1 of " << label.intEntry;
+        if (l == 0) {
+          EXPECT_GT(found, 0) << "page " << page + 1 << " line 1 of " << label.intEntry;
+        }
         EXPECT_EQ(noDigits(text), noDigits(call.arrLines[l]))
             << "page " << page + 1 << " line " << l + 1 << " of " << label.intEntry;
       }
@@ -998,7 +1000,11 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   ASSERT_EQ(ws->spdMarcLine->rows() - 1, kPrefixHits + 1);
   shot("copy-day-6-work-space");
   const QStringList replaced = replacePublisher(ws);
-  EXPECT_EQ(replaced.value(replaced.size() - 1), u8("MARC子字段内容替换完成。"))
+  // The run closes saying how many records it changed.
+  EXPECT_TRUE(replaced.value(replaced.size() - 1)
+                  .startsWith(u8("MARC子字段内容替换已完成，共 %1 条记录：").arg(kPrefixHits + 1)))
+      << replaced.join(u'|').toStdString();
+  EXPECT_TRUE(replaced.value(replaced.size() - 1).endsWith(u8("未能修改 0 条。")))
       << replaced.join(u'|').toStdString();
   const QStringList members = column("SELECT marc_rec_no FROM workspace_detl WHERE cata_no = " +
                                      strSqlQuote(space) + " ORDER BY marc_rec_no");

@@ -7,10 +7,14 @@
 
 #include "search/frmfindsamebox.h"
 
+#include <QBuffer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "attachments/coverstore.h"
+#include "attachments/frmcover.h"
+#include "common/dbtransaction.h"
 #include "common/ui/currentwindow.h"
 #include "extensions/frmcommonview.h"
 #include "platform/ui/ogrid.h"
@@ -379,6 +383,52 @@ TEST_P(CataloguersDay, TheAboutWindowShowsTheLicenceModallyAndStays) {
   EXPECT_EQ(shown, u8("Orvelt 最终用户许可协议|"));
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->isVisible());
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
+// The record window's cover command opens the cover dialog modal over it,
+// through the hook the program installs, on the ISBNs of the record shown
+// and with the stored picture.
+TEST_P(CataloguersDay, TheRecordWindowsCoverCommandOpensTheCoverDialogModally) {
+  ModalWatch modals;
+  ASSERT_TRUE(startAndLogIn());
+  const QString title = u8("封面之书");
+  {
+    QVector<FieldText> fields = cnFields(title, u8("某人"), QStringLiteral("G254"));
+    fields.prepend({"010", QStringLiteral("  $a7-5600")});
+    fields.prepend({"010", QStringLiteral("  $a7301")});
+    DbTransaction tx;
+    ASSERT_TRUE(tx.begun());
+    typMarcRecord r = buildRecord(QStringLiteral("C"), QStringLiteral("0000000001"), fields);
+    ASSERT_EQ(intSaveMarc(r, 1), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(tx.commit(), 0);
+  }
+  QImage image(20, 40, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "BMP"));
+  ASSERT_EQ(orvelt::attachments::uploadCoverBytes(orvelt::attachments::strCoverIsbnKey("7301"),
+                                                  bmp, nullptr),
+            orvelt::attachments::UploadResult::Stored);
+  frmMarcBrowse *w = searchTitles(title);
+  ASSERT_TRUE(w);
+  QString shown = u8("<not shown>");
+  modals.on("frmCover", [&](QWidget *d) {
+    auto *cover = static_cast<frmCover *>(d);
+    QStringList isbns;
+    for (int i = 0; i < cover->cboISBN->count(); ++i) isbns << cover->cboISBN->itemText(i);
+    shown = QString("%1|%2|%3|%4x%5")
+                .arg(cover->isModal())
+                .arg(cover->parentWidget() == w)
+                .arg(isbns.join(','))
+                .arg(cover->picture().width())
+                .arg(cover->picture().height());
+    cover->close();
+  });
+  w->subShowCover();
+  EXPECT_EQ(shown, "1|1|7301,7-5600|20x40");
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 

@@ -244,11 +244,58 @@ TEST_P(ImportWindows, CancelInTheProgressWindowKeepsWhatWasStored) {
   poll.start(0);
   store();
   EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
-  EXPECT_TRUE(boxes().contains(u8("您已选择退出转入,可在适当时候再次执行!")));
   EXPECT_EQ(listRows(), QStringList{"HALF"});
   const qint64 stored = count("SELECT count(*) FROM asord_marc WHERE input_batch = 'HALF'");
   EXPECT_GE(stored, 100);
   EXPECT_LT(stored, 300);
+  // The closing message says how far the import got.
+  EXPECT_TRUE(boxes().contains(u8("您已选择退出转入,可在适当时候再次执行!\n已转入%1条记录，共300条。")
+                                   .arg(stored)))
+      << boxes().join('|').toStdString();
+}
+
+// An import cancelled midway and the same file imported again: the records
+// the first run stored are found in the pool and, as the question's default
+// has it, skipped; every record of the file is there once, and each run's
+// workload and log count what it stored.
+TEST_P(ImportWindows, ACancelledImportRunAgainStoresEachRecordOnce) {
+  QByteArray bytes;
+  for (int i = 0; i < 50; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
+  const QString file = writeFile(dir, bytes);
+  ASSERT_TRUE(open());
+  newImport("FIRST", file);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (count("SELECT count(*) FROM asord_marc") < 20) return;
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible()) {
+        poll.stop();
+        rate->cmdCancel->click();
+      }
+  });
+  poll.start(0);
+  store();
+  const qint64 first = count("SELECT count(*) FROM asord_marc WHERE input_batch = 'FIRST'");
+  ASSERT_GE(first, 20);
+  ASSERT_LT(first, 50);
+  ASSERT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+
+  ScriptedPrompter::instance().clear();
+  newImport("AGAIN", file);
+  store();
+  const QStringList asked = boxes();
+  ASSERT_FALSE(asked.isEmpty());
+  EXPECT_EQ(asked[0], u8("文件中有%1条记录已在采访库中（内容相同）。\n确定：跳过这些记录；取消：再次转入。")
+                          .arg(first));
+  EXPECT_TRUE(asked.contains(u8("转入完毕：%1条记录转入批次AGAIN。").arg(50 - first)));
+  EXPECT_TRUE(asked.contains(u8("已跳过已在采访库中的记录%1条。").arg(first)));
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), 50);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'AGAIN'"), 50 - first);
+  // One record per record of the file.
+  EXPECT_EQ(count("SELECT count(DISTINCT m_title) FROM asord_marc"), 50);
+  EXPECT_EQ(column("SELECT data2, data3 FROM log_detl WHERE log_type = '20012' ORDER BY data2"),
+            (QStringList{"AGAIN|" + QString::number(50 - first), "FIRST|" + QString::number(first)}));
+  EXPECT_EQ(count("SELECT sum(volume) FROM wkr_job_qty WHERE job_type = '212'"), 50);
 }
 
 // The disk refuses every write, or the connection drops, once ten records
@@ -288,7 +335,7 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_TRUE(progressShown);
   EXPECT_FALSE(poll.isActive()) << "the import ended before the fault";
   EXPECT_FALSE(boxes().isEmpty()) << "the failure was not reported";
-  EXPECT_FALSE(boxes().contains(QStringLiteral("ICM002")));
+  for (const QString &box : boxes()) EXPECT_FALSE(box.startsWith(u8("转入完毕："))) << box.toStdString();
   for (QWidget *top : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<frmShowRate *>(top) && top->isVisible()) << "progress left open";
   EXPECT_TRUE(w->isEnabled());
@@ -313,12 +360,47 @@ TEST_P(ImportWindows, ADatabaseFailureMidImportClosesTheProgressAndStaysPending)
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc_idx WHERE asord_marc_rec_no NOT IN (SELECT "
                   "asord_marc_rec_no FROM asord_marc)"),
             0);
-  // Pending still: 转入 again writes the batch row again, which its key refuses.
+  // Pending still: 转入 again goes on with the same batch where the failure
+  // stopped it, and says so; the records stored before are not stored twice.
   ScriptedPrompter::instance().clear();
   store();
-  EXPECT_TRUE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
-  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Pending);
-  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), stored);
+  EXPECT_FALSE(boxes().contains(u8("批次号重复!"))) << boxes().join('|').toStdString();
+  EXPECT_EQ(boxes().value(0), u8("批次CUT已转入前%1条记录，现从第%2条继续转入。")
+                                  .arg(stored)
+                                  .arg(stored + 1))
+      << boxes().join('|').toStdString();
+  EXPECT_TRUE(boxes().contains(u8("转入完毕：%1条记录转入批次CUT。").arg(30 - stored)))
+      << boxes().join('|').toStdString();
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+  EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'CUT'"), 30);
+  // Each record of the file once: their titles tell them apart.
+  EXPECT_EQ(count("SELECT count(DISTINCT m_title) FROM asord_marc"), 30);
+}
+
+// A cancel whose list cannot be read again leaves nothing pending: 转入
+// stores no empty batch.
+TEST_P(ImportWindows, ACancelWhoseListCannotBeReadLeavesNothingToStore) {
+  QByteArray bytes;
+  for (int i = 0; i < 3; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
+  ASSERT_TRUE(open());
+  newImport("LOST", writeFile(dir, bytes));
+  ASSERT_EQ(w->state(), frmExtMarcTrans::State::Pending);
+  ASSERT_TRUE(w->cmdOk->isEnabled());
+  ASSERT_TRUE(LIB_DB_Connection()->execute("ALTER TABLE input_batch RENAME TO input_batch_gone"));
+  ScriptedPrompter::instance().clear();
+  QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+  EXPECT_FALSE(boxes().isEmpty()) << "the failed reload was not reported";
+  ASSERT_TRUE(LIB_DB_Connection()->execute("ALTER TABLE input_batch_gone RENAME TO input_batch"));
+  EXPECT_EQ(w->state(), frmExtMarcTrans::State::Idle);
+  EXPECT_FALSE(w->cmdOk->isEnabled());
+  EXPECT_FALSE(w->cmdCancel->isEnabled());
+  EXPECT_TRUE(w->cmdNew->isEnabled());
+  ScriptedPrompter::instance().clear();
+  w->cmdOK_Click();
+  for (const QString &box : boxes()) EXPECT_FALSE(box.startsWith(u8("转入完毕："))) << box.toStdString();
+  EXPECT_EQ(count("SELECT count(*) FROM input_batch"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM asord_marc"), 0);
 }
 
 TEST_P(ImportWindows, EnterAfterADamagedRecordReadsOnAndTheEndCountsEveryRecord) {

@@ -360,6 +360,38 @@ TEST_P(MarcOutWindow, TheUnicodeFileTypeWritesUtf16AndAppendsOnlyToUtf16) {
   EXPECT_EQ(gbkRead.size(), 2u);
 }
 
+// A title longer than the summary holds goes whole into the list and the
+// workbook; the summary shows it cut.
+TEST_P(MarcOutWindow, ALongTitleGoesWholeIntoTheWorkbook) {
+  const QString title = QString(150, u'长');
+  const QString no = db.d.save(0, {{"200", u8("1 $a") + title}}, "C");
+  db.d.copy(no, "L001", "M001", "01001", "B1", "2024-01-10");
+  search("92", "L001");
+  ASSERT_EQ(list()->rows(), 2);
+  EXPECT_TRUE(w->vsfCont->textMatrix(1, 1).endsWith("..."))
+      << w->vsfCont->textMatrix(1, 1).toStdString();
+  EXPECT_TRUE(cell(1, 1).startsWith(title)) << cell(1, 1).toStdString();
+  const QString book = dir.filePath("long.xlsx");
+  answers = {book};
+  w->chkType[0]->setChecked(false);
+  w->chkType[1]->setChecked(true);
+  orvelt::test::whenModalShown<orvelt::reports::frmExpAccessFile>(
+      [](orvelt::reports::frmExpAccessFile *d) {
+        d->optFile[0]->setChecked(true);
+        d->cmdOK->click();
+      });
+  orvelt::test::whenModalShown<orvelt::reports::frmExpAccessTable>(
+      [](orvelt::reports::frmExpAccessTable *d) {
+        d->txtTable->setText("LONG");
+        d->cmdOK->click();
+      });
+  w->cmdOutput->click();
+  std::vector<QStringList> rows;
+  ASSERT_TRUE(readWorkbook(book, &rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], cell(1, 1));
+}
+
 TEST_P(MarcOutWindow, AnEmptyListAsksForTheFilesAndWritesNoLine) {
   const QString book = dir.filePath("empty.xlsx");
   const QString marc = dir.filePath("empty.txt");

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,6 +166,28 @@ TEST_P(OutputDialog, TheMarcExportAsksBeforeReplacingAndSaysWhenDone) {
   ASSERT_TRUE(readStream(file, false, &read));
   subResetFieldCursor();
   EXPECT_EQ(strGetNextSubField(read[0], "906a"), "A001");
+}
+
+// A GBK export says how many records had characters GBK lacks written as
+// "?", and the daily log names them.
+TEST_P(OutputDialog, AGbkExportNamesTheRecordsWhoseCharactersBecameQuestionMarks) {
+  const QString korean = db.d.save(0, {{"200", u8("1 $a한국어 题名")}}, "C");
+  found({"0000000123", korean, "0000000124"});
+  const QString file = dir.filePath("gbk.txt");
+  answers = {file};
+  ASSERT_TRUE(QDir().mkpath(varGetSysValue(15).toString()));  // the daily log's folder
+  exportWith([](frmOutput &) {});
+  EXPECT_EQ(messages(), QStringList{u8("导出完成，1条记录含有GBK之外的字符，已写为“?”，记录号见日志")});
+  EXPECT_EQ(ScriptedPrompter::instance().asked.value(0).request.type, u'W');
+  // The daily log goes by the log's clock, which the fixture may set.
+  QString text;
+  const QDir logs(varGetSysValue(15).toString());
+  for (const QString &name : logs.entryList({"*_Log.log"}, QDir::Files)) {
+    QFile log(logs.filePath(name));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << name.toStdString();
+    text += gbk::decode(log.readAll());
+  }
+  EXPECT_TRUE(text.contains(u8("以下记录含有GBK之外的字符，已写为“?”：") + korean)) << text.toStdString();
 }
 
 TEST_P(OutputDialog, TheLocationBoxChoosesTheCopies) {

@@ -428,7 +428,10 @@ TEST_P(ImportStore, DeletingABatchLeavesNoneOfItsRows) {
   for (int i = 0; i < 30; ++i) bytes += gbkRecord(cnFields(i)) + "\r\n";
   auto r = readFile(writeFile(dir, bytes), false);
   ASSERT_EQ(store(r->set, "GONE").stored, 30);
-  ASSERT_EQ(store(r->set, "KEPT").stored, 30);
+  // The same records again, as the cataloguer asks.
+  ex::ImportStoreCallbacks again;
+  again.skipStored = [](int) { return false; };
+  ASSERT_EQ(store(r->set, "KEPT", {}, again).stored, 30);
   ASSERT_EQ(LIB_DB_CallProc("delete01_input_batch 'GONE'"), 0);
   ASSERT_EQ(LIB_DB_CallProc("delete01_asord_marc 'GONE','0'"), 0);
   EXPECT_EQ(column("SELECT input_batch FROM input_batch"), QStringList{"KEPT"});
@@ -514,27 +517,116 @@ TEST_P(ImportStore, ADatabaseFailureMidImportStopsAndKeepsWhatWasCommitted) {
             0);
 }
 
+// The connection is cut at the eleventh record's commit, once the server
+// has committed or before, or the disk is full at its save: the import
+// stops, and counts (and its workload and log say) exactly what the pool
+// holds of it; the same set stored again stores the rest only.
+TEST_P(ImportStore, AStopAtACommitCountsWhatStoodAndTheSameFileAgainStoresTheRest) {
+  enum Fault { AfterCommit, BeforeCommit, DiskFull };
+  const bool pg = GetParam() == Backend::PostgreSQL;
+  auto exec = [](const QString &sql) {
+    EXPECT_TRUE(LIB_DB_Connection()->execute(sql)) << sql.toStdString();
+  };
+  QList<QPair<const char *, Fault>> cases{{"the disk full at the save", DiskFull}};
+  if (pg) cases << qMakePair("answer lost after the commit", AfterCommit)
+                << qMakePair("cut before the commit", BeforeCommit);
+  int round = 0;
+  for (const auto &[name, fault] : cases) {
+    SCOPED_TRACE(name);
+    ++round;
+    QByteArray bytes;
+    for (int i = 0; i < 20; ++i)
+      bytes += gbkRecord({{"001", QStringLiteral("S%1-%2").arg(round).arg(i)}, {"200", "1 $aT"}}) +
+               "\r\n";
+    auto r = readFile(writeFile(dir, bytes, "cut.iso"), false);
+    ASSERT_EQ(r->set.count(), 20);
+    std::optional<orvelt::test::PgProxy> proxy;
+    if (fault != DiskFull) {
+      LIB_DB_Disconnect();
+      proxy.emplace(orvelt::test::postgresConnInfo());
+      ASSERT_TRUE(proxy->ok());
+      g_strDbName = proxy->connInfo(db.dsn());
+      ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    }
+    const QString full = orvelt::test::strLackOfSpaceStatement(
+        GetParam(), QStringLiteral("ORA-01653: unable to extend table LIB.ASORD_MARC_DATA"));
+    int asked = 0;
+    ex::ImportStoreCallbacks cb;
+    cb.cancelled = [&] {
+      if (++asked != 11) return false;
+      if (proxy) proxy->cutAtCommit(fault == AfterCommit);
+      if (fault == DiskFull) {
+        if (!pg) {
+          exec("CREATE TRIGGER import_full BEFORE INSERT ON asord_marc_data BEGIN " + full + " END");
+        } else {
+          exec("CREATE OR REPLACE FUNCTION import_full() RETURNS trigger AS $$ BEGIN " + full +
+               " RETURN NEW; END $$ LANGUAGE plpgsql");
+          exec("CREATE TRIGGER import_full BEFORE INSERT ON asord_marc_data FOR EACH ROW EXECUTE "
+               "FUNCTION import_full()");
+        }
+      }
+      return false;
+    };
+    ScriptedPrompter::instance().clear();  // every question its default: connect again
+    const QString batch = QStringLiteral("CUT%1").arg(round);
+    const auto res = store(r->set, batch, {}, cb);
+    if (proxy) {
+      EXPECT_TRUE(proxy->cut());
+      LIB_DB_Disconnect();
+      proxy.reset();
+      g_strDbName = db.dsn();
+      ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    }
+    if (fault == DiskFull)
+      exec(QStringLiteral("DROP TRIGGER import_full") + (pg ? " ON asord_marc_data" : ""));
+    EXPECT_EQ(res.outcome, ex::ImportStoreResult::Outcome::Failed);
+    const int stood = fault == AfterCommit ? 11 : 10;
+    EXPECT_EQ(res.stored, stood);
+    EXPECT_EQ(batchRecords(batch).size(), stood);
+    EXPECT_TRUE(logRows().contains("20012|" + batch + "|" + QString::number(stood)))
+        << logRows().join(u' ').toStdString();
+    // The same set again, as another batch: the rest only.
+    const auto again = store(r->set, batch + "B");
+    EXPECT_EQ(again.outcome, ex::ImportStoreResult::Outcome::Done);
+    EXPECT_EQ(again.inPool, stood);
+    EXPECT_EQ(again.stored, 20 - stood);
+    EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch IN ('" + batch + "', '" +
+                    batch + "B')"),
+              20);
+  }
+}
+
 // The second workstation: this binary again, as a process of its own with
 // its own connection, importing the file into the batch its environment
-// names. It does nothing when run as a test of its own.
-TEST(ImportSecondWorkstation, ImportsWhenAsked) {
-  const QStringList job = qEnvironmentVariable("ORVELT_IMPORT_CHILD").split(u'|');
-  if (job.size() != 3) return;
-  g_strDbName = job[0];
-  g_strDbUser.clear();
-  g_strDbPassword.clear();
-  g_strWorkerNo = "0008";
-  ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
-  ASSERT_EQ(intInitMarcIdxParam(), 0);
-  ScriptedPrompter::instance().clear();
-  auto r = readFile(job[2], false);
-  const auto res = ex::storeImport(r->set, {job[1], "", "2024-05-06", "0008", ""},
-                                   {"C", "01", "chi", "CN"}, {});
-  std::printf("outcome=%d stored=%d\n", int(res.outcome), res.stored);
-  for (const auto &a : ScriptedPrompter::instance().asked)
-    std::printf("box=%s\n", a.request.text.toUtf8().constData());
-  LIB_DB_Disconnect();
-}
+// names. It is a test only in that process.
+class ImportChild : public testing::Test {
+ public:
+  void TestBody() override {
+    const QStringList job = qEnvironmentVariable("ORVELT_IMPORT_CHILD").split(u'|');
+    ASSERT_EQ(job.size(), 3);
+    g_strDbName = job[0];
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    g_strWorkerNo = "0008";
+    ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrText.toStdString();
+    ASSERT_EQ(intInitMarcIdxParam(), 0);
+    ScriptedPrompter::instance().clear();
+    auto r = readFile(job[2], false);
+    const auto res = ex::storeImport(r->set, {job[1], "", "2024-05-06", "0008", ""},
+                                     {"C", "01", "chi", "CN"}, {});
+    std::printf("outcome=%d stored=%d\n", int(res.outcome), res.stored);
+    for (const auto &a : ScriptedPrompter::instance().asked)
+      std::printf("box=%s\n", a.request.text.toUtf8().constData());
+    LIB_DB_Disconnect();
+  }
+};
+
+const bool kImportChildRegistered = [] {
+  if (qEnvironmentVariableIsEmpty("ORVELT_IMPORT_CHILD")) return false;
+  testing::RegisterTest("ImportSecondWorkstation", "ImportsWhenAsked", nullptr, nullptr, __FILE__,
+                        __LINE__, []() -> testing::Test * { return new ImportChild; });
+  return true;
+}();
 
 class TwoWorkstations : public ImportStore {
  protected:

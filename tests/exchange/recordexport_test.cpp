@@ -132,6 +132,52 @@ TEST_P(RecordExport, GbkFilesReadInYazAndACharacterOutsideGbkIsOneQuestionMark) 
   EXPECT_TRUE(QString::fromUtf8(out).contains(u8("??? 题名")));
 }
 
+// A record converted from a UTF-8 file keeps leader/09 "a"; written as GBK
+// bytes it says blank, so that MARC 21 readers do not take the bytes for
+// UTF-8. A record whose characters GBK lacks is named.
+TEST_P(RecordExport, GbkLinesSayTheyAreNoUnicodeAndRecordsWithoutGbkCodesAreNamed) {
+  typMarcRecord u = marctest::record({{"100", "1 $aLi"}, {"245", u8("10$a中文题名$bCafé")}}, 0, "U");
+  u.strLeader[9] = u'a';
+  u.intKind = 0;
+  u.strDocType = QStringLiteral("01");
+  u.strUseFlag = QStringLiteral("1");
+  ASSERT_EQ(intSaveMarc(u, 0), 0) << g_strErrText.toStdString();
+  ASSERT_EQ(GetMarcFromDB(u.strMarcNo).strLeader.at(9), u'a');
+  const QString korean = db.d.save(0, {{"200", u8("1 $a한국어 题名")}}, "C");
+  const QStringList nos{u.strMarcNo, korean, "0000000123"};
+  const QString file = path("leader.txt");
+  ex::HoldingChoice none;
+  const ex::RecordExportResult r = ex::exportSearchRecords(nos, file, false, none);
+  ASSERT_TRUE(r.complete()) << r.error.toStdString();
+  EXPECT_EQ(r.replaced, QStringList{korean});
+  EXPECT_EQ(ex::strReplacedNote(r.replaced.size()), u8("1条记录含有GBK之外的字符，已写为“?”，记录号见日志"));
+  QByteArray stream = readAll(file);
+  for (const QByteArray &line : stream.split('\n')) {
+    if (!line.isEmpty()) {
+      EXPECT_EQ(line.at(9), ' ') << line.left(24).toStdString();
+    }
+  }
+  stream.replace("\x1d\r\n", "\x1d");
+  const QString iso = path("leader.iso");
+  writeFile(iso, stream);
+  // yaz reads each leader as written.
+  QByteArray out;
+  ASSERT_TRUE(runTool("yaz-marcdump", {"-o", "line", iso}, &out));
+  const QStringList leaders = QString::fromLatin1(out).split(u'\n').filter(QRegularExpression("^\\d{5}"));
+  ASSERT_EQ(leaders.size(), nos.size()) << out.toStdString();
+  for (const QString &l : leaders) EXPECT_EQ(l.at(9), u' ') << l.toStdString();
+  // MARC::Batch reads every record (it dies on a record that says UTF-8
+  // and holds GBK bytes).
+  ASSERT_TRUE(runTool("perl",
+                      {"-MMARC::Batch", "-e",
+                       "my $b = MARC::Batch->new('USMARC', $ARGV[0]); my $n = 0; "
+                       "while (my $r = $b->next) { $n++ } print \"$n\\n\";",
+                       iso},
+                      &out))
+      << "perl with MARC::Batch (libmarc-record-perl) is needed";
+  EXPECT_EQ(out.trimmed(), QByteArray::number(nos.size()));
+}
+
 TEST_P(RecordExport, HoldingsByFileKindAndLocation) {
   db.d.copy("0000000123", "A002", "B002", "01002", "B1", "2024-01-11");
   db.d.copy("0000000123", "A003", "B003", "01001", "B1", "2024-01-12");

@@ -11,6 +11,7 @@
 #include "addinfixtures.h"
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "extensions/core/addins.h"
 #include "extensions/core/libraryregistration.h"
@@ -100,10 +101,13 @@ TEST_F(Addins, DescriptionsAreReadByTheirNameRules) {
       {"Option in any case, the last wins",
        "<a><Option SHORTCUT='a' Class='c1'/><option x:shortcut='b' other='z'/></a>", true, 0,
        "id= name= asm=[] init=[] opt=b/c1 ext=[]", {}},
+      // The second library may not take over the class the first registered.
       {"two imports of one class: one assembly",
        "<a><Runtime><Import assembly='rec.so' class='Rec.Recorder'/>"
        "<import assembly='sub/rec2.so' class='rec.RECORDER'/></Runtime></a>",
-       true, 0, "id= name= asm=[Rec.Recorder@rec.so+] init=[] opt=none ext=[]", {}},
+       true, 0, "id= name= asm=[Rec.Recorder@rec.so+] init=[] opt=none ext=[]",
+       {u8("提示|注册sub/rec2.so文件失败：类Rec.Recorder已由%F/rec.so注册，%F/sub/rec2.so"
+           "不能再注册它")}},
       {"failing registrations: one message each, the rest read",
        "<a><Runtime><Import assembly='missing.so' class='X.Y'/>"
        "<Import assembly='..\\rec.so' class='Z.W'/>"
@@ -144,15 +148,16 @@ TEST_F(Addins, DescriptionsAreReadByTheirNameRules) {
     EXPECT_EQ(a.Initialize(folder + "/addin.xml", c.load), c.result);
     EXPECT_EQ(summary(a), QString::fromUtf8(c.expected));
     QStringList expected;
-    for (const QString &m : c.messages) expected << m;
+    for (const QString &m : c.messages) expected << QString(m).replace("%F", folder);
     EXPECT_EQ(shown(), expected);
     EXPECT_EQ(a.AddinPath, folder);
     if (!c.load) {
       EXPECT_FALSE(QFileInfo::exists(strRegistryFile()));
     }
-    // Both libraries of one class were registered, the second last.
+    // The class stays with the library that registered it first.
     if (QString(c.what).startsWith("two imports")) {
-      EXPECT_EQ(intComLibraryRegistered(folder + "/sub/rec2.so"), 1);
+      EXPECT_EQ(intComLibraryRegistered(folder + "/rec.so"), 1);
+      EXPECT_EQ(intComLibraryRegistered(folder + "/sub/rec2.so"), 0);
     }
   }
 }
@@ -237,61 +242,161 @@ TEST_F(Addins, ShortcutsCallThePluginAndStartThePrograms) {
   // A value with blanks and what a shell would run arrives whole.
   const QString oldUser = g_strDbUser;
   g_strDbUser = "a b $(x);rm -f x `y`";
+  // A failed call shows the error reporter's general message (ECM002) and
+  // writes why to the daily log; a program that does not start says so.
+  const QString general = "ECM002";
+  const QString notStarted = u8("错误提示|外部调用执行失败！");
   struct Case {
     QString shortcut;
     QStringList calls;     // the recorder's, or the program's output
-    QStringList messages;  // titles and texts shown
+    QStringList messages;  // the boxes shown: "ECM002" or "title|text"
+    QString logged;        // what the daily log gains
   };
   const QString prog = kArgsProgram;
+  const QString noMethod = u8("插件方法Rec.Recorder.%1调用失败：对象没有此方法");
   const QList<Case> cases = {
-      {"[Interface()]", {}, {}},
-      {"[Interface(m0)]", {"m0()"}, {}},
-      {"[interface(M5,a,b,c,d,e)]", {"m5(a|b|c|d|e)"}, {}},
-      {"[Interface(m5,a,b,c,d,e,f)]", {}, {}},
-      {"[Interface(m1,)]", {"m1()"}, {}},
-      {"[Interface(m2,x, %A001%)]", {"m2(x| %A001%)"}, {}},
-      {"[Interface(m1,%a001%)]", {"m1(" + g_arrPath.value(0) + ")"}, {}},
-      {"[Interface(m1,%object%mnuFile)]", {"m1(%object%mnuFile)"}, {}},
-      {"before [Interface(m1,z)] after", {"m1(z)"}, {}},
-      {"[Interface(m1,z)x]", {"m1(z)"}, {}},
-      {"[Interface)m1,z(]", {}, {}},
-      {"]Interface(m1,z)[", {}, {}},
-      {"[Interface(%E001%)]", {}, {"错误提示|ECM002"}},
-      {"[Interface(m1,%B003%)]", {"m1(a b $(x);rm -f x `y`)"}, {}},
-      {"[Interface(m2,only)]", {}, {"错误提示|ECM002"}},
-      {"[Interface(count,abc)]", {}, {"错误提示|ECM002"}},
-      {"[Interface(count,7)]", {"count(7)"}, {}},
-      {"[Interface(fails)]", {}, {"错误提示|ECM002"}},
-      {"[Other(m0)]", {}, {}},
-      {"[Program(" + prog + ",a,b)]", {"arg:a,", "arg:b", "B004:-", "C002:-"}, {}},
+      {"[Interface()]", {}, {}, {}},
+      {"[Interface(m0)]", {"m0()"}, {}, {}},
+      {"[interface(M5,a,b,c,d,e)]", {"m5(a|b|c|d|e)"}, {}, {}},
+      {"[Interface(m5,a,b,c,d,e,f)]", {}, {}, {}},
+      {"[Interface(m1,)]", {"m1()"}, {}, {}},
+      {"[Interface(m2,x, %A001%)]", {"m2(x| %A001%)"}, {}, {}},
+      {"[Interface(m1,%a001%)]", {"m1(" + g_arrPath.value(0) + ")"}, {}, {}},
+      {"[Interface(m1,%object%mnuFile)]", {"m1(%object%mnuFile)"}, {}, {}},
+      {"before [Interface(m1,z)] after", {"m1(z)"}, {}, {}},
+      {"[Interface(m1,z)x]", {"m1(z)"}, {}, {}},
+      {"[Interface)m1,z(]", {}, {}, {}},
+      {"]Interface(m1,z)[", {}, {}, {}},
+      {"[Interface(%E001%)]", {}, {general}, noMethod.arg("%E001%")},
+      {"[Interface(m1,%B003%)]", {"m1(a b $(x);rm -f x `y`)"}, {}, {}},
+      {"[Interface(m2,only)]", {}, {general},
+       u8("插件方法Rec.Recorder.m2调用失败：参数个数不符（方法有2个，调用给1个）")},
+      {"[Interface(count,abc)]", {}, {general},
+       u8("插件方法Rec.Recorder.count调用失败：第1个参数不能转换为int")},
+      {"[Interface(count,7)]", {"count(7)"}, {}, {}},
+      {"[Interface(fails)]", {}, {general}, u8("插件方法Rec.Recorder.fails调用失败：recorder failed")},
+      {"[Other(m0)]", {}, {}, {}},
+      {"[Program(" + prog + ",a,b)]", {"arg:a,", "arg:b", "B004:-", "C002:-"}, {}, {}},
       {"[Program(" + prog + ",%b003%,)]", {"arg:a b $(x);rm -f x `y`,", "arg:", "B004:-",
-                                             "C002:-"}, {}},
-      {"[Program(" + prog + ")]", {"B004:-", "C002:-"}, {}},
-      {"[Program(/nonexistent/program,a)]", {}, {"错误提示|外部调用执行失败！"}},
+                                             "C002:-"}, {}, {}},
+      {"[Program(" + prog + ")]", {"B004:-", "C002:-"}, {}, {}},
+      {"[Program(/nonexistent/program,a)]", {}, {notStarted}, {}},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.shortcut.toStdString());
     clearCalls();
     ScriptedPrompter::instance().clear();
     QFile::remove(out);
+    const QString logBefore = log();
     c.ExcuteExtenShortcut("Rec.Recorder", k.shortcut);
-    // The error reporter's general message stands as "ECM002".
     QStringList messages;
-    for (const auto &a : ScriptedPrompter::instance().asked)
-      messages << (a.request.title == QString::fromUtf8("错误提示")
-                       ? a.request.title + "|" + a.request.text
-                       : QString("ECM002"));
-    for (QString &m : messages)
-      if (!k.messages.contains(m) && k.messages.contains(QString::fromUtf8("错误提示|ECM002")))
-        m = QString::fromUtf8("错误提示|ECM002");
+    for (const auto &a : ScriptedPrompter::instance().asked) {
+      // The general message as intShowMsg shows the code: its text from the
+      // message table, or the code itself without its letter.
+      const bool isGeneral = a.request.type == u'E' &&
+                             a.request.title == varGetSysPara(1).toString() &&
+                             (a.request.text == strGetMsgText("ECM002") ||
+                              a.request.text == QString("CM002"));
+      messages << (isGeneral ? general : a.request.title + "|" + a.request.text);
+    }
     if (k.shortcut.contains("Program(") && k.messages.isEmpty())
       EXPECT_EQ(waitForProgramOutput(out), k.calls);
     else
       EXPECT_EQ(recorderCalls(), k.calls);
     EXPECT_EQ(messages, k.messages);
+    const QString gained = log().mid(logBefore.size());
+    if (k.logged.isEmpty())
+      EXPECT_TRUE(gained.isEmpty()) << gained.toStdString();
+    else
+      EXPECT_TRUE(gained.contains(k.logged)) << gained.toStdString();
   }
   g_strDbUser = oldUser;
   qunsetenv("ORVELT_TEST_ARGS_OUT");
+}
+
+// A Program shortcut's relative name is the add-in's own program, else the
+// program folder's: never one the search path or the current folder finds,
+// and never one that leads out of both folders.
+TEST_F(Addins, AProgramShortcutRunsTheAddinsOwnProgramNotOneOnThePath) {
+  const QString out = m_home.file("who.txt");
+  qputenv("ORVELT_TEST_ARGS_OUT", out.toUtf8());
+  const auto script = [&](const QString &file, const QString &who) {
+    writeFile(file, ("#!/bin/sh\nprintf 'who:" + who + " %s\\n' \"$*\" > \"$ORVELT_TEST_ARGS_OUT.part\"\n"
+                     "mv \"$ORVELT_TEST_ARGS_OUT.part\" \"$ORVELT_TEST_ARGS_OUT\"\n")
+                        .toUtf8());
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  // The same names earlier on the search path and in the current folder.
+  const QString bin = m_home.file("bin");
+  for (const char *name : {"tool.sh", "helper.sh", "elsewhere.sh"}) {
+    script(bin + "/" + name, "path");
+    script(m_home.file(QString("cwd/") + name), "cwd");
+  }
+  const QString folder = addins() + "/tools";
+  script(folder + "/tool.sh", "addin");
+  script(folder + "/sub/deep.sh", "addin-sub");
+  script(g_arrPath.value(0) + "helper.sh", "program");
+  script(m_home.file("outside/out.sh"), "outside");
+  ASSERT_TRUE(QFile::link(m_home.file("outside/out.sh"), folder + "/link.sh"));
+  writeDescription(folder,
+                   "<a id='tools'><Initialize>"
+                   "<Process shortcut='[Program(tool.sh,a)]'/>"
+                   "</Initialize><Extension path='%frmMain%\\%MainMenu%\\mnuTools'>"
+                   "<Item id='x' Shortcut='[Program(sub\\deep.sh,b)]'/></Extension></a>");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ":" + path);
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(m_home.file("cwd")));
+  g_objAddins = std::make_unique<cAddinsCollection>();
+  g_objAddins->ConfigFile = "addin.xml";
+  g_objAddins->LoadAddins(addins());
+  ASSERT_EQ(g_objAddins->Addins().size(), 1u);
+
+  // Through the main window's hooks: the add-in's folder is the base.
+  subRunAddinInitShortcuts();
+  EXPECT_EQ(waitForProgramOutput(out), QStringList{"who:addin a"});
+  QFile::remove(out);
+  subRunExtensionShortcut("%frmMain%\\%MainMenu%", "Item", "x");
+  EXPECT_EQ(waitForProgramOutput(out), QStringList{"who:addin-sub b"});
+
+  const QString refused = u8("错误提示|外部调用执行失败！\n程序%1不在插件文件夹或程序文件夹中");
+  struct Case {
+    QString name;
+    QString who;      // the program that ran, "" when refused
+    QString message;  // the box shown
+  };
+  const QList<Case> cases = {
+      {"tool.sh", "who:addin c", {}},
+      {"helper.sh", "who:program c", {}},
+      {"./tool.sh", "who:addin c", {}},
+      {"elsewhere.sh", {}, refused.arg("elsewhere.sh")},
+      {"../tools/tool.sh", {}, refused.arg("../tools/tool.sh")},
+      {"..\\..\\bin\\tool.sh", {}, refused.arg("..\\..\\bin\\tool.sh")},
+      {"link.sh", {}, refused.arg("link.sh")},
+      {"sub", {}, refused.arg("sub")},
+      {bin + "/tool.sh", "who:path c", {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name.toStdString());
+    ScriptedPrompter::instance().clear();
+    QFile::remove(out);
+    g_objAddins->ExcuteExtenShortcut("", "[Program(" + k.name + ",c)]", folder);
+    QStringList shown;
+    for (const auto &a : ScriptedPrompter::instance().asked)
+      shown << a.request.title + "|" + a.request.text;
+    if (k.who.isEmpty()) {
+      EXPECT_EQ(shown, QStringList{k.message});
+      QThread::msleep(200);
+      EXPECT_FALSE(QFileInfo::exists(out));
+    } else {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+      EXPECT_EQ(waitForProgramOutput(out), QStringList{k.who});
+    }
+  }
+  ASSERT_TRUE(QDir::setCurrent(before));
+  qputenv("PATH", path);
+  qunsetenv("ORVELT_TEST_ARGS_OUT");
+  g_objAddins.reset();
 }
 
 TEST_F(Addins, MacrosReachThePluginAsLiveObjectsAndPasswordsOnlyAsValues) {

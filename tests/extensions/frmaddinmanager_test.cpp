@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "addinfixtures.h"
 #include "common/environment.h"
 #include "common/ui/filedialog.h"
+#include "common/ui/progress.h"
 #include "common/ui/webopener.h"
 #include "extensions/core/addins.h"
 #include "extensions/core/registry.h"
@@ -21,6 +23,7 @@
 #include "extensions/open.h"
 #include "extensionstest.h"
 #include "platform/gbk.h"
+#include "support/handzip.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -230,26 +233,47 @@ TEST_F(Manager, APackageOfTwoAddinsInstallsForTheNextStart) {
   EXPECT_FALSE(w->picProcess->isVisible());
 }
 
-TEST_F(Manager, BadPackagesAreRefusedAndChangeNothing) {
+TEST_F(Manager, BadPackagesAreRefusedWithTheirReasonAndChangeNothing) {
   threeAddins();
   frmAddinManager *w = open();
   const QByteArray good = "<a id='x1' name='x'/>";
+  const QString invalid = u8("错误提示|插件文件无效！\n");
+  const QString failed = u8("错误提示|插件文件解压失败：\n");
+  QList<HandEntry> overlapping{storedEntry("ok/addin.xml", good),
+                               deflatedEntry("ok/zeros", QByteArray(256 << 10, '\0'))};
+  for (int i = 0; i < 20; ++i) overlapping << HandEntry{"ok/copy" + QByteArray::number(i), {}, 0, 0, 0, 1};
   struct Case {
     const char *what;
     QList<ZipItem> items;
-    QByteArray raw;  // written as it stands when not empty
+    QByteArray raw;   // written as it stands when there are no items
+    QString message;  // the message begins with this, the package's path after the title
+    QString reason;   // and ends with this
   };
   const QList<Case> cases = {
-      {"parent", {{"ok/addin.xml", good}, {"../x", "evil"}}, {}},
-      {"absolute", {{"ok/addin.xml", good}, {"/x", "evil"}}, {}},
-      {"drive", {{"ok/addin.xml", good}, {"C:/x", "evil"}}, {}},
-      {"backslashes", {{"ok/addin.xml", good}, {"a\\..\\..\\x", "evil"}}, {}},
-      {"link", {{"ok/addin.xml", good}, {"ok/l", "../../b-label/addin.xml", true}}, {}},
-      {"description at the root", {{"addin.xml", good}, {"ok/addin.xml", good}}, {}},
-      {"description too deep", {{"ok/deeper/addin.xml", good}}, {}},
-      {"no description", {{"ok/theme.xml", good}}, {}},
-      {"not a zip", {}, "this is no package"},
-      {"empty file", {}, QByteArray("", 0)},
+      {"parent", {{"ok/addin.xml", good}, {"../x", "evil"}}, {}, invalid, u8("../x：路径超出目标文件夹")},
+      {"absolute", {{"ok/addin.xml", good}, {"/x", "evil"}}, {}, invalid, u8("/x：路径超出目标文件夹")},
+      {"drive", {{"ok/addin.xml", good}, {"C:/x", "evil"}}, {}, invalid, u8("C:/x：路径超出目标文件夹")},
+      {"backslashes", {{"ok/addin.xml", good}, {"a\\..\\..\\x", "evil"}}, {}, invalid,
+       u8("a\\..\\..\\x：路径超出目标文件夹")},
+      {"link", {{"ok/addin.xml", good}, {"ok/l", "../../b-label/addin.xml", true}}, {}, invalid,
+       u8("ok/l：链接")},
+      {"description at the root", {{"addin.xml", good}, {"ok/addin.xml", good}}, {}, invalid,
+       u8("addin.xml：描述文件只能在包的第一级文件夹中")},
+      {"description too deep", {{"ok/deeper/addin.xml", good}}, {}, invalid,
+       u8("ok/deeper/addin.xml：描述文件只能在包的第一级文件夹中")},
+      {"no description", {{"ok/theme.xml", good}}, {}, invalid, u8("包中没有addin.xml")},
+      {"not a zip", {}, "this is no package", invalid, u8("不是可以读取的zip文件：Not a zip archive")},
+      {"empty file", {}, QByteArray("", 0), invalid, u8("不是可以读取的zip文件：Not a zip archive")},
+      {"declared total",
+       {},
+       handZip({storedEntry("ok/addin.xml", good), lyingEntry("ok/a", "x", 1 << 30),
+                lyingEntry("ok/b", "x", 1 << 30)}),
+       invalid, u8("解压后共2147483669字节，超过上限2147483648字节")},
+      {"overlapping entries", {}, handZip(overlapping), invalid, u8("文件ok/zeros与ok/copy0的数据重叠")},
+      {"lying header",
+       {},
+       handZip({storedEntry("ok/addin.xml", good), lyingEntry("ok/big", QByteArray(64 << 10, '\0'), 10)}),
+       failed, u8("/ok/big：解压后超过声明的10字节")},
   };
   const auto before = folderState(addins());
   for (const Case &c : cases) {
@@ -265,7 +289,10 @@ TEST_F(Manager, BadPackagesAreRefusedAndChangeNothing) {
     }
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->button("Install")->trigger();
-    EXPECT_EQ(shown().mid(1), QStringList{u8("错误提示|插件文件无效！")});
+    const QStringList messages = shown().mid(1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(c.message + m_package + u8("："))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(c.reason)) << messages[0].toStdString();
     EXPECT_EQ(folderState(addins()), before);
     EXPECT_EQ(w->tvTree->topLevelItemCount(), 3);
     EXPECT_EQ(g_objAddins->Addins().size(), 3u);
@@ -307,4 +334,44 @@ TEST_F(Manager, AnInstalledIdOrATakenFolderKeepsTheInstalledAddin) {
   EXPECT_EQ(g_objAddins->Item("good")->Status, 0);
   EXPECT_FALSE(g_objAddins->Item("fresh"));
   EXPECT_EQ(nodes(*w).size(), 4);
+}
+
+// A long unpacking shows its progress; its cancel button stops it and takes
+// back what it unpacked, without a word.
+TEST_F(Manager, AnInstallCanBeCancelledWhileItUnpacks) {
+  threeAddins();
+  frmAddinManager *w = open();
+  QList<ZipItem> items{{"many/addin.xml", "<a id='many' name='many'/>"}};
+  for (int i = 0; i < 300; ++i) items << ZipItem{"many/f" + QString::number(i), "x"};
+  package(items);
+  const auto before = folderState(addins());
+  QString title;
+  bool managerEnabled = true;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *rate = qobject_cast<frmShowRate *>(top); rate && rate->isVisible()) {
+        title = rate->windowTitle();
+        managerEnabled = w->isEnabled();
+        rate->cmdCancel->click();
+        canceller.stop();
+      }
+  });
+  canceller.start(1);
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  w->button("Install")->trigger();
+  EXPECT_EQ(title, u8("正在解压pkg.hpz"));
+  EXPECT_FALSE(managerEnabled);
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_EQ(shown().size(), 1);  // the question only
+  EXPECT_EQ(folderState(addins()), before);
+  EXPECT_FALSE(g_objAddins->Item("many"));
+  EXPECT_EQ(w->tvTree->topLevelItemCount(), 3);
+  // Another try unpacks it whole.
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  w->button("Install")->trigger();
+  EXPECT_EQ(shown().size(), 1);
+  EXPECT_TRUE(g_objAddins->Item("many"));
+  EXPECT_TRUE(QFileInfo::exists(addins() + "/many/f299"));
 }

@@ -352,6 +352,59 @@ TEST_F(Help, TheStartPageComesFromTheHelpServer) {
   }
 }
 
+// A book is a file from outside: neither its contents nor a link on one of
+// its pages shows a file outside the help folder, whatever ".." or a link
+// on the disk leads to.
+TEST_F(Help, PagesAndLinksStayInsideTheHelpFolder) {
+  const QString secret = m_home.file("secret.htm");
+  writeFile(secret, "<html><body>secret</body></html>");
+  writeFile(help("qzhelp.orvelt.bm/guide/in.htm"),
+            "<html><body>inside <a href='../../../secret.htm'>out</a></body></html>");
+  writeFile(help("qzhelp.orvelt.bm/other/page.htm"), "<html><body>other book</body></html>");
+  ASSERT_TRUE(QFile::link(secret, help("qzhelp.orvelt.bm/guide/link.htm")));
+  book("qzhelp.orvelt.bm/guide",
+       "<toc title='G'><level1 name='in' href='in.htm'/>"
+       "<level1 name='up' href='../../../secret.htm'/>"
+       "<level1 name='absolute' href='" + secret + "'/>"
+       "<level1 name='link' href='link.htm'/>"
+       "<level1 name='down and up' href='sub/../in.htm'/></toc>");
+  const HelpContents c = contents();
+  ASSERT_EQ(c.nodes.size(), 6);
+  EXPECT_EQ(c.nodes[1].tag, help("qzhelp.orvelt.bm/guide/in.htm"));
+  for (int i : {2, 3, 4}) EXPECT_EQ(c.nodes[i].tag, "") << c.nodes[i].text.toStdString();
+  EXPECT_EQ(c.nodes[5].tag, help("qzhelp.orvelt.bm/guide/sub/../in.htm"));
+  ASSERT_EQ(c.troubles.size(), 3);
+  EXPECT_TRUE(c.troubles[0].contains("../../../secret.htm")) << c.troubles[0].toStdString();
+  EXPECT_TRUE(log().contains(u8("超出帮助书的文件夹"))) << log().toStdString();
+
+  frmHelp w;
+  w.m_strModuleID = "bm";
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTreeWidgetItem *top = w.tvHelp->topLevelItem(0);
+  ASSERT_TRUE(top);
+  for (int i : {1, 2, 3}) {
+    w.tvHelp_NodeClick(top->child(i));
+    EXPECT_TRUE(w.wbHelp->source().isEmpty());
+  }
+  w.tvHelp_NodeClick(top->child(0));
+  ASSERT_TRUE(w.wbHelp->toPlainText().contains("inside"));
+  const QUrl at = w.wbHelp->source();
+  // The page's own link, the same as an address, and through the link file.
+  for (const QUrl &url : {QUrl("../../../secret.htm"), QUrl::fromLocalFile(secret),
+                          QUrl::fromLocalFile(help("qzhelp.orvelt.bm/guide/link.htm")),
+                          QUrl("file:///etc/hostname")}) {
+    SCOPED_TRACE(url.toString().toStdString());
+    w.wbHelp->setSource(url);
+    EXPECT_EQ(w.wbHelp->source(), at);
+    EXPECT_FALSE(w.wbHelp->toPlainText().contains("secret"));
+  }
+  EXPECT_TRUE(log().contains(u8("帮助页面的链接超出帮助文件夹，未打开")));
+  // Another book of the module is no step outside.
+  w.wbHelp->setSource(QUrl("../other/page.htm"));
+  EXPECT_TRUE(w.wbHelp->toPlainText().contains("other book"));
+}
+
 TEST_F(Help, PrintingGoesToTheJobPrinter) {
   book("qzhelp.orvelt.bm/a", "<t title='A'><level1 name='p' href='p.htm'/></t>");
   writeFile(help("qzhelp.orvelt.bm/a/p.htm"),

@@ -20,6 +20,7 @@
 #include "extensions/frmthememanager.h"
 #include "extensions/open.h"
 #include "extensionstest.h"
+#include "support/handzip.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -261,26 +262,35 @@ TEST_F(ThemeManager, PackagesInstallThroughStagingAndKeepInstalledThemes) {
   EXPECT_TRUE(g_objThemes->Item("summer"));
 }
 
-TEST_F(ThemeManager, BadPackagesAreRefusedAndChangeNothing) {
+TEST_F(ThemeManager, BadPackagesAreRefusedWithTheirReasonAndChangeNothing) {
   threeThemes();
   frmThemeManager *w = open();
   const QByteArray good = "<t id='x1' name='x'/>";
+  const QString invalid = u8("错误提示|界面主题文件无效！\n");
   struct Case {
     const char *what;
     QList<ZipItem> items;
-    QByteArray raw;  // written as it stands when not empty
+    QByteArray raw;  // written as it stands when there are no items
+    QString reason;  // what the message ends with
   };
   const QList<Case> cases = {
-      {"parent", {{"ok/theme.xml", good}, {"../x", "evil"}}, {}},
-      {"absolute", {{"ok/theme.xml", good}, {"/x", "evil"}}, {}},
-      {"drive", {{"ok/theme.xml", good}, {"C:/x", "evil"}}, {}},
-      {"backslashes", {{"ok/theme.xml", good}, {"a\\..\\..\\x", "evil"}}, {}},
-      {"link", {{"ok/theme.xml", good}, {"ok/l", "../../b/theme.xml", true}}, {}},
-      {"description at the root", {{"theme.xml", good}, {"ok/theme.xml", good}}, {}},
-      {"description too deep", {{"ok/deeper/theme.xml", good}}, {}},
-      {"no description", {{"ok/addin.xml", good}}, {}},
-      {"not a zip", {}, "this is no package"},
-      {"empty file", {}, QByteArray("", 0)},
+      {"parent", {{"ok/theme.xml", good}, {"../x", "evil"}}, {}, u8("../x：路径超出目标文件夹")},
+      {"absolute", {{"ok/theme.xml", good}, {"/x", "evil"}}, {}, u8("/x：路径超出目标文件夹")},
+      {"drive", {{"ok/theme.xml", good}, {"C:/x", "evil"}}, {}, u8("C:/x：路径超出目标文件夹")},
+      {"backslashes", {{"ok/theme.xml", good}, {"a\\..\\..\\x", "evil"}}, {},
+       u8("a\\..\\..\\x：路径超出目标文件夹")},
+      {"link", {{"ok/theme.xml", good}, {"ok/l", "../../b/theme.xml", true}}, {}, u8("ok/l：链接")},
+      {"description at the root", {{"theme.xml", good}, {"ok/theme.xml", good}}, {},
+       u8("theme.xml：描述文件只能在包的第一级文件夹中")},
+      {"description too deep", {{"ok/deeper/theme.xml", good}}, {},
+       u8("ok/deeper/theme.xml：描述文件只能在包的第一级文件夹中")},
+      {"no description", {{"ok/addin.xml", good}}, {}, u8("包中没有theme.xml")},
+      {"not a zip", {}, "this is no package", u8("不是可以读取的zip文件：Not a zip archive")},
+      {"empty file", {}, QByteArray("", 0), u8("不是可以读取的zip文件：Not a zip archive")},
+      {"declared total", {},
+       handZip({storedEntry("ok/theme.xml", good), lyingEntry("ok/a", "x", 1 << 30),
+                lyingEntry("ok/b", "x", 1 << 30)}),
+       u8("解压后共2147483669字节，超过上限2147483648字节")},
   };
   const auto before = folderState(themes());
   for (const Case &c : cases) {
@@ -296,7 +306,7 @@ TEST_F(ThemeManager, BadPackagesAreRefusedAndChangeNothing) {
     }
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->button("Install")->trigger();
-    EXPECT_EQ(shown().mid(1), QStringList{u8("错误提示|界面主题文件无效！")});
+    EXPECT_EQ(shown().mid(1), QStringList{invalid + m_package + u8("：") + c.reason});
     EXPECT_EQ(folderState(themes()), before);
     EXPECT_EQ(w->tvTree->topLevelItemCount(), 3);
     EXPECT_EQ(g_objThemes->Themes().Count(), 3);

@@ -1,15 +1,20 @@
 // The download queue against a loopback server: the states of each kind of
-// reply in their order, the files it leaves, time-outs, stops and keys.
+// reply in their order, the files it leaves, time-outs, stops, keys and the
+// bound on a body's length.
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/environment.h"
 #include "extensions/core/httpdownload.h"
 #include "platform/gbk.h"
 #include "support/httpfixture.h"
+#include "support/testenv.h"
 
 using orvelt::test::HttpFixture;
 
@@ -29,6 +34,12 @@ QString text(const QList<Event> &events) {
     out << s;
   }
   return out.join(u' ');
+}
+
+void writeOld(const QString &path) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("old page");
 }
 
 QByteArray chunked(const QByteArray &body) {
@@ -59,7 +70,10 @@ class Queue : public testing::Test {
                        if (onState) onState(s);
                      });
   }
-  void TearDown() override { cHttpDownload::setTickIntervalMs(1000); }
+  void TearDown() override {
+    cHttpDownload::setTickIntervalMs(1000);
+    cHttpDownload::setMaxBodyBytes(0);
+  }
 
   QString file(const QString &name) const { return m_dir.filePath(name); }
   bool finished(int ms = 10000) {
@@ -231,6 +245,55 @@ TEST_F(Queue, OneCallBodyIsSavedInGbk) {
   QFile f(file("g"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), gbk::encode(body));
+}
+
+// A body longer than the bound, announced or arriving, ends its entry with
+// state 7 and a line in the daily log and leaves no part of it behind; a
+// file the entry never began stays, and the queue goes on.
+TEST_F(Queue, ABodyPastTheBoundIsStoppedLoggedAndRemoved) {
+  orvelt::test::TempHome home;
+  ASSERT_EQ(intReadEnvironment(), 0);
+  cHttpDownload::setMaxBodyBytes(3000);
+  QByteArray varied;
+  for (int i = 0; i < 5000; ++i) varied += char('a' + i % 26);
+  s_http->on("GET", "/announced", HttpFixture::Reply::text(varied));
+  s_http->on("GET", "/chunked", HttpFixture::Reply::garbage(chunked(varied)));
+  s_http->on("GET", "/unannounced", HttpFixture::Reply::oversized(5000, false));
+  s_http->on("GET", "/fits", HttpFixture::Reply::text(varied.left(3000)));
+  writeOld(file("announced"));
+  for (const char *key : {"announced", "chunked", "unannounced", "fits"})
+    ASSERT_EQ(q.AddHttpDownload(key, s_http->url(QString("/") + key), file(key), 80, false, 0),
+              0);
+  q.StartDownload();
+  ASSERT_TRUE(finished());
+  cHttpDownload::setMaxBodyBytes(0);
+  EXPECT_EQ(cHttpDownload::maxBodyBytes(), cHttpDownload::kMaxBodyBytes);
+
+  EXPECT_EQ(text(of("announced")), "1 7");
+  QFile old(file("announced"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "old page");
+  for (const char *key : {"chunked", "unannounced"}) {
+    SCOPED_TRACE(key);
+    const QList<Event> mine = of(key);
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_EQ(mine.last().state, 7);
+    for (const Event &e : mine) EXPECT_LE(e.downloadLength, 3000);
+    EXPECT_FALSE(QFile::exists(file(key)));
+  }
+  EXPECT_EQ(of("fits").last().state, 4);
+  EXPECT_EQ(QFileInfo(file("fits")).size(), 3000);
+
+  QFile log(home.file("LOG/" + QDate::currentDate().toString("yyyy-MM-dd") + "_Log.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString day = gbk::decode(log.readAll());
+  for (const char *key : {"announced", "chunked", "unannounced"})
+    EXPECT_EQ(day.count(QString::fromUtf8("下载的内容超过3000字节，已停止并删除：") +
+                        s_http->url(QString("/") + key)),
+              1)
+        << day.toStdString();
+  EXPECT_FALSE(day.contains(s_http->url("/fits")));
+  g_arrPath.clear();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTemporaryDir>
 
@@ -164,6 +166,43 @@ TEST_F(Registration, ObjectsAreCreatedByClassNameFromTheKeys) {
   EXPECT_EQ(createAddinObject("Tools.Ghost", &error), nullptr);
   EXPECT_EQ(error, u8("插件库%1中没有类Tools.Ghost").arg(kTools));
   EXPECT_EQ(createAddinObject("Tools.Reader\\InprocServer32", &error), nullptr);
+}
+
+// A class belongs to the library file that registered it while that file is
+// there: another file of the same library can neither register it (nothing
+// written) nor unregister it, and the reason names both files.
+TEST_F(Registration, AClassRegisteredByAnotherLibraryFileIsNotTakenOver) {
+  QTemporaryDir dir;
+  const QString first = dir.filePath("a/libtools.so");
+  const QString second = dir.filePath("b/libtools.so");
+  for (const QString &f : {first, second}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(f).path()));
+    ASSERT_TRUE(QFile::copy(kTools, f));
+  }
+  ASSERT_TRUE(blnRegisterComLibrary(first, true));
+  const QByteArray once = registryText();
+  struct Case {
+    bool reg;
+    const char *verb;
+  };
+  for (const Case &c : {Case{true, "再注册"}, Case{false, "注销"}}) {
+    SCOPED_TRACE(c.verb);
+    QString why;
+    EXPECT_FALSE(blnRegisterComLibrary(second, c.reg, &why));
+    EXPECT_EQ(why, u8("类Tools.Reader已由%1注册，%2不能%3它").arg(first, second, u8(c.verb)));
+    EXPECT_EQ(registryText(), once);
+  }
+  EXPECT_EQ(intComLibraryRegistered(first), 1);
+  EXPECT_EQ(value("Tools.Writer\\InprocServer32"), first);
+  // Registering its own file again is no take-over.
+  QString why;
+  EXPECT_TRUE(blnRegisterComLibrary(first, true, &why)) << why.toStdString();
+  EXPECT_TRUE(why.isEmpty());
+  // A registration left by a file that is gone can be taken.
+  ASSERT_TRUE(QFile::remove(first));
+  EXPECT_TRUE(blnRegisterComLibrary(second, true, &why)) << why.toStdString();
+  EXPECT_EQ(intComLibraryRegistered(second), 1);
+  EXPECT_EQ(value("Tools.Reader\\InprocServer32"), second);
 }
 
 }  // namespace

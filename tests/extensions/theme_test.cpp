@@ -151,7 +151,8 @@ TEST_F(Themes, TheBodyBecomesFormEntriesUntilAnIndexIsNoNumber) {
     </Controls>
   </FORM>
   <Form id='frmB'><Controls>
-    <Control id='ok'><ApplyParam><Property><Name>Enabled</Name><Type>CBool</Type><Value>False</Value></Property></ApplyParam></Control>
+    <Control id='ok'><ApplyParam><Property><Name>Enabled</Name><Type>CBool</Type><Value>False</Value></Property>
+      <Property><Name>Caption</Name><Type>String</Type><Value> </Value></Property></ApplyParam></Control>
     <Control id='bad' index='x'><ApplyParam><Property><Name>x</Name></Property></ApplyParam></Control>
     <Control id='after'><ApplyParam><Property><Name>y</Name></Property></ApplyParam></Control>
   </Controls></Form>
@@ -162,12 +163,13 @@ TEST_F(Themes, TheBodyBecomesFormEntriesUntilAnIndexIsNoNumber) {
   ASSERT_TRUE(t.Initialize(themes() + "/qzui.orvelt.bm.t.1/theme.xml"));
   EXPECT_FALSE(t.LoadTheme());
   const QStringList expected = {
-      "frmA//-1 [M:first:0:] [P:BackColor:7:255,0,0 M:m:0:a,b P::0:1] []",
+      // Names and values as they stand, blanks included.
+      "frmA//-1 [M:first:0:] [P:BackColor:7:255,0,0 M:m:0:a, b  P::0:1] []",
       "frmA//-1 [] [] []",
       "frmA/lbl/2 [] [] [P:Caption:4:c]",
       "frmA/plain/-1 [] [M:raise:0:] []",
       "frmA/far/-32768 [] [] []",
-      "frmB/ok/-1 [] [P:Enabled:1:False] []",
+      "frmB/ok/-1 [] [P:Enabled:1:False P:Caption:4: ] []",
   };
   EXPECT_EQ(entries(t), expected);
   // Every call appends; an index out of the 16-bit range also stops it.

@@ -1,11 +1,12 @@
 // A theme applied to open test windows: colours from their three notations,
-// the format's names on Qt widgets, methods by name, control arrays, the
-// first of two instances, unknown names that create nothing, and a reading
-// stopped by a bad index.
+// the format's names on Qt widgets, methods by name (only those that change
+// the look), control arrays, the first of two instances, unknown names that
+// create nothing, and a reading stopped by a bad index.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 #include "extensions/core/theme.h"
 #include "extensions/themeapply.h"
 #include "extensionstest.h"
+#include "platform/gbk.h"
 #include "support/testenv.h"
 
 using namespace orvelt::test;
@@ -61,6 +63,14 @@ class frmThemed : public QDialog {
   Q_INVOKABLE void Mark4(const QString &, const QString &, const QString &, const QString &) {
     calls << "Mark4";
   }
+  // A window's own command, as a menu's handler is.
+ public slots:
+  void mnuFileExit_Click() {
+    calls << "exit";
+    QApplication::exit(3);
+  }
+
+ public:
 
   QLabel *lblTitle, *lblArr[3], *lblPlain;
   QPushButton *cmdGo;
@@ -104,6 +114,15 @@ class Apply : public testing::Test {
   static void show(QWidget &w) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  }
+  QString log() const {
+    QFile f(m_home.file("LOG/" + QDate::currentDate().toString("yyyy-MM-dd") + "_Log.log"));
+    return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+  }
+  static QString method(const QString &name, const QStringList &values = {}) {
+    QString s = "<Method><Name>" + name + "</Name>";
+    for (const QString &v : values) s += "<Value>" + v.toHtmlEscaped() + "</Value>";
+    return s + "</Method>";
   }
 
   TempHome m_home;
@@ -175,6 +194,7 @@ TEST_F(Apply, MembersByNameWithTheFormatsAliases) {
                   property("ToolTipText", "String", {"tip"}) +
                   property("Caption", "String", {u8("标签")})) +
       control("lblPlain", {}, property("Picture", "Picture", {"pics\\p.png"})) +
+      control("lblArr", "1", property("Caption", "String", {" "})) +
       control("cmdGo", {},
               property("Picture", "Picture", {"pics/missing.png"}) +
                   property("Enabled", "CBool", {"False"}) + property("Caption", "String", {"Go!"}));
@@ -184,7 +204,8 @@ TEST_F(Apply, MembersByNameWithTheFormatsAliases) {
   ASSERT_TRUE(QDir::setCurrent(before));
 
   EXPECT_EQ(w.windowTitle(), u8("主题标题"));
-  EXPECT_EQ(w.calls, (QStringList{"mark()", "mark(1,2,3)", "mark(a,b,c)"}));
+  // mark is a method of the window's own, not one that changes its look.
+  EXPECT_TRUE(w.calls.isEmpty()) << w.calls.join(' ').toStdString();
   EXPECT_EQ(w.number(), 12);
   EXPECT_EQ(w.width(), 200);
   EXPECT_TRUE(w.dynamicPropertyNames().isEmpty());
@@ -196,9 +217,81 @@ TEST_F(Apply, MembersByNameWithTheFormatsAliases) {
   const QImage shot = w.lblTitle->grab().toImage();
   EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::blue));
   EXPECT_EQ(w.lblPlain->pixmap().size(), QSize(10, 6));
+  // A caption of one blank stays one blank.
+  EXPECT_EQ(w.lblArr[1]->text(), " ");
   EXPECT_TRUE(w.cmdGo->icon().isNull());
   EXPECT_FALSE(w.cmdGo->isEnabled());
   EXPECT_EQ(w.cmdGo->text(), "Go!");
+}
+
+// A theme may change how windows look and nothing else: methods that close,
+// delete, click or run a window's command are passed over, each name logged
+// once, and every window and control is still there afterwards.
+TEST_F(Apply, OnlyMethodsThatChangeTheLookAreCalled) {
+  auto *w = new frmThemed;
+  QPointer<frmThemed> window = w;
+  show(*w);
+  QPointer<QLabel> title = w->lblTitle;
+  QPointer<QPushButton> go = w->cmdGo;
+  int clicked = 0;
+  QObject::connect(w->cmdGo, &QPushButton::clicked, [&] { ++clicked; });
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QDir().mkpath(m_home.file("pics"));
+  ASSERT_TRUE(img.save(m_home.file("pics/i.png")));
+
+  const QStringList refused = {"close",  "deleteLater", "mnuFileExit_Click", "accept", "reject",
+                               "done",   "mark",        "click",             "animateClick",
+                               "toggle", "destroyed",   "setFocus"};
+  QString windowItems, controlItems;
+  for (const QString &name : refused) {
+    windowItems += method(name) + method(name.toUpper());
+    controlItems += method(name) + method(name, {"1"});
+  }
+  windowItems += method("done", {"1"}) + method("SETTOOLTIP", {"window tip"}) +
+                 method("setWindowTitle", {u8("外观")}) +
+                 method("setStyleSheet", {"QLabel { color: red; }"});
+  const QString controls =
+      control("lblTitle", {}, controlItems + method("setText", {"looked"})) +
+      control("cmdGo", {},
+              controlItems + method("setEnabled", {"False"}) + method("setIcon", {"pics\\i.png"}) +
+                  method("setToolTip", {"go tip"})) +
+      control("lblPlain", {}, method("hide")) +
+      control("lblArr", "1", method("setVisible", {"0"})) +
+      control("lblArr", "0", method("setHidden", {"False"}));
+  const auto t = load(form(windowItems, controls));
+  ASSERT_TRUE(orvelt::extensions::ApplyTheme(*t));
+  ASSERT_TRUE(orvelt::extensions::ApplyTheme(*t));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(go);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->result(), 0);
+  EXPECT_EQ(clicked, 0);
+  EXPECT_TRUE(w->calls.isEmpty()) << w->calls.join(' ').toStdString();
+  // The setters that change the look still apply.
+  EXPECT_EQ(w->toolTip(), "window tip");
+  EXPECT_EQ(w->windowTitle(), u8("外观"));
+  EXPECT_EQ(w->styleSheet(), "QLabel { color: red; }");
+  EXPECT_EQ(title->text(), "looked");
+  EXPECT_FALSE(go->isEnabled());
+  EXPECT_FALSE(go->icon().isNull());
+  EXPECT_EQ(go->toolTip(), "go tip");
+  EXPECT_TRUE(w->lblPlain->isHidden());
+  EXPECT_TRUE(w->lblArr[1]->isHidden());
+  EXPECT_FALSE(w->lblArr[0]->isHidden());
+  // Each passed-over name is logged once for an apply, whatever its case or
+  // however many entries name it.
+  const QString text = log();
+  for (const QString &name : refused) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(text.count(u8("界面主题调用的方法") + name + u8("不是只改变外观的方法")), 2);
+  }
+  EXPECT_FALSE(text.contains("setText", Qt::CaseInsensitive));
+  delete w;
 }
 
 TEST_F(Apply, ControlArraysIndexesAndAReadingStoppedPartWay) {

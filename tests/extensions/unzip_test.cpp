@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "addinfixtures.h"
+#include "support/handzip.h"
 #include "extensions/core/unzip.h"
 #include "extensionstest.h"
 
@@ -137,4 +138,110 @@ TEST(Unzip, PackagesWithEscapingEntriesAreRefusedWhole) {
     EXPECT_EQ(u.FileCount(), 0);
     EXPECT_FALSE(u.IsExistFile("addin.xml"));
   }
+}
+
+// Packages made to fill the disk: refused before anything is written, or,
+// for an entry that lies about its size, as soon as it unpacks past it,
+// with what it wrote taken back. The bodies are small: deflated zeros.
+TEST(Unzip, BombsAreRefusedAndLeaveNothingBehind) {
+  const QByteArray zeros(256 << 10, '\0');
+  QList<HandEntry> overlapping{deflatedEntry("p/addin.xml", zeros)};
+  for (int i = 0; i < 4; ++i)
+    overlapping << HandEntry{"p/copy" + QByteArray::number(i), {}, 0, 0, 0, 0};
+  QList<HandEntry> six;
+  for (int i = 0; i < 6; ++i) six << storedEntry("p/x" + QByteArray::number(i), "x");
+  struct Case {
+    const char *what;
+    QByteArray package;
+    bool listed;     // refused only while unpacking
+    QString reason;  // a part of lastError()
+  };
+  const QList<Case> cases = {
+      {"declared total",
+       handZip({lyingEntry("p/a", "x", 1 << 30), lyingEntry("p/b", "x", 1 << 30),
+                lyingEntry("p/c", "x", 1 << 30)}),
+       false, u8("超过上限2147483648字节")},
+      {"lying header",
+       handZip({storedEntry("p/addin.xml", "<a/>"), lyingEntry("p/big", QByteArray(64 << 10, '\0'), 10)}),
+       true, u8("解压后超过声明的10字节")},
+      {"overlapping entries", handZip(overlapping), false, u8("的数据重叠")},
+      {"entry count", handZip(six), false, u8("包含6个文件，超过上限5个")},
+  };
+  const qint64 oldEntries = cUnzip::kMaxEntries;
+  cUnzip::kMaxEntries = 5;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString pkg = dir.filePath("bomb.hpz");
+    writeFile(pkg, c.package);
+    cUnzip u;
+    u.setZipFile(pkg);
+    u.Directory();
+    EXPECT_EQ(u.FileCount() > 0, c.listed);
+    if (!c.listed) {
+      EXPECT_TRUE(u.lastError().contains(c.reason)) << u.lastError().toStdString();
+    }
+    EXPECT_FALSE(u.blnUnsafe());
+    u.setUnzipFolder(dir.filePath("staging/inner"));
+    u.UseFolderNames = true;
+    EXPECT_FALSE(u.Unzip());
+    EXPECT_TRUE(u.lastError().contains(c.reason)) << u.lastError().toStdString();
+    EXPECT_FALSE(u.cancelled());
+    EXPECT_TRUE(folderState(dir.filePath("staging")).isEmpty())
+        << folderState(dir.filePath("staging")).keys().join(' ').toStdString();
+  }
+  cUnzip::kMaxEntries = oldEntries;
+}
+
+TEST(Unzip, AllowsNoMoreThanTheDiskHasFree) {
+  QTemporaryDir dir;
+  const QString pkg = dir.filePath("a.hpz");
+  makeZip(pkg, {{"p/addin.xml", "<a/>"}});
+  const qint64 oldMargin = cUnzip::kFreeSpaceMargin;
+  // As if the disk were full: no disk keeps this much free.
+  cUnzip::kFreeSpaceMargin = qint64(1) << 62;
+  cUnzip u;
+  u.setZipFile(pkg);
+  u.Directory();
+  u.setUnzipFolder(dir.filePath("staging"));
+  EXPECT_FALSE(u.Unzip());
+  EXPECT_TRUE(u.lastError().startsWith(u8("磁盘空间不足"))) << u.lastError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("staging")));
+  cUnzip::kFreeSpaceMargin = oldMargin;
+  ASSERT_TRUE(u.Unzip()) << u.lastError().toStdString();
+  EXPECT_EQ(folderState(dir.filePath("staging")).keys(), QStringList{"addin.xml"});
+}
+
+// The directory is read in its wide form too; progress is heard entry by
+// entry and a "no" takes back what was written.
+TEST(Unzip, WidePackagesUnpackWithProgressAndStopWhenCancelled) {
+  QTemporaryDir dir;
+  const QString pkg = dir.filePath("wide.hpz");
+  QList<HandEntry> entries;
+  for (int i = 0; i < 5; ++i)
+    entries << deflatedEntry("p/f" + QByteArray::number(i), QByteArray(1000 + i, 'a' + char(i)));
+  writeFile(pkg, handZip(entries, true));
+  cUnzip u;
+  u.setZipFile(pkg);
+  u.Directory();
+  ASSERT_EQ(u.FileCount(), 5) << u.lastError().toStdString();
+  EXPECT_EQ(u.FileSize(5), 1004);
+  QList<int> heard;
+  u.setUnzipFolder(dir.filePath("all"));
+  u.UseFolderNames = true;
+  ASSERT_TRUE(u.Unzip([&](int done, int total) {
+    EXPECT_EQ(total, 5);
+    heard << done;
+    return true;
+  })) << u.lastError().toStdString();
+  EXPECT_EQ(heard, (QList<int>{0, 1, 2, 3, 4, 5}));
+  QFile f4(dir.filePath("all/p/f4"));
+  ASSERT_TRUE(f4.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f4.readAll(), QByteArray(1004, 'e'));
+
+  QDir().mkpath(dir.filePath("staging"));
+  u.setUnzipFolder(dir.filePath("staging"));
+  EXPECT_FALSE(u.Unzip([](int done, int) { return done < 3; }));
+  EXPECT_TRUE(u.cancelled());
+  EXPECT_TRUE(folderState(dir.filePath("staging")).isEmpty());
 }

@@ -4,9 +4,12 @@
 
 #include "holdings/copysave.h"
 
+#include <QThread>
+
 #include "common/dbtransaction.h"
 #include "holdings/holdingsrows.h"
 #include "holdingstest.h"
+#include "platform/dbconnection.h"
 
 using namespace orvelt::test;
 using orvelt::holdings::CopySaveContext;
@@ -299,6 +302,38 @@ TEST_P(CopySave, RetrospectiveBatches) {
             (QStringList{"NEW1|" + today, "OLD|2024-01-01"}));
   EXPECT_EQ(rows("SELECT prop_no, move_batch FROM indi_acct ORDER BY prop_no"),
             (QStringList{"A0001|NEW1", "A0002|OLD", "A0003|NEW1"}));
+}
+
+// Copies of a batch that the dialog's list did not hold when it opened
+// (the cataloguer typed it for the first copy): its row is inserted once,
+// not tried again with every copy (each try a refused statement in the
+// server's log).
+TEST_P(CopySave, ABatchNewToTheListIsInsertedOnce) {
+  for (int i = 1; i <= 5; ++i) {
+    const QByteArray prop = "A" + QByteArray::number(i), bar = "B" + QByteArray::number(i);
+    CopySaveForm f = newCopy(prop.constData(), bar.constData());
+    f.batch = QStringLiteral("NEWB");
+    ASSERT_EQ(add(f), 0) << g_strErrText.toStdString();
+  }
+  EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+  EXPECT_EQ(rows("SELECT move_batch, create_date FROM move_batch_lst"),
+            QStringList{"NEWB|" + today});
+  if (GetParam() != Backend::PostgreSQL) return;
+  // The server counts every row an insert tried, refused or not.
+  namespace db = orvelt::db;
+  db::Rows r;
+  ASSERT_TRUE(LIB_DB_Connection()->query("SELECT pg_stat_force_next_flush()", r));
+  qint64 tried = 0;
+  for (int wait = 0; wait < 100 && tried == 0; ++wait) {
+    db::Error e;
+    auto c = db::Connection::open(g_strDbName, g_strDbUser, g_strDbPassword, &e);
+    ASSERT_TRUE(c) << e.text.toStdString();
+    ASSERT_TRUE(c->query(
+        "SELECT n_tup_ins FROM pg_stat_user_tables WHERE relname = 'move_batch_lst'", r));
+    tried = r.rows.value(0).value(0).toLongLong();
+    if (tried == 0) QThread::msleep(30);
+  }
+  EXPECT_EQ(tried, 1);
 }
 
 TEST_P(CopySave, ChangeKeepsTheFirstLocationAndCirculationsColumns) {

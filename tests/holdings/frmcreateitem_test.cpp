@@ -87,6 +87,42 @@ TEST_P(CreateItem, TheNextAccessionNumberIsProposed) {
   }
 }
 
+// The number shown is drawn from the database: one another workstation
+// was offered, or a copy holds, is passed over; one shown and not used
+// goes back when the dialog closes, so the next dialog is offered it.
+TEST_P(CreateItem, TheProposedNumberIsFreeWhenShownAndGivenBackWhenUnused) {
+  callNo("TP312/1");
+  orvelt::settings().set(QStringLiteral("AutoPropNo"), 1);
+  orvelt::settings().set(QStringLiteral("AutoBarcode"), 1);
+  orvelt::saveSetting(orvelt::settingsSection(), QStringLiteral("MaxPropNo"), u8("C0099"));
+  const auto other =
+      orvelt::holdings::proposeCopyNumber(orvelt::holdings::CopyNumberKind::PropNo, "C0099");
+  ASSERT_TRUE(other.drawn);
+  EXPECT_EQ(other.number, "C0100");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    frmCreateItem *d = openDialog(0);
+    EXPECT_EQ(d->txtPropNo->text(), "C0101");
+    d->cmdCancel->click();
+  }
+  orvelt::holdings::subGiveBackCopyNumber(other);
+  EXPECT_EQ(rows("SELECT last_no FROM number_proposal WHERE draw_form LIKE 'P|C|%'"),
+            QStringList{"~"});  // none
+  // A copy numbered by hand on another workstation.
+  stored("C0104");
+  frmCreateItem *d = openDialog(0);
+  EXPECT_EQ(d->txtPropNo->text(), "C0105");
+  // Adding in quantity shows the next number drawn with the copy's save.
+  d->cmdAdd[1]->click();
+  EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+  EXPECT_EQ(d->txtPropNo->text(), "C0106");
+  EXPECT_EQ(d->txtBarCode->text(), "C0106");
+  EXPECT_EQ(rows("SELECT last_no FROM number_proposal WHERE draw_form LIKE 'P|C|%'"),
+            QStringList{"C0106"});
+  EXPECT_EQ(rows("SELECT prop_no, bar_code FROM indi_acct WHERE prop_no = 'C0105'"),
+            QStringList{"C0105|C0105"});
+}
+
 TEST_P(CreateItem, OkNeedsANumberAndALocationOnlyAndDeleteAlwaysMay) {
   orvelt::settings().set(QStringLiteral("BM_intCreateItemLocation"), 0);
   frmCreateItem *d = openDialog(0);

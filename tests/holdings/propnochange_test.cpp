@@ -3,6 +3,7 @@
 // loans signed anew; refusals and failures change nothing. And the loan
 // check value on fixed vectors.
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -10,10 +11,12 @@
 #include <QtTest/QTest>
 
 #include "aids/frminputbox.h"
+#include "common/environment.h"
 #include "common/sitesettings.h"
 #include "copywindowtest.h"
 #include "holdings/lendresign.h"
 #include "holdings/propnochange.h"
+#include "platform/gbk.h"
 
 using namespace orvelt::test;
 using orvelt::holdings::arrPropNoReferences;
@@ -110,7 +113,16 @@ TEST(LendCheckValue, FixedVectors) {
       {"2024-03-06 18:30:00", "AB123", "870FEAD20BCDD89DD850"},
       // The text is signed in GBK.
       {"2024-03-05 09:07:33", "书A1", "57FD2405116ED6E12202"},
+      // The forms the suite writes: digits without their zeros, a fraction
+      // of a second (not signed), the time without seconds.
+      {"2024-3-5 9:07:33", "AB123", "B5121719BE5D0E3DFDD5"},
+      {"2024-03-05 09:07:33.250", "AB123", "B5121719BE5D0E3DFDD5"},
+      {"2024-03-05 09:07:33.", "AB123", "B5121719BE5D0E3DFDD5"},
+      {" 2024-3-6 18:30 ", "AB123", "870FEAD20BCDD89DD850"},
       {"not a date", "AB123", ""},
+      {"2024-02-30 09:07:33", "AB123", ""},
+      {"2024-03-05 25:07:33", "AB123", ""},
+      {"2024-03-05 09:07:33 +08", "AB123", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.date);
@@ -203,15 +215,23 @@ TEST_P(PropNoChange, LoansWithoutAProofWordAreRefused) {
   EXPECT_EQ(intChangePropNo("A1", "N1", "0000000001"), 0) << g_strErrText.toStdString();
 }
 
-// A loan that cannot be signed anew (its date is no date) keeps the copy
-// under its old number.
-TEST_P(PropNoChange, ALoanThatCannotBeSignedRollsTheChangeBack) {
+// A loan whose date cannot be read keeps its check value, the daily log
+// names it, and the change goes through with every other loan signed anew.
+TEST_P(PropNoChange, ALoanWhoseDateCannotBeReadIsLoggedAndTheChangeGoesThrough) {
   exec("UPDATE lend_lst SET lend_date = 'yesterday' WHERE lend_id = 2");
-  const QStringList before = where();
-  EXPECT_EQ(intChangePropNo("A1", "N1", "0000000001"), -1);
-  EXPECT_EQ(shown().size(), 1);
-  EXPECT_EQ(where(), before);
-  EXPECT_TRUE(rows("SELECT log_type FROM log_detl").isEmpty());
+  exec("UPDATE lend_lst SET lend_date = '2024-3-5 9:07:33.5' WHERE lend_id = 1");
+  EXPECT_EQ(intChangePropNo("A1", "N1", "0000000001"), 0) << g_strErrText.toStdString();
+  EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+  EXPECT_EQ(rows("SELECT lend_id, prop_no, lend_flag FROM lend_lst ORDER BY lend_id"),
+            (QStringList{"1|N1|" + strLendCheckValue("2024-03-05 09:07:33", kWord, "N1"),
+                         "2|N1|OLD", "3|A2|OTHER"}));
+  EXPECT_EQ(rows("SELECT prop_no FROM indi_acct ORDER BY prop_no"), (QStringList{"A2", "N1"}));
+  QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString("yyyy-MM-dd") +
+            "_Log.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  const QString text = gbk::decode(log.readAll());
+  EXPECT_TRUE(text.contains(QString::fromUtf8("借阅记录2（财产号N1）的借阅日期“yesterday”无法识别")))
+      << text.toStdString();
 }
 
 // The dialog's button: the input box asks, Cancel or blanks do nothing,

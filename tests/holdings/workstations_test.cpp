@@ -4,11 +4,16 @@
 //
 // The second workstation runs as the test "CopyWorkstation.Run", registered
 // only when ORVELT_COPY_WORKSTATION describes its job (tab-separated: data
-// source, user, job, worker, result file, accession number, barcode, count).
+// source, user, job, worker, result file, accession number, barcode, count,
+// start file).
 // Jobs: "hold" saves one copy and holds its transaction open just before the
 // commit until the other workstation waits for it; "race" saves count copies
 // of its own and the shared numbers S001 to S020 in turn, writing what each
-// shared save answered.
+// shared save answered; "propose", once the start file exists, adds count
+// copies as the copy dialog does with its numbers proposed (the accession
+// number after the setting MaxPropNo, which the accession number given
+// stands for, then after each copy saved; the barcode the same), taking
+// the next number after a refusal, and writes "saved refused".
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,14 +38,15 @@ constexpr int kShared = 20;
 struct Job {
   QString dsn, user, job, worker, resultFile, prop, bar;
   int count = 0;
+  QString start;
   QString encode() const {
-    return QStringList{dsn, user, job, worker, resultFile, prop, bar, QString::number(count)}.join(
-        QLatin1Char('\t'));
+    return QStringList{dsn, user, job, worker, resultFile, prop, bar, QString::number(count), start}
+        .join(QLatin1Char('\t'));
   }
   static Job decode(const QString &s) {
     const QStringList p = s.split(QLatin1Char('\t'));
-    return {p.value(0), p.value(1), p.value(2), p.value(3),
-            p.value(4), p.value(5), p.value(6), p.value(7).toInt()};
+    return {p.value(0), p.value(1), p.value(2), p.value(3),        p.value(4),
+            p.value(5), p.value(6), p.value(7).toInt(), p.value(8)};
   }
 };
 
@@ -122,6 +128,30 @@ class Workstation : public testing::Test {
       out.write((QString::number(result) + u' ' + lastShown() + u'\n').toUtf8());
       return;
     }
+    if (job.job == QLatin1String("propose")) {
+      QElapsedTimer waited;
+      waited.start();
+      while (!QFile::exists(job.start) && waited.elapsed() < 60000) QThread::msleep(2);
+      using orvelt::holdings::CopyNumberKind;
+      // The dialog's set-up proposes the number after MaxPropNo.
+      QString next = orvelt::holdings::proposeCopyNumber(CopyNumberKind::PropNo, job.prop).number;
+      int saved = 0, refused = 0;
+      while (saved < job.count && refused < 10 * job.count) {
+        prompter.clear();
+        CopySaveForm f = newCopy(next, next);
+        f.proposeNext = true;
+        if (saveNew(f) == 0) {
+          ++saved;
+          next = f.nextPropNo.number;
+        } else {
+          // Taken meanwhile: the cataloguer types the next number.
+          ++refused;
+          next = orvelt::holdings::proposeCopyNumber(CopyNumberKind::PropNo, next).number;
+        }
+      }
+      out.write(QStringLiteral("%1 %2").arg(saved).arg(refused).toUtf8());
+      return;
+    }
     for (int i = 1; i <= job.count; ++i) {
       prompter.clear();
       CopySaveForm own = newCopy(job.prop + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
@@ -162,7 +192,7 @@ class TwoWorkstations : public CopyDb {
   QProcess *spawn(const QString &job, const QString &worker, const QString &prop,
                   const QString &bar, int count = 0) {
     Job j{db->dsn(), g_strDbUser, job,  worker, dir.filePath(worker + QStringLiteral(".txt")),
-          prop,      bar,         count};
+          prop,      bar,         count, dir.filePath(QStringLiteral("start"))};
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kJobVar), j.encode());
@@ -265,6 +295,34 @@ TEST_P(TwoWorkstations, TwoHundredCopiesEachAndTheSharedNumbersOnce) {
             QStringList{"420"});
   EXPECT_EQ(rows("SELECT count(*) FROM log_detl"), QStringList{"420"});
   EXPECT_EQ(rows("SELECT sum(volume) FROM wkr_job_qty"), QStringList{"420"});
+}
+
+// Four workstations add copies with the numbers the dialog proposes, all
+// starting from the same last number: each is offered numbers no other is
+// offered, so that hardly a save is refused and no number is stored twice.
+TEST_P(TwoWorkstations, FourWorkstationsAddingCopiesAreOfferedNumbersOfTheirOwn) {
+  constexpr int each = 20;
+  const QStringList workers{"W1", "W2", "W3", "W4"};
+  std::vector<QProcess *> started;
+  for (const QString &w : workers)
+    started.push_back(spawn(QStringLiteral("propose"), w, QStringLiteral("TS000000"), {}, each));
+  QFile start(dir.filePath(QStringLiteral("start")));
+  ASSERT_TRUE(start.open(QIODevice::WriteOnly));
+  start.close();
+  int saved = 0, refused = 0;
+  for (int i = 0; i < workers.size(); ++i) {
+    finish(started[size_t(i)]);
+    const QStringList r = result(workers[i]).value(0).split(u' ');
+    ASSERT_EQ(r.size(), 2) << result(workers[i]).join('\n').toStdString();
+    EXPECT_EQ(r[0].toInt(), each) << workers[i].toStdString();
+    saved += r[0].toInt();
+    refused += r[1].toInt();
+  }
+  EXPECT_LT(refused * 100, saved) << refused << " refused of " << saved;
+  EXPECT_EQ(rows("SELECT count(*) FROM indi_acct WHERE prop_no LIKE 'TS%'"),
+            QStringList{QString::number(4 * each)});
+  EXPECT_EQ(rows("SELECT count(DISTINCT bar_code) FROM indi_acct WHERE prop_no LIKE 'TS%'"),
+            QStringList{QString::number(4 * each)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TwoWorkstations,

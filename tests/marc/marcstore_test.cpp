@@ -1,6 +1,7 @@
 // Summary columns, index rows, the hit list, 906 fields and records built
 // from field lists, on SQLite and PostgreSQL in both storage modes.
 
+#include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "marc/cataparam.h"
@@ -363,6 +364,38 @@ TEST_P(MarcStore, RecordFromFieldList) {
   EXPECT_EQ(intBuildMarcFromFields(big, b), -1);
   EXPECT_EQ(big[0].strValue, QString(9950, u'x') + "...");
   EXPECT_EQ(b.intFieldCount, 0);
+}
+
+// The document types as the code table holds them: books have the
+// property 1, serials 2; a code the table lacks is a book.
+TEST_P(MarcStore, TheCodeTablesDocumentTypeMakesABookOrASerial) {
+  ASSERT_GE(LIB_DB_Select("SELECT doc_type_code, doc_type_name, doc_type_prop FROM doc_type_code "
+                          "WHERE code_use_flag = '1' ORDER BY doc_type_sort",
+                          g_arrDocType),
+            0);
+  const struct {
+    const char *type, *docType, *kind, *coded;
+  } cases[] = {
+      {"C", "11", "nam  22", "    ekmy0chiy50      ea"},  // 中文图书
+      {"C", "21", "nas  22", "9999ekmy0chiy0121    eb"},  // 中文期刊
+      {"U", "12", "cam a22", nullptr},                    // 外文图书
+      {"U", "22", "cas a22", nullptr},                    // 外文期刊
+      {"C", "99", "nam  22", "    ekmy0chiy50      ea"},
+  };
+  const QString d = varGetSysValue(1).toString().remove(u'-');
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.docType);
+    QVector<typSubFieldValue> list{{c.type == QLatin1String("C") ? "200a" : "245a", "T"}, {}};
+    typMarcRecord r;
+    r.strMarcType = c.type;
+    r.strDocType = c.docType;
+    ASSERT_EQ(intBuildMarcFromFields(list, r), 0) << strMarcLastError().toStdString();
+    EXPECT_EQ(r.strLeader.mid(5, 7), c.kind);
+    if (!c.coded) continue;
+    subResetFieldCursor();
+    EXPECT_EQ(strGetNextField(r, "100"), marctest::sf("  $a") + d + "d" + d.left(4) + c.coded);
+  }
+  g_arrDocType = typSelectResult();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MarcStore,

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QListWidget>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "common/ui/formhelpers.h"
 #include "marc/baseparam.h"
@@ -168,6 +170,13 @@ TEST_F(Options, PasswordsAreStoredProtectedAndOnesThatDoNotOpenAreKept) {
   retype(d->txtProxyUserPwd, "pw-2");
   ASSERT_TRUE(d->txtProxyUserPwd->isEnabled());
   ASSERT_TRUE(ok());
+  // Stored protected, never in the clear, and opening to what was typed.
+  const QString proxy = fileText("ProxyUserPwd").value_or(QString());
+  EXPECT_TRUE(proxy.startsWith(QLatin1String(orvelt::kSecretPrefix))) << proxy.toStdString();
+  EXPECT_FALSE(proxy.contains("pw-2"));
+  bool opened = false;
+  EXPECT_EQ(orvelt::unprotectSecret(proxy, &opened), "pw-2");
+  EXPECT_TRUE(opened);
   EXPECT_EQ(orvelt::storedSettingValue("ProxyUserPwd").toString(), "pw-2");
 
   // Neither reaches a message or the daily log.
@@ -179,6 +188,44 @@ TEST_F(Options, PasswordsAreStoredProtectedAndOnesThatDoNotOpenAreKept) {
     const QByteArray bytes = bytesOf(path);
     EXPECT_FALSE(bytes.contains("secret-1") || bytes.contains("pw-2")) << path.toStdString();
   }
+}
+
+// A key file that is there but damaged: the password typed cannot be
+// protected, so OK says so and leaves the dialog open, and the stored value
+// stays as it was (restoring the key file restores it).
+TEST_F(Options, APasswordThatCannotBeProtectedIsNotSavedAndTheStoredOneStays) {
+  QTemporaryDir own;
+  auto point = [](const QString &dir) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  };
+  point(own.path());
+  ASSERT_TRUE(orvelt::saveSettingValue("CenterPassword", "secret-1"));
+  const auto stored = fileText("CenterPassword");
+  ASSERT_TRUE(stored.has_value());
+  {
+    QFile key(orvelt::secretKeyPath());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write("damaged");
+  }
+  // Start-up reads the values: the first use says so, naming the file.
+  orvelt::settings().load();
+  const QStringList atStart = asked();
+  ASSERT_EQ(atStart.size(), 1);
+  EXPECT_TRUE(atStart[0].contains(QDir::toNativeSeparators(orvelt::secretKeyPath())));
+  open();
+  EXPECT_EQ(d->txtCenterPassword->text(), "");
+  EXPECT_EQ(asked(), QStringList{});
+  retype(d->txtCenterPassword, "secret-2");
+  EXPECT_FALSE(ok());
+  const QStringList atOk = asked();
+  ASSERT_EQ(atOk.size(), 1);
+  EXPECT_TRUE(atOk[0].contains(u8("口令无法加密"))) << atOk[0].toStdString();
+  EXPECT_TRUE(atOk[0].contains("CenterPassword"));
+  EXPECT_EQ(fileText("CenterPassword"), stored);
+  d.reset();
+  point(orvelt::test::settingsFolder());
+  orvelt::settings().load();
 }
 
 TEST_F(Options, DelimiterAndFontsApplyAtOnceAndCancelKeepsThemForTheRun) {

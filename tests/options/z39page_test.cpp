@@ -199,13 +199,30 @@ TEST_F(SitesPage, FourFavouritesFillThreeButtonsAndDeletingThemAllHidesThem) {
 
 TEST_F(SitesPage, AFavouriteNamingARenamedSiteShowsTheRest) {
   openWith(kTwoSites, "f=$$$,A/d1,B/e1\r\n");
+  // The warning comes before the edit dialog: the worker knows before renaming.
+  {
+    const QByteArray before = hostsFile();
+    QStringList seenByDialog;
+    clickNode(database(0, 0));
+    orvelt::test::whenModalShown<frmZ3950Database>([&](frmZ3950Database *db) {
+      seenByDialog = asked();
+      db->cmdExit->click();
+    });
+    QTest::mouseClick(d->cmdModify, Qt::LeftButton);
+    EXPECT_EQ(seenByDialog, QStringList{u8("在最爱中有外键引用,如更改站点名请先删除最爱")});
+    EXPECT_EQ(asked(), QStringList{});
+    EXPECT_EQ(hostsFile(), before);
+  }
+  QStringList seenByDialog;
   clickNode(site(0));
-  orvelt::test::whenModalShown<frmZ3950Host>([](frmZ3950Host *h) {
+  orvelt::test::whenModalShown<frmZ3950Host>([&](frmZ3950Host *h) {
+    seenByDialog = asked();
     h->txtName->setText("A2");
     h->cmdOK->click();
   });
   QTest::mouseClick(d->cmdModify, Qt::LeftButton);
-  EXPECT_EQ(asked(), QStringList{u8("在最爱中有外键引用,如更改站点名请先删除最爱")});
+  EXPECT_EQ(seenByDialog, QStringList{u8("在最爱中有外键引用,如更改站点名请先删除最爱")});
+  EXPECT_EQ(asked(), QStringList{});
   EXPECT_TRUE(hostsFile().startsWith("[A2]\r\n"));
 
   d->lstFavorite->setCurrentRow(0);

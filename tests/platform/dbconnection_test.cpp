@@ -390,3 +390,134 @@ TEST(DbConnection, AfterTheDatabaseUndidATransactionNothingRunsUntilItEnds) {
   EXPECT_FALSE(c->inTransaction());
   EXPECT_TRUE(c->execute("INSERT INTO t VALUES (4, NULL)"));
 }
+
+// A typed query on SQLite reads the allowed tables only, calls the allowed
+// functions only, cannot attach, set a pragma or write, is bounded in rows,
+// time and text length, and leaves the connection as it found it.
+TEST(DbConnection, SqliteTypedQueriesStayInsideTheirRules) {
+  QTemporaryDir dir;
+  const QString dsn = "sqlite:" + dir.filePath("t.db");
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open(dsn, {}, {}, &e);
+  auto other = orvelt::db::Connection::open(dsn, {}, {}, &e);
+  ASSERT_TRUE(c && other) << e.text.toStdString();
+  ASSERT_TRUE(c->execute("CREATE TABLE marc (marc_rec_no VARCHAR(20), m_title VARCHAR(200))"));
+  ASSERT_TRUE(c->execute("CREATE TABLE lib_worker (wkr_no VARCHAR(20), password VARCHAR(64))"));
+  ASSERT_TRUE(c->execute("CREATE TABLE user_auth_lst (wkr_no VARCHAR(20))"));
+  ASSERT_TRUE(c->execute("INSERT INTO marc VALUES ('1', 'a'), ('2', 'b'), ('3', 'c')"));
+  ASSERT_TRUE(c->execute("INSERT INTO lib_worker VALUES ('w', 'digest')"));
+  orvelt::db::TypedReadRules rules;
+  rules.tables = {"marc", "lib_worker"};
+  rules.hiddenColumns = {"lib_worker.password"};
+  rules.functions = {"lpad", "substr", "count", "length", "randomblob", "upper"};
+  orvelt::db::TypedLimits limits;
+  limits.timeoutMs = 1000;
+  limits.maxRows = 2;
+  struct Case {
+    const char *query;
+    orvelt::db::TypedEnd end;
+    int oraNo;  // of a failure
+    int rows;
+  };
+  using orvelt::db::TypedEnd;
+  const Case cases[] = {
+      {"SELECT marc_rec_no FROM marc WHERE marc_rec_no = '1'", TypedEnd::Done, 0, 1},
+      {"SELECT upper(m_title), lpad(marc_rec_no, 3) FROM marc ORDER BY 1", TypedEnd::MoreRows, 0, 2},
+      {"SELECT wkr_no FROM lib_worker", TypedEnd::Done, 0, 1},
+      {"SELECT password FROM lib_worker", TypedEnd::Failed, 1031, 0},
+      {"SELECT * FROM lib_worker", TypedEnd::Failed, 1031, 0},
+      {"SELECT wkr_no FROM user_auth_lst", TypedEnd::Failed, 1031, 0},
+      {"SELECT name FROM sqlite_schema", TypedEnd::Failed, 1031, 0},
+      {"SELECT name FROM pragma_table_info('lib_worker')", TypedEnd::Failed, 1031, 0},
+      {"SELECT load_extension('x')", TypedEnd::Failed, 1031, 0},
+      {"SELECT hex('x')", TypedEnd::Failed, 1031, 0},
+      // Statements that are no query do not even make a query (any failure).
+      {"ATTACH DATABASE ':memory:' AS x", TypedEnd::Failed, -1, 0},
+      {"PRAGMA query_only = 0", TypedEnd::Failed, -1, 0},
+      {"INSERT INTO marc VALUES ('9', 'x')", TypedEnd::Failed, -1, 0},
+      {"WITH d AS (SELECT 1) DELETE FROM marc", TypedEnd::Failed, -1, 0},
+      {"SELECT 1); DELETE FROM marc; SELECT (1", TypedEnd::Failed, -1, 0},
+      {"SELECT length(randomblob(1000000000))", TypedEnd::Failed, 1489, 0},
+      {"SELECT lpad('a', 2147483647)", TypedEnd::Failed, 1489, 0},
+      {"SELECT length(lpad('a', 4000, 'xy'))", TypedEnd::Done, 0, 1},
+      {"WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r WHERE n < 0",
+       TypedEnd::TimedOut, 0, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.query);
+    orvelt::db::TextColumns out;
+    const TypedEnd end = c->queryTyped(k.query, rules, limits, out);
+    EXPECT_EQ(int(end), int(k.end)) << c->lastError().text.toStdString();
+    if (k.end == TypedEnd::Failed) {
+      if (k.oraNo > 0) {
+        EXPECT_EQ(c->lastError().oraNo, k.oraNo) << c->lastError().text.toStdString();
+      } else {
+        EXPECT_NE(c->lastError().oraNo, 0) << c->lastError().text.toStdString();
+      }
+      EXPECT_FALSE(c->lastError().text.contains("digest"));
+    } else {
+      EXPECT_EQ(out.rowCount, k.rows);
+    }
+    // The connection is as it was: it writes, attaches and reads anything.
+    orvelt::db::Rows r;
+    ASSERT_TRUE(c->query("SELECT count(*), (SELECT password FROM lib_worker) FROM marc", r))
+        << c->lastError().text.toStdString();
+    EXPECT_EQ(r.rows[0][0].toInt(), 3);
+    EXPECT_EQ(r.rows[0][1].toString(), "digest");
+    ASSERT_TRUE(c->execute("UPDATE marc SET m_title = m_title"));
+    ASSERT_TRUE(other->execute("UPDATE marc SET m_title = m_title"));
+  }
+  ASSERT_TRUE(c->execute("ATTACH DATABASE ':memory:' AS x"));
+  ASSERT_TRUE(c->execute("DETACH DATABASE x"));
+
+  // Cancel: the caller's look says stop.
+  limits.timeoutMs = 60000;
+  int looks = 0;
+  limits.goOn = [&] { return ++looks < 3; };
+  orvelt::db::TextColumns out;
+  EXPECT_EQ(int(c->queryTyped("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                              "SELECT n FROM r WHERE n < 0",
+                              rules, limits, out)),
+            int(TypedEnd::Cancelled));
+  EXPECT_EQ(looks, 3);
+  // The other connection could write all along.
+  ASSERT_TRUE(other->execute("INSERT INTO marc VALUES ('4', 'd')"));
+}
+
+// The project's own functions never grow a text past the longest a column
+// holds, however large the number asked for, and never let an exception
+// out into SQLite.
+TEST(DbConnection, SqliteOwnFunctionsAreBoundedToTheLongestColumnText) {
+  QTemporaryDir dir;
+  orvelt::db::Error e;
+  auto c = orvelt::db::Connection::open("sqlite:" + dir.filePath("t.db"), {}, {}, &e);
+  ASSERT_TRUE(c) << e.text.toStdString();
+  struct Case {
+    const char *query;
+    bool ok;
+    const char *value;
+  };
+  const Case cases[] = {
+      {"SELECT lpad('a', 3)", true, "  a"},
+      {"SELECT rpad('a', 3, 'xy')", true, "axy"},
+      {"SELECT length(lpad('a', 4000, 'xy'))", true, "4000"},
+      {"SELECT length(rpad('a', 4000))", true, "4000"},
+      {"SELECT lpad('a', 2147483647)", false, nullptr},
+      {"SELECT rpad('a', 4001)", false, nullptr},
+      {"SELECT lpad('a', -5)", true, ""},
+      {"SELECT length(dump(substr(hex(zeroblob(2001)), 1, 4000))) > 0", true, "1"},
+      {"SELECT length(dump(substr(hex(zeroblob(2001)), 1, 4001)))", false, nullptr},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.query);
+    orvelt::db::Rows r;
+    const bool ok = c->query(k.query, r);
+    EXPECT_EQ(ok, k.ok) << c->lastError().text.toStdString();
+    if (ok && k.value) {
+      EXPECT_EQ(r.rows.value(0).value(0).toString(), QString::fromUtf8(k.value));
+    }
+    if (!ok) {
+      EXPECT_EQ(c->lastError().oraNo, 1489) << c->lastError().text.toStdString();
+    }
+  }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/prompter.h"
 #include "support/scriptedprompter.h"
 
@@ -99,4 +101,41 @@ TEST_F(PromptScopeTest, ManyDistinctMessagesListTheFirstTen) {
   EXPECT_EQ(lines[1], "message 0");
   EXPECT_EQ(lines[10], "message 9");
   EXPECT_EQ(lines.back(), QString::fromUtf8("……另有 15 种提示未列出。"));
+}
+
+// A job's closing message: alone when nothing was collected, above the
+// collected messages (which cannot push it out of the box) when something
+// was, and handed to an outer scope as one of its messages.
+TEST_F(PromptScopeTest, AClosingMessageComesFirstAndAlwaysComes) {
+  struct Case {
+    const char *what;
+    int collected;
+    bool nested;
+    PromptIcon icon;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"nothing collected", 0, false, PromptIcon::Information, "done: 3 changed"},
+      {"many collected", 25, false, PromptIcon::Warning,
+       "done: 3 changed\n\n处理过程中共有 25 条提示：\nmessage 0"},
+      {"inside an outer scope", 1, true, PromptIcon::Warning,
+       "处理过程中共有 2 条提示：\ndone: 3 changed\nmessage 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    p.clear();
+    {
+      std::optional<PromptScope> outer;
+      if (c.nested) outer.emplace("outer");
+      PromptScope scope("job");
+      for (int i = 0; i < c.collected; ++i)
+        prompter().ask(box(PromptIcon::Warning, QStringLiteral("message %1").arg(i)));
+      scope.setClosing(box(PromptIcon::Information, "done: 3 changed"));
+    }
+    ASSERT_EQ(p.asked.size(), 1);
+    const PromptRequest &shown = p.asked[0].request;
+    EXPECT_EQ(shown.icon, c.icon);
+    EXPECT_EQ(shown.buttons, PromptButtons::Ok);
+    EXPECT_TRUE(shown.text.startsWith(QString::fromUtf8(c.text))) << shown.text.toStdString();
+  }
 }

@@ -17,6 +17,7 @@
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
 #include "platform/settings.h"
+#include "printing/core/labelselection.h"
 #include "printing/core/spinelabellayout.h"
 #include "printing/spinelabelstock.h"
 #include "support/scriptedprompter.h"
@@ -128,14 +129,32 @@ class SpineLabelDb : public testing::TestWithParam<Backend> {
     r.sizPaperTwips = kA4Twips;
     return r;
   }
-  SpineLabelRequest copiesRequest(const QString &eighth = QStringLiteral("shelf_no")) {
+  SpineLabelRequest copiesRequest() {
     SpineLabelRequest r = spineLabelRequest(SpineLabelCopies);
     EXPECT_EQ(LIB_DB_Select("SELECT call_no, year, vol_peri, dis_location, prop_no, bar_code, "
-                            "marc_rec_no, " +
-                                eighth + " FROM indi_acct ORDER BY prop_no",
+                            "marc_rec_no, shelf_no FROM indi_acct ORDER BY prop_no",
                             r.varLabelCopies),
               0)
         << g_strErrText.toStdString();
+    r.param = everyItem();
+    r.sizPaperTwips = kA4Twips;
+    return r;
+  }
+  // Every copy handed over in batch "H" under acceptance batch "C1", its
+  // rows read as the label print selection reads them for the order.
+  SpineLabelRequest handedOverRequest(int order) {
+    EXPECT_EQ(LIB_DB_Execute("UPDATE indi_acct SET move_batch = 'H', chk_batch_no = 'C1'"), 0)
+        << g_strErrText.toStdString();
+    EXPECT_EQ(LIB_DB_Execute("DELETE FROM transfer_doc"), 0) << g_strErrText.toStdString();
+    EXPECT_EQ(LIB_DB_Execute("INSERT INTO transfer_doc (chk_batch_no, marc_rec_no, move_batch) "
+                             "SELECT DISTINCT 'C1', marc_rec_no, 'H' FROM indi_acct"),
+              0)
+        << g_strErrText.toStdString();
+    BatchCopySets sets;
+    EXPECT_EQ(intReadBatchCopies("H", 0, &sets), 0) << g_strErrText.toStdString();
+    SpineLabelRequest r = spineLabelRequest(SpineLabelCopies);
+    r.varLabelCopies = subApplyLabelFilter(sets, order, QString());
+    r.m_iType = order == OrderPropNo ? 0 : 1;
     r.param = everyItem();
     r.sizPaperTwips = kA4Twips;
     return r;
@@ -318,8 +337,9 @@ TEST_P(SpineLabelDb, ItemTextsAndTheSiteVariantsInModesOneAndTwo) {
   for (const short mode : {SpineLabelQueue, SpineLabelCopies}) {
     for (const Case &c : cases) {
       SCOPED_TRACE(std::string(c.name) + (mode == SpineLabelQueue ? " queue" : " copies"));
+      // Copies in check-time order: the eighth item is the check time.
       SpineLabelRequest r = mode == SpineLabelQueue ? queueRequest({"P1", "P2"})
-                                                    : copiesRequest(QStringLiteral("check_time"));
+                                                    : handedOverRequest(OrderCheckTime);
       r.variants = c.v;
       r.separators = {"/", "-"};
       r.param.intCallNoReturn = 3;
@@ -346,6 +366,19 @@ TEST_P(SpineLabelDb, ItemTextsAndTheSiteVariantsInModesOneAndTwo) {
                                       (c.v.intCallNoCut == 1 ? "I247.5/123" : "I247.5/123-2") +
                                       u8(",BP1;[videorecording],2003.,") + u8(c.us2) + ",BP2;");
     }
+  }
+  // The other orders give no check time: the eighth column is the shelf
+  // number.
+  for (const int order : {OrderPropNo, OrderCallNo}) {
+    SCOPED_TRACE(order);
+    SpineLabelRequest r = handedOverRequest(order);
+    r.variants.intDocMark = 3;
+    const SpineLabelLayout l = layOut(r);
+    ASSERT_TRUE(l.blnDone());
+    const QStringList t = texts(l);
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_TRUE(t[0].startsWith("S-P1 ")) << t[0].toStdString();
+    EXPECT_TRUE(t[1].startsWith("S-P2 ")) << t[1].toStdString();
   }
   // Masked items.
   SpineLabelRequest r = queueRequest({"P1"});

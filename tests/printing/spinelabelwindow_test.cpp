@@ -9,6 +9,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPrinterInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -271,20 +274,72 @@ TEST_P(SpineLabelWindow, ThePrinterIsChosenPerJob) {
   EXPECT_EQ(printers.devices.last(), u8("卡片机"));
 }
 
-TEST_P(SpineLabelWindow, WithoutPrintersTheWindowStaysEmptyAndItsKeysDoNothing) {
-  PdfPrinters none({}, {});
-  setCardSetting("BookMarkWebPrint", "1");
-  setCardSetting("BookMarkWebPrintUrl", "https://print.example/meta");
-  int opened = 0;
-  orvelt::ui::setWebOpener([&](const QUrl &) { return ++opened, true; });
-  openTable({"AA"});
-  EXPECT_EQ(messages(), QStringList{u8("请确认是否正确安装了打印机。")});
-  EXPECT_EQ(w->pageCount(), 0);
-  for (Qt::Key k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3}) key(k);
-  EXPECT_EQ(messages().size(), 1);
+// A machine without a printer (this one's own list, or none stood in where
+// it has one): the labels are laid out as ever and every job goes to a PDF
+// file the cataloguer names, a run of jobs to numbered files beside it.
+TEST_P(SpineLabelWindow, WithoutAPrinterTheLabelsGoToPdfFiles) {
+  orvelt::ui::PrinterStandIn noPrinter;
+  if (!QPrinterInfo::availablePrinters().isEmpty())
+    noPrinter.printers = [] { return orvelt::ui::PrinterList{}; };
+  orvelt::ui::setPrinterStandIn(noPrinter);
+  QTemporaryDir dir;
+  QStringList suggested;
+  QString answer;
+  orvelt::ui::setPdfFileAsker([&](QWidget *, const QString &s) {
+    suggested << s;
+    return dir.filePath(answer);
+  });
+  const QScopeGuard reset([] { orvelt::ui::setPdfFileAsker({}); });
+  auto pages = [&](const QString &file) { return pdfPages(dir.filePath(file)); };
+
+  answer = "labels.pdf";
+  openTable({"AA", "AB", "AC"});
+  EXPECT_EQ(messages(), QStringList{});
+  EXPECT_EQ(w->device(), orvelt::ui::strPdfPrinterName());
+  ASSERT_EQ(w->pageCount(), 2);
+  // F1 without class groups: the whole document, the file asked for once
+  // and no print dialog in front of it.
+  key(Qt::Key_F1);
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(none.jobs(), 0);
-  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(suggested.size(), 1);
+  EXPECT_TRUE(suggested[0].endsWith(u8("书标.pdf"))) << suggested[0].toStdString();
+  EXPECT_EQ(pages("labels.pdf"), (QStringList{page({"AA", "AB"}), page({"AC"})}));
+  // F2: a page a file, one question for the run.
+  answer = "page.pdf";
+  key(Qt::Key_F2);
+  EXPECT_EQ(suggested.size(), 2);
+  EXPECT_EQ(pages("page.pdf"), QStringList{page({"AA", "AB"})});
+  EXPECT_EQ(pages("page-2.pdf"), QStringList{page({"AC"})});
+
+  // F1 by class group: a file a group.
+  answer = "groups.pdf";
+  openQueue(queue(kTwoGroups), 1);
+  EXPECT_EQ(messages().filter(u8("打印机")), QStringList{});
+  key(Qt::Key_F1);
+  EXPECT_EQ(suggested.size(), 3);
+  EXPECT_EQ(pages("groups.pdf"), (QStringList{page({"I/A", "I/B"}), page({"I/C"})}));
+  EXPECT_EQ(pages("groups-2.pdf"),
+            (QStringList{page({"K/A", "K/B"}), page({"K/C", "K/D"}), page({"K/E"})}));
+  EXPECT_EQ(printers.jobs(), 0);
+}
+
+// A queue of forty class groups in call-number order prints forty batches,
+// the groups past the thirtieth among them. Letters only: the PDF writer's
+// text layer leaves this font's digits out, though it draws them.
+TEST_P(SpineLabelWindow, F1PrintsEveryClassGroup) {
+  const QString firsts = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  QStringList callNos;
+  for (const QChar c : firsts) callNos << QString(c) + "/A";
+  openQueue(queue(callNos), 1);
+  ASSERT_EQ(w->pageCount(), 40);
+  ASSERT_EQ(bookMarkShared().m_arrGroupEnd.size(), 41);
+  key(Qt::Key_F1);
+  EXPECT_EQ(prompts(), 40);
+  ASSERT_EQ(printers.jobs(), 40);
+  for (int g = 29; g < 40; ++g)
+    EXPECT_EQ(pdfPages(printers.job(g + 1)), QStringList{page({callNos[g]})})
+        << g + 1 << ": "
+        << popplerOutput("pdftotext", {printers.job(g + 1), "-"}).toStdString();
 }
 
 // Opened maximised; shown in its normal state (restored, or where nothing

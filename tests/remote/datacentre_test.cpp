@@ -194,6 +194,31 @@ TEST_P(DataCentre, TheSearchSendsEachValueEncodedAndOpensOnlyOnTheMarker) {
   EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
 }
 
+// A search whose transfer failed says why and opens nothing.
+TEST_P(DataCentre, ASearchThatFailsInTransferIsSaid) {
+  orvelt::settings().set(QStringLiteral("OrVeltOpac"), server->url(QString::fromLatin1(kSearchPath)));
+  const QByteArray whole = listReply(5, {{"L1", "0001", u8("书一"), "", "I247.5/12"}});
+  struct Case {
+    const char *what;
+    Reply reply;
+    const char *why;
+  };
+  const Case cases[] = {
+      {"cut short", Reply::truncated(whole, 20), "返回数据不完整"},
+      {"reset mid-body", Reply::reset(whole, 20), "返回数据不完整"},
+      {"an error status", Reply::text("", 500), "服务器返回错误 HTTP 500"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    server->clear();
+    server->on("GET", kSearchPath, c.reply);
+    ScriptedPrompter::instance().clear();
+    search(u8("书"), 0);
+    EXPECT_EQ(asked(), QStringList{u8("数据中心检索失败：") + u8(c.why)});
+    EXPECT_TRUE(recordWindows().isEmpty());
+  }
+}
+
 TEST_P(DataCentre, TheHitsAreListedAndEachRecordFetchedWhenShown) {
   server->on("GET", kSearchPath,
              Reply::text(listReply(5, {{"L1", "0001&x", u8("书一 / 作者一"), u8("北京：社，2001"), "I247.5/12"},

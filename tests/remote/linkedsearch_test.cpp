@@ -86,6 +86,17 @@ TEST_P(LinkedSearchTest, StatementsAndQueryFollowTheFlags) {
          EXPECT_FALSE(s.asordSql.contains("Doc"));
          EXPECT_FALSE(s.asordSql.contains("<>"));
        }},
+      // Flags 6 and 7 missing from a short string are on; "0" turns them off.
+      {"10000",
+       [](const orvelt::remote::LinkedSearch &s) {
+         EXPECT_TRUE(s.mainSql.contains("Doc.doc_type_code='01'")) << s.mainSql.toStdString();
+         EXPECT_TRUE(s.mainSql.contains("<>'0000000042'"));
+       }},
+      {"1000000",
+       [](const orvelt::remote::LinkedSearch &s) {
+         EXPECT_FALSE(s.mainSql.contains("Doc")) << s.mainSql.toStdString();
+         EXPECT_FALSE(s.mainSql.contains("<>"));
+       }},
       {"00000",
        [](const orvelt::remote::LinkedSearch &s) {
          EXPECT_FALSE(s.blnAnyValue());

@@ -321,18 +321,19 @@ TEST_P(NetSearch, ARunAsksEachTickedServerAndAppendsTheLongestAnswer) {
   const QString gbkFile = out("found.iso");
   start(w, gbkFile);
   EXPECT_FALSE(w->blnRunning());
-  EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+  // The server dropped for the run is said, with why.
+  EXPECT_EQ(asked(), QStringList{u8("以下网站连续3个ISBN没有应答，本次检索不再查询：\r\nDead（服务器返回错误 HTTP 404）")});
   orvelt::ui::OGrid *l = w->spdList;
   EXPECT_EQ(column(l, 2), (QStringList{"1", "1", "1", "1"}));
   EXPECT_EQ(column(l, 3), (QStringList{"B", "B", "B", "B"}));
   EXPECT_EQ(column(l, 0), (QStringList{"1", "2", "3", "4"}));
   const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d  \\d\\d:\\d\\d:\\d\\d$"));
   EXPECT_TRUE(time.match(l->textMatrix(4, 5)).hasMatch());
-  // The dead server: three attempts an ISBN until its third miss, then
-  // skipped; the unticked one never asked.
+  // The dead server: one failed request an ISBN until its third miss,
+  // then skipped; the unticked one never asked.
   EXPECT_EQ(hits("/a"), 4);
   EXPECT_EQ(hits("/b"), 4);
-  EXPECT_EQ(hits("/dead"), 9);
+  EXPECT_EQ(hits("/dead"), 3);
   EXPECT_EQ(hits("/off"), 0);
   orvelt::ui::OGrid *g = w->spdAddr;
   EXPECT_EQ(column(g, 4), (QStringList{"1", "1", "0", "", ""}));
@@ -351,8 +352,9 @@ TEST_P(NetSearch, ARunAsksEachTickedServerAndAppendsTheLongestAnswer) {
   server->on("GET", "/b" + kSearch, Reply::text(answerOf(longRec)));
   w->cmdClear_Click();
   w->subAddIsbnRow("7-5");
+  ScriptedPrompter::instance().clear();
   start(w, gbkFile);
-  EXPECT_EQ(hits("/dead"), 3);
+  EXPECT_EQ(hits("/dead"), 1);
   EXPECT_EQ(l->textMatrix(1, 3), "A");
   EXPECT_TRUE(gbk::decode(readAll(gbkFile)).endsWith(other + "\r\n"));
   server->on("GET", "/a" + kSearch, Reply::text("0041;zz;<br>"));
@@ -392,6 +394,24 @@ TEST_P(NetSearch, ARunAsksEachTickedServerAndAppendsTheLongestAnswer) {
   EXPECT_EQ(column(l, 2), (QStringList{"0", ""}));
   EXPECT_EQ(readAll(gbkFile), gbkBefore);
   EXPECT_TRUE(w->cmdOk->isEnabled());
+}
+
+// A server that drips its answer costs one request an ISBN, each ended by
+// the time-out, until it is dropped; the others answer meanwhile.
+TEST_P(NetSearch, ADrippingServerCostsOneTimedOutRequestAnIsbn) {
+  const QString rec = recordOf(u8("书"));
+  server->on("GET", "/drip" + kSearch, Reply::slow(answerOf(rec), 0, 100));
+  server->on("GET", "/b" + kSearch, Reply::text(answerOf(rec)));
+  writeSites({"1|Drip|" + site("/drip"), "1|B|" + site("/b")});
+  frmNetSearch::setRequestTimeoutMs(300);
+  frmNetSearch *w = window();
+  ASSERT_TRUE(w);
+  for (const char *isbn : {"7-1", "7-2", "7-3", "7-4"}) w->subAddIsbnRow(QString::fromLatin1(isbn));
+  start(w, out("drip.iso"));
+  EXPECT_EQ(hits("/drip"), 3);
+  EXPECT_EQ(hits("/b"), 4);
+  EXPECT_EQ(column(w->spdList, 3), (QStringList{"B", "B", "B", "B"}));
+  EXPECT_EQ(asked(), QStringList{u8("以下网站连续3个ISBN没有应答，本次检索不再查询：\r\nDrip（连接超时）")});
 }
 
 TEST_P(NetSearch, StopActsAfterTheIsbnSearchedAndClosingEndsTheRun) {

@@ -343,6 +343,8 @@ TEST_P(PaperSearch, FailuresKeepTheWindowWithItsInputsAndTheButtonEnabled) {
       {"a time-out", Reply::never(), u8("检索请求失败：连接超时"), false},
       {"a truncated reply", Reply::truncated(reply(1, 1), 30), u8("检索请求失败：返回数据不完整"),
        false},
+      {"a reply reset mid-body", Reply::reset(reply(1, 1), 30),
+       u8("检索请求失败：返回数据不完整"), false},
       {"an oversized reply", Reply::oversized(100000, false), u8("检索请求失败：返回数据过大"),
        false},
       {"garbage", Reply::garbage("SSH-2.0-OpenSSH_9.2\r\n"), u8("检索请求失败：无法连接服务器"),
@@ -387,6 +389,21 @@ TEST_P(PaperSearch, FailuresKeepTheWindowWithItsInputsAndTheButtonEnabled) {
       EXPECT_FALSE(logged.contains(u8("检索成功"))) << logged.toStdString();
     }
   }
+}
+
+// The reply read in the charset it names, as the fetch decoded it.
+TEST_P(PaperSearch, AGbkReplyIsReadInItsCharset) {
+  frmPaperSearch *w = search();
+  ASSERT_TRUE(w);
+  server->on("POST", kPath,
+             Reply::text(gbk::encode(QString::fromUtf8(reply(1, 1))), 200,
+                         "application/json; charset=GBK"));
+  type(w, base(), u8("论文"));
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(" | ").toStdString();
+  const QList<frmMarcBrowse *> windows = recordWindows();
+  ASSERT_EQ(windows.size(), 1);
+  ASSERT_EQ(windows[0]->m_iMarcTotalNum, 1);
+  EXPECT_TRUE(fieldsOf(windows[0]->m_arrMarc[0]).join(u'\n').contains(u8("$alt;pgt;论文1$f作者1")));
 }
 
 // The loader of load mode 5 on a reply of one kind or another.

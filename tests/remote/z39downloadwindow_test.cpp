@@ -7,22 +7,30 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressBar>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include "common/settingsregistry.h"
 #include "platform/ui/keyedbars.h"
 #include "platform/ui/messageboxprompter.h"
 #include "platform/ui/ogrid.h"
 #include "recordwindow/recordwindowtest.h"
+#include "remote/core/upload.h"
+#include "remote/core/z39client.h"
 #include "remote/core/z39config.h"
 #include "remote/core/z39search.h"
 #include "remote/z39download.h"
 #include "reports/frmflexprint.h"
 #include "reports/open.h"
 #include "reports/reportstest.h"
+#include "support/blockedgaps.h"
 #include "support/ui/pdfprinter.h"
 #include "support/whenmodal.h"
 #include "support/z39peers.h"
@@ -300,6 +308,137 @@ TEST_P(Z39DownloadWindow, ASilentTargetTimesOutAndTheNextIsSearched) {
   for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
   ASSERT_TRUE(waitUntil([&] { return !w && !w2; }, 3000));
   EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
+}
+
+// A target's records that cannot be read: refused by their bytes (too long
+// for the window, a length the leader does not give) or by the parser (a
+// field longer than the record): counted, and said once the target is done,
+// with their positions; the readable ones listed, the next target searched.
+TEST_P(Z39DownloadWindow, RecordsThatCannotBeReadAreCountedAndSaidByTarget) {
+  ASSERT_TRUE(ztest->port());
+  const QByteArray good = gbk::encode(fixtureIso(false));
+  QByteArray tooLong = good;
+  tooLong.insert(30, QByteArray(150000, 'x'));
+  QByteArray lies = good;
+  lies.replace(0, 5, "99999");
+  QByteArray longField = good;
+  longField.replace(27, 4, "9000");
+  orvelt::test::ScriptedZ39Server bad;
+  ASSERT_TRUE(bad.start()) << bad.error().toStdString();
+  bad.setScript(QString("records db unimarc %1\n")
+                    .arg(bad.writeRecords("bad", {good, tooLong, lies, longField, good})));
+  QPointer<frmMarcBrowse> w = search(
+      {{"Bad/db", at(bad.port(), "db")}, {"A/Default", at(ztest->port())}}, R"("2"/4////1/)");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 20000));
+  EXPECT_EQ(w->m_iMarcTotalNum, 4);
+  EXPECT_EQ(w->m_arrZ39Target[0].intCount, 2);
+  EXPECT_EQ(w->m_lngZ39Rejected, 3);
+  EXPECT_EQ(w->m_arrMarc[1].intResultPos, 5);
+  EXPECT_EQ(asked(), QStringList{u8("Bad/db有3条记录无法读取：第2条（记录长度%1字节，超过99999字节的上限）；"
+                                    "第3条（记录长度%2字节，与头标所记的99999字节不符）；第4条（记录格式错误）")
+                                     .arg(tooLong.size())
+                                     .arg(lies.size())});
+}
+
+// CALIS_delay read by one rule for the full record's time-out, the
+// search's clients and the upload: its value in seconds, 10 when it is not
+// above 0. A full record asked of a slow target with 0 set is taken, not
+// timed out at once.
+TEST_P(Z39DownloadWindow, TheFullRecordTheSearchAndTheUploadWaitByOneRule) {
+  ASSERT_TRUE(ztest->port());
+  struct Case {
+    QVariant delay;
+    int seconds;
+  };
+  const Case cases[] = {{0, 10}, {-3, 10}, {QVariant(), 10}, {2, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.delay.toString().toStdString());
+    orvelt::settings().set("CALIS_delay", c.delay);
+    QPointer<frmMarcBrowse> w = search({{"A/Default", at(ztest->port())}}, R"("1"/4////1/)");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 10000));
+    EXPECT_EQ(w->tmrCalisDown->interval(), c.seconds * 1000);
+    ASSERT_TRUE(orvelt::remote::z39SearchOf(*w));
+    EXPECT_EQ(orvelt::remote::z39SearchOf(*w)->client(0)->timeoutSeconds(), c.seconds);
+    EXPECT_EQ(orvelt::z39::UploadSettings::fromSettings().delaySeconds, c.seconds);
+    for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
+    ASSERT_TRUE(waitUntil([&] { return !w; }, 3000));
+  }
+  orvelt::settings().set("CALIS_delay", 0);
+  orvelt::test::ScriptedZ39Server slow;
+  ASSERT_TRUE(slow.start()) << slow.error().toStdString();
+  slow.setScript(QString("records db unimarc %1\ndelay present 300\n")
+                     .arg(slow.writeRecords("one", {gbk::encode(fixtureIso(false))})));
+  QPointer<frmMarcBrowse> w = search({{"Slow/db", at(slow.port(), "db")}}, R"("x"/4////1/)");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 10000));
+  ASSERT_EQ(w->m_iMarcTotalNum, 1);
+  w->txtPointer->setText("1");
+  w->subShowRecordAt(1);
+  w->subGetFullMarc();
+  ASSERT_TRUE(waitUntil([&] { return !w->m_bFullMarcPending; }, 5000));
+  EXPECT_TRUE(asked().isEmpty()) << asked().join('|').toStdString();
+}
+
+// Sites named by hosts whose resolver stalls: one that answers once and
+// then no more, one that never answers. Windows that open and close while
+// a lookup hangs never hold the window thread, which sleeps no longer
+// between two ticks of a 10 ms timer than the event loop's own wait; a
+// connect whose lookup hangs times out as any other.
+TEST_P(Z39DownloadWindow, ANameLookupThatHangsNeverHoldsTheWindow) {
+  ASSERT_TRUE(ztest->port());
+  orvelt::settings().set("CALIS_delay", 1);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto hanging = std::make_shared<std::atomic<int>>(0);
+  auto answered = std::make_shared<std::atomic<int>>(0);
+  orvelt::z39::ZoomZ39Client::setHostLookup(
+      [release, hanging, answered](const QString &host) -> QList<QHostAddress> {
+        if (host == "stalls.example" && answered->fetch_add(1) == 0)
+          return {QHostAddress(QHostAddress::LocalHost)};
+        if (host != "stalls.example" && host != "hangs.example")
+          return {QHostAddress(QHostAddress::LocalHost)};
+        ++*hanging;
+        for (int i = 0; i < 500 && !*release; ++i) QThread::msleep(10);
+        --*hanging;
+        return {};
+      });
+  orvelt::test::BlockedGapMeter meter;
+  ASSERT_TRUE(meter.ok()) << "the scheduler's figures (/proc/thread-self/schedstat) are needed";
+  // The stalling resolver's site, its records listed; closed.
+  QPointer<frmMarcBrowse> w =
+      search({{"S/Default", QString("stalls.example/%1/Default///@").arg(ztest->port())}},
+             R"("2"/4////1/)");
+  ASSERT_TRUE(w);
+  waitUntil([&] { return !w || !w->m_bSearching || *hanging > 0; }, 10000);
+  for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
+  ASSERT_TRUE(waitUntil([&] { return !w; }, 3000));
+  // The silent resolver's site: closed while its lookup hangs; then
+  // timed out, the next target searched, and closed.
+  const QString hangs = "hangs.example/210/Default///@";
+  answered->store(1);
+  w = search({{"H/Default", hangs}}, R"("2"/4////1/)");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(waitUntil([&] { return *hanging >= 1; }, 5000));
+  for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
+  ASSERT_TRUE(waitUntil([&] { return !w; }, 3000));
+  QPointer<frmMarcBrowse> w2 =
+      search({{"H/Default", hangs}, {"A/Default", at(ztest->port())}}, R"("2"/4////1/)");
+  ASSERT_TRUE(w2);
+  ASSERT_TRUE(waitUntil([&] { return w2 && !w2->m_bSearching; }, 10000));
+  EXPECT_EQ(w2->m_iMarcTotalNum, 2);
+  ASSERT_EQ(asked().size(), 1) << asked().join('|').toStdString();
+  EXPECT_TRUE(asked()[0].contains(u8("H/Default连接失败"))) << asked()[0].toStdString();
+  for (QMdiSubWindow *s : main->area->subWindowList()) s->close();
+  ASSERT_TRUE(waitUntil([&] { return !w2; }, 3000));
+  waitUntil([] { return false; }, 100);
+  const double longest = meter.longestMs();
+  // The lookups end; their threads go with them.
+  *release = true;
+  EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 5000));
+  orvelt::z39::ZoomZ39Client::setHostLookup({});
+  EXPECT_GT(meter.ticks(), 50);
+  EXPECT_LT(longest, 100) << "the window thread slept " << longest << " ms between two ticks";
 }
 
 TEST_P(Z39DownloadWindow, WhileATargetIsSlowTheRowsSoFarShowAndTheWindowFitsASmallScreen) {

@@ -360,6 +360,8 @@ TEST_P(UploadTest, BeforeSendingTheRightTheCheckTheSaveAndTheStatus) {
   badIsbn[0] = {"010", "  $a7-5013-0001-2"};
   marctest::Fields unfinished = good;
   unfinished.push_back({"099", "  $aab"});
+  marctest::Fields badIsbnUnfinished = badIsbn;
+  badIsbnUnfinished.push_back({"099", "  $aab"});
   const QStringList all = {"2001", "2003", "2004", "2006", "2024"};
   const Case cases[] = {
       {"no right 2024",
@@ -371,15 +373,24 @@ TEST_P(UploadTest, BeforeSendingTheRightTheCheckTheSaveAndTheStatus) {
        false,
        "3"},
       {"check errors", all, noTitle, "3", "1", {msg("EBM002")}, false, "3"},
-      // The save checks again and says so too.
+      // The warnings are said once: by the save that checks again before
+      // an audit, else by the upload.
       {"check warnings only",
        all,
        badIsbn,
        "3",
        "1",
-       {msg("EBM008"), msg("EBM008"), u8("收到")},
+       {msg("EBM008"), u8("收到")},
        true,
        "4"},
+      {"check warnings only, the ordinary save",
+       all,
+       badIsbnUnfinished,
+       "3",
+       "0",
+       {msg("EBM008"), u8("收到")},
+       true,
+       "3"},
       {"not audited, 099 without bu: the ordinary save",
        all,
        unfinished,
@@ -670,6 +681,7 @@ TEST_P(UploadTest, FailuresOfTheExchangeAreSaidAndBookedAndLeaveNoSecretInTheLog
       {"time-out", HttpFixture::Reply::never(), false},
       {"HTTP 500", HttpFixture::Reply::text("<reply>ok</reply>", 500), false},
       {"truncated", HttpFixture::Reply::truncated("<reply>ok</reply>", 5), false},
+      {"reset mid-body", HttpFixture::Reply::reset("<reply>ok</reply>", 5), false},
       {"oversized", HttpFixture::Reply::oversized(2 << 20), false},
   };
   for (const Case &c : cases) {
@@ -683,6 +695,10 @@ TEST_P(UploadTest, FailuresOfTheExchangeAreSaidAndBookedAndLeaveNoSecretInTheLog
     ASSERT_TRUE(upload(w, nlcParam(port), 15000));
     ASSERT_EQ(asked().size(), 1);
     EXPECT_TRUE(asked()[0].startsWith(u8("联编中心 错误"))) << asked()[0].toStdString();
+    if (QByteArray(c.name).contains("cut") || QByteArray(c.name).startsWith("truncated") ||
+        QByteArray(c.name).startsWith("reset")) {
+      EXPECT_EQ(asked()[0], u8("联编中心 错误返回数据不完整"));
+    }
     EXPECT_EQ(booked("upload_err_lst"), 1);
     EXPECT_EQ(booked("upload_lst"), 0);
     EXPECT_TRUE(uploadEnabled(w));

@@ -15,19 +15,20 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/progress.h"
+#include "exchange/core/xlsxtable.h"
 #include "platform/gbk.h"
 #include "reports/basexport.h"
 #include "reports/frmexport.h"
 #include "reports/frmexportunopened.h"
-#include "exchange/core/xlsxtable.h"
 #include "reportstest.h"
 #include "support/readonlypath.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
-#include "common/db.h"
+#include "tablefiles/xlsxfile.h"
 
 using namespace reportstest;
 using orvelt::ui::FileDialogAnswer;
@@ -147,6 +148,54 @@ TEST_F(ReportExport, ExcelTitleInfoTitlesDataAndTheGridUnchanged) {
   EXPECT_EQ(got[1].value(0), u8("一 二 三 四 五 六"));
   EXPECT_EQ(got[2].mid(1), (QStringList{u8("题名"), QString(), u8("价格")}));
   EXPECT_EQ(got[4].mid(1), (QStringList{u8("2-1"), QString(), u8("2-3")}));
+}
+
+// The report's sequence, price and copies columns reach both workbook
+// exports as numbers; a price that is no plain number and the other
+// columns stay text.
+TEST_F(ReportExport, NumberColumnsGoOutAsNumbers) {
+  fillInput(2, {u8("题名"), u8("价格"), u8("册数"), u8("ISBN")});
+  g_varGridRpt[1][2] = u8("30.60");
+  g_varGridRpt[1][3] = u8("2");
+  g_varGridRpt[1][4] = u8("0071234567");
+  g_varGridRpt[2][2] = u8("约10元");
+  g_varGridRpt[2][3] = u8("12");
+  g_varGridRpt[2][4] = u8("12");
+  frmFlexPrint *w = openReport();
+  ASSERT_NE(w, nullptr);
+  const QString book = path("table.xlsx"), sheet = path("sheet.xlsx");
+  files = {book};
+  whenModalShown<orvelt::reports::frmExp2Table>([](orvelt::reports::frmExp2Table *d) {
+    d->txtTable->setText(u8("报表"));
+    d->cmdOK->click();
+  });
+  w->menuExp02->trigger();
+  files = {sheet};
+  w->menuExp03->trigger();
+  using orvelt::tablefiles::XlsxKind;
+  const XlsxKind N = XlsxKind::Number, T = XlsxKind::Text;
+  // 序号, 题名, 价格, 册数, ISBN
+  const std::vector<XlsxKind> first = {N, T, N, N, T}, second = {N, T, T, N, T};
+  for (const QString &file : {book, sheet}) {
+    QString why;
+    const auto read = orvelt::tablefiles::readXlsxWorkbook(file, &why);
+    ASSERT_TRUE(read) << why.toStdString();
+    const auto &s = read->sheets.at(0);
+    const size_t cols = size_t(s.table.columnCount());
+    // The rows of the data, after the titles (and the Excel export's two
+    // lines above them).
+    const size_t last = s.kinds.size() / cols - 1;
+    ASSERT_GE(last, 2u) << file.toStdString();
+    for (size_t c = 0; c < 5; ++c) {
+      EXPECT_EQ(s.kinds.at((last - 1) * cols + c), first[c]) << file.toStdString() << " " << c;
+      EXPECT_EQ(s.kinds.at(last * cols + c), second[c]) << file.toStdString() << " " << c;
+    }
+    const std::vector<QStringList> rows = sheetRows(file);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2].mid(0, 5),
+              (QStringList{"1", u8("1-1"), "30.60", "2", "0071234567"}));
+    EXPECT_EQ(rows.back().mid(0, 5), (QStringList{"2", u8("2-1"), u8("约10元"), "12", "12"}));
+  }
 }
 
 TEST_F(ReportExport, TooWideForASheetRefusedBeforeWriting) {

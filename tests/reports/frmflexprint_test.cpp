@@ -12,9 +12,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTest>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "common/ui/filedialog.h"
@@ -381,18 +383,43 @@ TEST_F(FlexPrint, ATallCellAndAWideGridPrintWhole) {
   for (int c = 1; c <= 13; ++c) wide << QStringLiteral("WIDECOLUMN%1").arg(c, 2, 10, QChar('0'));
   fillInput(3, wide);
   w = openReport();
-  // Fourteen columns of 1,500 twips: twice the seven a band of the A4 page
-  // holds.
+  // Fourteen columns of 1,500 twips, seven a band of the A4 page: the
+  // later bands begin with the sequence column again, so they hold six of
+  // the others.
   for (int c = 0; c < w->grdOrder->cols(); ++c) w->grdOrder->setColWidth(c, 1500);
   printByKeys(w);
   const QStringList bands = pdfPages(printer.job(2));
-  ASSERT_EQ(bands.size(), 2);
+  ASSERT_EQ(bands.size(), 3);
   EXPECT_TRUE(bands[0].contains("WIDECOLUMN01"));
   EXPECT_FALSE(bands[0].contains("WIDECOLUMN07"));
-  EXPECT_TRUE(bands[1].contains("WIDECOLUMN07") && bands[1].contains("WIDECOLUMN13"));
-  EXPECT_TRUE(bands[1].contains("3-13"));
-  EXPECT_TRUE(bands[1].contains(u8("第 2 页，共 2 页").remove(' ')) ||
-              pageHolds(bands[1], u8("第 2 页，共 2 页")));
+  EXPECT_TRUE(bands[1].contains("WIDECOLUMN07") && bands[1].contains("WIDECOLUMN12"));
+  EXPECT_FALSE(bands[1].contains("WIDECOLUMN13"));
+  EXPECT_TRUE(bands[2].contains("WIDECOLUMN13") && bands[2].contains("3-13"));
+  for (const QString &b : bands) EXPECT_TRUE(b.contains(u8("序号"))) << b.toStdString();
+  EXPECT_TRUE(pageHolds(bands[2], u8("第 3 页，共 3 页")));
+}
+
+TEST_F(FlexPrint, AWideAccessionListRepeatsItsKeyColumns) {
+  // The accession list's nineteen columns, wider than the A4 page: every
+  // page tells its rows by the sequence number and the title.
+  PdfPrinter printer;
+  const QStringList names = {
+      u8("入藏日期"), u8("题名"),   u8("责任者"), u8("出版社"), u8("出版年"),   u8("ISBN"),
+      u8("价格"),     u8("索书号"), u8("财产号"), u8("条码号"), u8("册数"),     u8("年代"),
+      u8("卷期"),     u8("订户"),   u8("馆藏地"), u8("经手人"), u8("编目方式"), u8("Marc记录号")};
+  fillInput(3, names);
+  for (long r = 1; r <= 3; ++r) g_varGridRpt[size_t(r)][2] = QStringLiteral("TITLE%1").arg(r);
+  frmFlexPrint *w = openReport();
+  for (int c = 0; c < w->grdOrder->cols(); ++c) w->grdOrder->setColWidth(c, 1400);
+  printByKeys(w);
+  const QStringList pages = pdfPages(printer.job(1));
+  ASSERT_GE(pages.size(), 3);
+  for (int p = 0; p < pages.size(); ++p) {
+    EXPECT_TRUE(pages[p].contains(u8("序号")) && pages[p].contains(u8("题名"))) << p;
+    for (int r = 1; r <= 3; ++r)
+      EXPECT_TRUE(pages[p].contains(QStringLiteral("TITLE%1").arg(r))) << p;
+  }
+  EXPECT_TRUE(pages.last().contains("3-18"));
 }
 
 TEST_F(FlexPrint, APageModelOfThePreviewsPrintsEachPartWherePlaced) {
@@ -431,6 +458,50 @@ TEST_F(FlexPrint, APageModelOfThePreviewsPrintsEachPartWherePlaced) {
   EXPECT_TRUE(pdf[1].contains(QRegularExpression("HA +HC")));
 }
 
+TEST_F(FlexPrint, AHeaderTallerThanThePagePreviewsAndPrintsWithinIt) {
+  // Forty header rows on A5: the preview shows every page, and the printed
+  // pages hold every row once, the leading header rows on each page.
+  PdfPrinter printer;
+  ReportDocument d;
+  d.paper = QSize(8391, 11906);
+  d.margins = QMargins(700, 1000, 700, 1000);
+  d.header = RunningText::centred(u8("清单"));
+  d.pageNumbers = true;
+  auto g = std::make_shared<ReportGrid>();
+  g->font = reportFontOf(QApplication::font());
+  g->cols = {{3000}, {3000}};
+  g->headerRows = 40;
+  for (int r = 0; r < 40; ++r) g->rows.push_back({QStringLiteral("HEAD%1").arg(r), u8("表头")});
+  for (int r = 1; r <= 60; ++r) g->rows.push_back({QStringLiteral("BODY%1").arg(r), u8("内容")});
+  d.blocks.push_back(ReportBlock::table(g));
+  QtTextMeasurer m;
+  auto pages = std::make_shared<const ReportPages>(layOutReport(d, m));
+  ASSERT_GE(pages->count(), 3);
+  orvelt::ui::PrintJob job(orvelt::ui::strJobPrinter(""), d.paper, u8("清单"));
+  bool shown = false;
+  whenModalShown<orvelt::ui::PrintPreviewDialog>([&](orvelt::ui::PrintPreviewDialog *p) {
+    shown = true;
+    p->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(p->ppvPages->pageCount(), pages->count());
+    shoot(p, "tall-header-preview");
+    p->ppvPages->setCurrentPage(2);
+    QApplication::processEvents();
+    shoot(p, "tall-header-preview-2");
+    p->cmdPrint->click();
+  });
+  orvelt::ui::PrintPreviewDialog preview(job, pages->count(), reportPagePainter(pages));
+  preview.exec();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(preview.result(), orvelt::ui::PreviewResult::Printed);
+  const QStringList pdf = pdfPages(printer.job(1));
+  ASSERT_EQ(pdf.size(), pages->count());
+  const QString all = pdf.join('\n');
+  for (int r = 1; r <= 60; ++r)
+    EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("\\bBODY%1\\b").arg(r))), 1) << r;
+  for (const QString &page : pdf) EXPECT_TRUE(page.contains("HEAD0")) << page.toStdString();
+}
+
 TEST_F(FlexPrint, A2PaperNumbersEveryPage) {
   PdfPrinter printer;
   fillInput(300, titles(2));
@@ -466,10 +537,25 @@ TEST_F(FlexPrint, CancelledPrintsNoPrinterAndPrinterFaults) {
   EXPECT_EQ(orvelt::ui::printerChoices(), QStringList{orvelt::ui::strPdfPrinterName()});
   QTemporaryDir dir;
   const QString file = dir.filePath(u8("报表.pdf"));
-  orvelt::ui::setPdfFileAsker([file](QWidget *, const QString &) { return file; });
+  // The print dialog names the PDF file, and no second question follows.
+  int asker = 0;
+  orvelt::ui::setPdfFileAsker([&asker](QWidget *, const QString &) {
+    ++asker;
+    return QString();
+  });
   fillInput(3, titles(2));
   frmFlexPrint *w = openReport();
-  printByKeys(w);
+  QString suggested;
+  whenModalShown<QPrintDialog>([&](QPrintDialog *d) {
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+    ASSERT_NE(name, nullptr);
+    suggested = name->text();
+    name->setText(file);
+    d->accept();
+  });
+  QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(suggested.endsWith(u8("打印预览.pdf"))) << suggested.toStdString();
+  EXPECT_EQ(asker, 0);
   const QStringList pages = pdfPages(file);
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pageHolds(pages[0], u8("第 1 页，共 1 页")));
@@ -541,7 +627,7 @@ TEST_F(FlexPrint, ExportMenuItemsWriteNothingWhenTheDialogIsCancelled) {
   QStringList items;
   for (QAction *a : w->mnuExport->actions()) items << a->text();
   for (QAction *a : w->mnuTemplate->actions()) items << a->text();
-  EXPECT_EQ(items, (QStringList{u8("保存到历史报表"), u8("导出文本文件"), u8("导出Access文件"),
+  EXPECT_EQ(items, (QStringList{u8("保存到历史报表"), u8("导出文本文件"), u8("导出到工作簿"),
                                 u8("导出Excel文件"), u8("导出html文件"), u8("导出xml文件"),
                                 u8("保存用户设定"), u8("按用户模板打印")}));
   for (QAction *a : {w->menuExp01, w->menuExp02, w->menuExp03, w->menuExp04, w->menuExp05})

@@ -370,6 +370,9 @@ TEST_P(BookSeek, AFailedValueListIsReportedRolledBackAndNothingRuns) {
 TEST_P(BookSeek, RefusalsShowTheirMessageAndRunNothing) {
   SeekBatchRange several;
   several.location = LocationChoice::Several;
+  SeekBatchRange nulRange;
+  nulRange.begin = QString("1") + QChar(0);
+  nulRange.end = "9";
   struct Case {
     const char *name;
     BookSeekConditions c;
@@ -385,6 +388,9 @@ TEST_P(BookSeek, RefusalsShowTheirMessageAndRunNothing) {
       {"authority with a barcode row only", byRows(2, {{0, row("93", 0, "B001")}}),
        "E:请输入检索条件！"},
       {"several locations without a list", byBatch(several), "I:请选择馆藏地"},
+      {"a NUL in a value", byRows(0, {{0, row("02", 0, QString("ab") + QChar(0) + "x")}}),
+       "E:检索内容含有空字符（NUL），不能检索。"},
+      {"a NUL in a range", byBatch(nulRange), "E:检索内容含有空字符（NUL），不能检索。"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

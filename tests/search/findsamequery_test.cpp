@@ -127,7 +127,6 @@ TEST(FindSameStatement, KeysAreCutQuotedAndKeepTheirWildcards) {
     QString literal;
     SqlLiteralStyle style;
   };
-  const SqlLiteralStyle pg{false, true};
   const Case cases[] = {
       {"60 bytes of double-byte characters", zhong.repeated(40), "'" + zhong.repeated(30) + "%'",
        kPlain},
@@ -135,8 +134,8 @@ TEST(FindSameStatement, KeysAreCutQuotedAndKeepTheirWildcards) {
        "'" + QString(59, u'A') + "%'", kPlain},
       {"an apostrophe doubled", "o'brien", "'O''BRIEN%'", kPlain},
       {"wildcards stay", "a_c%d", "'A_C%D%'", kPlain},
-      {"a backslash as it stands", "a\\b", "'A\\B%'", kPlain},
-      {"a backslash that PostgreSQL reads as itself", "a\\b", "'A\\\\B%'", pg},
+      {"a backslash that both backends read as itself", "a\\b", "'A\\\\B%' ESCAPE '\\'",
+       kPlain},
       {"a closing full stop dropped", "2003. ", "'2003%'", kPlain},
       {"closing punctuation and blanks dropped", "Oxford Press , ;", "'OXFORD PRESS%'", kPlain},
       {"punctuation inside kept", "A.B. c", "'A.B. C%'", kPlain},

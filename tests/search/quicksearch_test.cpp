@@ -76,24 +76,24 @@ TEST_F(QuickSearchStatement, EachPathAsTheTableGivesIt) {
       {"02", "   ", "", ""},
       {"92", "", "", ""},
   };
-  const SqlLiteralStyle gbk{false, false};
+  const SqlLiteralStyle gbk{false};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code + (" " + c.typed).toStdString());
     const auto s = quickSearchStatement(c.code, c.typed, gbk);
     EXPECT_EQ(s.key, c.key);
     EXPECT_EQ(s.sql, c.sql);
   }
-  // PostgreSQL reads a backslash in a pattern as an escape: doubled, it
-  // matches itself there as it does on SQLite.
-  const SqlLiteralStyle pg{true, true};
-  EXPECT_EQ(quickSearchStatement("92", "a\\b", pg).sql,
-            kHead + "indi_acct WHERE prop_no LIKE 'A\\\\B%'");
+  // PostgreSQL reads a backslash in a pattern as an escape unless told
+  // otherwise: doubled under ESCAPE '\', it matches itself on both backends.
+  const SqlLiteralStyle unicode{true};
+  EXPECT_EQ(quickSearchStatement("92", "a\\b", unicode).sql,
+            kHead + "indi_acct WHERE prop_no LIKE 'A\\\\B%' ESCAPE '\\'");
 }
 
 // The export searches no other ISBN form, and drops blanks next to
 // double-byte characters on the number paths too.
 TEST_F(QuickSearchStatement, TheExportsRules) {
-  const SqlLiteralStyle gbk{false, false};
+  const SqlLiteralStyle gbk{false};
   const QString zhong = QString::fromUtf8("中");
   struct Case {
     const char *code;

@@ -248,19 +248,18 @@ TEST(BookSeekStatement, AdditionalConditionsJoinTheBaseOnlyWhileShown) {
 }
 
 TEST(BookSeekStatement, LiteralsOfEachBackend) {
-  // PostgreSQL's LIKE reads a backslash as an escape; the others leave it.
-  const SqlLiteralStyle pg{false, true};
+  // PostgreSQL's LIKE reads a backslash as an escape unless told otherwise:
+  // the pattern escapes it under ESCAPE '\', which both backends read alike.
   const BookSeekConditions c =
       indexRows(0, {{0, {"08", 0, "A\\B", {}}}, {1, {"92", 2, "X\\Y", {}}}});
-  EXPECT_TRUE(sqlOf(c, pg).contains("idx0.marc_idx_cont Like 'A\\\\B%'"));
-  EXPECT_TRUE(sqlOf(c, pg).contains("idx92.prop_no = 'X\\Y'"));
-  EXPECT_TRUE(sqlOf(c).contains("idx0.marc_idx_cont Like 'A\\B%'"));
+  EXPECT_TRUE(sqlOf(c).contains("idx0.marc_idx_cont Like 'A\\\\B%' ESCAPE '\\'"));
+  EXPECT_TRUE(sqlOf(c).contains("idx92.prop_no = 'X\\Y'"));
   // Apostrophes are doubled; wildcards typed stay wildcards.
   const BookSeekConditions q = indexRows(0, {{0, {"08", 1, "O'B_%", {}}}});
   EXPECT_TRUE(sqlOf(q).contains("Like '%O''B_%%'"));
   // A Unicode database writes texts as they stand, unistr only for what
   // cannot travel in a literal.
-  const SqlLiteralStyle unicode{true, false};
+  const SqlLiteralStyle unicode{true};
   EXPECT_EQ(unicode.unicodeAware(u8("中国%"), true), u8("'中国%'"));
   EXPECT_EQ(unicode.unicodeAware(QString("A") + QChar(0xD800), false), "unistr('\\0041\\D800')");
   EXPECT_EQ(kPlain.unicodeAware(u8("中'国")), u8("'中''国'"));

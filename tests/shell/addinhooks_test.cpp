@@ -92,8 +92,10 @@ TEST_F(AddinHooks, MenuItemsGoWhereTheDescriptionsSayAndKeysRunEveryMatch) {
                 "<Extension path='%frmMain%\\%Toolbar%\\Standard'>"
                 "<CommandItem id='AddArrayX' class='Rec.Recorder' shortcut='[Interface(m1,tool)]'/>"
                 "</Extension>");
-  recorderAddin("b", "FIRST", "<Extension path='" + menu + "mnuTool'><MenuItem id='dup'/>"
-                              "</Extension>");
+  // An id taken already (its own copy of the recorder would be refused the
+  // class the first registered, which is not what this is about).
+  writeDescription(addins() + "/b", "<addin id='FIRST' name='FIRST'><Extension path='" + menu +
+                                        "mnuTool'><MenuItem id='dup'/></Extension></addin>");
   writeDescription(addins() + "/c",
                    "<addin id='second'><Initialize>"
                    "<Process shortcut='[Interface(m1,init-c)]' class='Rec.Recorder'/></Initialize>"

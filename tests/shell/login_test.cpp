@@ -6,6 +6,7 @@
 
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/md5.h"
 #include "common/session.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmlogin.h"
@@ -74,9 +75,12 @@ TEST_P(Login, PasswordFormsAndSession) {
   EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("SeCrEt")), 0);  // no policy
   EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
   EXPECT_EQ(g_strLocation, QStringLiteral("L1"));
-  EXPECT_EQ(g_strWorkerPwd.size(), 32);
-  // The stored digest itself is accepted (the module switch passes it).
-  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), g_strWorkerPwd), 0);
+  EXPECT_TRUE(g_strWorkerPwd.startsWith(QStringLiteral("$pbkdf2-sha256$")))
+      << g_strWorkerPwd.toStdString();
+  // The stored value itself is not the password.
+  const QString stored = g_strWorkerPwd;
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), stored), -1);
+  EXPECT_EQ(lastText(), QStringLiteral("口令错误！"));
   // A refused attempt leaves the session of the last login.
   EXPECT_EQ(intCheckLogin(QStringLiteral("NOBODY"), QStringLiteral("x")), -1);
   EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
@@ -210,7 +214,7 @@ TEST_P(Login, StandAloneDialogKeepsLockOutAndDigest) {
   setParam(QStringLiteral("71"), QStringLiteral("1"));
   frmLogin d;
   d.txtName->setText(QStringLiteral("w1"));
-  d.txtPwd->setText(QStringLiteral("SECRET"));  // digest of the upper-cased text
+  d.txtPwd->setText(QStringLiteral("SECRET"));  // stored form of the upper-cased text
   d.cmdOK_Click();
   EXPECT_TRUE(g_blnDlgOK);
   EXPECT_EQ(g_strWorkerNo, QStringLiteral("W1"));
@@ -221,6 +225,89 @@ TEST_P(Login, StandAloneDialogKeepsLockOutAndDigest) {
   EXPECT_FALSE(g_blnDlgOK);
   EXPECT_FALSE(again.cmdOK->isEnabled());
   EXPECT_EQ(lastText(), QStringLiteral("密码输入错误过多，账号被限制登录10分钟"));
+}
+
+// Passwords stored before, or by the suite's other programs, in the forms
+// parameter 74 names: only what is typed is digested and compared, the
+// stored value typed is refused, and a good login keeps the password
+// salted and slow from then on.
+TEST_P(Login, OlderFormsAreReadAndReplacedAtTheNextGoodLogin) {
+  clsMD5Chi md5;
+  const QString digest = md5.Md5_String_Calc(QStringLiteral("OLD-PW"));
+  const QString digestWithPolicy = md5.Md5_String_Calc(QStringLiteral("Old-Pw9"));
+  struct Case {
+    const char *name, *param74, *policy;
+    QString stored, typed;
+    bool accepted;
+  } cases[] = {
+      {"digest, typed password", "1", "00000", digest, "old-pw", true},
+      {"digest, the digest typed", "1", "00000", digest, digest, false},
+      {"digest, lower-case digest typed", "1", "00000", digest, digest.toLower(), false},
+      {"digest with a policy", "1", "00004", digestWithPolicy, "Old-Pw9", true},
+      {"digest with a policy, case differs", "1", "00004", digestWithPolicy, "old-pw9", false},
+      {"plain beside digests", "1", "00000", "plainpw", "PLAINPW", true},
+      {"plain", "0", "00000", "plainpw", "plainpw", true},
+      {"plain, wrong", "0", "00000", "plainpw", "other", false},
+      // Without parameter 74 a text of 32 digits is a plain password.
+      {"plain of hex digits", "0", "00000", digest, digest, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setParam(QStringLiteral("74"), QString::fromLatin1(c.param74));
+    setParam(QStringLiteral("73"), QString::fromLatin1(c.policy));
+    LIB_DB_Execute(QStringLiteral("UPDATE lib_worker SET password=%1 WHERE wkr_no='W1'")
+                       .arg(strSqlQuote(c.stored)));
+    ASSERT_EQ(g_intDbRet, 0);
+    EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), c.typed), c.accepted ? 0 : -1);
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_Select(QStringLiteral("SELECT password FROM lib_worker WHERE wkr_no='W1'"), r),
+              0);
+    const QString now = r.text(0, 0);
+    if (!c.accepted) {
+      EXPECT_EQ(now, c.stored);
+      continue;
+    }
+    EXPECT_TRUE(now.startsWith(QStringLiteral("$pbkdf2-sha256$"))) << now.toStdString();
+    EXPECT_FALSE(now.contains(c.typed, Qt::CaseInsensitive));
+    EXPECT_EQ(g_strWorkerPwd, now);  // what the module switch passes on
+  }
+  // After the upgrade the password still logs in; neither the old digest
+  // nor the new stored value does.
+  setParam(QStringLiteral("74"), QStringLiteral("1"));
+  setParam(QStringLiteral("73"), QStringLiteral("00000"));
+  LIB_DB_Execute(QStringLiteral("UPDATE lib_worker SET password=%1 WHERE wkr_no='W1'")
+                     .arg(strSqlQuote(digest)));
+  ASSERT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("Old-Pw")), 0);
+  const QString upgraded = g_strWorkerPwd;
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("old-pw")), 0);
+  EXPECT_EQ(g_strWorkerPwd, upgraded);  // upgraded once
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), digest), -1);
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), upgraded), -1);
+}
+
+// Two hashes of one password differ (each its own salt); a value that
+// merely looks like one, or asks for a count that would stall the login,
+// matches nothing.
+TEST_P(Login, EachStoredPasswordHasItsOwnSalt) {
+  const QString a = strStoredPasswordForm(QStringLiteral("same"));
+  const QString b = strStoredPasswordForm(QStringLiteral("same"));
+  EXPECT_NE(a, b);
+  EXPECT_LE(a.size(), 100);
+  QStringList parts = a.split(u'$');
+  ASSERT_EQ(parts.size(), 5);
+  QStringList slow = parts;
+  slow[2] = QStringLiteral("2000000000");
+  QStringList bare = parts;
+  bare[3].clear();
+  for (const QString &stored : {slow.join(u'$'), bare.join(u'$'), a.left(a.size() - 2)}) {
+    LIB_DB_Execute(QStringLiteral("UPDATE lib_worker SET password=%1 WHERE wkr_no='W1'")
+                       .arg(strSqlQuote(stored)));
+    EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("same")), -1)
+        << stored.toStdString();
+  }
+  LIB_DB_Execute(QStringLiteral("UPDATE lib_worker SET password=%1 WHERE wkr_no='W1'")
+                     .arg(strSqlQuote(b)));
+  EXPECT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("same")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Login, testing::Values(Backend::SQLite, Backend::PostgreSQL),

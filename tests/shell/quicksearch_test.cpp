@@ -266,6 +266,61 @@ TEST_P(QuickSearchDb, EachPathFindsItsRecordsAndOpensThemTogether) {
   EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("没有找到符合条件的记录。")});
 }
 
+// Every path finds exactly the records whose text begins with what was
+// typed, "%" and "_" being wildcards and every other character itself; a
+// NUL is refused with a message. Both backends give the same hits.
+TEST_P(QuickSearchDb, TypedTextFindsExactlyWhatItSays) {
+  const QStringList texts{"AB'",   "AB'X",   "AB\\",  "AB\\1", "AB1",     "AB\\\\", "AB\\\\X",
+                          "AB%",   "AB%X",   "ABQ",   "AB_",   "AB%1X",   "AB%2X",  "AB30001X",
+                          "%1X",   "A1",     "XAB",   "'; DROP TABLE MARC; --"};
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    const QString no = QString("%1").arg(i + 1, 10, 10, QChar('0'));
+    record(no, "t");
+    key(no, "02", texts[i]);
+    copy(no, texts[i], texts[i]);
+    exec("INSERT INTO call_no_lst (call_no, marc_rec_no) VALUES (" + strSqlQuote(texts[i]) +
+         ", " + strSqlQuote(no) + ")");
+  }
+  // LIKE as the cataloguer means it: a prefix, "%" any run, "_" any one.
+  const auto expected = [&](const QString &typed) {
+    QString re = "^";
+    for (const QChar c : typed.toUpper())
+      re += c == '%' ? QString(".*") : c == '_' ? QString(".") : QRegularExpression::escape(c);
+    QStringList hits;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+      if (QRegularExpression(re, QRegularExpression::DotMatchesEverythingOption)
+              .match(texts[i])
+              .hasMatch())
+        hits << QString("%1").arg(i + 1, 10, 10, QChar('0'));
+    return hits;
+  };
+  const char *const typed[] = {"ab'", "ab\\", "ab\\1", "ab\\\\", "ab%", "ab_", "ab%1",
+                               "ab%2", "%1",  "'; DROP TABLE marc; --"};
+  for (const char *code : {"02", "91", "92", "93"}) {
+    for (const char *t : typed) {
+      SCOPED_TRACE(std::string(code) + " " + t);
+      rec.opened.clear();
+      ScriptedPrompter::instance().clear();
+      search(scopeOf(code), t, true);
+      const QStringList want = expected(t);
+      ASSERT_FALSE(want.isEmpty());
+      ASSERT_EQ(rec.opened.size(), 1) << boxes().join("|").toStdString();
+      QStringList got;
+      for (int i = 0; i < rec.opened[0].resultList.lngRecordCount; ++i)
+        got << rec.opened[0].resultList.text(0, i);
+      got.sort();
+      EXPECT_EQ(got, want);
+    }
+    SCOPED_TRACE(std::string(code) + " NUL");
+    rec.opened.clear();
+    ScriptedPrompter::instance().clear();
+    search(scopeOf(code), QString("ab") + QChar(0) + "x", true);
+    EXPECT_TRUE(rec.opened.isEmpty());
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8("检索内容含有空字符（NUL），不能检索。")});
+  }
+  ScriptedPrompter::instance().clear();
+}
+
 TEST_P(QuickSearchDb, ThirtyThousandHitsOpenAWindowOneMoreOpensNone) {
   bulk(30001);
   search(scopeOf("02"), "bulk", false);
@@ -328,7 +383,8 @@ TEST_P(QuickSearchDb, AFailedQueryIsReportedAndOpensNothing) {
 
 TEST_P(QuickSearchDb, TheCappedStatementsUseTheIndexes) {
   const SqlLiteralStyle style = SqlLiteralStyle::current();
-  for (const auto &[code, text] : {std::pair{"02", "中国"}, {"92", "AB12"}, {"93", "B0"}}) {
+  for (const auto &[code, text] :
+       {std::pair{"02", "中国"}, {"92", "AB12"}, {"93", "B0"}, {"91", "AB\\1"}}) {
     SCOPED_TRACE(code);
     // As the search runs it: the database stops one row past the limit.
     const QString sql = "SELECT * FROM (" +

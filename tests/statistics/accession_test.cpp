@@ -9,20 +9,25 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/ui/filedialog.h"
 #include "common/ui/frmmultiselectloca.h"
 #include "common/ui/gridreport.h"
 #include "common/ui/recordwindowrequest.h"
 #include "common/windowglobals.h"
 #include "platform/ui/ogrid.h"
+#include "reports/frmexport.h"
 #include "statistics/accessionquery.h"
 #include "statistics/frmmarcindate.h"
 #include "statistics/frmprtindate.h"
@@ -30,6 +35,7 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "tablefiles/xlsxfile.h"
 
 using namespace orvelt::statistics;
 using orvelt::test::Backend;
@@ -208,6 +214,43 @@ TEST_P(AccessionDb, CallNumbersNarrowTheCopies) {
   }
 }
 
+// A backslash typed in the call-number box is itself on both backends; "%"
+// stays a wildcard and "%2" is searched for as typed.
+TEST_P(AccessionDb, TypedCallNumbersMatchAsTyped) {
+  const char *extra[][2] = {{"S0001", "AB\\"}, {"S0002", "AB\\1"}, {"S0003", "AB1"},
+                            {"S0004", "AB\\\\"}, {"S0005", "AB%2X"}, {"S0006", "AB30001X"}};
+  for (const auto &e : extra)
+    run("INSERT INTO indi_acct (prop_no, marc_rec_no, call_no, price, dis_location, resp_wkr, "
+        "in_date, bar_code) VALUES (" +
+        strSqlQuote(e[0]) + ", '0000000003', " + strSqlQuote(e[1]) +
+        ", 1, '01001', '0007', '2024-05-02', " + strSqlQuote(e[0]) + ")");
+  const struct {
+    const char *typed;
+    QSet<QString> expected;
+  } cases[] = {
+      {"AB\\", set({"S0001", "S0002", "S0004"})},
+      {"AB\\1", set({"S0002"})},
+      {"AB\\\\", set({"S0004"})},
+      {"AB%2", set({"S0005"})},
+      {"AB%1", set({"S0002", "S0003", "S0006"})},
+  };
+  for (const auto &c : cases) {
+    AccessionChoice ch = period();
+    ch.callNo = c.typed;
+    EXPECT_EQ(copies(ch), c.expected) << c.typed;
+    // The window's own statement text finds the same.
+    typSelectResult r;
+    ASSERT_EQ(LIB_DB_SelectAtMost("SELECT prop_no FROM indi_acct WHERE " +
+                                      strPiecesText(callNoRangeCond("indi_acct", c.typed)),
+                                  r, 30001),
+              0)
+        << g_strErrText.toStdString();
+    QSet<QString> got;
+    for (int i = 0; i < r.lngRecordCount; ++i) got << r.text(0, i);
+    EXPECT_EQ(got, c.expected) << c.typed;
+  }
+}
+
 TEST_P(AccessionDb, ChoicesNarrowTheCopies) {
   const struct {
     const char *what;
@@ -345,9 +388,6 @@ class AccessionWindow : public AccessionDb {
     accessionHooks().openRecords = [this](const orvelt::ui::RecordWindowRequest &r) {
       opened.push_back(r);
     };
-    accessionHooks().exportGrid = [this](orvelt::ui::OGrid &grid, int firstRow, QWidget *) {
-      exported.push_back({grid.rows(), firstRow});
-    };
     w = openMarcInDate();
     ASSERT_TRUE(w);
     w->DTPicker1[0]->setDate(QDate(2024, 5, 1));
@@ -356,6 +396,7 @@ class AccessionWindow : public AccessionDb {
   void TearDown() override {
     delete marcInDateWindow();
     orvelt::ui::setGridReportOpener(nullptr);
+    orvelt::ui::setFileDialogRunner({});
     accessionHooks() = {};
     ScriptedPrompter::instance().clear();
     AccessionDb::TearDown();
@@ -380,7 +421,6 @@ class AccessionWindow : public AccessionDb {
   std::vector<orvelt::ui::GridReportRequest> reports;
   std::vector<QStringList> input;
   std::vector<orvelt::ui::RecordWindowRequest> opened;
-  std::vector<std::pair<int, int>> exported;
 };
 
 TEST_P(AccessionWindow, ListsGroupsAndPrintsTheReport) {
@@ -449,6 +489,57 @@ TEST_P(AccessionWindow, ListsGroupsAndPrintsTheReport) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+// 编目(&C) is enabled exactly while it opens something: after a list with
+// rows, and not while the batch panel is up.
+TEST_P(AccessionWindow, CatalogueButtonOnlyWhenAListIsThere) {
+  screenshot(w->window(), "frmMarcInDate-load");
+  EXPECT_FALSE(w->cmdCata->isEnabled());
+  const struct {
+    const char *what;
+    std::function<void()> change;
+  } changes[] = {
+      {"start date", [this] { w->DTPicker1[0]->setDate(QDate(2024, 4, 30)); }},
+      {"mode", [this] { w->optBmMode[2]->click(); }},
+      {"worker", [this] { choose(w->cboWorker, 1); }},
+      {"location", [this] { choose(w->cboLocation, 0); }},
+      {"batches ticked and cancelled",
+       [this] {
+         w->chkBatch->click();
+         w->cmdCancel->click();
+       }},
+  };
+  for (const auto &c : changes) {
+    c.change();
+    EXPECT_FALSE(w->cmdCata->isEnabled()) << c.what;
+  }
+  // Batches chosen and confirmed before any list: still nothing to open.
+  w->chkBatch->click();
+  w->lstBatch->selectAll();
+  w->cmdOk->click();
+  EXPECT_FALSE(w->cmdCata->isEnabled());
+  w->chkBatch->click();
+  choose(w->cboWorker, 0);
+  choose(w->cboLocation, 0);
+  w->optBmMode[0]->click();
+  w->cmdStat->click();
+  ASSERT_GT(w->vsfDetail->rows(), 1);
+  EXPECT_TRUE(w->cmdCata->isEnabled());
+  // A changed condition keeps the list it would open; the panel holds it off.
+  w->optBmMode[1]->click();
+  EXPECT_TRUE(w->cmdCata->isEnabled());
+  w->chkBatch->click();
+  EXPECT_FALSE(w->cmdCata->isEnabled());
+  w->cmdCancel->click();
+  EXPECT_TRUE(w->cmdCata->isEnabled());
+  choose(w->cboType, 1);
+  EXPECT_FALSE(w->cmdCata->isEnabled());
+  // A period without copies lists nothing to open.
+  w->DTPicker1[0]->setDate(QDate(2030, 1, 1));
+  w->DTPicker1[1]->setDate(QDate(2030, 1, 1));
+  w->cmdStat->click();
+  EXPECT_FALSE(w->cmdCata->isEnabled());
+}
+
 TEST_P(AccessionWindow, GroupedPrintTakesTheListInItsOrder) {
   w->optTotal[2]->click();  // by location
   w->cmdStat->click();
@@ -488,6 +579,11 @@ TEST_P(AccessionWindow, AWorkerChosenLeavesTheShownGroupsUntilTheNextList) {
 }
 
 TEST_P(AccessionWindow, PaperQuestionFromFiveHundredRows) {
+  std::vector<orvelt::ui::FileDialogRequest> boxes;
+  orvelt::ui::setFileDialogRunner([&](QWidget *, const orvelt::ui::FileDialogRequest &r) {
+    boxes.push_back(r);
+    return orvelt::ui::FileDialogAnswer{};
+  });
   for (const int rows : {499, 500}) {
     ScriptedPrompter::instance().clear();
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
@@ -496,13 +592,101 @@ TEST_P(AccessionWindow, PaperQuestionFromFiveHundredRows) {
     if (rows == 499) {
       EXPECT_TRUE(asked().isEmpty());
       EXPECT_EQ(reports.size(), 1u);
+      EXPECT_TRUE(boxes.empty());
     } else {
       EXPECT_EQ(asked(), QStringList(u8("打印500条记录会消耗大量纸张,是否直接输出到文件?"
                                         "（点击取消按钮继续打印）")));
-      ASSERT_EQ(exported.size(), 1u);
-      EXPECT_EQ(exported[0], std::make_pair(501, 1));
+      // The workbook's save box, cancelled: nothing more, no report.
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, u8("保存到工作簿"));
+      EXPECT_TRUE(boxes[0].save);
       EXPECT_EQ(reports.size(), 1u);
     }
+  }
+}
+
+// 600 copies sent to a file: the workbook's table holds every row and every
+// column, 入藏日期 first, the prices and counts as numbers.
+TEST_P(AccessionWindow, LongListGoesWholeToAWorkbook) {
+  const bool pg = GetParam() == Backend::PostgreSQL;
+  const QString numbers = pg ? "generate_series(1, 600) AS n(i)"
+                             : "(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                               "WHERE i < 600) SELECT i FROM s) AS n";
+  const QString no = pg ? "'8' || lpad(i::text, 9, '0')" : "printf('8%09d', i)";
+  run("INSERT INTO marc (marc_rec_no, doc_type_code, m_title) SELECT " + no + ", '11', 'T' || " +
+      (pg ? "i::text" : "i") + " FROM " + numbers);
+  const QString copies =
+      "INSERT INTO indi_acct (prop_no, marc_rec_no, in_date, dis_location, resp_wkr, price) ";
+  run(copies + "SELECT " + no + ", " + no + ", '2025-02-01', '01001', '0007', i * 0.1 FROM " +
+      numbers);
+  w->DTPicker1[0]->setDate(QDate(2025, 2, 1));
+  w->DTPicker1[1]->setDate(QDate(2025, 2, 1));
+  w->cmdStat->click();
+  ASSERT_EQ(w->vsfDetail->rows(), 601);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(u8("入藏.xlsx"));
+  orvelt::ui::setFileDialogRunner([&](QWidget *, const orvelt::ui::FileDialogRequest &) {
+    return orvelt::ui::FileDialogAnswer{file, 1};
+  });
+  bool tableDialog = false;
+  orvelt::test::whenModalShown<QDialog>([&](QDialog *d) {
+    auto *t = qobject_cast<orvelt::reports::frmExp2Table *>(d);
+    if (!t) {
+      ADD_FAILURE() << "not the table dialog: " << d->objectName().toStdString();
+      d->reject();
+      return;
+    }
+    tableDialog = true;
+    EXPECT_TRUE(t->optTable[0]->isChecked());
+    t->txtTable->setText(u8("入藏明细"));
+    t->cmdOK->click();
+  });
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  w->cmdPrint->click();
+  EXPECT_TRUE(tableDialog);
+  EXPECT_EQ(asked(), QStringList({u8("打印600条记录会消耗大量纸张,是否直接输出到文件?"
+                                     "（点击取消按钮继续打印）"),
+                                  u8("数据导出完毕!")}));
+  EXPECT_TRUE(reports.empty());
+
+  // The project's reader: the grid's titles, every row, the cells as shown.
+  QString why;
+  const auto book = orvelt::tablefiles::readXlsxWorkbook(file, &why);
+  ASSERT_TRUE(book) << why.toStdString();
+  ASSERT_EQ(book->sheets.size(), 1u);
+  const orvelt::tablefiles::Table &t = book->sheets[0].table;
+  EXPECT_EQ(t.name(), u8("入藏明细"));
+  QStringList titles;
+  for (int c = 0; c < w->vsfDetail->cols(); ++c) titles << w->vsfDetail->textMatrix(0, c);
+  ASSERT_EQ(t.columns(), titles);
+  EXPECT_EQ(t.columns()[0], u8("入藏日期"));
+  ASSERT_EQ(t.rowCount(), 600);
+  const int price = int(titles.indexOf(u8("价格"))), count = int(titles.indexOf(u8("册数")));
+  using orvelt::tablefiles::XlsxKind;
+  const auto &kinds = book->sheets[0].kinds;
+  for (int r = 0; r < 600; ++r) {
+    EXPECT_EQ(t.cell(r, 0), "2025-02-01") << r;
+    EXPECT_EQ(t.cell(r, 17), w->vsfDetail->textMatrix(r + 1, 17)) << r;
+    EXPECT_EQ(t.cell(r, price).toDouble(), w->vsfDetail->textMatrix(r + 1, price).toDouble()) << r;
+    EXPECT_EQ(kinds[size_t(r + 1) * 18 + size_t(price)], XlsxKind::Number) << r;
+    EXPECT_EQ(kinds[size_t(r + 1) * 18 + size_t(count)], XlsxKind::Number) << r;
+    EXPECT_EQ(kinds[size_t(r + 1) * 18 + 17], XlsxKind::Text) << r;  // the record number
+  }
+  // xlsx2csv: the same 601 lines, the price with its two decimals.
+  QProcess p;
+  p.start("xlsx2csv", {"-d", "tab", file});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QStringList lines =
+      QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 601);
+  EXPECT_EQ(lines[0].split(u'\t'), titles);
+  for (int r = 1; r <= 600; ++r) {
+    const QStringList cells = lines[r].split(u'\t');
+    ASSERT_EQ(cells.size(), 18) << r;
+    EXPECT_EQ(cells[0], "2025-02-01");
+    EXPECT_EQ(cells[price], w->vsfDetail->textMatrix(r, price)) << r;
+    EXPECT_EQ(cells[count], "1");
+    EXPECT_EQ(cells[17], w->vsfDetail->textMatrix(r, 17)) << r;
   }
 }
 

@@ -643,6 +643,24 @@ TEST_P(WorkloadDb, TotalsByYearMonthDayAndPeriod) {
   EXPECT_TRUE(asked().isEmpty());
 }
 
+// A year of days of 0.10 each: the sum is 30, as a decimal sum gives it,
+// on both backends (summed as binary fractions it showed 30.0000000000002).
+TEST_P(WorkloadDb, AmountsSumExactly) {
+  QStringList values;
+  for (int d = 0; d < 300; ++d)
+    values << QStringLiteral("('201','0007','%1',1,1,0.1)")
+                  .arg(QDate(2024, 1, 1).addDays(d).toString("yyyy-MM-dd"));
+  values << "('209','0007','2024-02-01',1,1,45.00)"
+         << "('209','0007','2024-02-02',1,1,0.2)";
+  run("INSERT INTO wkr_job_qty (job_type, wkr_no_f, oper_date, kind, volume, amount) VALUES " +
+      values.join(','));
+  frmStatJob *w = open();
+  QTest::mouseClick(w->optStatType[0], Qt::LeftButton);
+  key(w, Qt::Key_S);  // 年
+  EXPECT_EQ(totals(w, {row(w, "201"), row(w, "209")}),
+            (QStringList{u8("书目审校|300|300|30"), u8("卡片打印|2|2|45.2")}));
+}
+
 TEST_P(WorkloadDb, TheProgramsCountersShowUnderTheirJobs) {
   // Written as the record save and the card print write them.
   ASSERT_EQ(intAddWorkerJobQty("201", 1, 0, 0), 0);

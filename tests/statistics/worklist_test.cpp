@@ -203,6 +203,159 @@ TEST(WorkSheet, ExportButtonReplacesAnExistingFileOnlyWhenConfirmed) {
   ScriptedPrompter::instance().clear();
 }
 
+// A spread of two data rows and three data columns: its column headers in
+// row 0, its row headers in column 0, column 2 a coded list that shows
+// the text of the code it holds, column 3 hidden.
+std::unique_ptr<OGrid> spreadGrid() {
+  auto g = std::make_unique<OGrid>();
+  g->setFamily(OGrid::Family::Spread);
+  g->setCols(4);
+  g->setRows(3);
+  g->setFixedRows(1);
+  g->setFixedCols(1);
+  const std::vector<QStringList> cells{
+      {"", u8("种数"), u8("方式"), u8("备注")}, {"R1", "12", "A", "x"}, {"R2", "7", "B", "y"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) g->setTextMatrix(r, c, cells[size_t(r)][c]);
+  g->setColComboList(2, u8("#A;新书|#B;回溯"));
+  const int widths[] = {600, 900, 1200, 1500};
+  for (int c = 0; c < 4; ++c) g->setColWidth(c, widths[c]);
+  g->setColHidden(3, true);
+  return g;
+}
+
+QStringList rowsOf(const WorkTable &t) {
+  QStringList out;
+  for (const QStringList &r : t.grid.rows) out << r.join(u'|');
+  return out;
+}
+
+TEST(WorkSheetLoaders, SpreadBlockAndWholeSpread) {
+  auto s = spreadGrid();
+  const struct {
+    const char *what;
+    int row1, row2, col1, col2, order;
+    QStringList rows;
+    std::vector<int> widths;
+  } blocks[] = {
+      // The shown texts of the list column; the block starts at row 0.
+      {"data block", 1, 2, 1, 2, 0, {u8("12|新书"), u8("7|回溯")}, {900, 1200}},
+      {"numbered",
+       0,
+       2,
+       0,
+       2,
+       1,
+       {u8("|种数|方式"), u8("1|12|新书"), u8("2|7|回溯")},
+       {600, 900, 1200}},
+      {"past the spread", 2, 3, 3, 4, 0, {"y|", "|"}, {1500, 0}},
+      {"turned round", 2, 1, 1, 2, 0, {}, {900, 1200}},
+  };
+  for (const auto &b : blocks) {
+    const WorkTable t = SpdSel2Flex(*s, b.row1, b.row2, b.col1, b.col2, b.order);
+    EXPECT_EQ(rowsOf(t), b.rows) << b.what;
+    std::vector<int> widths;
+    int sum = 0;
+    for (const auto &c : t.grid.cols) widths.push_back(c.width), sum += c.width;
+    EXPECT_EQ(widths, b.widths) << b.what;
+    EXPECT_EQ(t.width, sum) << b.what;
+  }
+  EXPECT_TRUE(SpdSel2Flex(*s, 1, 2, 3, 3, 0).grid.cols[0].hidden);
+
+  // The whole spread: headers included, the cells' values (the codes).
+  for (const int order : {0, 1}) {
+    const WorkTable t = Spd2Flex(*s, order);
+    EXPECT_EQ(rowsOf(t), order == 0 ? QStringList({u8("|种数|方式|备注"), "R1|12|A|x", "R2|7|B|y"})
+                                    : QStringList({u8("|种数|方式|备注"), "1|12|A|x", "2|7|B|y"}));
+    ASSERT_EQ(t.grid.cols.size(), 4u);
+    EXPECT_EQ(t.grid.cols[3].width, 1500);
+    EXPECT_TRUE(t.grid.cols[3].hidden);
+    EXPECT_EQ(t.width, 600 + 900 + 1200 + 1500);
+    EXPECT_EQ(t.grid.headerRows, 1);
+  }
+}
+
+TEST(WorkSheetLoaders, ArrayBelowAnEmptyTitleRow) {
+  const FixedWidthMeasurer m;
+  WorkTable t;
+  t.width = 4321;
+  LoadArray2Flex(t, {{"A", u8("红楼梦")}, {"BBBBBBBBBB"}, {"C", "D", "E"}}, {}, m);
+  EXPECT_EQ(rowsOf(t), QStringList({"||", u8("A|红楼梦|"), "BBBBBBBBBB||", "C|D|E"}));
+  ASSERT_EQ(t.grid.cols.size(), 3u);
+  // Each column as wide as its longest text (90 twips a letter, 180 a
+  // Chinese character at 9 points) and the cell's padding.
+  EXPECT_EQ(t.grid.cols[0].width, 900 + 60);
+  EXPECT_EQ(t.grid.cols[1].width, 540 + 60);
+  EXPECT_EQ(t.grid.cols[2].width, 90 + 60);
+  EXPECT_EQ(t.width, 4321);
+  LoadArray2Flex(t, {}, {}, m);
+  EXPECT_EQ(rowsOf(t), QStringList({""}));
+}
+
+// Each loader through the window, then printed at once: what it loaded is
+// what the page holds, and the direct print unloads nothing it should keep.
+TEST(WorkSheetLoaders, LoadedTablesPrint) {
+  auto s = spreadGrid();
+  QTemporaryDir dir;
+  orvelt::ui::PrinterStandIn standIn;
+  int jobs = 0;
+  standIn.pdfFile = [&](const QString &) {
+    return dir.filePath(QStringLiteral("%1.pdf").arg(++jobs));
+  };
+  orvelt::ui::setPrinterStandIn(standIn);
+  const struct {
+    const char *what;
+    std::function<void(frmNewPrint &)> load;
+    QStringList printed, left;
+    bool fitted;  // scaled to the printable width
+  } loads[] = {
+      {"block",
+       [&](frmNewPrint &p) { p.SpdSel2Flex(*s, 1, 2, 1, 2, 0); },
+       {u8("新书"), "7"},
+       {"R1"},
+       true},
+      {"spread",
+       [&](frmNewPrint &p) { p.Spd2Flex(*s, 1); },
+       {u8("种数"), "B", "2"},
+       {"R2", "x"},
+       true},
+      {"typed spread", [&](frmNewPrint &p) { p.Spd702Flex(*s, 0); }, {"R2", "12"}, {"y"}, true},
+      // The array's widths are its texts': the table keeps them.
+      {"array",
+       [&](frmNewPrint &p) {
+         p.LoadArray2Flex({{"left", "right"}, {u8("中")}});
+       },
+       {"left", "right", u8("中")},
+       {},
+       false},
+  };
+  for (const auto &l : loads) {
+    frmNewPrint p;
+    l.load(p);
+    p.m_iDrtPrint = 1;
+    p.PrintAll("HEAD", "FOOT", "", "");
+    const auto pages = p.pages();
+    ASSERT_EQ(pages->count(), 1) << l.what;
+    const QStringList texts = pages->texts(0);
+    for (const QString &t : l.printed)
+      EXPECT_TRUE(texts.contains(t)) << l.what << " " << t.toStdString();
+    for (const QString &t : l.left)
+      EXPECT_FALSE(texts.contains(t)) << l.what << " " << t.toStdString();
+    EXPECT_TRUE(texts.contains("HEAD"));
+    // Fitted to the printable width, hidden columns keeping their share.
+    int sum = 0;
+    for (const auto &c : p.table().grid.cols) sum += c.width;
+    if (l.fitted)
+      EXPECT_NEAR(sum, intFitWidth(p.document()), 4) << l.what;
+    else
+      EXPECT_LT(sum, intFitWidth(p.document()) / 2) << l.what;
+  }
+  orvelt::ui::setPrinterStandIn({});
+  EXPECT_EQ(jobs, 4);
+  for (int j = 1; j <= 4; ++j)
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("%1.pdf").arg(j))));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 namespace orvelt::test {
 
 namespace {
@@ -23,6 +25,8 @@ QByteArray reasonOf(int status) {
       return "Moved Permanently";
     case 302:
       return "Found";
+    case 307:
+      return "Temporary Redirect";
     case 400:
       return "Bad Request";
     case 403:
@@ -204,6 +208,20 @@ class HttpFixture::Server : public QObject {
         break;
       case Reply::Kind::Never:
         return;
+      case Reply::Kind::Reset: {
+        s->write(head(reply, body.size(), true) + body.left(reply.sendBytes));
+        s->flush();
+        // What was written reaches the peer before the reset does.
+        QPointer<QTcpSocket> socket(s);
+        QTimer::singleShot(200, this, [socket] {
+          if (!socket) return;
+          const linger hard{1, 0};
+          ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                       sizeof hard);
+          socket->abort();
+        });
+        return;
+      }
     }
     if (reply.trickleMs <= 0) {
       s->write(out + body);
@@ -284,6 +302,19 @@ HttpFixture::Reply HttpFixture::Reply::slow(const QByteArray &body, int delayMs,
   Reply r = text(body);
   r.delayMs = delayMs;
   r.trickleMs = trickleMs;
+  return r;
+}
+
+HttpFixture::Reply HttpFixture::Reply::reset(const QByteArray &body, qint64 sendBytes) {
+  Reply r = text(body);
+  r.kind = Kind::Reset;
+  r.sendBytes = sendBytes;
+  return r;
+}
+
+HttpFixture::Reply HttpFixture::Reply::redirect(const QByteArray &location, int status) {
+  Reply r = text("", status);
+  r.headers.append({"Location", location});
   return r;
 }
 

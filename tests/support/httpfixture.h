@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server for the tests of everything that fetches pages:
 // replies scripted by method and path, every request recorded, and replies
-// that come slowly, truncated, oversized, as garbage or never. It listens
+// that come slowly, truncated, cut by a reset, oversized, as
+// garbage, as redirects or never. It listens
 // on a free port of 127.0.0.1 and serves from a thread of its own, so the
 // code under test may wait on it however it waits. One server may serve a
 // whole suite: clear() forgets the script and the recorded requests.
@@ -24,6 +25,9 @@ class HttpFixture {
       Oversized,  // a body of `sendBytes` bytes ("x"), its length announced or not
       Garbage,    // `body` sent as it stands, no HTTP around it, then close
       Never,      // the request is read and nothing ever answers
+      // Content-Length of the whole body, `sendBytes` of it, and a moment
+      // later a reset (RST), as a peer that fails mid-body sends
+      Reset,
     };
     Kind kind = Kind::Whole;
     int status = 200;
@@ -33,7 +37,7 @@ class HttpFixture {
     int delayMs = 0;                               // waits this long before answering at all
     int trickleMs = 0;  // above 0: the body goes in pieces of `trickleBytes`, this far apart
     int trickleBytes = 1;
-    qint64 sendBytes = 0;        // Truncated, Oversized
+    qint64 sendBytes = 0;        // Truncated, Oversized, Reset
     bool announceLength = true;  // Oversized: with a Content-Length header
 
     // The usual scripted answers.
@@ -45,6 +49,9 @@ class HttpFixture {
     static Reply garbage(const QByteArray &bytes);
     static Reply never();
     static Reply slow(const QByteArray &body, int delayMs, int trickleMs = 0);
+    static Reply reset(const QByteArray &body, qint64 sendBytes);
+    // A redirect to `location` (as it stands: a path, or an address).
+    static Reply redirect(const QByteArray &location, int status = 302);
   };
 
   struct Request {

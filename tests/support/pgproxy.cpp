@@ -80,6 +80,12 @@ void PgProxy::cutAt(int nth) {
   m_cutAt = nth;
 }
 
+void PgProxy::cutAtCommit(bool committed) {
+  m_cut = false;
+  m_commitPassed = committed;
+  m_cutAfterCommit = true;
+}
+
 void PgProxy::acceptLoop() {
   while (!m_stop) {
     pollfd p{m_listen, POLLIN, 0};
@@ -104,12 +110,28 @@ void PgProxy::pump(int client) {
   bool startup = true;  // the first messages carry no type byte
   char buffer[65536];
   bool open = true;
+  // A COMMIT went through: the server's answers are held back until the
+  // commit's own has come, then the connection is dropped.
+  bool holding = false;
+  QByteArray held;
   while (open && !m_stop) {
     pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     if (::poll(p, 2, 50) <= 0) continue;
     if (p[1].revents) {
       const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
-      if (n <= 0 || !sendAll(client, buffer, n)) open = false;
+      if (n <= 0) {
+        open = false;
+      } else if (holding) {
+        held.append(buffer, n);
+        // CommandComplete "COMMIT", or the end of what the server does
+        // with the statements sent (ReadyForQuery) when it did not commit.
+        if (held.contains(QByteArray("COMMIT\0", 7)) || held.contains(QByteArray("Z\0\0\0\x05", 5))) {
+          m_cut = true;
+          open = false;
+        }
+      } else if (!sendAll(client, buffer, n)) {
+        open = false;
+      }
     }
     if (!open || !p[0].revents) continue;
     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
@@ -130,6 +152,20 @@ void PgProxy::pump(int client) {
         m_cut = true;
         open = false;
         break;
+      } else if ((pending[0] == 'Q' || pending[0] == 'P') && m_cutAfterCommit && !holding) {
+        // A simple query's text, or a parse's after its statement name.
+        QByteArray body = pending.mid(5, size - 5);
+        if (pending[0] == 'P') body = body.mid(body.indexOf('\0') + 1);
+        body = body.left(body.indexOf('\0')).trimmed().toUpper();
+        if (body == "COMMIT" || body.endsWith("; COMMIT")) {
+          m_cutAfterCommit = false;
+          if (!m_commitPassed) {
+            m_cut = true;
+            open = false;
+            break;
+          }
+          holding = true;
+        }
       }
       if (!sendAll(server, pending.constData(), size)) {
         open = false;

@@ -210,8 +210,13 @@ TestDatabase::~TestDatabase() {
   if (!m_pgName.isEmpty()) {
     db::Error e;
     auto admin = db::Connection::open(postgresConnInfo(), QString(), QString(), &e);
-    if (admin)
+    if (admin) {
       admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+      // The reader role a typed statement made for it: a role outlives its database.
+      // Quietly when none was made.
+      admin->execute(QStringLiteral("SET client_min_messages = warning"));
+      admin->execute(QStringLiteral("DROP ROLE IF EXISTS %1_reader").arg(m_pgName));
+    }
   }
 }
 

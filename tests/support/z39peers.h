@@ -33,6 +33,9 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 10000) {
   while (!done()) {
     if (t.elapsed() > ms) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // As the program's event loop does: a window closed from the test's
+    // own code (outside any event loop) is deleted too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThread::msleep(2);
   }
   return true;

@@ -158,6 +158,11 @@ bool ZebraServer::start(const QVector<QByteArray> &records) {
   return m_port != 0;
 }
 
+QString ZebraServer::log() const {
+  QFile f(QDir(m_dir.path()).filePath(QStringLiteral("zebrasrv.log")));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 void ZebraServer::stop() {
   stopProcess(m_process);
   m_port = 0;

@@ -37,6 +37,8 @@ class ZebraServer {
   quint16 port() const { return m_port; }
   QString portText() const { return QString::number(m_port); }
   QString error() const { return m_error; }
+  // What zebrasrv has logged so far (a line per request it answered).
+  QString log() const;
 
  private:
   QTemporaryDir m_dir;

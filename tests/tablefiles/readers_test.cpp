@@ -12,11 +12,17 @@
 
 #include <algorithm>
 
+#include <malloc.h>
 #include <xlsxwriter.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator does not answer mallinfo2.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "platform/gbk.h"
 #include "support/tablefixtures.h"
 #include "tablefiles/dbffile.h"
+#include "tablefiles/mdbfile.h"
 #include "tablefiles/textfile.h"
 #include "tablefiles/xlsxfile.h"
 #include "tablefiles/zipread.h"
@@ -90,6 +96,22 @@ TEST(TextFiles, FieldsComeFromTheirOwnColumns) {
        {u8("1|2|3")}},
       {"UTF-8 with its mark, widths in GBK bytes", format(0, nullptr, {{"a", 4}, {"b", 2}}),
        QByteArray("\xEF\xBB\xBF") + u8("计算€a").toUtf8(), {u8("计算|€a")}},
+      // Quotes hold line breaks as spreadsheet programs write them.
+      {"a quoted line break stays in its field", csv, g("9787111,\"上册\r\n下册\",25\r\n7,b,c\r\n"),
+       {u8("9787111|上册\r\n下册|25"), u8("7|b|c")}},
+      {"a quoted LF and a quoted delimiter, UTF-8", csv,
+       QByteArray("\xEF\xBB\xBF") + u8("\"甲\n乙\",\"x,\ny\",z\n2").toUtf8(),
+       {u8("甲\n乙|x,\ny|z"), u8("2|~|~")}},
+      {"a quoted line break in a field past the description", format(1, ",", {{"a", 0}}),
+       QByteArray("1,\"x\r\ny\"\r\n2"), {u8("1"), u8("2")}},
+      {"a quote left open runs to the end of the file, marked", csv,
+       QByteArray("1,2,3\n4,\"open\n5,6,7\n"), {u8("1|2|3"), u8("4|open\n5,6,7\n!|~")}},
+      {"a CR alone is text, a CR before the end of the file is not", csv,
+       QByteArray("a\rb,c\r"), {u8("a\rb|c|~")}},
+      {"a quote inside an unquoted field is text", csv, QByteArray("12\"3,4\n5"),
+       {u8("12\"3|4|~"), u8("5|~|~")}},
+      {"a GBK lead byte alone before a line break ends its own row", csv,
+       QByteArray("1,\xB0\r\n2,3\n"), {u8("1|?!|~"), u8("2|3|~")}},
   };
   for (const Case &c : cases) {
     QString why;
@@ -111,11 +133,58 @@ TEST(TextFiles, ALongLineAndOddBytesEndWithoutAHang) {
   QString why;
   const std::optional<Table> t = readTextBytes(line, "x.txt", f, &why);
   ASSERT_TRUE(t);
-  ASSERT_EQ(t->rowCount(), 3);
+  // The open quote takes the rest of the file into one field, marked bad.
+  ASSERT_EQ(t->rowCount(), 2);
   EXPECT_EQ(t->cell(0, 0), QStringLiteral("xxxxx"));
   EXPECT_EQ(t->cell(0, 1).size(), 10 * 1024 * 1024 - 6);
-  EXPECT_EQ(t->cell(1, 0), QStringLiteral("unclosed,quote"));
-  EXPECT_TRUE(t->isBad(2, 0));
+  EXPECT_TRUE(t->cell(1, 0).startsWith(QStringLiteral("unclosed,quote\n")));
+  EXPECT_TRUE(t->isBad(1, 0));
+  EXPECT_TRUE(t->cell(1, 1).isNull());
+}
+
+TEST(TextFiles, AFirstLineOfNamesIsNoRowWhenTheFormatSaysSo) {
+  struct Case {
+    const char *what;
+    TextFormat format;
+    QByteArray bytes;
+    QStringList rows;
+  };
+  TextFormat csv = format(1, ",", {{"征订号", 0}, {"定价", 0}});
+  csv.colNameHeader = true;
+  TextFormat fixed = format(0, nullptr, {{"a", 4}, {"b", 4}});
+  fixed.colNameHeader = true;
+  const Case cases[] = {
+      {"CSV, the names quoted over two lines", csv,
+       g("\r\n\"征订\r\n号\",定价\r\nB1,25.00\r\nB2,30\r\n"), {u8("B1|25.00"), u8("B2|30")}},
+      {"fixed width", fixed, QByteArray("NO  PRIC\n1   2.50\n"), {u8("1|2.50")}},
+      {"names only", csv, g("征订号,定价\n"), {}},
+  };
+  for (const Case &c : cases) {
+    QString why;
+    const std::optional<Table> t = readTextBytes(c.bytes, QStringLiteral("x.txt"), c.format, &why);
+    ASSERT_TRUE(t) << c.what << ": " << why.toStdString();
+    EXPECT_EQ(rowsOf(*t), c.rows) << c.what;
+  }
+  EXPECT_TRUE(schemaIniBytes(csv, "x.txt").contains("\r\nColNameHeader = True\r\n"));
+  EXPECT_TRUE(schemaIniBytes(format(1, ",", {{"a", 0}}), "x.txt")
+                  .contains("\r\nColNameHeader = False\r\n"));
+}
+
+TEST(TextFiles, AFileLargerThanTheBoundIsRefusedUnread) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.txt");
+  {
+    // Sparse: the bound is passed without writing it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxTextFileBytes + 1));
+  }
+  QString why;
+  EXPECT_FALSE(readTextTable(path, "big.txt", format(1, ",", {{"a", 0}}), &why));
+  EXPECT_TRUE(why.contains(QString::number(kMaxTextFileBytes))) << why.toStdString();
+  ASSERT_TRUE(QFile::resize(path, kMaxTextFileBytes));
+  EXPECT_TRUE(readTextTable(path, "big.txt", format(0, nullptr, {{"a", 4}}), &why))
+      << why.toStdString();
 }
 
 QByteArray readAll(const QString &path) {
@@ -346,6 +415,68 @@ TEST(Workbooks, XlsxInlineStringsSparseCellsAndDamage) {
   }
 }
 
+// The bytes the heap holds now, as the allocator in use counts them.
+qint64 heapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+TEST(Workbooks, TwoCellsFarApartMakeASmallTable) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(orvelt::test::writeZip(
+      dir.filePath("far.xlsx"),
+      orvelt::test::workbookParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ISBN</t></is></c>"
+                                  "</row><row r=\"1000000\"><c r=\"AN1000000\"><v>2</v></c></row>")));
+  QString why;
+  const qint64 before = heapBytes();
+  std::unique_ptr<TableFile> wb = openXlsx(dir.filePath("far.xlsx"), &why);
+  ASSERT_TRUE(wb) << why.toStdString();
+  const std::optional<Table> t = wb->readTable("Sheet1", &why);
+  ASSERT_TRUE(t) << why.toStdString();
+  // A few hundred bytes of file: the rows between the two cells hold nothing.
+  EXPECT_LT(heapBytes() - before, 8 << 20);
+  EXPECT_EQ(t->rowCount(), 999999);
+  ASSERT_EQ(t->columnCount(), 40);
+  EXPECT_EQ(t->columns().first(), QStringLiteral("ISBN"));
+  EXPECT_EQ(t->columns().last(), QStringLiteral("F40"));
+  EXPECT_EQ(t->cell(999998, 39), QStringLiteral("2"));
+  EXPECT_TRUE(t->cell(999998, 0).isNull());
+  EXPECT_TRUE(t->cell(500000, 39).isNull());
+  Recordset rs(*t);
+  rs.MoveLast();
+  EXPECT_EQ(rs.value(u"F40").toString(), QStringLiteral("2"));
+  rs.Move(-1);
+  EXPECT_TRUE(rs.value(u"F40").isNull());
+}
+
+TEST(Workbooks, CharacterDataIsTextAndAFormulaWithoutItsValueIsMarked) {
+  const QByteArray sheet =
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>B</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[R&D <x>]]></t></is></c>"
+      "<c r=\"B2\" t=\"str\"><f>A2</f><v>R&amp;D</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><f>1+1</f></c><c r=\"B3\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+      "<row r=\"4\"><c r=\"B4\"><f t=\"shared\" si=\"0\"/></c></row>";
+  QTemporaryDir dir;
+  ASSERT_TRUE(orvelt::test::writeZip(dir.filePath("f.xlsx"), orvelt::test::workbookParts(sheet)));
+  QString why;
+  std::unique_ptr<TableFile> wb = openXlsx(dir.filePath("f.xlsx"), &why);
+  ASSERT_TRUE(wb) << why.toStdString();
+  const std::optional<Table> t = wb->readTable("Sheet1", &why);
+  ASSERT_TRUE(t) << why.toStdString();
+  // An empty cached result is a value; no cached result is not.
+  EXPECT_EQ(rowsOf(*t), (QStringList{u8("R&D <x>|R&D"), u8("~!|~"), u8("~|~!")}));
+  EXPECT_TRUE(t->badReason(1, 0).contains(QLatin1String("A3"))) << t->badReason(1, 0).toStdString();
+  EXPECT_TRUE(t->badReason(2, 1).contains(QLatin1String("B4"))) << t->badReason(2, 1).toStdString();
+  Recordset rs(*t);
+  rs.Move(1);
+  EXPECT_EQ(rs.badColumn(), QStringLiteral("A"));
+}
+
 TEST(Workbooks, AnEntryIsReadOnlyUnderItsBound) {
   QTemporaryDir dir;
   ASSERT_TRUE(orvelt::test::writeZip(dir.filePath("z.zip"), {{"big", QByteArray(1 << 20, '\0')},
@@ -382,6 +513,16 @@ TEST(Workbooks, XlsHoldsTheSameCells) {
   // Not a workbook: a text file named .xls.
   ASSERT_TRUE(writeFile(dir.filePath("text.xls"), "ISBN,题名\n"));
   EXPECT_FALSE(openXls(dir.filePath("text.xls"), &why));
+}
+
+// mdbtools gives a value through a buffer it fills up to its size and
+// cuts silently; a value that reaches it is not taken as whole.
+TEST(AccessFiles, AValueThatFillsTheBufferMayBeCut) {
+  EXPECT_GE(kMdbValueBytes, 64 * 1024);
+  EXPECT_FALSE(blnMdbValueMayBeCut(255 * 3));  // a text column at its widest
+  EXPECT_FALSE(blnMdbValueMayBeCut(kMdbValueBytes - 5));
+  for (int len : {kMdbValueBytes - 4, kMdbValueBytes - 1, kMdbValueBytes})
+    EXPECT_TRUE(blnMdbValueMayBeCut(len)) << len;
 }
 
 TEST(Recordsets, MoveThroughRowsAndReadByNameWithoutCase) {

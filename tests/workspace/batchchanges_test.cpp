@@ -12,6 +12,9 @@
 #include "marc/marcload.h"
 #include "marc/withdrawal.h"
 #include "platform/gbk.h"
+
+#include <QDate>
+#include <QFile>
 #include "workspace/core/batchchanges.h"
 #include "workspace/core/batchjob.h"
 
@@ -175,33 +178,122 @@ TEST_P(Batch, TheChangeTextIsFiveCharacters) {
   EXPECT_TRUE(ws::marcInfoChangeOf("u11").isEmpty());
 }
 
-TEST_P(Batch, FieldAndSubfieldDeletionSaveEveryListedRecord) {
-  const QString three = member({{"200", "1 $aT$eone$etwo"},
+// The deletions as the window runs them: only a record the change touches
+// is saved and stamped; "200" is subfield 0 of field 200; one or two
+// characters match nothing.
+TEST_P(Batch, FieldAndSubfieldDeletionSaveOnlyTheRecordsTheyChange) {
+  const QString three = member({{"200", "1 $aT$eone$etwo$0z"},
                                 {"856", "  $a1"},
                                 {"856", "  $a2"},
                                 {"856", "  $a3"}});
   const QString none = member({{"200", "1 $aU"}});
+  struct Case {
+    const char *what;
+    std::function<bool(typMarcRecord &)> change;
+    int saved;
+    const char *three200;
+    int three856;
+  };
+  const Case cases[] = {
+      {"every 856", [](typMarcRecord &m) { return ws::blnDeleteFieldsOf(m, "856"); }, 1,
+       "1 $aT$eone$etwo$0z", 0},
+      {"the first 200e", [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "200e"); }, 1,
+       "1 $aT$etwo$0z", 0},
+      {"200 is 200$0", [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "200"); }, 1,
+       "1 $aT$etwo", 0},
+      {"two characters match nothing",
+       [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "20"); }, 0, "1 $aT$etwo", 0},
+      {"one character matches nothing",
+       [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "2"); }, 0, "1 $aT$etwo", 0},
+      {"a control field holds no subfields",
+       [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "001a"); }, 0, "1 $aT$etwo", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sql("UPDATE marc SET cata_oper = 'X'");
+    const QStringList noneBefore =
+        cells("SELECT * FROM marc_data WHERE marc_rec_no = '" + none + "'") +
+        cells("SELECT * FROM marc WHERE marc_rec_no = '" + none + "'");
+    TestHost host;
+    const ws::BatchResult r = run({three, none}, c.change, false, host);
+    EXPECT_EQ(r.saved, c.saved);
+    EXPECT_EQ(r.unchanged, 2 - c.saved);
+    EXPECT_EQ(host.begun, 2);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(host.lastDone, 2);
+    EXPECT_EQ(stored(three, "200"), QStringList{c.three200});
+    EXPECT_EQ(stored(three, "856").size(), c.three856);
+    EXPECT_EQ(cataOper(three), c.saved ? kA : QStringLiteral("X"));
+    // The record without the tag is neither saved nor stamped.
+    EXPECT_EQ(cells("SELECT * FROM marc_data WHERE marc_rec_no = '" + none + "'") +
+                  cells("SELECT * FROM marc WHERE marc_rec_no = '" + none + "'"),
+              noneBefore);
+  }
+  // The runner that saves every record (the bench's) still stamps each one.
   sql("UPDATE marc SET cata_oper = 'X'");
   TestHost host;
-  ws::BatchResult r = run({three, none}, [](typMarcRecord &m) {
-    return ws::blnDeleteFieldsOf(m, "856");
-  }, true, host);
-  EXPECT_EQ(r.saved, 2);
-  EXPECT_EQ(host.begun, 2);
-  EXPECT_EQ(host.ended, 1);
-  EXPECT_EQ(host.lastDone, 2);
-  EXPECT_TRUE(stored(three, "856").isEmpty());
-  // Saved without the tag all the same: stamped by the worker.
-  EXPECT_EQ(cataOper(none), kA);
-
-  r = run({three}, [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "200e"); }, true,
+  const ws::BatchResult r =
+      run({three, none}, [](typMarcRecord &m) { return ws::blnDeleteFieldsOf(m, "856"); }, true,
           host);
-  EXPECT_EQ(r.saved, 1);
-  EXPECT_EQ(stored(three, "200"), QStringList{"1 $aT$etwo"});
-  // Too short a text matches nothing: the record is saved unchanged.
-  r = run({three}, [](typMarcRecord &m) { return ws::blnDeleteSubFieldsOf(m, "20"); }, true, host);
-  EXPECT_EQ(r.saved, 1);
-  EXPECT_EQ(stored(three, "200"), QStringList{"1 $aT$etwo"});
+  EXPECT_EQ(r.saved, 2);
+  EXPECT_EQ(cataOper(none), kA);
+}
+
+// Every job closes with one message of how far it got: changed, left alone
+// and refused, finished or stopped, and the same line in the daily log.
+TEST_P(Batch, EveryJobClosesWithWhatItChangedLeftAloneAndRefused) {
+  const QString logPath = varGetSysValue(15).toString() +
+                          QDate::currentDate().toString("yyyy-MM-dd") + "_Log.log";
+  auto logText = [&] {
+    QFile f(logPath);
+    return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+  };
+  struct Case {
+    const char *what;
+    int cancelAfter;
+    int failAt;  // record whose save fails, -1 none
+    const char *icon;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"finished", -1, -1, "I",
+       "MARC字段删除已完成，共 10 条记录：已修改 8 条，未改动 2 条，未能修改 0 条。"},
+      {"stopped after the fifth", 5, -1, "W",
+       "MARC字段删除已停止，共 10 条记录，处理了 5 条：已修改 3 条，未改动 7 条（其中 5 条因停止未处理），"
+       "未能修改 0 条。"},
+      {"a save refused", -1, 6, "E",
+       "MARC字段删除已完成，共 10 条记录：已修改 7 条，未改动 2 条，未能修改 1 条。"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Ten records of their own, two of them without the field the job deletes.
+    const QStringList nos = tenMembers();
+    for (const QString &no : {nos[1], nos[2]}) {
+      int loaded = -1;
+      typMarcRecord m = GetMarcFromDB(no, &loaded);
+      ASSERT_EQ(loaded, 0);
+      ASSERT_TRUE(ws::blnDeleteFieldsOf(m, "856"));
+      ASSERT_EQ(intSaveMarc(m, 0), 0);
+    }
+    ScriptedPrompter::instance().asked.clear();
+    if (c.failAt >= 0) fault("INSERT", "marc_data", "NEW.marc_rec_no = '" + nos[c.failAt] + "'");
+    TestHost host;
+    host.cancelAfter = c.cancelAfter;
+    ws::BatchJob job;
+    job.title = QStringLiteral("job");
+    job.name = u8("MARC字段删除");
+    job.change = [](typMarcRecord &m) { return ws::blnDeleteFieldsOf(m, "856"); };
+    ws::runBatchJob(nos, job, host);
+    clearFault();
+    const auto &asked = ScriptedPrompter::instance().asked;
+    ASSERT_EQ(asked.size(), 1) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(QString(asked[0].request.type), QString::fromLatin1(c.icon));
+    EXPECT_TRUE(asked[0].request.text.startsWith(u8(c.text))) << asked[0].request.text.toStdString();
+    if (c.failAt >= 0) {
+      EXPECT_TRUE(asked[0].request.text.contains(nos[c.failAt]));
+    }
+    EXPECT_TRUE(logText().contains(u8(c.text))) << logText().right(400).toStdString();
+  }
 }
 
 TEST_P(Batch, CancelDuringTheFifthRecordKeepsFiveAndLeavesTheRest) {
@@ -440,6 +532,71 @@ TEST_P(Batch, TheWithdrawalRunsOverTheMembersInOneTransaction) {
   EXPECT_EQ(cells("SELECT DISTINCT data2, log_date, log_time, wkr_no FROM log_detl WHERE "
                   "log_type = '20005'"),
             QStringList{u8("工作区批量|2026-01-02|03:04:05|") + kA});
+}
+
+// With location rights, copies in a location that is not the worker's keep
+// their location, status and remark and are listed by copy number; the
+// records are withdrawn all the same, and the worker's own copies change.
+TEST_P(Batch, AWithdrawalLeavesCopiesOutsideTheWorkersLocationsAsTheyAre) {
+  const QString a = member({{"010", "  $a7-111-1"}, {"200", "1 $aA"}});
+  const QString b = member({{"200", "1 $aB"}});
+  copy(a, "P1", "41", "01001", "r1");
+  copy(a, "P2", "41", "02001", "r2");
+  copy(b, "P3", "3C", "02001");
+  // A copy only in item, in the other location.
+  sql("INSERT INTO item (prop_no, marc_rec_no, book_stat_code, location) VALUES ('P4', '" + b +
+      "', '41', '02001')");
+  sql("UPDATE marc SET m_isbn = '7-111-1' WHERE marc_rec_no = '" + a + "'");
+  WithdrawSettings set;
+  set.location = "99001";
+  set.status = "42";
+  set.isbn = true;
+  set.blank = true;
+  restrictLocations();
+  const QString others = "('P2', 'P3', 'P4')";
+  const QStringList othersBefore =
+      cells("SELECT * FROM indi_acct WHERE prop_no IN " + others + " ORDER BY prop_no") +
+      cells("SELECT * FROM item WHERE prop_no IN " + others + " ORDER BY prop_no");
+  QString actions;
+  QList<ws::WithdrawnCopyLeft> left;
+  ASSERT_EQ(ws::intWithdrawWorkSpace(u8("批量"), set, "2026-01-02", "03:04:05", &actions, &left),
+            0)
+      << g_strErrText.toStdString();
+  EXPECT_EQ(left, (QList<ws::WithdrawnCopyLeft>{
+                      {"P2", "02001"}, {"P3", "02001"}, {"P4", "02001"}}));
+  EXPECT_EQ(cells("SELECT * FROM indi_acct WHERE prop_no IN " + others + " ORDER BY prop_no") +
+                cells("SELECT * FROM item WHERE prop_no IN " + others + " ORDER BY prop_no"),
+            othersBefore);
+  EXPECT_EQ(cells("SELECT prop_no, dis_location, book_stat_code, remark FROM indi_acct WHERE "
+                  "prop_no = 'P1'"),
+            QStringList{"P1|99001|42|r1 7-111-1"});
+  EXPECT_EQ(cells("SELECT prop_no, location, book_stat_code FROM item WHERE prop_no = 'P1'"),
+            QStringList{"P1|99001|42"});
+  EXPECT_EQ(cells("SELECT opac_flag FROM marc WHERE marc_rec_no IN ('" + a + "', '" + b + "')"),
+            (QStringList{"0", "0"}));
+  EXPECT_EQ(logRows("20005").size(), 2);
+
+  // A worker with no location at all changes no copy.
+  sql("UPDATE indi_acct SET book_stat_code = '3C', dis_location = location");
+  sql("UPDATE item SET book_stat_code = '3C'");
+  g_arrUserLocation.lngRecordCount = 0;
+  g_arrUserLocation.arrCell = {{QStringLiteral("location"), DbTypeText}};
+  const QStringList allBefore = cells("SELECT * FROM indi_acct ORDER BY prop_no") +
+                                cells("SELECT * FROM item ORDER BY prop_no");
+  ASSERT_EQ(ws::intWithdrawWorkSpace(u8("批量"), set, "2026-01-03", "03:04:05", &actions, &left),
+            0);
+  EXPECT_EQ(left.size(), 4);
+  EXPECT_EQ(cells("SELECT * FROM indi_acct ORDER BY prop_no") +
+                cells("SELECT * FROM item ORDER BY prop_no"),
+            allBefore);
+
+  // Without location rights every copy changes and none is listed.
+  sql("UPDATE sys_comm_para SET sys_para_value = '0' WHERE sys_para_code = '47'");
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+  ASSERT_EQ(ws::intWithdrawWorkSpace(u8("批量"), set, "2026-01-04", "03:04:05", &actions, &left),
+            0);
+  EXPECT_TRUE(left.isEmpty());
+  EXPECT_EQ(cells("SELECT DISTINCT book_stat_code FROM item"), QStringList{"42"});
 }
 
 TEST_P(Batch, AWithdrawalWithNothingSetHidesAndLogsOnly) {

@@ -6,14 +6,20 @@
 
 #include "workspacetest.h"
 
+#include <QDate>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "aids/frminputbox.h"
+#include "common/environment.h"
 #include "common/locations.h"
 #include "common/ui/progress.h"
+#include "marc/marcedit.h"
 #include "marc/marcload.h"
+#include "marc/marcsave.h"
+#include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
 #include "workspace/frmbatchdialogs.h"
 #include "workspace/frmreplacesubfield.h"
@@ -138,6 +144,13 @@ TEST_P(BatchWindow, MarcTypeIsRefusedForACopyOutsideTheWorkersLocations) {
 }
 
 TEST_P(BatchWindow, DeleteFieldAsksForThreeCharactersAndLocksTheWindowWhileItRuns) {
+  // The first record without the field: left as it is, not stamped.
+  {
+    typMarcRecord m = GetMarcFromDB(nos[0]);
+    ASSERT_EQ(intDeleteField(m, "210"), 0);
+    ASSERT_EQ(intSaveMarc(m, 0), 0);
+    sql("UPDATE marc SET cata_oper = 'X'");
+  }
   openOn(u8("书"));
   whenModalShown<frmUnuseMarcField>([](frmUnuseMarcField *d) {
     expectInsideSmallScreen(d);
@@ -168,15 +181,20 @@ TEST_P(BatchWindow, DeleteFieldAsksForThreeCharactersAndLocksTheWindowWhileItRun
   probe.stop();
   EXPECT_TRUE(sawLocked);
   for (const QString &no : nos) EXPECT_EQ(fieldCount(no, "210"), 0) << no.toStdString();
-  EXPECT_EQ(column("cata_oper"), QStringList(3, kA));
+  QStringList stamps;
+  for (const QString &no : nos)
+    stamps << cells("SELECT cata_oper FROM marc WHERE marc_rec_no = '" + no + "'").value(0);
+  EXPECT_EQ(stamps, (QStringList{"X", kA, kA}));
+  EXPECT_EQ(shownTexts(),
+            QStringList{u8("MARC字段删除已完成，共 3 条记录：已修改 2 条，未改动 1 条，未能修改 0 条。")});
   EXPECT_TRUE(w->isEnabled());
-  // The job says what it did, and the work space stays chosen with its list.
-  EXPECT_EQ(shownTexts(), QStringList{u8("删除字段210完成：共3条记录，已保存3条。")});
+  // The work space stays chosen with its list, and the log says what the
+  // job did to how many records.
   EXPECT_EQ(w->m_strCurCataNo, u8("书"));
   EXPECT_EQ(w->spdMarcLine->rows() - 1, 3);
   ASSERT_TRUE(w->trvCata->currentItem());
   EXPECT_EQ(w->trvCata->currentItem()->data(0, frmWorkSpace::RoleKey).toString(), u8("C书"));
-  EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|删除字段210：3条")});
+  EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|删除字段210：2条")});
 }
 
 TEST_P(BatchWindow, DelSubFieldTakesTheTagAndCodeFromTheInputBox) {
@@ -194,9 +212,24 @@ TEST_P(BatchWindow, DelSubFieldTakesTheTagAndCodeFromTheInputBox) {
     EXPECT_TRUE(strGetFirstValue(r, "200f").isEmpty());
     EXPECT_FALSE(strGetFirstValue(r, "200a").isEmpty());
   }
-  EXPECT_EQ(shownTexts(), QStringList{u8("删除子字段200f完成：共3条记录，已保存3条。")});
+  EXPECT_EQ(shownTexts(), QStringList{u8("MARC子字段删除已完成，共 3 条记录：已修改 3 条，未改动 0 "
+                                         "条，未能修改 0 条。")});
   EXPECT_EQ(logRows("20020"), QStringList{u8("~|工作区|删除子字段200f：3条")});
   EXPECT_EQ(w->spdMarcLine->rows() - 1, 3);
+  ScriptedPrompter::instance().asked.clear();
+  // Three characters: the tag, and its last character the code ("200" is
+  // 200 $0), which no record holds: nothing saved.
+  sql("UPDATE marc SET cata_oper = 'X'");
+  openOn(u8("书"));
+  whenModalShown<frmInputBox>([](frmInputBox *d) {
+    typeText(d->txtInput, "200");
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  press("DelSubField");
+  EXPECT_EQ(column("cata_oper"), QStringList(3, "X"));
+  EXPECT_EQ(shownTexts(), QStringList{u8("MARC子字段删除已完成，共 3 条记录：已修改 0 条，未改动 3 "
+                                         "条，未能修改 0 条。")});
+  ScriptedPrompter::instance().asked.clear();
   // Cancel: nothing.
   sql("UPDATE marc SET cata_oper = 'X'");
   openOn(u8("书"));
@@ -258,7 +291,8 @@ TEST_P(BatchWindow, TheReplacementWindowChecksItsInputsRunsAndCloses) {
   probe.stop();
   QApplication::processEvents();
   EXPECT_TRUE(lockedDuringRun);
-  EXPECT_EQ(shownTexts().last(), u8("MARC子字段内容替换完成。"));
+  EXPECT_EQ(shownTexts().last(), u8("MARC子字段内容替换已完成，共 3 条记录：已修改 3 条，未改动 0 "
+                                    "条，未能修改 0 条。"));
   EXPECT_FALSE(r);  // closed after the run
   for (const QString &no : nos) EXPECT_EQ(strGetFirstValue(GetMarcFromDB(no), "200a"), u8("新题"));
   EXPECT_EQ(column("cata_oper"), QStringList(3, kA));
@@ -333,6 +367,14 @@ TEST_P(BatchWindow, ClosingTheReplacementWindowDuringARunStopsAfterTheRecordInHa
   QStringList titles;
   for (const QString &no : nos) titles << strGetFirstValue(GetMarcFromDB(no), "200a");
   EXPECT_EQ(titles, (QStringList{"Z", u8("题2"), u8("题3")}));
+  // The stop says how far the job got, and so does the daily log.
+  const QString said = u8("MARC子字段内容替换已停止，共 3 条记录，处理了 1 条：已修改 1 条，未改动 2 "
+                          "条（其中 2 条因停止未处理），未能修改 0 条。");
+  EXPECT_EQ(shownTexts().value(shownTexts().size() - 1), said);
+  QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString("yyyy-MM-dd") +
+            "_Log.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(gbk::decode(log.readAll()).contains(said));
 }
 
 TEST_P(BatchWindow, OffAsksTheRightsTheSettingsNeedThenWithdrawsAndEmptiesTheList) {
@@ -378,6 +420,40 @@ TEST_P(BatchWindow, OffAsksTheRightsTheSettingsNeedThenWithdrawsAndEmptiesTheLis
     EXPECT_TRUE(w->spdMarcLine->textMatrix(row, frmWorkSpace::ColTitle).isEmpty());
     EXPECT_FALSE(w->spdMarcLine->textMatrix(row, frmWorkSpace::ColMarcNo).isEmpty());
   }
+}
+
+// With location rights, the withdrawal leaves the copies of another
+// location as they are and its closing message lists them.
+TEST_P(BatchWindow, OffLeavesCopiesOfOtherLocationsAndNamesThem) {
+  copy(nos[0], "P1", "41", "01001");
+  copy(nos[1], "P2", "41", "02001", "keep");
+  sql("UPDATE sys_comm_para SET sys_para_value = '1' WHERE sys_para_code = '47'");
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
+  typSelectResult mine;
+  mine.intFieldCount = 1;
+  mine.lngRecordCount = 1;
+  mine.arrCell = {{QStringLiteral("location"), DbTypeText, QStringLiteral("01001")}};
+  g_arrUserLocation = mine;
+  orvelt::settings().set(QStringLiteral("BM_OffPropStat"), QStringLiteral("42"));
+  orvelt::settings().set(QStringLiteral("BM_OffPropLoca"), QStringLiteral("99001"));
+  const QStringList p2 = cells("SELECT * FROM indi_acct WHERE prop_no = 'P2'") +
+                         cells("SELECT * FROM item WHERE prop_no = 'P2'");
+  openOn(u8("书"));
+  answer({orvelt::AnswerOk, orvelt::AnswerOk});
+  press("Off");
+  const QString closing = shownTexts().value(shownTexts().size() - 1);
+  EXPECT_TRUE(closing.startsWith(u8("已下架 3 条MARC记录"))) << closing.toStdString();
+  EXPECT_TRUE(closing.contains(u8("以下 1 册复本所在馆藏地没有操作权限，未作修改"))) << closing.toStdString();
+  EXPECT_TRUE(closing.contains("P2"));
+  EXPECT_FALSE(closing.contains("P1"));
+  EXPECT_EQ(cells("SELECT * FROM indi_acct WHERE prop_no = 'P2'") +
+                cells("SELECT * FROM item WHERE prop_no = 'P2'"),
+            p2);
+  EXPECT_EQ(cells("SELECT dis_location, book_stat_code FROM indi_acct WHERE prop_no = 'P1'"),
+            QStringList{"99001|42"});
+  EXPECT_EQ(column("opac_flag"), QStringList(3, "0"));
+  sql("UPDATE sys_comm_para SET sys_para_value = '0' WHERE sys_para_code = '47'");
+  ASSERT_EQ(intLoadMsgAndSysPara(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchWindow,

@@ -317,13 +317,14 @@ TEST_P(Dialogs, TheFreeStatementDialogFollowsBothBoxesAndWritesNoLog) {
   typeText(d.txtBatch, u8("自由"));
   EXPECT_TRUE(d.cmdOK->isEnabled());
   shoot(&d, "frmWorkSpaceSQL.png");
-  // A ";" left in the text: refused, said, open.
-  setText(d.txtSQL, "marc;");
+  // A second statement after a ";": refused, said, open.
+  setText(d.txtSQL, "marc; SELECT 1");
   clickOn(d.cmdOK);
   EXPECT_EQ(shownTexts(), QStringList{u8("只能输入一条语句!")});
   EXPECT_TRUE(d.isVisible());
   ScriptedPrompter::instance().clear();
-  setText(d.txtSQL, "marc WHERE marc_rec_no>'0000000001'");
+  // One ";" that ends it, with blanks and a line break around it, is taken.
+  setText(d.txtSQL, "marc WHERE marc_rec_no>'0000000001' ;\n ");
   clickOn(d.cmdOK);
   EXPECT_EQ(shownTexts(), QStringList{u8("创建成功")});
   EXPECT_FALSE(d.isVisible());

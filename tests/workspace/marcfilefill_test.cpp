@@ -34,7 +34,10 @@ struct Host : ws::MarcFillHost {
     samples << sample;
     return asGbk;
   }
-  void summary(const QString &text) override { summaries << text; }
+  void summary(const QString &text, bool whole) override {
+    summaries << text;
+    wholes << whole;
+  }
   void openLog(const QString &path) override { opened << path; }
   std::function<bool()> stop;
   bool asGbk = true;
@@ -43,6 +46,7 @@ struct Host : ws::MarcFillHost {
   int questions = 0;
   int eventCalls = 0;
   QStringList lines, summaries, opened;
+  QList<bool> wholes;
 };
 
 // The tests put the record terminators where the case wants them.
@@ -74,20 +78,80 @@ QByteArray gbkLine(const QStringList &records, const QString &after = QString())
   return out + gbk::encode(after) + "\r\n";
 }
 
-// The same records in UTF-16 units, as a UTF-16 stream file holds them.
-QByteArray utf16File(const QStringList &titles) {
+// A record of a title in UTF-16 widths, as ISO 2709 text.
+QString utf16Record(const QString &title) {
+  typMarcRecord r = marctest::record({{"200", "1 $a" + title}, {"101", "0 $achi"}}, -1, "C");
+  orvelt::marc::MarcCodecOptions o;
+  o.units = orvelt::marc::MarcUnits::Utf16;
+  orvelt::marc::MarcBuilt b;
+  EXPECT_TRUE(orvelt::marc::blnBuildMarcRows(r.strLeader, orvelt::marc::marcRowsFromRecord(r), o, b));
+  return b.isoText();
+}
+
+// A UTF-16 record that holds together field by field, each field within
+// ISO 2709's 9999 and each start within its 99999, yet whose whole runs
+// past 99999: it is read, and its GBK widths, barely fewer, do not fit a
+// record either.
+QString oversizedUtf16Record() {
+  const QString field = QStringLiteral("1 \x1F" "a") + QString(4800, u8("汉").at(0)) +
+                        QChar(MarcFieldEnd);
+  const int fields = 11;
+  const qsizetype length = 2 * field.size();
+  QString directory;
+  for (int i = 0; i < fields; ++i)
+    directory += QStringLiteral("200%1%2")
+                     .arg(length, 4, 10, QChar(u'0'))
+                     .arg(i * length, 5, 10, QChar(u'0'));
+  directory += QChar(MarcFieldEnd);
+  const QString leader =
+      QStringLiteral("99999nam0 22%1   450 ").arg(2 * (24 + directory.size()), 5, 10, QChar(u'0'));
+  return leader + directory + field.repeated(fields) + QChar(MarcRecordEnd);
+}
+
+// Records in UTF-16 units, one a line, as a UTF-16 stream file holds them.
+QByteArray utf16Lines(const QStringList &records) {
   QByteArray out("\xFF\xFE", 2);
-  for (const QString &t : titles) {
-    typMarcRecord r = marctest::record({{"200", "1 $a" + t}, {"101", "0 $achi"}}, -1, "C");
-    orvelt::marc::MarcCodecOptions o;
-    o.units = orvelt::marc::MarcUnits::Utf16;
-    orvelt::marc::MarcBuilt b;
-    EXPECT_TRUE(orvelt::marc::blnBuildMarcRows(r.strLeader, orvelt::marc::marcRowsFromRecord(r), o, b));
-    const QString line = b.isoText() + QStringLiteral("\r\n");
+  for (const QString &record : records) {
+    const QString line = record + QStringLiteral("\r\n");
     out += QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
   }
   return out;
 }
+
+// The records of these titles in a UTF-16 file.
+QByteArray utf16File(const QStringList &titles) {
+  QStringList records;
+  for (const QString &t : titles) records << utf16Record(t);
+  return utf16Lines(records);
+}
+
+// A file whose reading fails after its first `good` bytes, as a file on a
+// failing disk or a dropped network share does.
+class FailingFile final : public QIODevice {
+ public:
+  FailingFile(QByteArray bytes, qint64 good) : m_bytes(std::move(bytes)), m_good(good) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char *data, qint64 max) override {
+    if (m_pos >= m_good) {
+      setErrorString(QString::fromUtf8("输入/输出错误"));
+      return -1;
+    }
+    const qint64 n = std::min(max, m_good - m_pos);
+    memcpy(data, m_bytes.constData() + m_pos, size_t(n));
+    m_pos += n;
+    return n;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+ private:
+  QByteArray m_bytes;
+  qint64 m_good;
+  qint64 m_pos = 0;
+};
 
 class MarcFill : public WorkSpaceTest {
  protected:
@@ -220,6 +284,62 @@ TEST_P(MarcFill, BadRecordsAskAndAreLoggedAndCancelOrStopEndWithTheSummary) {
   EXPECT_EQ(r.imported, 3);
   EXPECT_EQ(members(u8("停止")).size(), 3);
   EXPECT_EQ(host.summaries, QStringList{summaryOf(3, r.logPath)});
+}
+
+// A read error midway: what came before is imported, and the end says the
+// file was cut short and how many records were taken, never "创建成功".
+TEST_P(MarcFill, AFileThatFailsMidwaySaysItWasCutShortAndHowManyWereTaken) {
+  const QByteArray bytes =
+      gbkLine({recordText(u8("甲"))}) + gbkLine({recordText(u8("乙"))}) +
+      gbkLine({recordText(u8("丙"))});
+  // The third record is cut in the middle.
+  FailingFile source(bytes, bytes.size() - 40);
+  ws::MarcFillRequest req;
+  req.name = u8("中断");
+  req.fileName = dir.filePath("failing.iso");
+  req.source = &source;
+  req.docType = QStringLiteral("01");
+  req.useFlag = QStringLiteral("3");
+  const ws::MarcFillResult r = ws::intCreateByMarcFile(req, host);
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(r.found, 2);
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(members(u8("中断")).size(), 2);
+  EXPECT_TRUE(r.readError.contains(u8("输入/输出错误"))) << r.readError.toStdString();
+  ASSERT_EQ(host.summaries.size(), 1);
+  EXPECT_EQ(host.wholes, QList<bool>{false});
+  const QString &said = host.summaries[0];
+  EXPECT_FALSE(said.contains(u8("创建成功"))) << said.toStdString();
+  EXPECT_TRUE(said.startsWith(u8("MARC文件未能读完"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(u8("读到第 2 条记录，已导入 2 条MARC"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QDir::toNativeSeparators(req.fileName)));
+  EXPECT_TRUE(logText(r.logPath).contains(u8("文件读取错误|")));
+}
+
+// Unicode records that cannot be rebuilt in GBK widths (a field twice as
+// long there) are not imported, and are named together in the end's one
+// message: no box per record.
+TEST_P(MarcFill, UnicodeRecordsThatCannotBeRebuiltAreListedOnceAtTheEnd) {
+  const QString tooLong = oversizedUtf16Record();
+  typMarcRecord parsed;
+  ASSERT_EQ(intParseIso2709(u8("U") + tooLong, parsed), 0) << strMarcLastError().toStdString();
+  ScriptedPrompter::instance().asked.clear();
+  const ws::MarcFillResult r = run(
+      file(utf16Lines({utf16Record(u8("一")), tooLong, utf16Record(u8("三")), tooLong}), "u2.iso"),
+      true);
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(r.found, 4);
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.unconverted.size(), 2);
+  EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+  ASSERT_EQ(host.summaries.size(), 1);
+  EXPECT_EQ(host.wholes, QList<bool>{true});
+  const QStringList lines = host.summaries[0].split('\n');
+  ASSERT_EQ(lines.size(), 4) << host.summaries[0].toStdString();
+  EXPECT_EQ(lines[0], summaryOf(2, r.logPath));
+  EXPECT_EQ(lines[1], u8("以下 2 条记录无法转换，未导入："));
+  EXPECT_TRUE(lines[2].startsWith(u8("第2条："))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith(u8("第4条："))) << lines[3].toStdString();
 }
 
 TEST_P(MarcFill, Utf16AndUsmarcRecordsAreStoredInGbkWidthsWithTheirQuestionMarksRepaired) {

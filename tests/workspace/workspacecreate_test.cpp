@@ -202,11 +202,14 @@ TEST_P(Creation, AWriteFromInsideTheQueryIsRefusedByTheReadOnlyFrame) {
                          QStringLiteral(" IS NOT NULL");
     const ws::WorkSpaceCreated r = create(u8("只读"), Fill::Typed, text);
     if (pg()) {
-      EXPECT_EQ(r.outcome, Outcome::Failed);
+      // Refused by the reader's rights or failed by the read-only frame:
+      // either way nothing is made.
+      EXPECT_NE(r.outcome, Outcome::Created);
       EXPECT_EQ(snapshot(), before);
       expectNothingStored();
     } else {
-      ASSERT_EQ(r.outcome, Outcome::Created) << g_strErrText.toStdString();
+      ASSERT_EQ(r.outcome, Outcome::Created)
+          << r.refusal.toStdString() << g_strErrText.toStdString();
       EXPECT_EQ(members(u8("只读")).size(), 12);
     }
   }

@@ -6,6 +6,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
@@ -200,7 +201,7 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
   // not read.
   const QString prefix = callNo + opt.callNoSplit;
   DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no = ");
-  st.text(callNo).append(u" OR call_no like ").text(prefix + u'%');
+  st.text(callNo).append(u" OR call_no like ").like(likePattern(prefix, LikeWildcards::Kept));
   typSelectTexts found;
   if (LIB_DB_SelectTexts(st, found) != 0) {
     // The insert meets the duplicate, if there is one, and logs it.
@@ -293,9 +294,11 @@ void subSetCallNoFields(AcceptRecord &rec, const AcceptOptions &opt, const Accep
   }
 }
 
-bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log, AcceptWrites writes) {
+CallNoClaim subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log,
+                            AcceptWrites writes, CallNoRefusal *refused) {
   for (const typCallNoPair &p : rec.callNos) {
     const QString &callNo = p.strNewCallNo;
+    if (callNo.isEmpty()) continue;
     const QString scheme = callNo >= u"A" && callNo <= u"[" ? u8("中图法") : u8("科图法");
     QString clsId;
     for (int i = 0; i < g_arrClsScheme.lngRecordCount; ++i)
@@ -308,14 +311,24 @@ bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log, AcceptWr
     value(call, clsId).text(QStringLiteral("01"));
     value(call, strGetCircTypeByClass(clsId, callNo)).text(rec.marc.strMarcNo);
     for (int i = 0; i < 6; ++i) call.number(0);
-    QString sql, error;
-    if (runWrite(call, writes, &sql, &error) != 0) {
-      if (writes == AcceptWrites::Queued) return false;
-      logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
-                       u8("|索书号：") + callNo + u8("|") + sql + u8("|") + error);
+    if (writes == AcceptWrites::Queued) {
+      if (LIB_DB_Run(call) == 0) continue;
+      LIB_DB_ClearError();
+      return CallNoClaim::Refused;
     }
+    if (LIB_DB_Run(call) == 0) continue;
+    // Its key refused it: another record holds the number now.
+    const bool taken =
+        g_lngErrNo == 1 && g_strErrText.toUpper().contains(QLatin1String("PK_CALL_NO_LST"));
+    const QString sql = g_strSQL, error = g_strErrText;
+    LIB_DB_ClearError();
+    if (refused) *refused = {callNo, sql, error};
+    if (taken) return CallNoClaim::Taken;
+    logLine(log, u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
+                     u8("|索书号：") + callNo + u8("|") + sql + u8("|") + error);
+    return CallNoClaim::Refused;
   }
-  return true;
+  return CallNoClaim::Claimed;
 }
 
 int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log,
@@ -392,6 +405,30 @@ int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const Acc
   return written;
 }
 
+QString strAcceptedRecordNo(const QString &contentKey) {
+  // A key whose record is gone (a batch deleted) counts for nothing.
+  DbStatement st = DbStatement::sql(
+      u"SELECT k.marc_rec_no FROM marc_content_key k WHERE k.rec_kind = '0' AND k.content_key = ");
+  st.text(contentKey).append(
+      u" AND EXISTS (SELECT 1 FROM marc m WHERE m.marc_rec_no = k.marc_rec_no) "
+      u"ORDER BY k.marc_rec_no");
+  typSelectResult r;
+  if (LIB_DB_Select(st, r) != 0) {
+    LIB_DB_ClearError();
+    return {};
+  }
+  return r.lngRecordCount > 0 ? r.text(0, 0) : QString();
+}
+
+int intNoteAccepted(const AcceptRecord &rec, const QString &contentKey, AcceptWrites writes) {
+  DbStatement st = DbStatement::sql(
+      u"INSERT INTO marc_content_key (rec_kind, content_key, marc_rec_no) VALUES ('0', ");
+  st.text(contentKey).append(u", ").text(rec.marc.strMarcNo).append(u")");
+  if (LIB_DB_Run(st) == 0) return 0;
+  LIB_DB_ClearError();
+  return writes == AcceptWrites::Queued ? -1 : 0;
+}
+
 QString strNewOrderCheckNo(AcceptRecord &rec, const QString &orderNo) {
   auto candidate = [&](qint64 n) {
     return orderNo + u'-' + QStringLiteral("%1").arg(n, 4, 10, QChar(u'0'));
@@ -403,7 +440,7 @@ QString strNewOrderCheckNo(AcceptRecord &rec, const QString &orderNo) {
   exact.text(first);
   if (LIB_DB_Select(exact, r) == 0 && r.lngRecordCount == 0) return first;
   DbStatement like = DbStatement::sql(u"SELECT asord_no FROM order_check WHERE asord_no like ");
-  like.text(orderNo + u'%');
+  like.like(likePattern(orderNo, LikeWildcards::Kept));
   r = typSelectResult();
   if (LIB_DB_Select(like, r) != 0 || r.lngRecordCount == 0) {
     rec.orderSeq = 1;
@@ -428,7 +465,8 @@ QString strOrderMarcSqlByIsbn(const AcceptRecord &rec, const QString &isbn, cons
   if (!alt.isEmpty())
     s += QStringLiteral(" (SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = '05' ") +
          QStringLiteral(" AND (marc_idx_cont = ") + strSqlQuote(isbn) +
-         QStringLiteral("OR marc_idx_cont LIKE ") + strSqlQuote(alt + u'%') + QStringLiteral(") )");
+         QStringLiteral("OR marc_idx_cont LIKE ") + strSqlLike(likePattern(alt, LikeWildcards::Kept)) +
+         QStringLiteral(") )");
   else
     s += QStringLiteral(" (SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = '05' AND "
                         "marc_idx_cont = ") +

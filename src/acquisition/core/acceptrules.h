@@ -126,15 +126,38 @@ QString strNextFreeCallNo(const AcceptRecord &rec, const AcceptOptions &opt, con
 // by one, to meet and log the refusal where it belongs.
 enum class AcceptWrites { OneByOne, Queued };
 
-// One call_no_lst row per entry, through insert_call_no_lst. False only
-// when a queued statement was refused at once (the caller goes one by one).
-bool subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log,
-                     AcceptWrites writes = AcceptWrites::OneByOne);
+// What claiming the record's call numbers came to.
+enum class CallNoClaim {
+  Claimed,  // every entry's row is the record's (or, queued, waits for the commit)
+  Taken,    // another workstation holds one of them now: choose again
+  Refused,  // a row was refused for another reason (logged)
+};
+
+// One call_no_lst row per entry, through insert_call_no_lst: the row is
+// the call number's claim, so that no two records hold it. One by one, a
+// refusal other than the number being taken is logged as the rules log
+// it. Queued: Refused when a statement was refused at once (the caller
+// goes one by one), else Claimed. What was not claimed is named in
+// *refused: the call number, the statement and the error.
+struct CallNoRefusal {
+  QString callNo, sql, error;
+};
+CallNoClaim subInsertCallNo(const AcceptRecord &rec, const AcceptLogLine &log,
+                            AcceptWrites writes = AcceptWrites::OneByOne,
+                            CallNoRefusal *refused = nullptr);
 
 // The indi_acct rows (and item rows for status 41 and 43); the number of
 // indi_acct rows written (queued), or -1 when a queued statement was
 // refused at once.
 int intInsertCopies(const AcceptRecord &rec, const AcceptOptions &opt, const AcceptLogLine &log,
+                    AcceptWrites writes = AcceptWrites::OneByOne);
+
+// The catalogue record an earlier acceptance stored for a vendor record of
+// this content (strMarcContentKey), or "" when there is none.
+QString strAcceptedRecordNo(const QString &contentKey);
+// Notes the record as accepted, under the content key of its vendor
+// record: 0, or -1 when a queued statement was refused at once.
+int intNoteAccepted(const AcceptRecord &rec, const QString &contentKey,
                     AcceptWrites writes = AcceptWrites::OneByOne);
 
 // Order matching, which the run does not do.

@@ -7,7 +7,9 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <utility>
 
+#include "common/commitmark.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -17,6 +19,7 @@
 #include "common/strutil.h"
 #include "common/textlog.h"
 #include "common/windowglobals.h"
+#include "marc/contentkey.h"
 #include "marc/displayitem.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
@@ -333,6 +336,10 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
                   u8(" 个财产。"));
   };
 
+  // The attempts a record makes at its call numbers while other
+  // workstations take them: each taken one is read again as taken.
+  constexpr int kClaimAttempts = 20;
+
   auto acceptOne = [&](QString text, const QByteArray &gbkBytes) {
     typMarcRecord &r = rec.marc;
     const bool parsed = blnParseVendorRecord(r, text, gbkBytes, req.unicode, us);
@@ -343,6 +350,8 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
       log(req.unicode ? t.mid(1) : t);
       return host.goOnAfterBadRecord();
     }
+    // What the file holds for the record, before anything is done to it.
+    const QString contentKey = strMarcContentKey(r);
     if (!blnPrepareVendorRecord(rec, req.unicode, req.marcType, req.docType)) {
       log(u8("MARC写入错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
           strGetRecordIsbn(r) + u8("||") + strMarcLastError());
@@ -353,137 +362,245 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
     if (req.delField) intDeleteField(r, opt.propField);
     const bool hasCallNo = !rec.copies.isEmpty() && !rec.copies.first().strCopyCallNo.isEmpty();
     r.strUseFlag = hasCallNo ? QStringLiteral("3") : QStringLiteral("2");
-    rec.callNos.clear();
-    subSetCallNoFields(rec, opt, log);
-    intSortFields(r);
     rec.asordNo.clear();
     const QString isbn = strGetRecordIsbn(r);
+    auto recordLine = [&] { log(req.unicode ? textNow().mid(1) : textNow()); };
     auto saveFailure = [&](const QString &sql, const QString &error) {
       log(u8("MARC写入错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") + isbn +
           u8("|") + sql + u8("|") + error);
-      log(req.unicode ? textNow().mid(1) : textNow());
+      recordLine();
     };
-    // A record the database cannot hold as it is goes to the log with the
-    // reason, without a message: the run goes on.
-    QString unstorable = strUnstorableText(r.strData);
-    if (unstorable.isEmpty()) unstorable = strSaveRefusal(r);
-    if (!unstorable.isEmpty()) {
-      saveFailure(QString(), unstorable);
+    // A record of the same content accepted before (the file run again)
+    // is not stored a second time.
+    if (const QString earlier = strAcceptedRecordNo(contentKey); !earlier.isEmpty()) {
+      log(u8("已验收|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") + isbn +
+          u8("|MARC号:") + earlier);
+      ++res.skipped;
       return true;
     }
-    // One transaction a record: its save, call numbers, copies, workload
-    // and log stand or fall together, so that no record is left half
-    // written and no copy is stored under a record that is not. The save's
-    // own checks and messages come before it writes anything.
-    DbTransaction tx;
-    if (!tx.begun()) {
-      const DbSharedState failure = saveDbSharedState();
-      LIB_ReportError();
-      saveFailure(failure.strSQL, failure.strErrText);
-      return true;
-    }
-    if (intSaveMarc(r, 0) != 0) {  // reported by the save
-      const DbSharedState failure = saveDbSharedState();
-      tx.rollback();
-      saveFailure(failure.strSQL, failure.strErrText);
-      LIB_DB_ClearError();
-      return true;
-    }
-    const QString no = r.strMarcNo;
-    // The record's count of work and its log entry, once its copies are in.
-    auto countWork = [&](int written) {
-      double price = 0;
-      subAcceptVolume(rec, written, &volume, &price);
-      rec.price = price;
-      if (intAddWorkerJobQty(QStringLiteral("110"), 1, volume, volume * price) != 0)
-        LIB_DB_ClearError();
-      // The copies are cataloguing's work too: the cataloguer's workload
-      // counts them as copies added, at their prices.
-      if (written > 0) {
-        double each = 0;
-        for (const typAcceptCopy &c : rec.copies) each += c.dblCopyPrice;
-        each /= double(rec.copies.size());
-        if (intAddWorkerJobQty(QStringLiteral("207"), 0, written,
-                               std::round(written * each * 100) / 100) != 0)
-          LIB_DB_ClearError();
-      }
-      if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
-                          QString::number(volume)) != 0)
-        LIB_DB_ClearError();
-    };
-    auto committed = [&](int written) {
-      ++res.kept;
-      res.copies += written;
-    };
-    auto commitFailed = [&] {
-      const DbSharedState failure = saveDbSharedState();
-      saveFailure(failure.strSQL, failure.strErrText);
-      LIB_DB_ClearError();
-    };
+    const typMarcRecord prepared = r;
+    const QVector<typAcceptCopy> parsedCopies = rec.copies;
 
-    // Where writes can wait, all of the record's rows go with its commit in
-    // one round trip, as though every copy were taken; when one is refused
-    // none of them stands and they are written again one by one below.
-    if (!rec.copies.isEmpty() && LIB_DB_DeferWrites()) {
-      const int all = int(rec.copies.size());
-      int sent = 0;
-      if ((!hasCallNo || subInsertCallNo(rec, log, AcceptWrites::Queued)) &&
-          intInsertCopies(rec, opt, log, AcceptWrites::Queued) == all) {
-        countWork(all);
-        sent = tx.commitDeferred();
-      }
-      if (sent > 0) {
-        committed(all);
-        return true;
-      }
-      if (sent < 0) {  // nothing of the record stays
-        commitFailed();
-        return true;
-      }
-      LIB_DB_DropDeferred();
-    }
-
-    int written = 0;
-    {
-      // The call numbers and copies, undone together when no copy stays.
-      DbTransaction copies;
-      if (!copies.begun()) {
-        commitFailed();
-        return true;
-      }
-      if (hasCallNo) subInsertCallNo(rec, log);
-      written = intInsertCopies(rec, opt, log);
-      if (!req.saveMarc && written == 0) copies.rollback();
-      else if (copies.commit() != 0) {
-        commitFailed();
-        return true;
-      }
-    }
-    if (!req.saveMarc && written == 0) {
-      DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
-      call.text(no);
-      DbTransaction sp;
-      if (!sp.begun() || LIB_DB_Run(call) != 0 || sp.commit() != 0) {
+    // One attempt at the record: true when it is done (stored, logged as
+    // failed), false when a call number it chose was taken meanwhile and
+    // it is to choose again. Its log lines wait until it is done.
+    auto attempt = [&](bool last) {
+      r = prepared;
+      rec.copies = parsedCopies;
+      rec.callNos.clear();
+      QStringList lines;
+      const AcceptLogLine held = [&lines](const QString &l) { lines << l; };
+      auto flush = [&] {
+        for (const QString &l : std::as_const(lines)) log(l);
+        lines.clear();
+      };
+      // One transaction a record: its save, call numbers, copies, workload
+      // and log stand or fall together, so that no record is left half
+      // written and no copy is stored under a record that is not.
+      DbTransaction tx;
+      if (!tx.begun()) {
         const DbSharedState failure = saveDbSharedState();
-        sp.rollback();
-        restoreDbSharedState(failure);
-        log(u8("删除MARC 错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
-            isbn + u8("|MARC号:") + no + u8("|") + g_strSQL + u8("|") + g_strErrText);
-        LIB_DB_ClearError();
+        LIB_ReportError();
+        saveFailure(failure.strSQL, failure.strErrText);
+        return true;
       }
-      // A removed record counts for no work; its log entry stays.
-      if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
-                          QStringLiteral("0")) != 0)
+      // The free call numbers are read inside the transaction, and each is
+      // claimed by its row below before a copy is written with it.
+      subSetCallNoFields(rec, opt, held);
+      intSortFields(r);
+      // A record the database cannot hold as it is goes to the log with
+      // the reason, without a message: the run goes on. The save's own
+      // checks and messages come before it writes anything.
+      QString unstorable = strUnstorableText(r.strData);
+      if (unstorable.isEmpty()) unstorable = strSaveRefusal(r);
+      if (!unstorable.isEmpty()) {
+        tx.rollback();
+        flush();
+        saveFailure(QString(), unstorable);
+        return true;
+      }
+      takeReportedFailure();
+      if (intSaveMarc(r, 0) != 0) {  // reported by the save
+        DbSharedState failure = saveDbSharedState();
+        const DbSharedState reported = takeReportedFailure();
+        if (failure.strErrText.isEmpty()) failure = reported;
+        if (failure.strErrText.isEmpty()) failure.strErrText = strMarcLastError();
+        tx.rollback();
+        flush();
+        saveFailure(failure.strSQL, failure.strErrText);
         LIB_DB_ClearError();
-      if (tx.commit() != 0) LIB_DB_ClearError();
+        return true;
+      }
+      const QString no = r.strMarcNo;
+      const bool claims = !rec.callNos.isEmpty();
+      // The record's count of work and its log entry, once its copies are in.
+      auto countWork = [&](int written) {
+        double price = 0;
+        subAcceptVolume(rec, written, &volume, &price);
+        rec.price = price;
+        if (intAddWorkerJobQty(QStringLiteral("110"), 1, volume, volume * price) != 0)
+          LIB_DB_ClearError();
+        // The copies are cataloguing's work too: the cataloguer's workload
+        // counts them as copies added, at their prices.
+        if (written > 0) {
+          double each = 0;
+          for (const typAcceptCopy &c : rec.copies) each += c.dblCopyPrice;
+          each /= double(rec.copies.size());
+          if (intAddWorkerJobQty(QStringLiteral("207"), 0, written,
+                                 std::round(written * each * 100) / 100) != 0)
+            LIB_DB_ClearError();
+        }
+        if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
+                            QString::number(volume)) != 0)
+          LIB_DB_ClearError();
+      };
+      auto committed = [&](int written) {
+        ++res.kept;
+        res.copies += written;
+      };
+      // A commit that failed: when the connection went with it the server
+      // may have committed all the same, and the mark, read once connected
+      // again, tells which; the log says what happened.
+      auto commitFailed = [&](const QString &mark, int written, bool retained) {
+        const DbSharedState failure = saveDbSharedState();
+        flush();
+        if (!blnDbCommitOutcomeUnknown()) {
+          saveFailure(failure.strSQL, failure.strErrText);
+          LIB_DB_ClearError();
+          return;
+        }
+        LIB_ReportError();  // offers to connect again
+        switch (intCommitMarkStood(mark)) {
+          case 1:
+            log((retained ? u8("提交后连接中断，记录已写入|题名:")
+                          : u8("提交后连接中断，无财产的记录已删除|题名:")) +
+                rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") + isbn + u8("|MARC号:") +
+                no + u8("|") + failure.strErrText);
+            if (retained) committed(written);
+            return;
+          case 0:
+            saveFailure(failure.strSQL, failure.strErrText);
+            return;
+          default:
+            log(u8("MARC写入结果不明|题名:") + rec.title + u8("|责任者:") + rec.author +
+                u8("|ISBN:") + isbn + u8("|MARC号:") + no + u8("|") + failure.strSQL + u8("|") +
+                failure.strErrText);
+            recordLine();
+            return;
+        }
+      };
+
+      // Where writes can wait, all of the record's rows go with its commit in
+      // one round trip, as though every call number and copy were taken;
+      // when one is refused none of them stands and they are written again
+      // one by one below.
+      if (!rec.copies.isEmpty() && LIB_DB_DeferWrites()) {
+        const int all = int(rec.copies.size());
+        // The lines of the choice of call numbers stay; those of the
+        // queued writes are met again one by one.
+        const qsizetype chosen = lines.size();
+        int sent = 0;
+        QString mark;
+        if ((!claims || subInsertCallNo(rec, held, AcceptWrites::Queued) == CallNoClaim::Claimed) &&
+            intInsertCopies(rec, opt, held, AcceptWrites::Queued) == all &&
+            intNoteAccepted(rec, contentKey, AcceptWrites::Queued) == 0) {
+          countWork(all);
+          mark = strWriteCommitMark();
+          if (!mark.isEmpty()) sent = tx.commitDeferred();
+          if (sent == 0) sent = intEndDeferredCommitLost(tx);
+        }
+        if (sent > 0) {
+          flush();
+          committed(all);
+          return true;
+        }
+        if (sent < 0) {
+          commitFailed(mark, all, true);
+          return true;
+        }
+        LIB_DB_DropDeferred();
+        lines.remove(chosen, lines.size() - chosen);
+      }
+
+      int written = 0;
+      {
+        // The call numbers and copies, undone together when no copy stays.
+        DbTransaction copies;
+        if (!copies.begun()) {
+          tx.rollback();
+          flush();
+          const DbSharedState failure = saveDbSharedState();
+          saveFailure(failure.strSQL, failure.strErrText);
+          LIB_DB_ClearError();
+          return true;
+        }
+        if (claims) {
+          CallNoRefusal refused;
+          const CallNoClaim claim = subInsertCallNo(rec, held, AcceptWrites::OneByOne, &refused);
+          if (claim != CallNoClaim::Claimed) {
+            copies.rollback();
+            tx.rollback();
+            if (claim == CallNoClaim::Taken && !last) return false;
+            // No copy is written with a call number the record could not
+            // claim: the record is not stored.
+            if (claim == CallNoClaim::Taken)
+              held(u8("索书号重复|题名：") + rec.title + u8("|责任者：") + rec.author +
+                   u8("|索书号：") + refused.callNo + u8("|") + refused.sql + u8("|") +
+                   refused.error);
+            flush();
+            saveFailure(refused.sql, refused.error);
+            return true;
+          }
+        }
+        written = intInsertCopies(rec, opt, held);
+        if (!req.saveMarc && written == 0) {
+          copies.rollback();
+        } else if (copies.commit() != 0) {
+          tx.rollback();
+          flush();
+          const DbSharedState failure = saveDbSharedState();
+          saveFailure(failure.strSQL, failure.strErrText);
+          LIB_DB_ClearError();
+          return true;
+        }
+      }
+      if (!req.saveMarc && written == 0) {
+        DbStatement call = DbStatement::call(QStringLiteral("BM_DeleteWholeMarc"));
+        call.text(no);
+        DbTransaction sp;
+        if (!sp.begun() || LIB_DB_Run(call) != 0 || sp.commit() != 0) {
+          const DbSharedState failure = saveDbSharedState();
+          sp.rollback();
+          restoreDbSharedState(failure);
+          held(u8("删除MARC 错误|题名:") + rec.title + u8("|责任者:") + rec.author + u8("|ISBN:") +
+               isbn + u8("|MARC号:") + no + u8("|") + g_strSQL + u8("|") + g_strErrText);
+          LIB_DB_ClearError();
+        }
+        // A removed record counts for no work; its log entry stays.
+        if (intWriteOperLog(QStringLiteral("10010"), no, {}, {}, rec.asordNo, opt.batch,
+                            QStringLiteral("0")) != 0)
+          LIB_DB_ClearError();
+        const QString mark = strWriteCommitMark();
+        if (tx.commit() != 0) {
+          commitFailed(mark, 0, false);
+          return true;
+        }
+        flush();
+        return true;
+      }
+      countWork(written);
+      intNoteAccepted(rec, contentKey);
+      const QString mark = strWriteCommitMark();
+      if (tx.commit() != 0) {
+        commitFailed(mark, written, true);
+        return true;
+      }
+      flush();
+      committed(written);
       return true;
+    };
+    for (int n = 1; !attempt(n == kClaimAttempts); ++n) {
     }
-    countWork(written);
-    if (tx.commit() != 0) {
-      commitFailed();
-      return true;
-    }
-    committed(written);
     return true;
   };
 
@@ -503,9 +620,13 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
       if (!goOn) input.dropLine();
     }
   }
+  subDropCommitMark();
+  if (res.skipped > 0) log(u8("跳过已验收的记录|") + QString::number(res.skipped) + u8("条"));
   res.finalText = u8("导入") + QString::number(res.kept) + u8("条MARC,") +
-                  QString::number(res.copies) + u8("个财产。日志文件:") +
-                  QDir::toNativeSeparators(res.logPath);
+                  QString::number(res.copies) + u8("个财产") +
+                  (res.skipped > 0 ? u8(",跳过已验收的记录") + QString::number(res.skipped) + u8("条")
+                                   : QString()) +
+                  u8("。日志文件:") + QDir::toNativeSeparators(res.logPath);
   if (!logFault.isEmpty()) res.finalText += u8("（日志未能写全：") + logFault + u8("）");
   host.progress(res.finalText);
   return res;

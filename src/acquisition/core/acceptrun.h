@@ -16,6 +16,15 @@
 // removed and its log written, in the same transaction. A record is
 // stored whole with its copies or not at all; nothing spans two records.
 //
+// Several workstations at once: the free call numbers are read inside the
+// record's transaction and claimed by their call_no_lst rows before any
+// copy is written; a number another workstation took meanwhile makes the
+// record choose again (a bounded number of times), so that no call number
+// is given to two records. A record whose content was accepted before (the
+// file run again) is logged and not stored again. A commit whose answer
+// was lost with the connection is looked up, once connected again, by the
+// mark written in it (common/commitmark.h) and logged as what it was.
+//
 // Plain code: the window is the host.
 
 #include <QByteArray>
@@ -90,6 +99,7 @@ struct AcceptRunResult {
   Outcome outcome = Outcome::Refused;
   QString message;  // Refused: the message to show ("E...")
   int read = 0, kept = 0, copies = 0;
+  int skipped = 0;  // records of the same content accepted before: not stored again
   QString logPath;
   QString finalText;  // the progress label's last text
 };

@@ -63,9 +63,10 @@ QString getFullSchemaName(const QString &strPath) {
   return tablefiles::fullSchemaName(strPath);
 }
 
-tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &rows) {
+tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &rows, bool colNameHeader) {
   tablefiles::TextFormat f;
   f.kind = kind == 0 ? 0 : 1;
+  f.colNameHeader = colNameHeader;
   if (rows.lngRecordCount > 0 && rows.intFieldCount > 3) f.delimiterCode = rows.text(3, 0);
   for (int r = 0; r < rows.lngRecordCount; ++r) {
     tablefiles::TextColumn c;
@@ -81,9 +82,10 @@ tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &rows) {
 }
 
 int intWriteSchema(const QString &strPath, const QString &strFileTitle, int kind,
-                   const typSelectResult &transDetail) {
+                   const typSelectResult &transDetail, bool colNameHeader) {
   QString why;
-  if (tablefiles::writeSchemaIni(strPath, strFileTitle, textFormatOf(kind, transDetail), &why))
+  if (tablefiles::writeSchemaIni(strPath, strFileTitle,
+                                 textFormatOf(kind, transDetail, colNameHeader), &why))
     return 0;
   LIB_WriteLogFile(QStringLiteral("intWriteSchema"), why);
   intShowMsg(QStringLiteral("E写入文件出错：") +
@@ -92,7 +94,7 @@ int intWriteSchema(const QString &strPath, const QString &strFileTitle, int kind
 }
 
 int openExtDB(const QString &strFileName, const QString &strFileTitle, int kind,
-              const typSelectResult &transDetail, ExtSource &source) {
+              const typSelectResult &transDetail, ExtSource &source, bool colNameHeader) {
   if (strFileName.isEmpty()) return -1;
   const QFileInfo info(strFileName);
   if (!info.exists() || !info.isFile()) return -1;
@@ -103,9 +105,14 @@ int openExtDB(const QString &strFileName, const QString &strFileTitle, int kind,
   QString why;
   Opened opened = Opened::Failed;
   if (kind == 0 || kind == 1) {
-    if (intWriteSchema(folder, strFileTitle, kind, transDetail) < 0) return -1;
-    table = tablefiles::readTextTable(strFileName, strFileTitle, textFormatOf(kind, transDetail),
-                                      &why);
+    if (info.size() > tablefiles::kMaxTextFileBytes) {
+      logFailure("openExtDB", strFileName, QStringLiteral("%1 bytes").arg(info.size()));
+      intShowMsg(QString::fromUtf8(kTextTooLargeText).arg(tablefiles::kMaxTextFileBytes >> 20));
+      return -1;
+    }
+    if (intWriteSchema(folder, strFileTitle, kind, transDetail, colNameHeader) < 0) return -1;
+    table = tablefiles::readTextTable(strFileName, strFileTitle,
+                                      textFormatOf(kind, transDetail, colNameHeader), &why);
     opened = table ? Opened::Table : Opened::Failed;
   } else if (kind == 2) {
     opened = openTableFile(strFileName, strFileTitle, &source.dbExt, &table, &why);

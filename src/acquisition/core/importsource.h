@@ -47,12 +47,14 @@ QString getFullSchemaName(const QString &strPath);
 
 // The text description of an import format's rows (field_code, field_len
 // and delimited in columns 0, 2 and 3; the delimiter of the first row).
-tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &transDetail);
+// colNameHeader: the file's first line names its columns (no row).
+tablefiles::TextFormat textFormatOf(int kind, const typSelectResult &transDetail,
+                                    bool colNameHeader = false);
 
 // Writes Schema.ini for the format into the folder; 0, or -1 after
 // showing the failure with the file's name (the reason in the daily log).
 int intWriteSchema(const QString &strPath, const QString &strFileTitle, int kind,
-                   const typSelectResult &transDetail);
+                   const typSelectResult &transDetail, bool colNameHeader = false);
 
 // Opens the file as the source (kind 0 fixed-width text, 1 delimited text,
 // 2 a table file by its extension: DBF, XLS, XLSX, MDB, ACCDB). 0 with a
@@ -60,8 +62,12 @@ int intWriteSchema(const QString &strPath, const QString &strFileTitle, int kind
 // and a cancelled choice; -1 after the open message for any other failure
 // (the reason in the daily log), or after the Schema.ini failure. Above
 // 20,000 rows the row-limit message is shown and the source stays open.
+// colNameHeader (text kinds only): the first line names the columns. A
+// text file beyond its bound is refused with a message of its own.
 int openExtDB(const QString &strFileName, const QString &strFileTitle, int kind,
-              const typSelectResult &transDetail, ExtSource &source);
+              const typSelectResult &transDetail, ExtSource &source, bool colNameHeader = false);
+
+inline const char *const kTextTooLargeText = "E文件大小超过%1MB，不能转入";
 
 // The format editor's opener: the column names of a table file's table
 // (the table chosen as the import chooses it). 0, or -1 silently for a

@@ -4,8 +4,12 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 #include "acquisition/core/acqbasedata.h"
 #include "common/db.h"
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/environment.h"
@@ -18,6 +22,7 @@
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
 #include "marc/marcsave.h"
+#include "platform/gbk.h"
 #include "platform/prompter.h"
 
 namespace orvelt::acquisition {
@@ -67,8 +72,13 @@ bool blnMapSourceRow(const ImportFormat &format, const tablefiles::Recordset &so
       return false;
     }
     const QString &cell = t.cell(at, col);
+    // A bad cell may hold no text (a formula without its value): it still
+    // fails the row.
+    if (t.isBad(at, col) && row.badColumn.isEmpty()) {
+      row.badColumn = t.columns().value(col);
+      row.badReason = t.badReason(at, col);
+    }
     if (cell.isNull()) continue;
-    if (t.isBad(at, col) && row.badColumn.isEmpty()) row.badColumn = t.columns().value(col);
     QString value = cell;
     // A field cannot hold a line break: each break (CR LF as one) is one blank.
     if (value.contains(u'\r') || value.contains(u'\n')) {
@@ -134,12 +144,8 @@ QString strMakeAsordNoUnique(const QString &text, bool *ok) {
   if (ok) *ok = true;
   // The prefix as a pattern of itself: its wildcards stand for themselves,
   // and the comparison below is exact whatever the backend's LIKE does.
-  QString pattern = text;
-  pattern.replace(u'\\', QStringLiteral("\\\\"));
-  pattern.replace(u'%', QStringLiteral("\\%"));
-  pattern.replace(u'_', QStringLiteral("\\_"));
   DbStatement st = DbStatement::sql(u"SELECT asord_no FROM asord_cata_detl WHERE asord_no LIKE ");
-  st.text(pattern + u'%').append(u" ESCAPE '\\'");
+  st.like(likePattern(text, LikeWildcards::Literal));
   typSelectResult r;
   if (LIB_DB_Select(st, r) < 0) {
     if (ok) *ok = false;
@@ -184,17 +190,68 @@ bool askContinue(const OrderImportCallbacks &cb, const QString &question) {
 }
 
 // The value of the format row for the tag and subfield in the current
-// source row: null when there is no such row or its value is Null.
+// source row: null when there is no such row or its value is Null. The
+// column it comes from goes to *column.
 QString mappedValue(const ImportFormat &format, const tablefiles::Recordset &source,
-                    const QString &segSub, bool *present) {
+                    const QString &segSub, bool *present, QString *column = nullptr) {
   const int i = intGetTransIndex(format.m_varTransDetail, segSub);
   *present = i >= 0;
   if (i < 0) return {};
   const tablefiles::Table &t = source.table();
   const int col = t.columnIndex(format.field(i, TfFieldCode));
   if (col < 0) return {};
+  if (column) *column = t.columns().value(col);
   return t.cell(source.position(), col);
 }
+
+bool hasDigit(const QString &text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+bool blnLoadOrderRowWidths(OrderRowWidths *widths) {
+  typSelectResult r;
+  if (LIB_DB_Select(QStringLiteral("SELECT column_name, data_length FROM user_tab_columns WHERE "
+                                   "table_name = 'ASORD_CATA_DETL'"),
+                    r) < 0)
+    return false;
+  for (int i = 0; i < r.lngRecordCount; ++i) {
+    const QString name = r.text(0, i).trimmed().toUpper();
+    const int width = r.value(1, i).toInt();
+    if (name == u"ASORD_NO") widths->asordNo = width;
+    else if (name == u"PUB_DATE") widths->pubDate = width;
+    else if (name == u"CLS_NO") widths->clsNo = width;
+    else if (name == u"MONEY_CODE") widths->moneyCode = width;
+  }
+  return true;
+}
+
+QString strOrderRowFault(const OrderRowValues &v, const OrderRowWidths &w) {
+  auto tooWide = [](const QString &value, int width) {
+    return width > 0 && !value.isNull() && gbk::width(value) > width;
+  };
+  auto named = [](const QString &column, const QString &fallback) {
+    return column.isEmpty() ? fallback : column;
+  };
+  if (!v.price.isNull()) {
+    if (!hasDigit(v.price))
+      return u8("（“%1”列的价格“%2”不是数字）").arg(named(v.priceColumn, u8("价格")), v.price.trimmed());
+    if (std::fabs(dblFirstNumber(v.price)) >= kMaxOrderPrice)
+      return u8("（“%1”列的价格“%2”超出范围）").arg(named(v.priceColumn, u8("价格")), v.price.trimmed());
+  }
+  if (tooWide(v.asordNo, w.asordNo))
+    return u8("（“%1”列的征订号超过%2字节）").arg(named(v.asordNoColumn, u8("征订号"))).arg(w.asordNo);
+  if (tooWide(v.date, w.pubDate))
+    return u8("（“%1”列的出版日期超过%2字节）").arg(named(v.dateColumn, u8("出版日期"))).arg(w.pubDate);
+  if (tooWide(v.cls, w.clsNo))
+    return u8("（“%1”列的分类号超过%2字节）").arg(named(v.clsColumn, u8("分类号"))).arg(w.clsNo);
+  if (tooWide(v.currency, w.moneyCode))
+    return u8("（币种代码“%1”超过%2字节）").arg(v.currency).arg(w.moneyCode);
+  return {};
+}
+
+namespace {
 
 }  // namespace
 
@@ -211,6 +268,12 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
     return res;
   }
 
+  OrderRowWidths widths;
+  if (!blnLoadOrderRowWidths(&widths)) {
+    LIB_ReportError();
+    res.outcome = OrderImportResult::Outcome::HeaderFailed;
+    return res;
+  }
   {
     DbTransaction tx;
     if (!tx.begun()) {
@@ -273,9 +336,42 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
       subWriteAutoInLog(p.fileNameShown + u':' + u8("第") + QString::number(n) +
                         u8("条记录的换行符已换为空格"));
     if (!row.badColumn.isEmpty()) {
-      if (!rowFailed(n, u8("（“%1”列含有无法识别的字符）").arg(row.badColumn))) return res;
+      const QString why = row.badReason.isEmpty()
+                              ? u8("（“%1”列含有无法识别的字符）").arg(row.badColumn)
+                              : u8("（“%1”列：%2）").arg(row.badColumn, row.badReason);
+      if (!rowFailed(n, why)) return res;
       continue;
     }
+    // The order row's values, checked against their columns before
+    // anything is drawn or written: the database of either kind would
+    // refuse what does not fit, or keep it cut.
+    OrderRowValues v;
+    bool present = false;
+    const QString v092b = mappedValue(format, source, QStringLiteral("092b"), &present, &v.asordNoColumn);
+    const bool ownNo = !v092b.isNull();
+    if (!ownNo)
+      v.asordNo = cata + u'-' + strSerialOf(n, rowCount);
+    else
+      v.asordNo = (p.asordNoPrefix + v092b.trimmed()).toUpper();
+    if (usmarc) {
+      v.date = mappedValue(format, source, QStringLiteral("260c"), &present, &v.dateColumn);
+      if (!present) v.date = mappedValue(format, source, QStringLiteral("264c"), &present, &v.dateColumn);
+    } else {
+      v.date = mappedValue(format, source, QStringLiteral("210d"), &present, &v.dateColumn);
+    }
+    if (!v.date.isNull()) v.date = cutBytes(v.date, 10);
+    v.price = mappedValue(format, source, usmarc ? QStringLiteral("020c") : QStringLiteral("010d"),
+                          &present, &v.priceColumn);
+    v.cls = mappedValue(format, source, usmarc ? QStringLiteral("093a") : QStringLiteral("690a"),
+                        &present, &v.clsColumn);
+    if (!usmarc && !v.cls.isNull()) v.cls = cutBytes(v.cls, 20);
+    v.currency = strCurrencyCode(row.currency);
+    if (const QString fault = strOrderRowFault(v, widths); !fault.isEmpty()) {
+      if (!rowFailed(n, fault)) return res;
+      continue;
+    }
+    const QString &date = v.date, &price = v.price, &cls = v.cls, &currency = v.currency;
+
     typMarcRecord r;
     r.strMarcType = format.m_strMarcType;
     r.strDocType = p.docTypeCode;
@@ -295,39 +391,24 @@ OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::R
     }
     r.strMarcNo = QStringLiteral("%1").arg(no, 10, QChar(u'0'));
 
-    // The order row's values.
-    QString asordNo;
-    bool present = false;
-    const QString v092b = mappedValue(format, source, QStringLiteral("092b"), &present);
-    if (v092b.isNull()) {
-      asordNo = cata + u'-' + strSerialOf(n, rowCount);
-    } else {
-      asordNo = (p.asordNoPrefix + v092b.trimmed()).toUpper();
-      if (p.uniqueAsordNo) {
-        bool ok = true;
-        asordNo = strMakeAsordNoUnique(asordNo, &ok);
-        if (!ok) {
-          LIB_ReportError();
-          if (!rowFailed(n, QString())) return res;
-          continue;
-        }
+    QString asordNo = v.asordNo;
+    if (ownNo && p.uniqueAsordNo) {
+      bool ok = true;
+      asordNo = strMakeAsordNoUnique(asordNo, &ok);
+      if (!ok) {
+        LIB_ReportError();
+        if (!rowFailed(n, QString())) return res;
+        continue;
+      }
+      // The counter added may take it past its column.
+      if (widths.asordNo > 0 && gbk::width(asordNo) > widths.asordNo) {
+        if (!rowFailed(n, u8("（“%1”列的征订号超过%2字节）")
+                              .arg(v.asordNoColumn.isEmpty() ? u8("征订号") : v.asordNoColumn)
+                              .arg(widths.asordNo)))
+          return res;
+        continue;
       }
     }
-    QString date;
-    if (usmarc) {
-      date = mappedValue(format, source, QStringLiteral("260c"), &present);
-      if (!present) date = mappedValue(format, source, QStringLiteral("264c"), &present);
-    } else {
-      date = mappedValue(format, source, QStringLiteral("210d"), &present);
-    }
-    if (!date.isNull()) date = cutBytes(date, 10);
-    const QString price =
-        mappedValue(format, source, usmarc ? QStringLiteral("020c") : QStringLiteral("010d"),
-                    &present);
-    QString cls = mappedValue(format, source, usmarc ? QStringLiteral("093a") : QStringLiteral("690a"),
-                              &present);
-    if (!usmarc && !cls.isNull()) cls = cutBytes(cls, 20);
-    const QString currency = strCurrencyCode(row.currency);
 
     part.start();
     DbTransaction tx;

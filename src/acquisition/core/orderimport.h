@@ -6,7 +6,9 @@
 // transaction of its own with the operation log 10004.
 //
 // Each row is one transaction: the record, its tie and its order row stand
-// or fall together, and a row that fails is rolled back, noted in
+// or fall together. A row whose order values do not fit their columns (or
+// whose price holds no number) fails before anything is drawn for it,
+// the column named, and a row that fails is rolled back, noted in
 // LOG/CFAUTOIN.log (GBK) and asked about; the rows committed before it stay.
 // A number is drawn only for a record that was built, and a failed draw
 // fails the row before anything is saved.
@@ -80,6 +82,7 @@ struct MappedRow {
   QVector<typSubFieldValue> pairs;  // with the spare element at the end
   QString currency;                 // the last currency field's trimmed text
   QString badColumn;                // a column read whose value the reader marked bad
+  QString badReason;                // the reader's words for it, when it gave any
   bool lineBreaks = false;          // a value held a line break (now a blank)
 };
 // Maps the current row (run and preview alike). false with *missing set
@@ -113,6 +116,29 @@ QString strCurrencyCode(const QString &currencyText);
 // number with "-" and the smallest counter not in use. ok is false when
 // the lookup failed (the last-error record says why).
 QString strMakeAsordNoUnique(const QString &text, bool *ok);
+
+// The values of a row's order row, each with the source column it came
+// from ("" when the format has none for it).
+struct OrderRowValues {
+  QString asordNo, asordNoColumn;
+  QString date, dateColumn;
+  QString price, priceColumn;
+  QString cls, clsColumn;
+  QString currency;
+};
+// The widths of asord_cata_detl's text columns, in bytes (0: not known).
+struct OrderRowWidths {
+  int asordNo = 0, pubDate = 0, clsNo = 0, moneyCode = 0;
+};
+// The price column's bound: NUMERIC(12,2).
+inline constexpr double kMaxOrderPrice = 1e10;
+// From user_tab_columns; false when the query failed (the last-error
+// record says why).
+bool blnLoadOrderRowWidths(OrderRowWidths *widths);
+// Why the row cannot be stored as its order row, naming the column: a
+// price with no digit or beyond its column, a text wider (GBK bytes) than
+// its column; "" when it can.
+QString strOrderRowFault(const OrderRowValues &values, const OrderRowWidths &widths);
 
 // The failure log, LOG/CFAUTOIN.log; its lines are appended in GBK.
 QString strAutoInLogPath();

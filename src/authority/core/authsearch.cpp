@@ -1,5 +1,6 @@
 #include "authority/core/authsearch.h"
 
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "marc/marckeys.h"
 
@@ -9,12 +10,9 @@ namespace orvelt::authority {
 
 namespace {
 
-// Both backends take "\" as the escape character here, so a backslash of
-// the text is doubled to match itself while "%" and "_" stay wildcards.
-QString likePattern(const QString &prefix) {
-  QString p = prefix;
-  p.replace(u'\\', QStringLiteral("\\\\"));
-  return p + u'%';
+// A backslash of the text matches itself while "%" and "_" stay wildcards.
+QString prefixPattern(const QString &prefix) {
+  return likePattern(prefix, LikeWildcards::Kept).text;
 }
 
 DbStatement hitQuery() {
@@ -67,9 +65,9 @@ int intSearchAuthPrefix(const QString &text, QVector<typAuHit> &hits, bool *capp
   const QString upper = text.toUpper();
   const QString key = strIndexKey(text);
   DbStatement st = hitQuery();
-  st.append(u"(i.marc_idx_cont LIKE ").stored(likePattern(upper)).append(u" ESCAPE '\\'");
+  st.append(u"(i.marc_idx_cont LIKE ").stored(prefixPattern(upper)).append(u" ESCAPE '\\'");
   if (!key.isEmpty() && key != upper)
-    st.append(u" OR i.marc_idx_cont LIKE ").stored(likePattern(key)).append(u" ESCAPE '\\'");
+    st.append(u" OR i.marc_idx_cont LIKE ").stored(prefixPattern(key)).append(u" ESCAPE '\\'");
   st.append(u")");
   return run(st, hits, capped);
 }

@@ -1,5 +1,6 @@
 #include "authority/core/mesh.h"
 
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
@@ -25,21 +26,9 @@ QString indented(qsizetype blanks, const QString &name) {
   return QString(int(std::clamp<qsizetype>(blanks, 0, MaxIndent)), u' ') + name;
 }
 
-// Both backends take "\" as the escape character here: a backslash of the
-// text matches itself, "%" and "_" keep their meaning.
-QString escapedBackslashes(const QString &text) {
-  QString p = text;
-  p.replace(u'\\', QStringLiteral("\\\\"));
-  return p;
-}
-
 // A tree number's own text as a LIKE prefix: nothing in it is a wildcard.
 QString prefixPattern(const QString &tree) {
-  QString p = tree;
-  p.replace(u'\\', QStringLiteral("\\\\"));
-  p.replace(u'%', QStringLiteral("\\%"));
-  p.replace(u'_', QStringLiteral("\\_"));
-  return p + u'%';
+  return likePattern(tree, LikeWildcards::Literal).text;
 }
 
 struct TreeRow {
@@ -52,7 +41,7 @@ int intSearchMesh(const QString &text, int mode, QVector<typMeshHit> &hits) {
   hits.clear();
   const QString t = text.trimmed();
   if (t.isEmpty()) return 0;
-  const QString pattern = u'%' + escapedBackslashes(t) + u'%';
+  const QString pattern = likePattern(u"%", t, LikeWildcards::Kept, u"%").text;
   DbStatement st = DbStatement::sql(
       u"SELECT id, cn, en, CASE WHEN upper(cn) = upper(");
   st.text(t).append(u") OR upper(en) = upper(").text(t);

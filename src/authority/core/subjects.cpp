@@ -1,5 +1,6 @@
 #include "authority/core/subjects.h"
 
+#include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/strutil.h"
@@ -8,12 +9,9 @@ namespace orvelt::authority {
 
 namespace {
 
-// Both backends take "\" as the escape character here, so a backslash of
-// the text matches itself while "%" and "_" stay wildcards.
+// A backslash of the text matches itself while "%" and "_" stay wildcards.
 QString containsPattern(const QString &text) {
-  QString p = text;
-  p.replace(u'\\', QStringLiteral("\\\\"));
-  return u'%' + p + u'%';
+  return likePattern(u"%", text, LikeWildcards::Kept, u"%").text;
 }
 
 int runChange(DbStatement &st, qint64 *changed) {

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "common/dblike.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -106,7 +109,7 @@ int intListBatches(BatchKind kind, const BatchListOptions &options, QVector<Batc
   const QString prefix = options.prefix.trimmed();
   bool where = false;
   if (!prefix.isEmpty()) {
-    st.append(u" WHERE move_batch LIKE ").text(prefix + u'%');
+    st.append(u" WHERE move_batch LIKE ").like(likePattern(prefix, LikeWildcards::Kept));
     where = true;
   }
   if (options.recentOnly) {
@@ -363,7 +366,7 @@ int intListArchive(ArchiveDirection direction, const QString &prefix, QStringLis
   DbStatement st = DbStatement::sql(QStringLiteral("SELECT DISTINCT move_batch FROM %1 WHERE "
                                                    "move_batch LIKE ")
                                         .arg(tableOf(direction, true)));
-  st.text(prefix + u'%').append(u" ORDER BY move_batch");
+  st.like(likePattern(prefix, LikeWildcards::Kept)).append(u" ORDER BY move_batch");
   typSelectResult r;
   if (select(st, r) < 0) return -1;
   names.clear();
@@ -473,42 +476,99 @@ QString strCheckMissingRange(MissingRange &range) {
   return {};
 }
 
-QVector<MissingNumber> missingNumbers(const QString &prefix, int width, qint64 begin, qint64 end,
-                                      const QStringList &sortedExisting) {
-  QVector<MissingNumber> out;
-  qsizetype p = 0;
-  const qsizetype count = sortedExisting.size();
-  QString candidate;
-  for (qint64 n = begin; n <= end; ++n) {
-    const QString serial = QString::number(n).rightJustified(width, u'0');
-    candidate = prefix + serial;
-    // Rows below the candidate (none, as the query reads the range, but a
-    // repeated number or another collation's order) are passed over.
-    while (p < count && sortedExisting.at(p) < candidate) ++p;
-    if (p < count && sortedExisting.at(p) == candidate) {
-      ++p;
-    } else {
-      out.append({candidate, serial});
+namespace {
+
+// The serials of the sorted stored numbers that lie in the range, each
+// once, ascending; a number whose serial is not all digits is no serial.
+std::vector<qint64> storedSerials(const QString &prefix, int width, qint64 begin, qint64 end,
+                                  const QStringList &sortedExisting) {
+  std::vector<qint64> out;
+  out.reserve(size_t(sortedExisting.size()));
+  for (const QString &no : sortedExisting) {
+    if (no.size() != prefix.size() + width || !no.startsWith(prefix)) continue;
+    qint64 n = 0;
+    bool digits = true;
+    for (qsizetype i = prefix.size(); i < no.size() && digits; ++i) {
+      const QChar c = no[i];
+      digits = c >= u'0' && c <= u'9';
+      n = n * 10 + (c.unicode() - u'0');
     }
+    if (!digits || n < begin || n > end) continue;
+    out.push_back(n);
   }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
-int intFindMissingNumbers(const MissingRange &range, QVector<MissingNumber> &out) {
+// The gaps between the stored serials, in order; false when step said stop.
+bool walkGaps(const QString &prefix, int width, qint64 begin, qint64 end,
+              const std::vector<qint64> &stored, QVector<MissingNumber> &out,
+              const MissingSearchCallbacks &cb, qint64 total) {
+  qint64 done = 0;
+  auto tick = [&] {
+    if (!cb.step || (++done & 4095) != 0) return true;
+    return cb.step(done, total);
+  };
+  auto emitRange = [&](qint64 from, qint64 to) {
+    for (qint64 n = from; n <= to; ++n) {
+      const QString serial = QString::number(n).rightJustified(width, u'0');
+      out.append({prefix + serial, serial});
+      if (!tick()) return false;
+    }
+    return true;
+  };
+  qint64 next = begin;
+  for (qint64 s : stored) {
+    if (s > next && !emitRange(next, s - 1)) return false;
+    next = s + 1;
+    if (!tick()) return false;
+  }
+  if (next <= end && !emitRange(next, end)) return false;
+  if (cb.step && !cb.step(total, total)) return false;
+  return true;
+}
+
+}  // namespace
+
+QVector<MissingNumber> missingNumbers(const QString &prefix, int width, qint64 begin, qint64 end,
+                                      const QStringList &sortedExisting) {
+  QVector<MissingNumber> out;
+  const std::vector<qint64> stored = storedSerials(prefix, width, begin, end, sortedExisting);
+  walkGaps(prefix, width, begin, end, stored, out, {}, 0);
+  return out;
+}
+
+MissingSearch findMissingNumbers(const MissingRange &range, QVector<MissingNumber> &out,
+                                 const MissingSearchCallbacks &cb, qint64 *count) {
+  out.clear();
   const QString first = range.prefix + range.begin, last = range.prefix + range.end;
   DbStatement st = DbStatement::sql(u"SELECT prop_no FROM indi_acct WHERE prop_no>=");
   st.text(first).append(u" AND prop_no<=").text(last);
   st.append(u" AND length(prop_no)=length(").text(first).append(u") ORDER BY prop_no");
   typSelectResult r;
-  if (select(st, r) < 0) return -1;
+  if (select(st, r) < 0) return MissingSearch::Failed;
   QStringList existing;
   existing.reserve(r.lngRecordCount);
   for (int i = 0; i < r.lngRecordCount; ++i) existing << r.text(0, i);
-  // The database's order of text may not be the code order the walk needs.
-  std::sort(existing.begin(), existing.end());
-  out = missingNumbers(range.prefix, int(range.begin.size()), range.begin.toLongLong(),
-                       range.end.toLongLong(), existing);
-  return 0;
+  r = typSelectResult();
+  const int width = int(range.begin.size());
+  const qint64 b = range.begin.toLongLong(), e = range.end.toLongLong();
+  const std::vector<qint64> stored = storedSerials(range.prefix, width, b, e, existing);
+  // Known before a single number is made: the range less what it holds.
+  const qint64 missing = (e - b + 1) - qint64(stored.size());
+  if (count) *count = missing;
+  if (missing > kMaxMissingNumbers) return MissingSearch::TooMany;
+  out.reserve(qsizetype(missing));
+  if (!walkGaps(range.prefix, width, b, e, stored, out, cb, missing + qint64(stored.size()))) {
+    out.clear();
+    return MissingSearch::Cancelled;
+  }
+  return MissingSearch::Listed;
+}
+
+int intFindMissingNumbers(const MissingRange &range, QVector<MissingNumber> &out) {
+  return findMissingNumbers(range, out) == MissingSearch::Listed ? 0 : -1;
 }
 
 int intAppendNumberList(const QString &path, const QStringList &numbers, QString *why) {

@@ -148,11 +148,37 @@ struct MissingNumber {
   QString serial;  // the zero-filled serial
 };
 // The serials from begin to end (of width) that sortedExisting (whole
-// numbers, ascending, as the database sorts them) lacks: one merge.
+// numbers, ascending) lacks: the gaps between the stored numbers of the
+// range, walked number by stored number, never serial by serial.
 QVector<MissingNumber> missingNumbers(const QString &prefix, int width, qint64 begin, qint64 end,
                                       const QStringList &sortedExisting);
-// The query and the walk over a checked range. 0, or -1 (reported).
+
+// More missing numbers than this are not listed: a range that leaves more
+// is refused, asking for a narrower one.
+inline constexpr qint64 kMaxMissingNumbers = 100000;
+
+struct MissingSearchCallbacks {
+  // Now and then during the walk, with the numbers walked and the whole
+  // of it: the message loop runs and the progress is shown; false stops.
+  std::function<bool(qint64 done, qint64 total)> step;
+};
+
+enum class MissingSearch {
+  Listed,     // out holds the missing numbers
+  Failed,     // the query failed (reported)
+  TooMany,    // *count numbers are missing, beyond kMaxMissingNumbers: none listed
+  Cancelled,  // step said stop: none listed
+};
+// The query and the walk over a checked range; *count (when given) is how
+// many numbers the range lacks.
+MissingSearch findMissingNumbers(const MissingRange &range, QVector<MissingNumber> &out,
+                                 const MissingSearchCallbacks &callbacks = {},
+                                 qint64 *count = nullptr);
+// The same without callbacks: 0 listed, -1 failed (reported) or refused.
 int intFindMissingNumbers(const MissingRange &range, QVector<MissingNumber> &out);
+
+inline const char *const kTooManyMissingText =
+    "E该范围缺号%1个，超过%2个，请缩小财产号范围后再查询!";
 
 // Appends the numbers to the file, one a line, GBK, CR LF, creating it.
 // 0, or -1 with *why the message to show (naming the file or the number);

@@ -177,7 +177,11 @@ bool clsProgressBar::load() {
   if (m_loaded) return m_rate != nullptr;
   m_loaded = true;
   if (!m_rate) return false;
-  if (QMdiArea *area = mdiArea()) {
+  if (m_owner) {
+    m_rate->setParent(m_owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_rate->setWindowModality(Qt::ApplicationModal);
+    m_frame = m_rate.data();
+  } else if (QMdiArea *area = mdiArea()) {
     // Kept its own size beside a maximized window.
     QMdiSubWindow *sub = addFixedSubWindow(
         area, m_rate, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool);

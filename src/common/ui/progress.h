@@ -84,6 +84,10 @@ class clsProgressBar : public QObject {
   frmShowRate *frmRate();
   // Milliseconds of a steady clock; tests replace it.
   void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+  // Before the window is first used: shown over the owner, a modal dialog
+  // that holds the input, as a modal window of the owner's own, so that its
+  // Cancel takes the clicks (a window of the main window's area would not).
+  void setOwner(QWidget *owner) { m_owner = owner; }
 
  public slots:
   void frmRate_CancelOper() { m_cancel = true; }
@@ -94,6 +98,7 @@ class clsProgressBar : public QObject {
   QPointer<frmShowRate> m_rate;
   QPointer<QWidget> m_frame;  // the window or the MDI sub-window around it
   QPointer<QObject> m_lockSource;
+  QPointer<QWidget> m_owner;
   bool m_loaded = false;
   bool m_cancel = false;
   qint64 m_startMs = 0;

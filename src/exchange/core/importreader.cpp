@@ -1,5 +1,6 @@
 #include "exchange/core/importreader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -61,6 +62,16 @@ void ImportSet::append(const typMarcRecord &record) {
 QString ImportSet::marcType(int i) const {
   if (i < 0 || i >= m_records.size()) return {};
   return QString(QLatin1Char(m_records[i].type));
+}
+
+QString ImportSet::contentKey(int i) const {
+  if (i < 0 || i >= m_records.size()) return {};
+  const Kept &k = m_records[i];
+  const QByteArray bytes =
+      k.units.isEmpty() ? k.gbk
+                        : QByteArray(reinterpret_cast<const char *>(k.units.utf16()),
+                                     k.units.size() * 2);
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 typMarcRecord ImportSet::record(int i) const {

@@ -40,6 +40,9 @@ class ImportSet {
   // i is out of range.
   typMarcRecord record(int i) const;
   QString marcType(int i) const;
+  // The key of record i's content as it was read (64 hexadecimal digits):
+  // the same record read again from the same file gives the same key.
+  QString contentKey(int i) const;
 
   // Adds a parsed record, kept as its text.
   void append(const typMarcRecord &record);

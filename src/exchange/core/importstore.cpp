@@ -1,7 +1,12 @@
 #include "exchange/core/importstore.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
+#include <algorithm>
+#include <utility>
+
+#include "common/commitmark.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -58,14 +63,58 @@ QString strImportContentFault(const typMarcRecord &r) {
   return {};
 }
 
+namespace {
+
+// The keys of the set's records that records of the pool still have.
+QSet<QString> keysInPool(const QStringList &keys) {
+  QSet<QString> found;
+  constexpr qsizetype chunk = 500;
+  for (qsizetype from = 0; from < keys.size(); from += chunk) {
+    DbStatement st = DbStatement::sql(
+        u"SELECT k.content_key FROM marc_content_key k WHERE k.rec_kind = '1' AND "
+        u"k.content_key IN (");
+    for (qsizetype i = from; i < qMin(keys.size(), from + chunk); ++i) {
+      if (i > from) st.append(u",");
+      st.text(keys[i]);
+    }
+    st.append(u") AND EXISTS (SELECT 1 FROM asord_marc m WHERE m.asord_marc_rec_no = "
+              u"k.marc_rec_no)");
+    typSelectTexts r;
+    // Not found is not stored: the import goes on and stores it.
+    if (LIB_DB_SelectTexts(st, r) != 0) {
+      LIB_DB_ClearError();
+      continue;
+    }
+    if (r.intFieldCount > 0)
+      for (const QString &k : std::as_const(r.arrText[0])) found.insert(k);
+  }
+  return found;
+}
+
+}  // namespace
+
 ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
-                              const ImportChoices &choices, const ImportStoreCallbacks &cb) {
+                              const ImportChoices &choices, const ImportStoreCallbacks &cb,
+                              const ImportResume &resume) {
   ImportStoreResult res;
   if (set.count() > kImportRecordLimit) {
     res.outcome = ImportStoreResult::Outcome::TooMany;
     return res;
   }
-  {
+  const int from = std::clamp(resume.startAt, 0, int(set.count()));
+  // Records of the set that an earlier import stored (the same file again,
+  // after a stop): the cataloguer says whether they are skipped. A batch
+  // that goes on asks only of the records still to come.
+  QStringList keys;
+  keys.reserve(set.count());
+  for (int i = 0; i < set.count(); ++i) keys << set.contentKey(i);
+  QSet<QString> skip = keysInPool(keys.mid(from));
+  if (!skip.isEmpty()) {
+    int inPool = 0;
+    for (int i = from; i < keys.size(); ++i) inPool += skip.contains(keys[i]) ? 1 : 0;
+    if (cb.skipStored && !cb.skipStored(inPool)) skip.clear();
+  }
+  if (!resume.batchStored) {
     DbTransaction tx;
     if (!tx.begun()) {
       LIB_ReportError();
@@ -102,19 +151,42 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     ++res.progressUpdates;
     cb.progress(done);
   };
+  // The workload and the log of what was stored, also when the import
+  // stopped; after a failure of the database quietly, since it has been
+  // reported already. A batch that goes on is not counted a second time.
+  auto bookkeeping = [&](bool report) {
+    const bool counted = intAddWorkerJobQty(QStringLiteral("212"), resume.batchStored ? 0 : 1,
+                                            res.stored, 0) >= 0;
+    if (!counted && report) LIB_ReportError();
+    const bool logged = intWriteOperLog(QStringLiteral("20012"), {}, {}, {}, {}, batch.batch,
+                                        QString::number(res.stored)) >= 0;
+    if (!logged && report) LIB_ReportError();
+    LIB_DB_ClearError();
+  };
+  res.batchStored = true;
+  int at = from;
   auto fail = [&] {
     res.outcome = ImportStoreResult::Outcome::Failed;
+    res.resumeAt = at;
+    bookkeeping(false);
     return res;
   };
 
-  for (int i = 0; i < set.count(); ++i) {
+  for (int i = at; i < set.count(); at = ++i) {
     if (cb.events && clock.elapsed() - lastEvents >= kEventsMs) {
       lastEvents = clock.elapsed();
       cb.events();
     }
     if (cb.cancelled && cb.cancelled()) {
       res.outcome = ImportStoreResult::Outcome::Cancelled;
+      res.resumeAt = i;
+      bookkeeping(true);
       return res;
+    }
+    if (skip.contains(keys[i])) {
+      ++res.inPool;
+      progress(i + 1, false);
+      continue;
     }
     typMarcRecord r = set.record(i);
     r.intKind = MarcKindAcqPool;
@@ -150,15 +222,23 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     }
     res.saveNs += part.nsecsElapsed();
     part.start();
+    // The tie to the batch, and the note of the record's content.
     auto tie = [&] {
       DbStatement st = DbStatement::call(QStringLiteral("updateInputBatch"));
       st.text(r.strMarcNo).text(batch.batch).text(QStringLiteral("0"));
-      return LIB_DB_Run(st);
+      if (LIB_DB_Run(st) < 0) return -1;
+      DbStatement key = DbStatement::sql(
+          u"INSERT INTO marc_content_key (rec_kind, content_key, marc_rec_no) VALUES ('1', ");
+      key.text(keys[i]).append(u", ").text(r.strMarcNo).append(u")");
+      return LIB_DB_Run(key);
     };
     // The tie waits for the commit and goes with it: one round trip. When
     // it fails there, it runs again by itself to meet its failure.
     int committed = 0;
-    if (LIB_DB_DeferWrites() && tie() >= 0) committed = tx.commitDeferred();
+    if (LIB_DB_DeferWrites() && tie() >= 0) {
+      committed = tx.commitDeferred();
+      if (committed == 0) committed = intEndDeferredCommitLost(tx);
+    }
     if (committed == 0) {
       LIB_DB_DropDeferred();
       g_intDbRet = tie();
@@ -172,19 +252,32 @@ ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
     }
     if (committed < 0) {
       g_intDbRet = -1;
-      LIB_ReportError();
+      const bool unknown = blnDbCommitOutcomeUnknown();
+      LIB_ReportError();  // offers to connect again after a lost connection
+
+      // The answer lost with the connection: the record's tie to the batch,
+      // under a number drawn for it alone, says whether it stood.
+      if (unknown) {
+        DbStatement st =
+            DbStatement::sql(u"SELECT asord_marc_rec_no FROM asord_marc WHERE asord_marc_rec_no = ");
+        st.text(r.strMarcNo).append(u" AND input_batch = ").text(batch.batch);
+        typSelectResult found;
+        if (LIB_DB_Select(st, found) == 0 && found.lngRecordCount > 0) {
+          ++res.stored;
+          ++at;  // it stood: the batch goes on after it
+        }
+        LIB_DB_ClearError();
+      }
       return fail();
     }
     res.tieNs += part.nsecsElapsed();
     ++res.stored;
     progress(i + 1, false);
   }
+  res.resumeAt = int(set.count());
   progress(set.count(), true);
   // The stored count, not the set's: a skipped record was not brought in.
-  if (intAddWorkerJobQty(QStringLiteral("212"), 1, res.stored, 0) < 0) LIB_ReportError();
-  if (intWriteOperLog(QStringLiteral("20012"), {}, {}, {}, {}, batch.batch,
-                      QString::number(res.stored)) < 0)
-    LIB_ReportError();
+  bookkeeping(true);
   return res;
 }
 

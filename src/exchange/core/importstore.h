@@ -10,7 +10,14 @@
 // a field too long, a directory that disagrees) is listed with its place
 // and reason and skipped, before a number is drawn for it; only a failure
 // of the database stops the import, and what was committed before it
-// stays tied to the batch.
+// stays tied to the batch. Stopped or not, the workload and the log count
+// what was stored.
+//
+// Each stored record is noted by the key of its content as the file held
+// it (marc_content_key): records of the set already in the pool (the file
+// imported again after a stop) are skipped when the callback says so. A
+// commit whose answer was lost with the connection is looked up once
+// connected again: a record whose tie to the batch is there was stored.
 //
 // Plain code: the window gives callbacks for the message loop, the
 // progress and the cancel; failures of the database are reported through
@@ -44,6 +51,17 @@ struct ImportStoreCallbacks {
   // The records done so far (stored and skipped), at most every 100 ms and
   // once at the end.
   std::function<void(int done)> progress;
+  // Asked once before anything is written, when count records of the set
+  // are in the pool already (the same content): true skips them. Unset:
+  // they are skipped.
+  std::function<bool(int count)> skipStored;
+};
+
+// Where a batch goes on: its row already stored by an earlier run that
+// failed, the records before startAt stored (or skipped) by it.
+struct ImportResume {
+  bool batchStored = false;
+  int startAt = 0;  // 0-based place in the set
 };
 
 struct ImportSkipped {
@@ -61,7 +79,12 @@ struct ImportStoreResult {
   };
   Outcome outcome = Outcome::Done;
   int stored = 0;
+  int inPool = 0;  // skipped: the same content was in the pool already
   QVector<ImportSkipped> skipped;
+  // After Failed or Cancelled with the batch row stored: where a later run
+  // of the same batch goes on (the first record not brought in).
+  bool batchStored = false;
+  int resumeAt = 0;
   // Time spent, for the benchmark: number draws, saves, ties and commits.
   qint64 drawNs = 0, saveNs = 0, tieNs = 0;
   int progressUpdates = 0;
@@ -71,7 +94,11 @@ struct ImportStoreResult {
 // it can.
 QString strImportContentFault(const typMarcRecord &record);
 
+// With resume, the batch row is not written again and the records before
+// resume.startAt are passed over: the same batch goes on where a failed
+// run stopped.
 ImportStoreResult storeImport(const ImportSet &set, const ImportBatchRow &batch,
-                              const ImportChoices &choices, const ImportStoreCallbacks &callbacks);
+                              const ImportChoices &choices, const ImportStoreCallbacks &callbacks,
+                              const ImportResume &resume = {});
 
 }  // namespace orvelt::exchange

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/db.h"
+#include "common/errorreport.h"
 #include "exchange/core/xlsxtable.h"
 #include "marc/holdings906.h"
 #include "marc/iso2709.h"
@@ -155,6 +156,7 @@ RecordExportResult exportRecords(const QStringList &nos, const QString &fileName
         switch (writeRecordLine(file, r, unicode)) {
           case MarcTextFile::Line::Written:
             ++result.written;
+            if (file.lastRecordReplaced()) result.replaced << no;
             return true;
           case MarcTextFile::Line::Refused:
             result.skipped << no;
@@ -180,6 +182,19 @@ RecordExportResult exportSearchRecords(const QStringList &marcNos, const QString
 RecordExportResult appendListRecords(const QStringList &marcNos, const QString &fileName,
                                      bool unicode, const ExportProgress &progress) {
   return exportRecords(marcNos, fileName, unicode, MarcTextFile::Mode::Append, nullptr, progress);
+}
+
+void subLogReplacedRecords(const QString &fileName, const QStringList &replaced) {
+  constexpr qsizetype kPerLine = 50;
+  for (qsizetype i = 0; i < replaced.size(); i += kPerLine)
+    LIB_WriteLogFile(QStringLiteral("MarcExport"),
+                     QStringLiteral("导出%1：以下记录含有GBK之外的字符，已写为“?”：").arg(fileName) +
+                         replaced.mid(i, kPerLine).join(u','));
+}
+
+QString strReplacedNote(qint64 count) {
+  if (count <= 0) return {};
+  return QStringLiteral("%1条记录含有GBK之外的字符，已写为“?”，记录号见日志").arg(count);
 }
 
 QString strNormalizeSubFieldSpecs(const QString &text) {

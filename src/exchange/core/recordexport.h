@@ -30,6 +30,8 @@ struct RecordExportResult {
   ExportOutcome outcome = ExportOutcome::Done;
   qint64 written = 0;   // records (or list rows) written
   QStringList skipped;  // record numbers left out
+  // GBK files: the records written whose characters GBK lacks became "?".
+  QStringList replaced;
   QString error;
   bool complete() const { return outcome == ExportOutcome::Done && skipped.isEmpty(); }
 };
@@ -45,7 +47,8 @@ struct HoldingChoice {
 };
 
 // The MARC file of a search's records: GBK (each line as stored, a
-// character outside GBK written as one "?", counted as such) or UTF-16
+// character outside GBK written as one "?", counted as such, the record
+// named in replaced; leader/09 blank) or UTF-16
 // (each record counted again in UTF-16 bytes, leader 21-24 by its type).
 // The file is replaced whole.
 RecordExportResult exportSearchRecords(const QStringList &marcNos, const QString &fileName,
@@ -54,12 +57,19 @@ RecordExportResult exportSearchRecords(const QStringList &marcNos, const QString
 
 // The export list's records appended to a MARC file (created when
 // missing), one line per number, in order: GBK as exportSearchRecords
-// writes it, or UTF-16. A file that holds the other encoding is refused.
+// writes it (replaced as above), or UTF-16. A file that holds the other
+// encoding is refused.
 RecordExportResult appendListRecords(const QStringList &marcNos, const QString &fileName,
                                      bool unicode = false, const ExportProgress &progress = {});
 
 // The subfield specs of the box: every "，" made ",", then four characters
 // every five, (length + 1) / 5 rounded of them.
+// The daily log's lines naming the records whose characters GBK lacks
+// were written as "?", and the closing message's words for them ("" when
+// there are none).
+void subLogReplacedRecords(const QString &fileName, const QStringList &replaced);
+QString strReplacedNote(qint64 count);
+
 QString strNormalizeSubFieldSpecs(const QString &text);
 QStringList subFieldSpecs(const QString &text);
 // The list's first line: "MARC记录号", then "|MARC" and each spec in

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -46,6 +49,15 @@ struct XlsxBook::Book {
   lxw_worksheet *sheet = nullptr;
   lxw_worksheet *firstVisible = nullptr;
   bool firstHidden = false;
+  // The number formats of typed cells, made when first used.
+  std::map<QString, lxw_format *> formats;
+  lxw_format *format(const QString &code) {
+    auto it = formats.find(code);
+    if (it != formats.end()) return it->second;
+    lxw_format *f = workbook_add_format(workbook);
+    if (f) format_set_num_format(f, code.toUtf8().constData());
+    return formats.emplace(code, f).first->second;
+  }
   ~Book() {
     // A workbook never closed still holds its files; closing it is the
     // only way the library lets them go (the caller removes the output).
@@ -132,6 +144,28 @@ bool XlsxBook::hideColumn(int col) {
 }
 
 bool XlsxBook::addRow(const QStringList &cells) {
+  return addRow(cells, {});
+}
+
+namespace {
+
+// The decimals a number's text shows, when they are more than its shortest
+// form's: "30.60" 2, "30.6" and "30" 0.
+int shownDecimals(const QString &text, double value) {
+  const qsizetype dot = text.indexOf(u'.');
+  if (dot < 0) return 0;
+  for (qsizetype i = dot + 1; i < text.size(); ++i)
+    if (!text[i].isDigit()) return 0;
+  const int decimals = int(text.size() - dot - 1);
+  const QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  const qsizetype sdot = shortest.indexOf(u'.');
+  const int least = sdot < 0 ? 0 : int(shortest.size() - sdot - 1);
+  return decimals > least && decimals <= 15 ? decimals : 0;
+}
+
+}  // namespace
+
+bool XlsxBook::addRow(const QStringList &cells, const std::vector<XlsxCellType> &types) {
   if (!m_book || !m_book->sheet) return fail(QStringLiteral("文件 %1 没有打开").arg(m_name));
   const auto failed = [&](const QString &why) {
     discard();
@@ -153,9 +187,28 @@ bool XlsxBook::addRow(const QStringList &cells) {
                         .arg(row + 1)
                         .arg(c + 1)
                         .arg(kXlsxCellMaxChars));
-    const QByteArray utf8 = text.toUtf8();
-    const lxw_error e = worksheet_write_string(m_book->sheet, lxw_row_t(row), lxw_col_t(c),
-                                               utf8.constData(), nullptr);
+    const XlsxCellType type = size_t(c) < types.size() ? types[size_t(c)] : XlsxCellType::Text;
+    const lxw_row_t r = lxw_row_t(row);
+    const lxw_col_t col = lxw_col_t(c);
+    bool ok = false;
+    const double value = type == XlsxCellType::Text ? 0 : text.toDouble(&ok);
+    lxw_error e;
+    if (ok && std::isfinite(value) && type == XlsxCellType::Number) {
+      const int decimals = shownDecimals(text, value);
+      e = worksheet_write_number(
+          m_book->sheet, r, col, value,
+          decimals > 0 ? m_book->format(QStringLiteral("0.") + QString(decimals, u'0')) : nullptr);
+    } else if (ok && type == XlsxCellType::Boolean && (value == 0 || value == 1)) {
+      e = worksheet_write_boolean(m_book->sheet, r, col, value == 1, nullptr);
+    } else if (ok && std::isfinite(value) && type == XlsxCellType::Date && value >= 0) {
+      const bool time = value != std::trunc(value);
+      e = worksheet_write_number(m_book->sheet, r, col, value,
+                                 m_book->format(time ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
+                                                     : QStringLiteral("yyyy-mm-dd")));
+    } else {
+      const QByteArray utf8 = text.toUtf8();
+      e = worksheet_write_string(m_book->sheet, r, col, utf8.constData(), nullptr);
+    }
     if (e != LXW_NO_ERROR)
       return failed(QStringLiteral("写入文件 %1 失败：%2").arg(m_name, lxwText(e)));
   }

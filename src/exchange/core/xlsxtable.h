@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvelt::exchange {
 
@@ -32,8 +33,15 @@ inline constexpr int kXlsxCellMaxChars = 32767;
 inline constexpr qint64 kXlsxMaxRows = 1048576;
 inline constexpr int kXlsxMaxColumns = 16384;
 
+// How a cell's text is written. A number's text is read as C writes
+// numbers, and decimals it shows beyond its shortest form stay shown
+// ("30.60" is 30.6 shown with two decimals); a date's text is its serial
+// day (shown yyyy-mm-dd, with the time when it has one); a boolean's "1"
+// or "0". A text that does not read as its type is written as text.
+enum class XlsxCellType : unsigned char { Text, Number, Boolean, Date };
+
 // A workbook of several sheets written one after the other: each sheet's
-// rows in order from row 1 (index 0), every cell text.
+// rows in order from row 1 (index 0), every cell text unless typed.
 class XlsxBook {
  public:
   explicit XlsxBook(const QString &fileName);
@@ -52,6 +60,8 @@ class XlsxBook {
   // False when a cell is too long, the sheet full or the write failed; the
   // run is discarded then.
   bool addRow(const QStringList &cells);
+  // The same, cell c written as types[c] (text where types is shorter).
+  bool addRow(const QStringList &cells, const std::vector<XlsxCellType> &types);
   bool close();
   void discard();
 

@@ -29,6 +29,18 @@ QString strFileInsideFolder(const QString &folder, const QString &path) {
   return file;
 }
 
+QString strShortcutProgram(const QString &name, const QString &addinFolder, QString *why) {
+  QString program = name;
+  program.replace(u'\\', u'/');
+  if (!program.isEmpty() && QDir::isAbsolutePath(program)) return program;
+  for (const QString &folder : {addinFolder, strProgramFolder()}) {
+    const QString file = strFileInsideFolder(folder, program);
+    if (!file.isEmpty() && QFileInfo(file).isFile()) return file;
+  }
+  if (why) *why = QString::fromUtf8("程序%1不在插件文件夹或程序文件夹中").arg(name);
+  return {};
+}
+
 }  // namespace orvelt::extensions
 
 namespace {
@@ -114,12 +126,13 @@ QImage loadPicture(const QString &folder, const QString &relative) {
   return img;
 }
 
-void showRegistrationFailure(const QString &assembly) {
+void showRegistrationFailure(const QString &assembly, const QString &why) {
   orvelt::PromptRequest r;
   r.type = u'E';
   r.icon = orvelt::PromptIcon::Error;
   r.title = QString::fromUtf8("提示");
   r.text = QString::fromUtf8("注册") + assembly + QString::fromUtf8("文件失败");
+  if (!why.isEmpty()) r.text += QString::fromUtf8("：") + why;
   orvelt::prompter().ask(r);
 }
 
@@ -170,9 +183,10 @@ void cAddin::subLoadImport(const QString &assembly, const QString &className) {
   const QString file = orvelt::extensions::strFileInsideFolder(AddinPath, assembly);
   // A library outside the add-in's folder is refused as one that does not
   // register.
+  QString why;
   if (file.isEmpty() ||
-      (intComLibraryRegistered(file) != 1 && !blnRegisterComLibrary(file, true))) {
-    showRegistrationFailure(assembly);
+      (intComLibraryRegistered(file) != 1 && !blnRegisterComLibrary(file, true, &why))) {
+    showRegistrationFailure(assembly, why);
     return;
   }
   if (GetAssemblyByKey(className)) return;

@@ -121,4 +121,11 @@ namespace orvelt::extensions {
 // "" when the path is empty, absolute, has a drive letter or a ".."
 // segment, or resolves (links followed) outside the folder.
 QString strFileInsideFolder(const QString &folder, const QString &path);
+
+// The program a Program shortcut of the add-in in addinFolder names: an
+// absolute name as it stands; a relative one is a file inside the add-in's
+// folder, else inside the program folder (strFileInsideFolder), never one
+// the search path or the current folder would find. "" with the reason in
+// *why when a relative name is no file in either folder or leads out.
+QString strShortcutProgram(const QString &name, const QString &addinFolder, QString *why);
 }  // namespace orvelt::extensions

@@ -11,6 +11,7 @@
 #include "common/errorreport.h"
 #include "common/session.h"
 #include "extensions/core/utility.h"
+#include "platform/prompter.h"
 #include "version.h"
 
 std::unique_ptr<cAddinsCollection> g_objAddins;
@@ -25,6 +26,15 @@ void reportShortcutFailure(const QString &why) {
   g_strErrText = QString::fromUtf8("插件快捷调用失败：") + why;
   g_strErrRoutine = QStringLiteral("cAddinsCollection.ExcuteExtenShortcut");
   LIB_ReportError();
+}
+
+void showProgramRefusal(const QString &why) {
+  orvelt::PromptRequest r;
+  r.type = u'E';
+  r.icon = orvelt::PromptIcon::Error;
+  r.title = QString::fromUtf8("错误提示");
+  r.text = QString::fromUtf8("外部调用执行失败！\n") + why;
+  orvelt::prompter().ask(r);
 }
 
 bool sameText(const QString &a, const char *b) {
@@ -154,7 +164,8 @@ QVariant cAddinsCollection::varShortcutArgValue(const QString &arg,
   return arg;
 }
 
-void cAddinsCollection::ExcuteExtenShortcut(const QString &sClass, const QString &sShortcut) {
+void cAddinsCollection::ExcuteExtenShortcut(const QString &sClass, const QString &sShortcut,
+                                            const QString &addinFolder) {
   try {
     QString kind, name;
     QStringList texts;
@@ -170,9 +181,17 @@ void cAddinsCollection::ExcuteExtenShortcut(const QString &sClass, const QString
     } else if (sameText(kind, "Program")) {
       QVariantList argv{QVariant()};
       QMap<QString, QString> environment;
+      // What runs is the add-in's own program, not whatever the search path
+      // or the current folder would find under its name.
+      QString why;
+      const QString file = orvelt::extensions::strShortcutProgram(name, addinFolder, &why);
+      if (file.isEmpty()) {
+        showProgramRefusal(why);
+        return;
+      }
       for (const QString &t : texts) argv << varShortcutArgValue(t, &environment);
       cAssembly program;
-      program.ProgName = name;
+      program.ProgName = file;
       program.RunExecute(argv, environment);
     }
   } catch (const std::exception &e) {
@@ -185,24 +204,29 @@ void cAddinsCollection::ExcuteExtenShortcut(const QString &sClass, const QString
 void subRunAddinInitShortcuts() {
   if (!g_objAddins) return;
   // Copied first: a shortcut may not change the list under the walk.
-  QList<cAddinShortCut> all;
-  for (const auto &a : g_objAddins->Addins()) all += a->AddinInitProcess;
-  for (const cAddinShortCut &s : all) g_objAddins->ExcuteExtenShortcut(s.ClassName, s.ShortCut);
+  QList<QPair<cAddinShortCut, QString>> all;
+  for (const auto &a : g_objAddins->Addins())
+    for (const cAddinShortCut &s : a->AddinInitProcess) all.append({s, a->AddinPath});
+  for (const auto &[s, folder] : all)
+    g_objAddins->ExcuteExtenShortcut(s.ClassName, s.ShortCut, folder);
 }
 
 void subRunExtensionShortcut(const QString &path, const QString &kind, const QString &id) {
   if (!g_objAddins) return;
-  QList<const cExtension *> exts;
-  g_objAddins->GetExtensByPath(path, exts);
-  QList<cAddinShortCut> matching;
-  for (const cExtension *e : exts)
-    for (const cExtenItem &item : e->Items())
-      if (item.ItemKey.compare(kind, Qt::CaseInsensitive) == 0 &&
-          item.GetAttributeValue(QStringLiteral("id")).compare(id, Qt::CaseInsensitive) == 0)
-        matching.append({item.GetAttributeValue(QStringLiteral("Shortcut")),
-                         item.GetAttributeValue(QStringLiteral("class"))});
-  for (const cAddinShortCut &s : matching)
-    g_objAddins->ExcuteExtenShortcut(s.ClassName, s.ShortCut);
+  // Add-in by add-in, as GetExtensByPath walks them, each with its folder.
+  QList<QPair<cAddinShortCut, QString>> matching;
+  for (const auto &a : g_objAddins->Addins())
+    for (const cExtension &e : a->Extensions()) {
+      if (!e.ValidPath(path)) continue;
+      for (const cExtenItem &item : e.Items())
+        if (item.ItemKey.compare(kind, Qt::CaseInsensitive) == 0 &&
+            item.GetAttributeValue(QStringLiteral("id")).compare(id, Qt::CaseInsensitive) == 0)
+          matching.append({{item.GetAttributeValue(QStringLiteral("Shortcut")),
+                            item.GetAttributeValue(QStringLiteral("class"))},
+                           a->AddinPath});
+    }
+  for (const auto &[s, folder] : matching)
+    g_objAddins->ExcuteExtenShortcut(s.ClassName, s.ShortCut, folder);
 }
 
 void subReleaseAddinAssemblies() {

@@ -5,7 +5,7 @@
 // A shortcut is "[Kind(name,arg1,...)]": text before "[" and after "]" is
 // ignored, nothing is trimmed, a comma cannot be escaped. Kind "Interface"
 // calls the method name of the first add-in object of the class key;
-// "Program" starts the program name. Each argument that equals a macro
+// "Program" starts the program name (never found on the search path). Each argument that equals a macro
 // (letter case ignored) stands for a value of the running program:
 //
 //   %A001% program folder      %B001% the connection object (a void*)
@@ -66,8 +66,12 @@ class cAddinsCollection {
   void LoadAddins(const QString &strPath);
   // Appends every extension at or below Path, add-in by add-in.
   void GetExtensByPath(const QString &Path, QList<const cExtension *> &cols) const;
-  // Runs the shortcut; a failure goes to LIB_ReportError.
-  void ExcuteExtenShortcut(const QString &sClass, const QString &sShortcut);
+  // Runs the shortcut; a failure goes to LIB_ReportError. A Program's
+  // relative name is a file of addinFolder (the shortcut's add-in), else of
+  // the program folder (strShortcutProgram); any other is refused with a
+  // message.
+  void ExcuteExtenShortcut(const QString &sClass, const QString &sShortcut,
+                           const QString &addinFolder = {});
 
   // The value of one argument text for an Interface call, or, with
   // environment given, for a Program child: the passwords then stay their

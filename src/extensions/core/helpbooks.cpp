@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -160,6 +161,14 @@ bool loadHelpBook(const QString &bookFolder, HelpContents &contents) {
       node.kind = HelpNode::Page;
       node.picture = QStringLiteral("Index");
       node.tag = bookFolder + u'/' + item.href;
+      if (QDir::isAbsolutePath(item.href) || !blnHelpFileInside(bookFolder, node.tag)) {
+        node.tag.clear();
+        const QString text =
+            QString::fromUtf8("帮助目录文件%1的页面“%2”超出帮助书的文件夹，未打开：%3")
+                .arg(file, item.name, item.href);
+        contents.troubles << text;
+        log(text);
+      }
     } else {
       node.kind = HelpNode::Chapter;
       node.picture = QStringLiteral("List");
@@ -172,6 +181,17 @@ bool loadHelpBook(const QString &bookFolder, HelpContents &contents) {
     contents.nodes.append(node);
   }
   return true;
+}
+
+bool blnHelpFileInside(const QString &folder, const QString &file) {
+  if (folder.isEmpty() || file.isEmpty()) return false;
+  const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+  if (path != root && !path.startsWith(root + u'/')) return false;
+  const QString realRoot = QFileInfo(root).canonicalFilePath();
+  const QString realPath = QFileInfo(path).canonicalFilePath();
+  return realPath.isEmpty() || realRoot.isEmpty() || realPath == realRoot ||
+         realPath.startsWith(realRoot + u'/');
 }
 
 HelpContents loadHelpContents(const QString &helpFolder, const QString &moduleId) {

@@ -27,6 +27,7 @@ struct HelpNode {
   QString text;     // the title or the "name" value
   QString picture;  // "List" (book, chapter) or "Index" (page)
   QString tag;      // a page's file: the book's folder, "/" and "href"; else ""
+                    // (also for an href that leads outside the book)
   int parent = -1;  // index in HelpContents::nodes; -1 at the top
 };
 
@@ -52,7 +53,13 @@ QString strModuleHelpFolder(const QString &helpFolder, const QString &moduleId);
 // break and does not count. Each such book is written to the daily log.
 HelpContents loadHelpContents(const QString &helpFolder, const QString &moduleId);
 
-// One book into contents; true when it counts as found.
+// One book into contents; true when it counts as found. A page whose href
+// leads outside the book's folder is listed without a file (an empty tag)
+// and written to the daily log.
 bool loadHelpBook(const QString &bookFolder, HelpContents &contents);
+
+// Whether file is folder or lies inside it, "." and ".." resolved and, where
+// they exist, symbolic links followed: a help page shows nothing else.
+bool blnHelpFileInside(const QString &folder, const QString &file);
 
 }  // namespace orvelt::extensions

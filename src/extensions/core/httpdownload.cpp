@@ -7,12 +7,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "common/db.h"
+#include "common/errorreport.h"
 #include "common/pagefetch.h"
 #include "platform/gbk.h"
 
 namespace {
 
 int g_tickMs = 1000;
+qint64 g_maxBodyBytes = cHttpDownload::kMaxBodyBytes;
 constexpr qint64 kBlock = 1024;
 constexpr int kBetweenEntriesMs = 100;
 
@@ -28,6 +31,10 @@ cHttpDownload::cHttpDownload(QObject *parent)
   m_get->onHeaders = [this](qint64 length) {
     if (m_lengthKnown) return;
     m_lengthKnown = true;
+    if (length > g_maxBodyBytes) {
+      refuseTooLarge();
+      return;
+    }
     if (length >= 0) {
       m_bodyLength = length;
       if (m_completed >= 1 && m_completed <= m_items.size())
@@ -52,6 +59,31 @@ QString cHttpDownload::duplicateKeyText() {
 
 void cHttpDownload::setTickIntervalMs(int ms) {
   g_tickMs = ms;
+}
+
+qint64 cHttpDownload::maxBodyBytes() {
+  return g_maxBodyBytes;
+}
+
+void cHttpDownload::setMaxBodyBytes(qint64 bytes) {
+  g_maxBodyBytes = bytes > 0 ? bytes : kMaxBodyBytes;
+}
+
+void cHttpDownload::refuseTooLarge() {
+  const typDownloadItem &it = m_items.at(m_completed - 1);
+  const DbSharedState saved = saveDbSharedState();
+  LIB_WriteLogFile(QStringLiteral("cHttpDownload"),
+                   QString::fromUtf8("下载的内容超过%1字节，已停止并删除：%2")
+                       .arg(g_maxBodyBytes)
+                       .arg(it.source));
+  restoreDbSharedState(saved);
+  const QString target = it.target;
+  const bool opened = bool(m_file);
+  m_get->cancel();
+  closeTarget();
+  // Only a file this entry began is removed, never one it did not reach.
+  if (opened && !target.isEmpty()) QFile::remove(target);
+  failEntry();
 }
 
 void cHttpDownload::Clear() {
@@ -196,6 +228,10 @@ void cHttpDownload::readBlocks(bool last) {
   };
   while (m_get->bytesAvailable() >= kBlock || (last && m_get->bytesAvailable() > 0)) {
     const QByteArray block = m_get->read(kBlock);
+    if (m_written + block.size() > g_maxBodyBytes) {
+      refuseTooLarge();
+      return;
+    }
     if (!opened()) {
       if (gen == m_generation) failEntry();
       return;

@@ -7,7 +7,9 @@
 // States: 0 queue starts, 1 entry starts, 2 first block (file opened),
 // 3 block written, 4 entry complete, 5/6 time-out (length field 0 / not 0),
 // 7 failure (transfer error, error status, a one-call body refused, a target
-// that cannot be written), 8 queue finished.
+// that cannot be written, a body longer than maxBodyBytes: announced or
+// arriving, it is stopped, its file removed and a line written to the daily
+// log), 8 queue finished.
 
 #include <QList>
 #include <QObject>
@@ -70,6 +72,11 @@ class cHttpDownload : public QObject {
   void m_RetryTimer_Timer();
   // The interval of both timers; tests make it long and tick by hand.
   static void setTickIntervalMs(int ms);
+  // The longest body a block-mode entry writes: more than a news page can
+  // hold. Tests lower it; 0 or less restores the default.
+  static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
+  static qint64 maxBodyBytes();
+  static void setMaxBodyBytes(qint64 bytes);
 
  signals:
   void StateChanged(const QString &key, int State, int FileLength, int DownloadLength);
@@ -82,6 +89,7 @@ class cHttpDownload : public QObject {
   bool openTarget();
   void closeTarget();
   void failEntry();
+  void refuseTooLarge();
   QString currentKey() const;
 
   QList<typDownloadItem> m_items;

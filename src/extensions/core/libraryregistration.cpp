@@ -1,5 +1,7 @@
 #include "extensions/core/libraryregistration.h"
 
+#include <QFileInfo>
+
 #include "extensions/core/addinlibrary.h"
 #include "extensions/core/registry.h"
 
@@ -44,16 +46,47 @@ QString versionKey(const QString &progId) {
   return progId + QStringLiteral("\\VERSION");
 }
 
+bool sameFile(const QString &a, const QString &b) {
+  if (a == b) return true;
+  const QString ra = QFileInfo(a).canonicalFilePath();
+  return !ra.isEmpty() && ra == QFileInfo(b).canonicalFilePath();
+}
+
+// The other library file, still there, that a class of the library is
+// registered from; "" when every class is free, its own or left by a file
+// that is gone (a registration nobody can use any more).
+QString otherOwner(Steps &s, const AddinLibraryInfo &info, QString *progId) {
+  for (const AddinClassInfo &c : info.classes) {
+    const QString p = info.progId(c);
+    const QString owner = s.read(fileKey(p));
+    if (owner.isEmpty() || sameFile(owner, info.file) || !QFileInfo(owner).isFile()) continue;
+    *progId = p;
+    return owner;
+  }
+  return {};
+}
+
 }  // namespace
 
 }  // namespace orvelt::extensions
 
-bool blnRegisterComLibrary(const QString &strFile, bool blnRegister) {
+bool blnRegisterComLibrary(const QString &strFile, bool blnRegister, QString *why) {
   using namespace orvelt::extensions;
   const auto info = readAddinLibraryInfo(strFile);
   if (!info) return false;
   Steps s;
   const QString libKey = strTypeLibKey(info->library, info->major, info->minor);
+  // One add-in may not take over, nor remove, a class another add-in's
+  // library has registered.
+  QString progId;
+  const QString owner = otherOwner(s, *info, &progId);
+  if (!owner.isEmpty()) {
+    if (why)
+      *why = QString::fromUtf8("类%1已由%2注册，%3不能%4它")
+                 .arg(progId, owner, info->file,
+                      blnRegister ? QString::fromUtf8("再注册") : QString::fromUtf8("注销"));
+    return false;
+  }
   if (blnRegister) {
     for (const AddinClassInfo &c : info->classes) {
       const QString p = info->progId(c);

@@ -20,8 +20,10 @@
 // relative path lies below the program folder). True when every step
 // succeeded. The first failure ends it with false and nothing done before is
 // undone: a file that is no add-in library, a key that cannot be written,
-// a key to delete that is not there. Shows nothing.
-bool blnRegisterComLibrary(const QString &strFile, bool blnRegister);
+// a key to delete that is not there. Refused before anything is written
+// (false, the reason naming both files in *why): a class of the library
+// that another library file, still there, is registered for. Shows nothing.
+bool blnRegisterComLibrary(const QString &strFile, bool blnRegister, QString *why = nullptr);
 
 // 1 when the library is registered from this very file: its key holds its
 // description and each class's key names this file; 0 when not; -1 when the

@@ -14,11 +14,13 @@ QString g_strThemeId;
 
 namespace {
 
-// The description as a small tree. Text nodes (whitespace-only ones left
-// out, as the format's readers drop them) and comments are children without
-// a name: an element holding only them still has child nodes.
+// The description as a small tree. Text nodes and comments are children
+// without a name: an element holding only them still has child nodes. A
+// whitespace-only text node is kept for the text it gives a Name or a Value
+// but is no child node, as the format's readers drop it.
 struct Node {
   bool element = false;
+  bool blank = false;  // a whitespace-only text node
   QString name;  // local name
   QList<QPair<QString, QString>> attributes;
   QList<Node> children;
@@ -61,8 +63,9 @@ bool parse(const QString &file, Node *root) {
         if (!open.isEmpty()) open.removeLast();
         break;
       case QXmlStreamReader::Characters:
-        if (!open.isEmpty() && !xml.isWhitespace()) {
+        if (!open.isEmpty()) {
           Node t;
+          t.blank = xml.isWhitespace();
           t.text = xml.text().toString();
           open.last()->children.append(std::move(t));
         }
@@ -96,10 +99,17 @@ void collectText(const Node &n, QString *out) {
   for (const Node &c : n.children) collectText(c, out);
 }
 
+// An element's text as it stands, blanks included.
 QString textOf(const Node &n) {
   QString s;
   collectText(n, &s);
-  return s.trimmed();
+  return s;
+}
+
+bool hasChildNodes(const Node &e) {
+  for (const Node &c : e.children)
+    if (!c.blank) return true;
+  return false;
 }
 
 // A picture of the header: none for an empty name; false when it names a
@@ -174,7 +184,7 @@ bool cTheme::LoadTheme() {
   Node root;
   if (!parse(ConfigFile, &root)) return true;
   auto build = [this](const Node &e, const QString &form, const QString &control, qint16 index) {
-    if (e.children.isEmpty()) return;
+    if (!hasChildNodes(e)) return;
     cThemeFormEntry entry;
     entry.formId = form;
     entry.controlId = control;

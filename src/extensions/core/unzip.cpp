@@ -3,12 +3,30 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 #include <zip.h>
 
 #include "tablefiles/zipread.h"
 
 qint64 cUnzip::kMaxEntryBytes = qint64(1) << 30;
+qint64 cUnzip::kMaxTotalBytes = qint64(2) << 30;
+qint64 cUnzip::kMaxEntries = 200000;
+qint64 cUnzip::kFreeSpaceMargin = qint64(64) << 20;
+
+namespace {
+
+orvelt::tablefiles::ZipBounds packageBounds() {
+  orvelt::tablefiles::ZipBounds b;
+  b.maxEntryBytes = cUnzip::kMaxEntryBytes;
+  b.maxTotalBytes = cUnzip::kMaxTotalBytes;
+  b.maxEntries = cUnzip::kMaxEntries;
+  return b;
+}
+
+}  // namespace
 
 void cUnzip::setZipFile(const QString &sFile) {
   m_zipFile = sFile;
@@ -53,6 +71,7 @@ bool cUnzip::blnSafeEntryPath(const QString &path) {
 void cUnzip::Directory() {
   m_error.clear();
   orvelt::tablefiles::ZipReader zip;
+  zip.setBounds(packageBounds());
   QString why;
   if (m_zipFile.isEmpty() || !zip.openFile(m_zipFile, &why)) {
     m_error = why;
@@ -90,59 +109,94 @@ void cUnzip::Directory() {
   }
 }
 
-bool cUnzip::Unzip() {
+bool cUnzip::Unzip(const std::function<bool(int done, int total)> &progress) {
   m_error.clear();
+  m_cancelled = false;
   if (m_zipFile.isEmpty()) return false;
   if (!m_unsafe.isEmpty()) {
     m_error = m_unsafe;
     return false;
   }
   orvelt::tablefiles::ZipReader zip;
+  zip.setBounds(packageBounds());
   QString why;
   if (!zip.openFile(m_zipFile, &why)) {
     m_error = why;
     return false;
   }
   const QString root = QDir::cleanPath(QFileInfo(m_unzipFolder).absoluteFilePath());
-  if (m_unzipFolder.isEmpty() || !QDir().mkpath(root)) {
+  if (m_unzipFolder.isEmpty()) {
     m_error = m_unzipFolder + QString::fromUtf8("：无法建立文件夹");
     return false;
   }
-  for (const Entry &e : m_entries) {
-    if (!e.selected || e.encrypted) continue;
+  // What this call makes, so that a failure takes all of it back.
+  QStringList madeFiles, madeFolders;
+  const auto makeFolder = [&](const QString &folder) {
+    QStringList missing;
+    for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f);) {
+      missing.prepend(f);
+      const QString up = QFileInfo(f).absolutePath();
+      if (up == f) break;
+      f = up;
+    }
+    if (!QDir().mkpath(folder)) return false;
+    madeFolders += missing;
+    return true;
+  };
+  const auto fail = [&](const QString &text) {
+    m_error = text;
+    for (auto it = madeFiles.crbegin(); it != madeFiles.crend(); ++it) QFile::remove(*it);
+    for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it) QDir().rmdir(*it);
+    return false;
+  };
+  if (!makeFolder(root)) return fail(m_unzipFolder + QString::fromUtf8("：无法建立文件夹"));
+  QList<const Entry *> todo;
+  qint64 needed = 0;
+  for (const Entry &e : m_entries)
+    if (e.selected && !e.encrypted) {
+      todo << &e;
+      needed += e.size;
+    }
+  // The sizes are the ones declared, and no entry may unpack past its own.
+  const QStorageInfo disk(root);
+  const qint64 room = disk.isValid() ? disk.bytesAvailable() - kFreeSpaceMargin : -1;
+  if (disk.isValid() && needed > 0 && needed > room)
+    return fail(QString::fromUtf8("磁盘空间不足：解压需要%1字节，%2只有%3字节可用")
+                    .arg(needed)
+                    .arg(root)
+                    .arg(std::max<qint64>(0, room)));
+  const int total = int(todo.size());
+  const auto goOn = [&](int done) {
+    if (!progress || progress(done, total)) return true;
+    m_cancelled = true;
+    return false;
+  };
+  if (!goOn(0)) return fail(QString::fromUtf8("解压已取消"));
+  for (int done = 0; done < total; ++done) {
+    const Entry &e = *todo[done];
     // Checked again here: the list may not come from this archive's
     // Directory.
-    if (!blnSafeEntryPath(e.archivePath)) {
-      m_error = e.archivePath + QString::fromUtf8("：路径超出目标文件夹");
-      return false;
-    }
+    if (!blnSafeEntryPath(e.archivePath))
+      return fail(e.archivePath + QString::fromUtf8("：路径超出目标文件夹"));
     const QString relative =
         UseFolderNames && !e.directory.isEmpty() ? e.directory + u'/' + e.name : e.name;
     const QString target = QDir::cleanPath(root + u'/' + relative);
-    if (!target.startsWith(root + u'/')) {
-      m_error = e.archivePath + QString::fromUtf8("：路径超出目标文件夹");
-      return false;
-    }
+    if (!target.startsWith(root + u'/'))
+      return fail(e.archivePath + QString::fromUtf8("：路径超出目标文件夹"));
     const QFileInfo info(target);
-    if (info.isSymLink() || info.isDir() || (info.exists() && !OverwriteExisting)) {
-      m_error = target + QString::fromUtf8("：文件已经存在");
-      return false;
-    }
-    if (!QDir().mkpath(info.absolutePath())) {
-      m_error = info.absolutePath() + QString::fromUtf8("：无法建立文件夹");
-      return false;
-    }
+    if (info.isSymLink() || info.isDir() || (info.exists() && !OverwriteExisting))
+      return fail(target + QString::fromUtf8("：文件已经存在"));
+    if (!makeFolder(info.absolutePath()))
+      return fail(info.absolutePath() + QString::fromUtf8("：无法建立文件夹"));
     // A folder on the way that is a link would lead the file out.
     const QString realParent = QFileInfo(info.absolutePath()).canonicalFilePath();
     const QString realRoot = QFileInfo(root).canonicalFilePath();
-    if (realParent != realRoot && !realParent.startsWith(realRoot + u'/')) {
-      m_error = e.archivePath + QString::fromUtf8("：路径超出目标文件夹");
-      return false;
-    }
-    if (!zip.extract(e.index, target, kMaxEntryBytes, &why)) {
-      m_error = why;
-      return false;
-    }
+    if (realParent != realRoot && !realParent.startsWith(realRoot + u'/'))
+      return fail(e.archivePath + QString::fromUtf8("：路径超出目标文件夹"));
+    const bool existed = info.exists();
+    if (!zip.extract(e.index, target, kMaxEntryBytes, &why)) return fail(why);
+    if (!existed) madeFiles << target;
+    if (!goOn(done + 1)) return fail(QString::fromUtf8("解压已取消"));
   }
   return true;
 }

@@ -6,7 +6,10 @@
 // extracted (nobody answers a password). Directory also marks the package
 // unsafe when an entry's path is absolute, has a drive letter or a ".."
 // segment ("/" or "\" as separator), is a link, or says it unpacks to more
-// than kMaxEntryBytes: Unzip then extracts nothing. The options of the
+// than kMaxEntryBytes: Unzip then extracts nothing. A package whose entries
+// overlap, number more than kMaxEntries or say they unpack to more than
+// kMaxTotalBytes together is not read at all (tablefiles/zipread.h), and
+// Unzip holds every entry to the size it declares. The options of the
 // original reader are kept and, but for UseFolderNames and
 // OverwriteExisting, unused.
 
@@ -14,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class cUnzip {
  public:
@@ -52,9 +57,14 @@ class cUnzip {
   void Directory();
   // Extracts the selected entries below UnzipFolder (folders recreated with
   // UseFolderNames, else every file straight into it). False, with
-  // lastError(), when ZipFile is "", the package is unsafe or unreadable, or
-  // an entry cannot be written; files written before a failure stay.
-  bool Unzip();
+  // lastError(), when ZipFile is "", the package is unsafe or unreadable,
+  // the selected entries need more than the target's disk has free (less
+  // kFreeSpaceMargin), an entry breaks a bound or cannot be written, or
+  // progress answered false (cancelled() then); whatever this call wrote
+  // or made is removed again. progress, when given, hears (entries done,
+  // entries to do) before the first entry and after each one.
+  bool Unzip(const std::function<bool(int done, int total)> &progress = {});
+  bool cancelled() const { return m_cancelled; }
 
   // Whether a listed package holds an entry that may not be extracted, and
   // why.
@@ -72,8 +82,12 @@ class cUnzip {
   // in varResult[1..n] (element 0 empty); answers n.
   short GetFilePath(const QString &sFile, QStringList &varResult) const;
 
-  // The bound on one entry's unpacked size.
+  // The bounds on one entry's unpacked size, on all of them together and
+  // on their number, and the room Unzip leaves free on the target's disk.
   static qint64 kMaxEntryBytes;
+  static qint64 kMaxTotalBytes;
+  static qint64 kMaxEntries;
+  static qint64 kFreeSpaceMargin;
 
   // Whether an entry path may be extracted below a folder.
   static bool blnSafeEntryPath(const QString &path);
@@ -94,4 +108,5 @@ class cUnzip {
 
   QString m_zipFile, m_unzipFolder, m_unsafe, m_error;
   QList<Entry> m_entries;
+  bool m_cancelled = false;
 };

@@ -1,6 +1,7 @@
 #include "holdings/callno/authorbrowser.h"
 
 #include "common/codetables.h"
+#include "common/dblike.h"
 #include "common/dbunicode.h"
 #include "common/locations.h"
 #include "common/strutil.h"
@@ -12,7 +13,7 @@ namespace orvelt::callno {
 BrowserStatements browserCallNoStatements(const QString &text) {
   const QString t = text.trimmed().toUpper();
   if (t.isEmpty()) return {};
-  const QString pattern = strSqlQuote(t + QLatin1Char('%'));
+  const QString pattern = strSqlLike(likePattern(t, LikeWildcards::Kept));
   return {QStringLiteral(" SELECT call_no,marc_rec_no FROM call_no_lst ") +
               QStringLiteral("  WHERE call_no LIKE ") + pattern +
               QStringLiteral("  ORDER BY call_no"),
@@ -29,19 +30,22 @@ BrowserStatements browserIndexStatements(const QString &group, const QString &te
   // that would not fit whole.
   t = t.left(intTextFitBytes(t, g_intIdxKeyLen));
   if (t.isEmpty()) return {};
-  const QString key1 = t + QLatin1Char('%');
-  QString key2;
+  const LikePattern key1 = likePattern(t, LikeWildcards::Kept);
+  LikePattern key2;
   if (group == QLatin1String("05")) {
-    key2 = strIsbnAltKey(t);
-    if (!key2.isEmpty()) key2 += QLatin1Char('%');
+    const QString alt = strIsbnAltKey(t);
+    if (!alt.isEmpty()) key2 = likePattern(alt, LikeWildcards::Kept);
   }
   QString set = QStringLiteral("SELECT distinct marc_rec_no FROM marc_idx ") +
                 QStringLiteral("  WHERE marc_idx_grp = ") + strSqlQuote(group);
-  if (key2.isEmpty())
-    set += QStringLiteral("    AND  marc_idx_cont LIKE ") + strUnistrLiteral(key1);
+  const auto literal = [](const LikePattern &p) {
+    return strUnistrLiteral(p.text) + p.escapeClause();
+  };
+  if (key2.text.isEmpty())
+    set += QStringLiteral("    AND  marc_idx_cont LIKE ") + literal(key1);
   else
-    set += QStringLiteral(" AND  ( marc_idx_cont LIKE ") + strUnistrLiteral(key1) +
-           QStringLiteral(" OR marc_idx_cont LIKE ") + strUnistrLiteral(key2) + QStringLiteral(")");
+    set += QStringLiteral(" AND  ( marc_idx_cont LIKE ") + literal(key1) +
+           QStringLiteral(" OR marc_idx_cont LIKE ") + literal(key2) + QStringLiteral(")");
   return {QStringLiteral(" SELECT call_no,marc_rec_no FROM call_no_lst ") +
               QStringLiteral("  WHERE marc_rec_no in (") + set + QStringLiteral(")") +
               QStringLiteral("  ORDER BY call_no"),

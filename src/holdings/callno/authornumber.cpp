@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/dblike.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
@@ -133,7 +134,7 @@ std::optional<QString> chineseStrokeCode(const QString &result, const QString &a
   DbStatement like = DbStatement::sql(
       u"select \"character\",code from auth_hy_code where "
       u"\"character\" like ");
-  like.text(author.left(1) + QLatin1Char('%'));
+  like.like(likePattern(author.left(1), LikeWildcards::Kept));
   const std::optional<typSelectResult> rows = select(like);
   if (!rows) return std::nullopt;
   if (rows->lngRecordCount == 0) return result;
@@ -162,7 +163,7 @@ std::optional<QString> cutter(const QString &result, const QString &author) {
     if (prefix.endsWith(u',')) prefix.chop(1);
     DbStatement st =
         DbStatement::sql(u"SELECT auth_code,auth_name FROM cartable  WHERE auth_name like ");
-    st.text(prefix + QLatin1Char('%')).append(order);
+    st.like(likePattern(prefix, LikeWildcards::Kept)).append(order);
     const std::optional<typSelectResult> rows = select(st);
     if (!rows) return std::nullopt;
     const int count = rows->lngRecordCount;
@@ -201,7 +202,7 @@ std::optional<typSelectResult> varQueryAuthCharPrefix(const QString &strHZ) {
   // sub-select, which both backends take.
   DbStatement st = DbStatement::sql(
       u"SELECT chn_char FROM (SELECT distinct chn_char FROM auth_char WHERE chn_char like ");
-  st.text(strHZ + QLatin1Char('%')).append(u") t ORDER BY LENGTH(chn_char) DESC");
+  st.like(likePattern(strHZ, LikeWildcards::Kept)).append(u") t ORDER BY LENGTH(chn_char) DESC");
   return select(st);
 }
 

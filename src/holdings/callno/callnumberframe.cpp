@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/dblike.h"
 #include "common/codetables.h"
 #include "common/dbdrawing.h"
 #include "common/dbstatement.h"
@@ -57,7 +58,7 @@ void report(const Failure &f, bool drawingLost) {
 
 QStringList callNumbersLike(const QString &prefix, bool *ok) {
   DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE call_no like ");
-  st.text(prefix + QLatin1Char('%'));
+  st.like(likePattern(prefix, LikeWildcards::Kept));
   typSelectResult r;
   g_intDbRet = LIB_DB_Select(st, r);
   *ok = g_intDbRet >= 0;
@@ -350,7 +351,7 @@ void CallNumberFrameController::perAuthorSerial() {
                   ? u" and marc_data_code in ('701a','711a','721a') "
                   : u" and marc_data_code in ('100a','110a','111a','130a') ");
     st.append(u"    and marc_rec_no in (select marc_rec_no FROM call_no_lst WHERE call_no like ");
-    st.text(s + QLatin1Char('%')).append(u")");
+    st.like(likePattern(s, LikeWildcards::Kept)).append(u")");
     typSelectResult others;
     g_intDbRet = LIB_DB_Select(st, others);
     if (g_intDbRet < 0) {

@@ -7,6 +7,7 @@
 
 #include "common/codetables.h"
 #include "common/db.h"
+#include "common/dblike.h"
 
 namespace orvelt::callno {
 namespace {
@@ -16,7 +17,7 @@ bool isAsciiDigit(QChar c) {
 }
 
 QString likePrefix(const QString &text) {
-  return strSqlQuote(text + QLatin1Char('%'));
+  return strSqlLike(likePattern(text, LikeWildcards::Kept));
 }
 
 QString optionalConditions(const QString &docTypeCode, const QString &grpCode) {

@@ -1,5 +1,7 @@
 #include "options/core/optionmodel.h"
 
+#include <QDir>
+
 #include <cmath>
 
 #include "common/settingsregistry.h"
@@ -143,13 +145,15 @@ void setOrVeltWeb(const QString &address) {
 QString strSaveOptions(const OptionsSave &save) {
   for (auto it = save.values.begin(); it != save.values.end(); ++it)
     settings().set(it.key(), it.value());
-  QStringList written;
+  QStringList written, unprotected;
   {
     const SettingsBatch batch;
     for (const QString &key : optionKeys()) {
       if (!save.values.contains(key)) continue;
-      saveSettingValue(key, save.values.value(key));
-      written << key;
+      if (saveSettingValue(key, save.values.value(key)))
+        written << key;
+      else
+        unprotected << key;
     }
     for (const QString &key : printerKeys()) {
       if (!save.printers.contains(key)) continue;
@@ -180,8 +184,11 @@ QString strSaveOptions(const OptionsSave &save) {
   for (const QString &key : printerKeys())
     if (whole && save.printers.contains(key))
       whole = store->value(key).toString() == save.printers.value(key);
-  if (whole) return {};
-  return u"E系统选项未能保存到文件："_s + store->fileName();
+  if (!whole) return u"E系统选项未能保存到文件："_s + store->fileName();
+  if (!unprotected.isEmpty())
+    return u"E口令无法加密，未保存（原来保存的口令保持不变）：%1。口令密钥文件：%2"_s.arg(
+        unprotected.join(u"、"_s), QDir::toNativeSeparators(secretKeyPath()));
+  return {};
 }
 
 }  // namespace orvelt::options

@@ -76,7 +76,8 @@ struct OptionsSave {
 
 // Writes the values through saveSettingValue (secrets protected), then
 // syncs the store and reads every key back: "" when all are there, else a
-// message naming the settings file. The program values take the values
+// message naming the settings file, or the secrets that could not be
+// protected and so were not written (their stored values kept). The program values take the values
 // first, so that they apply for the run even when the store refuses them.
 QString strSaveOptions(const OptionsSave &save);
 

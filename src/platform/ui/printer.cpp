@@ -169,6 +169,27 @@ void PrintJob::setDevice(const QString &device) {
   m_printer.setPageLayout(layout);
 }
 
+QString PrintJob::suggestedPdfFile() const {
+  QString folder = lastPdfFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(safeFileName(m_documentName) + QStringLiteral(".pdf"));
+}
+
+void PrintJob::setPdfFile(const QString &file) {
+  const QPageLayout layout = m_printer.pageLayout();
+  m_device = strPdfPrinterName();
+  m_printer.setOutputFormat(QPrinter::PdfFormat);
+  m_printer.setOutputFileName(file);
+  m_printer.setFullPage(true);
+  m_printer.setPageLayout(layout);
+  m_pdfFile = file;
+  m_hasOutput = true;
+  m_askPdf = false;
+  lastPdfFolder() = QFileInfo(file).absolutePath();
+}
+
 bool PrintJob::choosePdfFile() {
   RunState &run = runState();
   if (run.depth > 0 && run.asked) {
@@ -180,12 +201,7 @@ bool PrintJob::choosePdfFile() {
     m_pdfFile = file;
     return true;
   }
-  QString folder = lastPdfFolder();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir())
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  QString file = askPdfFile(
-      m_parent, QDir(folder).filePath(safeFileName(m_documentName) + QStringLiteral(".pdf")));
+  QString file = askPdfFile(m_parent, suggestedPdfFile());
   if (!file.isEmpty() && !file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
     file += QStringLiteral(".pdf");
   if (run.depth > 0) {

@@ -109,6 +109,15 @@ class PrintJob {
   void setDevice(const QString &device);
   // The window over which the PDF file is asked for.
   void setParentWidget(QWidget *parent) { m_parent = parent; }
+  // Where the PDF file of a job on the PDF choice is suggested: the folder
+  // of the last one written and the job's name.
+  QString suggestedPdfFile() const;
+  // The job goes to that PDF file, already named (by the system's print
+  // dialog): it is not asked for again.
+  void setPdfFile(const QString &file);
+  // True when the job is on the PDF choice and its file is still to be
+  // asked for.
+  bool asksPdfFile() const { return m_askPdf; }
 
   // Paints pages 0 to count - 1 and sends them to the printer. False when
   // the printer failed; the pages after the failure are not sent and

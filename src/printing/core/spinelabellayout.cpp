@@ -85,12 +85,23 @@ struct CopyRow {
   QString callNo, year, volume, location, propNo, barcode, marcNo, eighth;
 };
 
+// The document mark of "the eighth column" is the check time in the
+// check-time order, whose rows carry it after the shelf number, and the
+// shelf number in the other orders.
+int eighthColumnOf(const typSelectResult &r) {
+  for (int f = 8; f < r.intFieldCount; ++f)
+    if (r.fieldName(f).compare(QLatin1String("check_time"), Qt::CaseInsensitive) == 0) return f;
+  return 7;
+}
+
 CopyRow copyRowOf(const typSelectResult &r, int record) {
   CopyRow c;
   QString *cols[8] = {&c.callNo, &c.year,    &c.volume, &c.location,
                       &c.propNo, &c.barcode, &c.marcNo, &c.eighth};
-  for (int f = 0; f < 8; ++f)
+  for (int f = 0; f < 7; ++f)
     if (f < r.intFieldCount) *cols[f] = r.text(f, record);
+  const int eighth = eighthColumnOf(r);
+  if (eighth < r.intFieldCount) c.eighth = r.text(eighth, record);
   return c;
 }
 

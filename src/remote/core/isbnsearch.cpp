@@ -93,7 +93,7 @@ IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks
   for (int k = 0; k < sites.size(); ++k) {
     sites[k].strAnswer.clear();
     if (!sites[k].blnEnabled || !sites[k].blnActive) continue;
-    QString answer;
+    QString answer, failure;
     IsbnAnswer kind = IsbnAnswer::None;
     for (int attempt = 0; attempt < kAttempts && kind == IsbnAnswer::None; ++attempt) {
       if (!hooks.yield()) {
@@ -103,18 +103,26 @@ IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks
       if (k >= sites.size()) break;
       const QString url = strIsbnSearchUrl(sites[k].strAddress, hooks.isbn());
       hooks.asking(k);
-      answer = hooks.get(url);
+      IsbnFetch fetched = hooks.get(url);
       hooks.asking(-1);
+      answer = std::move(fetched.answer);
+      failure = std::move(fetched.failure);
       kind = isbnAnswerKind(answer);
+      // A request that failed (no connection, an error status, a time-out,
+      // a cut reply) is not made again for the ISBN: a server that is down
+      // or drips costs one request, within the time-out.
+      if (!failure.isEmpty()) break;
     }
     if (k >= sites.size()) break;
     if (kind == IsbnAnswer::None) {
+      sites[k].strFailure = failure;
       if (++sites[k].intFailures >= kStrikes) {
         sites[k].blnActive = false;
         hooks.connection(k, false);
       }
       continue;
     }
+    sites[k].strFailure.clear();
     hooks.connection(k, true);
     // An answer that does not decode is no record from this server.
     if (kind == IsbnAnswer::Record && k < sites.size()) blnDecodeAnswer(answer, sites[k].strAnswer);

@@ -1,9 +1,10 @@
 #pragma once
 // The network ISBN search without its window: the request of one ISBN at
 // one web catalogue, the answer's decoding, one ISBN asked of every server
-// of the list (three attempts each, a server dropped for the run after its
-// third failed ISBN, the longest answer winning), and a found record turned
-// into the line the MARC file gets.
+// of the list (three attempts each while the answers are no answer, one
+// when a request fails; a server dropped for the run after its third
+// failed ISBN, the longest answer winning), and a found record turned into
+// the line the MARC file gets.
 
 #include <QString>
 #include <QVector>
@@ -39,10 +40,16 @@ bool blnDecodeAnswer(const QString &answer, QString &decoded);
 // The same, "" for an answer that does not decode.
 QString strDecodeAnswer(const QString &answer);
 
+// One request's outcome: the answer's text, or why no whole answer came.
+struct IsbnFetch {
+  QString answer;
+  QString failure;  // "" when the request brought a whole answer, however empty
+};
+
 // What searching one ISBN needs of its window and of HTTP.
 struct IsbnSearchHooks {
-  // One GET of the URL: the answer's text, "" when the request failed.
-  std::function<QString(const QString &url)> get;
+  // One GET of the URL.
+  std::function<IsbnFetch(const QString &url)> get;
   // Lets pending events run before each attempt; false ends the search of
   // the ISBN at once without a result (the window went, or the transfer
   // is busy with an earlier request).
@@ -62,9 +69,10 @@ struct IsbnSearchResult {
 };
 
 // Asks every enabled, still active server of the list in list order, up
-// to three attempts each; sets each server's strAnswer, counts its failed
-// ISBNs and drops it at the third. The longest answer wins, the earlier
-// server among equals.
+// to three attempts each, a request that failed ending the server's turn;
+// sets each server's strAnswer, counts its failed ISBNs (strFailure says
+// why the last one failed) and drops it at the third. The longest answer
+// wins, the earlier server among equals.
 IsbnSearchResult isbnSearchOne(QVector<typWebSite> &sites, const IsbnSearchHooks &hooks);
 
 // The line the MARC file gets for a found record. GBK: the decoded text as

@@ -118,17 +118,24 @@ bool blnJsonNumberText(const QString &t) {
   const qsizetype n = t.size();
   auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
   if (i < n && t[i] == u'-') ++i;
-  if (!digit(i)) return false;
-  if (t[i] == u'0') {
-    ++i;
-  } else {
-    while (digit(i)) ++i;
+  // A point without digits after it ("1.") or before it (".5") is taken,
+  // as Qt's reader takes it: lenient, and it costs nothing. Some digit
+  // there must be.
+  const bool whole = digit(i);
+  if (whole) {
+    if (t[i] == u'0') {
+      ++i;
+    } else {
+      while (digit(i)) ++i;
+    }
   }
+  bool fraction = false;
   if (i < n && t[i] == u'.') {
     ++i;
-    if (!digit(i)) return false;
+    fraction = digit(i);
     while (digit(i)) ++i;
   }
+  if (!whole && !fraction) return false;
   if (i < n && (t[i] == u'e' || t[i] == u'E')) {
     ++i;
     if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
@@ -555,15 +562,25 @@ QString Reader::strJsonReadString(qsizetype &pos) {
         ++pos;
         break;
       case u'u': {
-        ++pos;
         char16_t unit = 0;
-        for (qsizetype k = pos; k < pos + 4 && within(k); ++k) {
+        int digits = 0;
+        for (qsizetype k = pos + 1; digits < 4 && within(k); ++k, ++digits) {
           const int d = hexDigit(at(k).unicode());
           if (d < 0) break;
           unit = char16_t(unit * 16 + d);
         }
+        if (digits < 4) {
+          // Not four hexadecimal digits: said, and kept as written; what
+          // follows the "u" is read as it comes.
+          line([&] {
+            return u"Invalid \\u escape at position %1 : "_s.arg(pos - 1) + from(pos - 1, 6);
+          });
+          m_builder.Append(u"\\u");
+          ++pos;
+          break;
+        }
         m_builder.Append(QStringView(&unit, 1));
-        pos += 4;
+        pos += 5;
         break;
       }
       default:

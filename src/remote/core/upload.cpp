@@ -174,7 +174,7 @@ void Upload::setStatus(const QString &status) {
 
 void Upload::startTimer(Phase phase) {
   m_phase = phase;
-  if (QTimer *t = w.calisTimer()) t->start(std::max(1, s.delaySeconds) * 1000);
+  if (QTimer *t = w.calisTimer()) t->start(s.delaySeconds * 1000);
 }
 
 void Upload::stopTimer() {
@@ -252,12 +252,13 @@ void Upload::Upload_CALIS(const QString &strParam) {
     end();
     return;
   }
-  if (check == -2) intShowMsg(u"EBM008"_s);
-  if (!self) return;
   int mode = 1;
   if (s.autoAudit.trimmed().toInt() == 0 && useRowOfTag(u"099"_s, u"bu"_s) >= 0 &&
       w.record().strUseFlag != u"4"_s)
     mode = 0;
+  // The warnings are said once: by the save when it checks again.
+  if (check == -2 && !w.saveChecks(mode)) intShowMsg(u"EBM008"_s);
+  if (!self) return;
   if (!saveForUpload(mode)) {
     if (self) end();
     return;
@@ -484,7 +485,7 @@ QString Upload::GetBody(const QString &url, const QString &body, const QString &
   q.address = url;
   q.post = true;
   q.body = body.toUtf8();
-  q.timeoutMs = std::max(1, s.delaySeconds) * 1000;
+  q.timeoutMs = s.delaySeconds * 1000;
   q.maxBytes = s.nlcMaxReplyBytes;
   const FetchResult r = fetch(q);
   if (!r.ok) return QString();
@@ -523,8 +524,6 @@ void Upload::Upload_NLC(const QString &strParam) {
     if (self) end();
     return;
   }
-  if (check == -2) intShowMsg(u"EBM008"_s);
-  if (!self) return;
   QString mode = u"mn"_s;
   const QString withHoldings = QString(w.displayDelimiter()) + u'b';
   for (int r = 1; r < w.gridRows(); ++r) {
@@ -541,6 +540,9 @@ void Upload::Upload_NLC(const QString &strParam) {
   const QString useFlag = w.record().strUseFlag;
   const bool audit = useFlag == u"4"_s || mode.startsWith(u'm') ||
                      (mode.startsWith(u'l') && s.autoAudit == u"1"_s);
+  // The warnings are said once: by the save when it checks again.
+  if (check == -2 && !w.saveChecks(audit ? 1 : 0)) intShowMsg(u"EBM008"_s);
+  if (!self) return;
   if (!saveForUpload(audit ? 1 : 0)) {
     if (self) end();
     return;
@@ -578,7 +580,7 @@ void Upload::Upload_NLC(const QString &strParam) {
   q.address = req.url;
   q.post = true;
   q.body = req.body.toUtf8();
-  q.timeoutMs = std::max(1, s.delaySeconds) * 1000;
+  q.timeoutMs = s.delaySeconds * 1000;
   q.maxBytes = s.nlcMaxReplyBytes;
   const FetchResult result = fetch(q);
   if (!self) return;

@@ -39,6 +39,8 @@ class UploadWindow {
   virtual void setUploading(bool on) = 0;
   virtual int checkRecord() = 0;     // MARC_EDIT_bCheck(1)
   virtual int save(int mode) = 0;    // MARC_EDIT_iSave: 0 ordinary, 1 audit
+  // Whether that save checks the record again (and says its warnings).
+  virtual bool saveChecks(int mode) const = 0;
   virtual void clearModified() = 0;  // the editor's changed flag
   virtual void replaceListCopy() = 0;
   virtual void setEditToolState(const QString &key, bool enabled) = 0;

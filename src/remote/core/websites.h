@@ -19,6 +19,7 @@ struct typWebSite {
   bool blnActive = true;  // still asked in the current run
   int intFailures = 0;    // ISBNs of the run at which every attempt failed
   QString strAnswer;      // the decoded answer for the ISBN searched, "" none
+  QString strFailure;     // why its last request of the run failed, "" when it answered
 };
 
 // <base-parameter folder>/WebSite.ini; "" before the program folders are

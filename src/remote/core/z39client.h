@@ -1,11 +1,14 @@
 #pragma once
 // The record window's Z39.50 client: one connection to one target. Every
 // call returns at once; its answer comes later as one of the On... signals,
-// on the thread the client lives on (the window's). The protocol runs on a
-// thread of the client's own, so a slow, silent or dropping target never
-// holds the window up. Every phase (connect, init, search, present, close)
-// is given the time-out set with setTimeoutSeconds; a phase that runs over
-// it ends in that phase's failure signal, ErrorText naming the phase.
+// on the thread the client lives on (the window's). The protocol, the name
+// lookup included, runs on a thread of the client's own, so a slow, silent
+// or dropping target or a resolver that never answers never holds the
+// window up: the window never waits for that thread, which ends by itself
+// once what it was doing returns. Every phase (connect with its lookup,
+// init, search, present, close) is given the time-out set with
+// setTimeoutSeconds; a phase that runs over it ends in that phase's failure
+// signal, ErrorText naming the phase.
 //
 // Z39Client is the interface the search and the upload work against;
 // ZoomZ39Client is the real one, over YAZ's ZOOM. The update's package and
@@ -13,21 +16,30 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+
+class QTcpSocket;
+class QTimer;
 
 namespace orvelt::z39 {
 
 // One record of an answer: its bytes as the target sent them, its record
 // syntax as an object identifier and its level (0 when the target gives
-// none).
+// none). A MARC record whose bytes cannot be a record of the window (longer
+// than an ISO 2709 record, or not as long as its leader says) comes without
+// its bytes, refusal saying why.
 struct Z39RecordBytes {
   QByteArray bytes;
   QString syntaxOid;
   short level = 0;
+  QString refusal;
 };
 
 class Z39Client : public QObject {
@@ -84,6 +96,7 @@ class Z39Client : public QObject {
   QString RecordSyntax() const;
   short RecordLevel() const;
   QByteArray RecordBytes() const;
+  QString RecordRefusal() const;  // "" for a record taken
   QString ErrorText;
 
   void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds > 0 ? seconds : 10; }
@@ -94,7 +107,8 @@ class Z39Client : public QObject {
   void OnInit(const QString &t1, const QString &t2, const QString &t3, const QString &t4,
               const QString &t5, const QString &t6, bool result, qint32 errorCode,
               const QString &errorText);
-  void OnSearch(const QString &text, qint32 hits, const QString &notRead, bool result,
+  // hits: the size of the result set as the target gave it.
+  void OnSearch(const QString &text, qint64 hits, const QString &notRead, bool result,
                 qint32 errorCode, const QString &errorText, const QString &text2);
   void OnPresent(const QString &text, qint32 recordCount, const QString &notRead, qint32 status,
                  const QString &text2);
@@ -117,13 +131,18 @@ class Z39Client : public QObject {
 
 inline constexpr short kUpdateTimedOut = -2;
 
-class ZoomWorker;
-
 class ZoomZ39Client final : public Z39Client {
   Q_OBJECT
  public:
   explicit ZoomZ39Client(QObject *parent = nullptr);
   ~ZoomZ39Client() override;
+
+  // The name lookup of a connect, run on the client's thread: the host's
+  // addresses, none when it has none. Tests put a resolver that hangs in
+  // its place; an empty one puts the system's back. A connect takes the
+  // lookup in place when it starts.
+  using HostLookup = std::function<QList<QHostAddress>(const QString &host)>;
+  static void setHostLookup(HostLookup lookup);
 
   bool Connect() override;
   bool Init(const QString &user, const QString &password, const QString &charset,
@@ -143,18 +162,28 @@ class ZoomZ39Client final : public Z39Client {
 
  private:
   enum class Phase { None, Connect, Init, Search, Present, PresentFull, Update, Close };
-  struct Impl;
-  std::unique_ptr<Impl> d;
+  // What the client's thread holds; it outlives the client while that
+  // thread still runs.
+  struct Shared;
+  std::shared_ptr<Shared> d;
+  QTimer *m_timer;
+  QTcpSocket *m_probe = nullptr;
+  quint64 m_seq = 0;
   Phase m_phase = Phase::None;
   bool m_unicode = false;
   bool m_warnedProxyLogin = false;
+  // The address the last connect found for m_resolvedFor ("host:port" of
+  // the proxy or the target), so the init looks nothing up again.
+  QString m_resolved, m_resolvedFor;
   // Brief records that came with an earlier one, by position.
   QHash<int, Z39RecordBytes> m_briefCache;
   bool fetch(Phase phase, int start, int count);
   void begin(Phase phase, int seconds);
   void finish();
   void timedOut();
-  void answered(quint64 seq, int code, const QString &text, qint32 hits,
+  void renew();
+  void looked(quint64 seq, const QString &host, const QList<QHostAddress> &addresses, int port);
+  void answered(quint64 seq, int code, const QString &text, qint64 hits,
                 const QVector<Z39RecordBytes> &records);
   void updateAnswered(quint64 seq, short status, const QString &message, const QString &why);
 };

@@ -1,5 +1,6 @@
 #include "remote/core/z39config.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -219,16 +220,18 @@ typSearchSet parseFavorLine(const QString &line, const QVector<typZ39Host> &host
   return s;
 }
 
-QString strHostsText(const QVector<typZ39Host> &hosts) {
+QString strHostsText(const QVector<typZ39Host> &hosts, QStringList *unprotected) {
   QString out;
   for (const typZ39Host &h : hosts) {
     out += u'[' + h.strHostName + u"]\r\n"_s;
     for (const typZ39Db &db : h.arrDb) {
       QString address = db.strAddress;
       address.replace(u'/', u':');
+      bool sealed = true;
       const QString password = db.strPassword.isEmpty() && !db.strUnreadPassword.isEmpty()
                                    ? db.strUnreadPassword
-                                   : protectSecretHex(db.strPassword);
+                                   : protectSecretHex(db.strPassword, &sealed);
+      if (!sealed && unprotected) *unprotected << h.strHostName + u'/' + db.strDbName;
       out += db.strDbName + u'=' + address + u'/' + db.strUser + u'/' + password + u'/' +
              db.strUploadType + u'/' + db.strCtlField + u"\r\n"_s;
     }
@@ -280,7 +283,16 @@ QString strDatabaseRefusal(const typZ39Db &db) {
 
 int intWriteZ3950Hosts(const QVector<typZ39Host> &hosts) {
   const QString path = strHostsFile();
-  if (!writeWhole(path, strHostsText(hosts))) return writeFailed(path);
+  QStringList unprotected;
+  const QString text = strHostsText(hosts, &unprotected);
+  // A password that cannot be protected is never written empty: the file
+  // keeps its former text.
+  if (!unprotected.isEmpty()) {
+    intShowMsg(u"E口令无法加密，站点设置未保存（文件%1保持原样）：%2。口令密钥文件：%3"_s.arg(
+        path, unprotected.join(u"、"_s), QDir::toNativeSeparators(secretKeyPath())));
+    return -1;
+  }
+  if (!writeWhole(path, text)) return writeFailed(path);
   return 0;
 }
 
@@ -376,10 +388,18 @@ int intAddDatabase(int host, const typZ39Db &db) {
   return commitHosts(next);
 }
 
+bool blnWarnFavorBeforeEdit(int host, int db) {
+  if (db < 0 ? !validHost(host) : !validDb(host, db)) return false;
+  const typZ39Host &h = g_typZ39Host[host];
+  const bool named = db < 0 ? blnFavorNamesSite(h.strHostName)
+                            : blnFavorNamesDatabase(h.strHostName, h.arrDb[db].strDbName);
+  if (named) intShowMsg(kFavorRename);
+  return named;
+}
+
 int intModifySite(int host, const QString &name) {
   if (!validHost(host)) return -1;
   if (QString m = strSiteRefusal(name); !m.isEmpty()) return refuse(m);
-  if (blnFavorNamesSite(g_typZ39Host[host].strHostName)) intShowMsg(kFavorRename);
   QVector<typZ39Host> next = g_typZ39Host;
   next[host].strHostName = name;
   return commitHosts(next);
@@ -388,8 +408,6 @@ int intModifySite(int host, const QString &name) {
 int intModifyDatabase(int host, int db, const typZ39Db &values) {
   if (!validDb(host, db)) return -1;
   if (QString m = strDatabaseRefusal(values); !m.isEmpty()) return refuse(m);
-  const typZ39Host &h = g_typZ39Host[host];
-  if (blnFavorNamesDatabase(h.strHostName, h.arrDb[db].strDbName)) intShowMsg(kFavorRename);
   QVector<typZ39Host> next = g_typZ39Host;
   const bool selected = next[host].arrDb[db].blnSelected;
   next[host].arrDb[db] = values;

@@ -103,8 +103,9 @@ typZ39SetTarget targetOf(const typZ39Host &host, const typZ39Db &db);
 bool findTarget(const QVector<typZ39Host> &hosts, const QString &site, const QString &db,
                 int *hostIndex, int *dbIndex);
 
-// The texts of the files as written.
-QString strHostsText(const QVector<typZ39Host> &hosts);
+// The texts of the files as written. A password that cannot be protected
+// is written as "" and its site/database named in unprotected.
+QString strHostsText(const QVector<typZ39Host> &hosts, QStringList *unprotected = nullptr);
 QString strFavorLine(const typSearchSet &set);
 
 // --- Reserved characters ------------------------------------------------
@@ -121,7 +122,8 @@ QString strDatabaseRefusal(const typZ39Db &db);
 
 // --- Writers --------------------------------------------------------------
 
-// Z3950.ini written whole; 0, or -1 after the failure was said.
+// Z3950.ini written whole; 0, or -1 after the failure was said (the file
+// unchanged, as when a password cannot be protected).
 int intWriteZ3950Hosts(const QVector<typZ39Host> &hosts);
 // Z3950Favor.ini written whole from the sets 1..n.
 int intWriteZ3950Favor(const QVector<typSearchSet> &sets);
@@ -140,8 +142,12 @@ bool blnFavorNamesDatabase(const QString &site, const QString &db);
 int intAddSite(const typZ39Host &site);
 // A new database at the end of a site.
 int intAddDatabase(int host, const typZ39Db &db);
-// A site renamed, a database changed: the favourite warning first, then
-// the write.
+// Before the edit dialog of a site (db < 0) or of a database opens: the
+// warning that a favourite names it, so that the worker knows before
+// renaming; true when it was shown.
+bool blnWarnFavorBeforeEdit(int host, int db = -1);
+// A site renamed, a database changed, written (the warning came before the
+// edit dialog).
 int intModifySite(int host, const QString &name);
 int intModifyDatabase(int host, int db, const typZ39Db &values);
 // Refused when a favourite names it; asks first; the only database of a

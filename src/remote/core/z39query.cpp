@@ -46,7 +46,10 @@ Z39Query buildZ39Query(const QVector<Z39QueryRow> &rows, bool unicode) {
     const QString &u = row.useAttr;
     const QString r = strTruncation(row.oper);
     QString t = row.value;
-    const QString alt = u == u"7"_s ? strIsbnAltKey(t) : QString();
+    // The other form of an ISBN is worked out without the final ".", which
+    // the text loses below.
+    const bool finalPoint = r != u"100"_s && t.endsWith(u'.');
+    const QString alt = u == u"7"_s ? strIsbnAltKey(finalPoint ? t.chopped(1) : t) : QString();
     // An ISSN barcode: 977, the seven ISSN digits, ...
     if (u == u"8"_s && t.size() == 13 && t.startsWith(u"977"_s))
       t = t.mid(3, 4) + u'-' + t.mid(7, 3);

@@ -33,8 +33,7 @@ Z39SearchSettings Z39SearchSettings::fromSettings() {
   s.calisUnicode = v.integer(u"CALIS_UNICODE"_s) == 1;
   s.pyMode = v.integer(u"PyMode"_s);
   s.filterFields = v.text(u"Z3950FilterField"_s);
-  s.delaySeconds = v.contains(u"CALIS_delay"_s) ? v.integer(u"CALIS_delay"_s) : 15;
-  if (s.delaySeconds <= 0) s.delaySeconds = 10;
+  s.delaySeconds = intCalisDelaySeconds();
   s.proxyAddress = v.text(u"ProxyAddress"_s);
   s.proxyPort = v.text(u"ProxyPort"_s);
   s.useProxy = !s.proxyAddress.isEmpty() && v.integer(u"UseProxy"_s) == 1 && !s.proxyPort.isEmpty();
@@ -77,11 +76,11 @@ Z39Client *Z39Search::clientFor(int i) {
             [this, n](auto &, auto &, auto &, auto &, auto &, auto &, bool r, qint32 code,
                       const QString &text) { OnInit(n, r, code, text); });
     connect(c, &Z39Client::OnSearch, this,
-            [this, n](auto &, qint32 hits, auto &, bool r, qint32 code, const QString &text,
+            [this, n](auto &, qint64 hits, auto &, bool r, qint32 code, const QString &text,
                       auto &) { OnSearch(n, hits, r, code, text); });
     connect(c, &Z39Client::OnPresent, this,
-            [this, n](auto &, qint32 count, auto &, qint32 status, auto &) {
-              OnPresent(n, count, status);
+            [this, n](auto &, qint32 count, auto &, qint32 status, const QString &text) {
+              OnPresent(n, count, status, text);
             });
     connect(c, &Z39Client::OnClose, this,
             [this, n](short code, short reason) { OnClose(n, code, reason); });
@@ -149,6 +148,7 @@ void Z39Search::subParseSearchTargets() {
 
 void Z39Search::connectCurrent() {
   const int i = intZ39Current;
+  m_unreadable.clear();
   Z39Client *c = clientFor(i);
   const typZ39Client &t = arrZ39Client[i];
   c->Host = t.strHost;
@@ -170,6 +170,11 @@ void Z39Search::connectCurrent() {
 
 int Z39Search::intConnectNextTarget() {
   w.setFullMarcEnabled(true);
+  if (m_closing) {
+    m_searching = false;
+    return -1;
+  }
+  subSayUnreadable();
   if (m_closing) {
     m_searching = false;
     return -1;
@@ -232,7 +237,7 @@ void Z39Search::OnInit(int i, bool result, qint32 errorCode, const QString &erro
   }
 }
 
-void Z39Search::OnSearch(int i, qint32 hits, bool result, qint32 errorCode,
+void Z39Search::OnSearch(int i, qint64 hits, bool result, qint32 errorCode,
                          const QString &errorText) {
   if (i != intZ39Current || !m_searching || m_closing) return;
   if (!result) {
@@ -267,21 +272,24 @@ void Z39Search::OnSearch(int i, qint32 hits, bool result, qint32 errorCode,
   if (!client(i)->Present(name(i), QString(), 1, 1, QString())) intConnectNextTarget();
 }
 
-void Z39Search::OnPresent(int i, qint32 recordCount, qint32 status) {
+void Z39Search::OnPresent(int i, qint32 recordCount, qint32 status, const QString &text) {
   if (m_closing) return;
   // A reply of the full-record request comes from that record's target; a
   // brief answer of the target being searched is never taken for it.
   const bool fullReply = w.fullRecordPending() && i == intZ39FullClient;
   if (!fullReply && (i != intZ39Current || !m_searching)) return;
   if (status != 0) {
+    // The caption keeps why (a time-out, a lost connection, a refusal).
+    const QString caption =
+        name(i) + u"提取marc失败"_s + (text.isEmpty() ? QString() : u"："_s + text);
     if (fullReply) {
       w.stopDownloadTimer();
       w.setFullRecordPending(false);
       w.setFullMarcEnabled(true);
-      w.setCaption(name(i) + u"提取marc失败"_s);
+      w.setCaption(caption);
       return;
     }
-    w.setCaption(name(i) + u"提取marc失败"_s);
+    w.setCaption(caption);
     intConnectNextTarget();
     return;
   }
@@ -338,8 +346,8 @@ QString Z39Search::strRecordText(const QByteArray &bytes, bool unicode, QString 
   return gbk::decode(bytes);
 }
 
-QString Z39Search::recordTextOf(int i, bool unicode) {
-  QString text = strRecordText(client(i)->RecordBytes(), unicode);
+QString Z39Search::recordTextOf(int i, bool unicode, QString *why) {
+  QString text = strRecordText(client(i)->RecordBytes(), unicode, why);
   if (s.pyMode == 0 && text.contains(u"\x1f"
                                      "9"_s))
     text.replace(
@@ -359,20 +367,50 @@ void Z39Search::dropFilteredFields(typMarcRecord &record) const {
   }
 }
 
+// Why the client's current record of target i cannot be read: refused by
+// the client, no record by its bytes, or refused by the parser.
+QString Z39Search::strUnreadableWhy(int i, const QString &why) const {
+  if (const QString refusal = client(i)->RecordRefusal(); !refusal.isEmpty()) return refusal;
+  return !why.isEmpty() ? why : u"记录格式错误"_s;
+}
+
+void Z39Search::subReturnedStatus(int i) {
+  strZ39Status = name(i) + u"返回"_s + QString::number(lngZ39Limit) + u"之"_s +
+                 QString::number(intZ39Returned) +
+                 (m_unreadable.isEmpty() ? QString()
+                                         : u"，%1条无法读取"_s.arg(m_unreadable.size()));
+}
+
+void Z39Search::subSayUnreadable() {
+  if (m_unreadable.isEmpty()) return;
+  constexpr int kNamed = 10;
+  QStringList items;
+  for (const Unreadable &u : std::as_const(m_unreadable)) {
+    if (items.size() == kNamed) break;
+    items << u"第%1条（%2）"_s.arg(u.position).arg(u.why);
+  }
+  const QString text = u"W"_s + name(intZ39Current) + u"有%1条记录无法读取："_s.arg(m_unreadable.size()) +
+                       items.join(u'；') + (m_unreadable.size() > kNamed ? u"等"_s : QString());
+  m_unreadable.clear();
+  w.showMessage(text);
+}
+
 void Z39Search::subAddBriefRecord(int i) {
   Z39Client *c = client(i);
   typMarcRecord r;
-  const QString text = recordTextOf(i, unicodeMode(i));
+  QString why;
+  const QString text = recordTextOf(i, unicodeMode(i), &why);
   if (text.isEmpty() || intParseIso2709(text, r) != 0) {
+    m_unreadable.append({intZ39NextPos, strUnreadableWhy(i, why)});
     w.recordRejected();
+    subReturnedStatus(i);
     subShowCaptionStatus();
     return;
   }
   ++intZ39Returned;
   ++arrZ39Client[i].intReturned;
   w.setTargetCount(i, arrZ39Client[i].intReturned);
-  strZ39Status = name(i) + u"返回"_s + QString::number(lngZ39Limit) + u"之"_s +
-                 QString::number(intZ39Returned);
+  subReturnedStatus(i);
   dropFilteredFields(r);
   r.intKind = MarcKindZ3950 + i;
   r.intResultPos = intZ39NextPos;
@@ -397,8 +435,11 @@ void Z39Search::subAddBriefRecord(int i) {
 
 void Z39Search::subReplaceWithFullRecord(int) {
   const int f = intZ39FullClient;
-  const QString text = recordTextOf(f, unicodeMode(f));
+  QString why;
+  const QString text = recordTextOf(f, unicodeMode(f), &why);
   Z39Client *c = client(f);
+  const bool answered = c->RecordLength() > 0 || !c->RecordRefusal().isEmpty();
+  const QString unreadable = strUnreadableWhy(f, why);
   for (int k = 0; k < 3 && c->NextRecord(); ++k) {
   }
   typMarcRecord *target = w.recordBeingCompleted();
@@ -424,6 +465,10 @@ void Z39Search::subReplaceWithFullRecord(int) {
     w.setPointerRowText(4, strGetDisplayItem(r, 7));
   } else if (target) {
     w.recordRejected();
+    // The brief record stays; why the full one could not be taken is said.
+    if (answered)
+      w.showMessage(u"E"_s + name(f) + u"第%1条完整记录无法读取："_s.arg(m_fullPosition) +
+                    unreadable);
   }
   w.showSource();
 }
@@ -446,6 +491,7 @@ bool Z39Search::requestFullRecord(int target, int position) {
   Z39Client *c = client(target);
   if (!c || m_closing) return false;
   intZ39FullClient = target;
+  m_fullPosition = position;
   return c->PresentFull(name(target), QString(), position, 1);
 }
 

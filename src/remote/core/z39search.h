@@ -88,8 +88,9 @@ class Z39Search : public QObject {
   int intConnectNextTarget();
   void OnConnect(int i, short status);
   void OnInit(int i, bool result, qint32 errorCode, const QString &errorText);
-  void OnSearch(int i, qint32 hits, bool result, qint32 errorCode, const QString &errorText);
-  void OnPresent(int i, qint32 recordCount, qint32 status);
+  void OnSearch(int i, qint64 hits, bool result, qint32 errorCode, const QString &errorText);
+  // text: why the present failed, as the client says it.
+  void OnPresent(int i, qint32 recordCount, qint32 status, const QString &text = QString());
   void OnClose(int i, short code, short reason);
   void subAddBriefRecord(int i);
   void subReplaceWithFullRecord(int i);
@@ -126,19 +127,30 @@ class Z39Search : public QObject {
   QStringList m_names;
   QString m_searchAddr, m_query, m_queryUnicode;
   int intZ39Current = 0;
-  qint32 lngZ39Limit = 0;
+  qint64 lngZ39Limit = 0;
   int intZ39Returned = 0;
   int intZ39NextPos = 0;
   int intZ39FullClient = 0;
   bool m_searching = false;
   bool m_closing = false;
+  // The records of the target being searched that could not be read: the
+  // position and why, said once the target is done.
+  struct Unreadable {
+    int position;
+    QString why;
+  };
+  QVector<Unreadable> m_unreadable;
+  int m_fullPosition = 0;
+  void subReturnedStatus(int i);
+  void subSayUnreadable();
+  QString strUnreadableWhy(int i, const QString &why) const;
   int targetCount() const { return int(arrZ39Client.size()) - 1; }
   bool unicodeMode(int i) const;
   QString name(int i) const { return arrZ39Client[i].strTargetName; }
   Z39Client *clientFor(int i);
   void setStatus(const QString &status);
   void connectCurrent();
-  QString recordTextOf(int i, bool unicode);
+  QString recordTextOf(int i, bool unicode, QString *why = nullptr);
   void dropFilteredFields(typMarcRecord &record) const;
 };
 

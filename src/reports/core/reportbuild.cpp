@@ -41,11 +41,22 @@ QString strBuiltKey(const GridRptInput &in, bool transposed, long row) {
   return in.cell(row - 1, 0);
 }
 
-bool blnAlignRightByTitle(const QString &title, long col) {
-  if (col <= 1) return false;
+namespace {
+
+bool blnNumberWord(const QString &title) {
   for (const char *ch : {"数", "套", "价", "洋"})
     if (title.contains(QString::fromUtf8(ch))) return true;
   return false;
+}
+
+}  // namespace
+
+bool blnAlignRightByTitle(const QString &title, long col) {
+  return col > 1 && blnNumberWord(title);
+}
+
+bool blnNumberTitle(const QString &title) {
+  return title == QString::fromUtf8(kSequenceTitle) || blnNumberWord(title);
 }
 
 bool blnProperSizeRuns(long gridCols) {

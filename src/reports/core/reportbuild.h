@@ -49,6 +49,11 @@ QString strBuiltKey(const GridRptInput &in, bool transposed, long row);
 // "数", "套", "价" or "洋" and it is not the first data column.
 bool blnAlignRightByTitle(const QString &title, long col);
 
+// Whether a report column holds numbers, which a workbook keeps as
+// numbers: the sequence column "序号" and the columns whose title holds
+// "数", "套", "价" or "洋".
+bool blnNumberTitle(const QString &title);
+
 // Column widths are fitted to the page only for at most 12 grid columns
 // (M <= 11); wider grids keep their widths.
 bool blnProperSizeRuns(long gridCols);

@@ -1,6 +1,7 @@
 #include "reports/core/reportpage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <list>
 #include <mutex>
@@ -536,11 +537,21 @@ class Layouter {
       if (!g.cols[size_t(c)].hidden) visible.push_back(c);
     if (!visible.empty()) {
       const int avail = m_right - m_left;
+      std::vector<int> keys;
+      int keyWidth = 0;
+      for (int c : visible)
+        if (std::find(g.keyCols.begin(), g.keyCols.end(), c) != g.keyCols.end())
+          keys.push_back(c), keyWidth += g.cols[size_t(c)].width;
+      if (keyWidth > avail / 2) keys.clear();
       p.bands.emplace_back();
       int used = 0;
       for (int c : visible) {
         const int w = g.cols[size_t(c)].width;
-        if (!p.bands.back().empty() && used + w > avail) p.bands.emplace_back(), used = 0;
+        if (!p.bands.back().empty() && used + w > avail) {
+          p.bands.emplace_back(), used = 0;
+          for (int k : keys)
+            if (k < c) p.bands.back().push_back(k), used += g.cols[size_t(k)].width;
+        }
         p.bands.back().push_back(c);
         used += w;
       }
@@ -566,17 +577,46 @@ class Layouter {
     }
   }
 
-  // A band from shown body row `startRow`, line `startFrom`: the header
-  // rows on every page, then the rows.
+  // The most lines of a row, up to `left`, that fit `space` with the
+  // row's padding and its least height; 0 when not one does.
+  int linesThatFit(const ReportGrid &g, const RowCut &rc, int left, int space) const {
+    if (rowHeight(g, rc, 1) > space) return 0;
+    return std::clamp((space - 2 * g.cellPadding) / std::max(1, rc.lineHeight), 1, left);
+  }
+
+  // A band from shown row `startRow` (header rows that do not repeat
+  // counted first, then the body rows), line `startFrom`: the repeated
+  // header rows on every page, then the rows.
   void band(const ReportGrid &g, int block, int bandIndex, const GridPlan &p, int startRow,
             int startFrom) {
     const std::vector<int> &cols = p.bands[size_t(bandIndex)];
     std::vector<RowCut> headCuts;
-    int headHeight = 0;
+    std::vector<int> headHeights;
+    int headAll = 0;
     for (int r : p.header) {
       headCuts.push_back(measureRow(g, r, cols));
-      headHeight += rowHeight(g, headCuts.back(), headCuts.back().lines_);
+      headHeights.push_back(rowHeight(g, headCuts.back(), headCuts.back().lines_));
+      headAll += headHeights.back();
     }
+    // Every header row repeats while a page holds them and a line of the
+    // body below; else the leading ones that take at most half a page
+    // repeat, and the others print once, going on over the pages as rows
+    // do. So nothing is drawn past the bottom margin.
+    const int room = m_bottom - m_top;
+    const int bodyLine = std::max(g.rowMinHeight, m_gridLineHeight + 2 * g.cellPadding);
+    size_t repeat = headCuts.size();
+    int headHeight = headAll;
+    if (headAll + bodyLine > room) {
+      repeat = 0;
+      headHeight = 0;
+      while (repeat < headCuts.size() && headHeight + headHeights[repeat] <= room / 2)
+        headHeight += headHeights[repeat++];
+    }
+    const size_t once = p.header.size() - repeat;
+    const size_t count = once + p.body.size();
+    const auto rowAt = [&](size_t pos) {
+      return pos < once ? p.header[repeat + pos] : p.body[pos - once];
+    };
     std::vector<MergeRun> runs(cols.size());
     std::vector<int> xs(cols.size() + 1, m_left);
     for (size_t i = 0; i < cols.size(); ++i) xs[i + 1] = xs[i] + g.cols[size_t(cols[i])].width;
@@ -590,7 +630,8 @@ class Layouter {
       }
     };
     auto drawHeader = [&] {
-      for (const RowCut &rc : headCuts) drawRow(g, cols, xs, rc, 0, rc.lines_, nullptr);
+      for (size_t i = 0; i < repeat; ++i)
+        drawRow(g, cols, xs, headCuts[i], 0, headCuts[i].lines_, nullptr);
     };
 
     if (m_y + headHeight > m_bottom && m_y > m_top) {
@@ -598,8 +639,9 @@ class Layouter {
       if (m_done) return;
     }
     drawHeader();
-    for (size_t pos = size_t(startRow); pos < p.body.size(); ++pos) {
-      const RowCut rc = measureRow(g, p.body[pos], cols);
+    for (size_t pos = size_t(startRow); pos < count; ++pos) {
+      const RowCut rc = measureRow(g, rowAt(pos), cols);
+      std::vector<MergeRun> *merging = pos < once ? nullptr : &runs;
       int from = pos == size_t(startRow) ? startFrom : 0;
       // A new page goes on with this row from line `from`.
       auto pageBreak = [&] {
@@ -611,21 +653,27 @@ class Layouter {
         const int left = rc.lines_ - from;
         const int h = rowHeight(g, rc, left);
         if (m_y + h <= m_bottom) {
-          drawRow(g, cols, xs, rc, from, left, &runs);
+          drawRow(g, cols, xs, rc, from, left, merging);
           break;
         }
         const bool freshPage = m_y <= m_top + headHeight;
-        if (!freshPage && h <= m_bottom - m_top - headHeight) {
+        if (!freshPage && h <= room - headHeight) {
           pageBreak();
           if (m_done) return;
           continue;
         }
-        // Taller than what is left: what fits here (one line at least), the
-        // rest on the next page.
-        const int fits =
-            std::max(1, (m_bottom - m_y - 2 * g.cellPadding) / std::max(1, rc.lineHeight));
-        const int n = std::min(fits, left);
-        drawRow(g, cols, xs, rc, from, n, &runs);
+        // Taller than what is left: the lines that fit here, the rest on
+        // the next page; a page with no room for one goes first.
+        int n = linesThatFit(g, rc, std::max(1, left), m_bottom - m_y);
+        if (n == 0 && !freshPage) {
+          pageBreak();
+          if (m_done) return;
+          continue;
+        }
+        // Not one line fits under the header: the line, cut to the page.
+        const int most = n == 0 ? m_bottom - m_y : rowHeight(g, rc, n);
+        n = std::max(n, 1);
+        drawRow(g, cols, xs, rc, from, n, merging, most);
         from += n;
         if (from >= rc.lines_) break;
         pageBreak();
@@ -647,9 +695,11 @@ class Layouter {
             i == 0);
   }
 
+  // `most` caps the row's height (a line taller than the room left).
   void drawRow(const ReportGrid &g, const std::vector<int> &cols, const std::vector<int> &xs,
-               const RowCut &rc, int from, int count, std::vector<MergeRun> *runs) {
-    const int h = rowHeight(g, rc, count);
+               const RowCut &rc, int from, int count, std::vector<MergeRun> *runs,
+               int most = INT_MAX) {
+    const int h = std::min(rowHeight(g, rc, count), most);
     if (m_mode == Count) {
       m_y += h;
       return;

@@ -7,10 +7,12 @@
 // print previews; the painter only draws the items of a page.
 //
 // Grid pages: the visible columns go in bands as wide as the printable
-// width, band after band, each from a new page; the header rows repeat at
-// the top of every page; a merged run cut by a page break shows its text
-// again; a row taller than what is left of a page goes on over the next,
-// at least one line a page, so the paging always ends.
+// width, band after band, each from a new page, the key columns repeated
+// at the left of the later bands; the header rows repeat at the top of
+// every page (those that fit, when together they are taller than it); a
+// merged run cut by a page break shows its text again; a row taller than
+// what is left of a page goes on over the next, at least one line a page,
+// so the paging always ends.
 
 #include <QColor>
 #include <QMargins>
@@ -89,6 +91,10 @@ struct ReportGrid {
   QColor fixedLineColor;
   int rowMinHeight = 300;
   int cellPadding = 30;  // on each side
+  // Columns that tell the rows apart (a sequence number, a title): a band
+  // after the first begins with those of them left of its own columns,
+  // while they take at most half the printable width.
+  std::vector<int> keyCols;
   std::map<std::pair<int, int>, ReportCellStyle> styles;
 
   QString cell(int row, int col) const;

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "exchange/core/xlsxtable.h"
 #include "tablefiles/xlsxfile.h"
 
@@ -28,6 +30,28 @@ QString strTableNameFault(const QString &name, const QStringList &existing) {
   return {};
 }
 
+bool blnPlainNumber(const QString &text) {
+  qsizetype i = 0, digits = 0;
+  const qsizetype n = text.size();
+  if (i < n && text[i] == u'-') ++i;
+  const qsizetype start = i;
+  while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i, ++digits;
+  if (i == start || (text[start] == u'0' && i - start > 1)) return false;
+  if (i < n && text[i] == u'.') {
+    const qsizetype fraction = ++i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i, ++digits;
+    if (i == fraction) return false;
+  }
+  return i == n && digits <= 15;
+}
+
+using orvelt::tablefiles::XlsxKind;
+
+XlsxKind TableBook::Sheet::kind(int row, int col) const {
+  const size_t at = size_t(row + 1) * size_t(table.columnCount()) + size_t(col);
+  return at < kinds.size() ? kinds[at] : XlsxKind::Text;
+}
+
 QString strFieldNamesFault(const QStringList &fields) {
   QSet<QString> seen;
   for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -52,8 +76,12 @@ bool TableBook::load(const QString &path, QString *why) {
     return false;
   }
   m_sheets.clear();
-  for (orvelt::tablefiles::XlsxSheet &s : book->sheets)
-    m_sheets.push_back({std::move(s.table), s.hidden});
+  for (orvelt::tablefiles::XlsxSheet &s : book->sheets) {
+    const bool typed =
+        std::any_of(s.kinds.begin(), s.kinds.end(), [](XlsxKind k) { return k != XlsxKind::Text; });
+    m_sheets.push_back(
+        {std::move(s.table), s.hidden, typed ? std::move(s.kinds) : std::vector<XlsxKind>{}});
+  }
   m_loses = book->formulas || book->formats || book->merged;
   return true;
 }
@@ -78,13 +106,17 @@ bool TableBook::addTable(const QString &name, const QStringList &fields, QString
     *why = fault;
     return false;
   }
-  m_sheets.push_back({orvelt::tablefiles::Table(name, fields), false});
+  m_sheets.push_back({orvelt::tablefiles::Table(name, fields), false, {}});
   return true;
 }
 
-bool TableBook::startRows(const QString &table, const QStringList &fields, QString *why) {
+bool TableBook::startRows(const QString &table, const QStringList &fields, QString *why,
+                          std::vector<char> numbers) {
   m_target = sheetIndex(table);
   m_columns.clear();
+  m_numbers = std::move(numbers);
+  m_numbers.resize(size_t(fields.size()), 0);
+  m_given = 0;
   m_added = 0;
   if (m_target < 0) {
     *why = u8("导出错误\n没有表 %1").arg(table);
@@ -108,13 +140,15 @@ bool TableBook::addRow(const QStringList &values, QString *why) {
     *why = u8("导出错误\n没有选定的表");
     return false;
   }
-  orvelt::tablefiles::Table &t = m_sheets[size_t(m_target)].table;
+  Sheet &sheet = m_sheets[size_t(m_target)];
+  orvelt::tablefiles::Table &t = sheet.table;
+  ++m_given;
   bool any = false;
   for (qsizetype i = 0; i < values.size() && size_t(i) < m_columns.size(); ++i) {
     if (values[i].isEmpty()) continue;
     if (values[i].size() > kTableCellMaxChars) {
       *why = u8("导出错误\n第%1行字段 %2 的值超过%3个字符")
-                 .arg(m_added + 1)
+                 .arg(m_given)
                  .arg(t.columns().value(m_columns[size_t(i)]))
                  .arg(kTableCellMaxChars);
       return false;
@@ -128,8 +162,16 @@ bool TableBook::addRow(const QStringList &values, QString *why) {
     return false;
   }
   const int r = t.appendRow();
-  for (qsizetype i = 0; i < values.size() && size_t(i) < m_columns.size(); ++i)
-    if (!values[i].isEmpty()) t.setCell(r, m_columns[size_t(i)], values[i]);
+  const size_t cols = size_t(t.columnCount());
+  if (!sheet.kinds.empty()) sheet.kinds.resize(size_t(r + 2) * cols, XlsxKind::Text);
+  for (qsizetype i = 0; i < values.size() && size_t(i) < m_columns.size(); ++i) {
+    if (values[i].isEmpty()) continue;
+    const int c = m_columns[size_t(i)];
+    t.setCell(r, c, values[i]);
+    if (!m_numbers[size_t(i)] || !blnPlainNumber(values[i])) continue;
+    if (sheet.kinds.empty()) sheet.kinds.assign(size_t(r + 2) * cols, XlsxKind::Text);
+    sheet.kinds[size_t(r + 1) * cols + size_t(c)] = XlsxKind::Number;
+  }
   ++m_added;
   return true;
 }
@@ -140,19 +182,49 @@ bool TableBook::save(const QString &path, QString *why) const {
     *why = book.errorString();
     return false;
   }
+  using orvelt::exchange::XlsxCellType;
   QStringList cells;
+  std::vector<XlsxCellType> types;
+  // A cell as the writer takes it: a value of its kind, an error's code and
+  // any other as text, a title that was empty as nothing.
+  const auto put = [&](const Sheet &s, int row, int col, const QString &text) {
+    XlsxCellType type = XlsxCellType::Text;
+    QString out = text;
+    switch (s.kind(row, col)) {
+      case XlsxKind::Number:
+        type = XlsxCellType::Number;
+        break;
+      case XlsxKind::Boolean:
+        type = XlsxCellType::Boolean;
+        break;
+      case XlsxKind::Date:
+        type = XlsxCellType::Date;
+        break;
+      case XlsxKind::BlankTitle:
+        out.clear();
+        break;
+      default:
+        break;
+    }
+    cells << out;
+    types.push_back(type);
+  };
   for (const Sheet &s : m_sheets) {
     const orvelt::tablefiles::Table &t = s.table;
-    if (!book.addSheet(t.name(), s.hidden) || !book.addRow(t.columns())) {
+    const int cols = t.columnCount();
+    cells.clear();
+    types.clear();
+    for (int c = 0; c < cols; ++c) put(s, -1, c, t.columns()[c]);
+    if (!book.addSheet(t.name(), s.hidden) || !book.addRow(cells, types)) {
       *why = book.errorString();
       book.discard();
       return false;
     }
-    const int cols = t.columnCount();
     for (int r = 0; r < t.rowCount(); ++r) {
       cells.clear();
-      for (int c = 0; c < cols; ++c) cells << t.cell(r, c);
-      if (!book.addRow(cells)) {
+      types.clear();
+      for (int c = 0; c < cols; ++c) put(s, r, c, t.cell(r, c));
+      if (!book.addRow(cells, types)) {
         *why = book.errorString();
         return false;
       }

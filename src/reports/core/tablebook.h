@@ -1,10 +1,11 @@
 #pragma once
 // Tables exported into a workbook (.xlsx): a table is a sheet whose first
-// row names its fields, every cell text. A new workbook or an existing one
-// read whole (every sheet kept with its cell texts, hidden ones too) is
-// held here, tables are added and rows go under their fields; the whole
-// workbook then takes the old file's place in one step (XlsxBook), so the
-// old file is only ever replaced by a whole one.
+// row names its fields. A new workbook or an existing one read whole
+// (every sheet kept with its cells' values and kinds, numbers, booleans
+// and dates as such, hidden sheets too) is held here, tables are added
+// and rows go under their fields; the whole workbook then takes the old
+// file's place in one step (XlsxBook), so the old file is only ever
+// replaced by a whole one.
 //
 // Rows mean what a row statement means: a row's non-empty values go under
 // the fields of those names (compared without case), an all-empty row
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tablefiles/tabular.h"
+#include "tablefiles/xlsxfile.h"
 
 namespace orvelt::reports {
 
@@ -33,6 +35,11 @@ inline constexpr int kTableCellMaxChars = 32767;
 // ignored.
 QString strTableNameFault(const QString &name, const QStringList &existing);
 
+// Whether a text reads as a number and says nothing more: an optional
+// minus, digits without a leading zero, an optional fraction, at most 15
+// digits in all ("007", "1e5", "12元" do not).
+bool blnPlainNumber(const QString &text);
+
 // Why these field names cannot make a table, "" when they can: an empty or
 // a repeated name (case ignored), named with its column.
 QString strFieldNamesFault(const QStringList &fields);
@@ -42,6 +49,10 @@ class TableBook {
   struct Sheet {
     orvelt::tablefiles::Table table;
     bool hidden = false;
+    // What each cell holds, row by row from the field row; empty while
+    // every cell is text.
+    std::vector<orvelt::tablefiles::XlsxKind> kinds;
+    orvelt::tablefiles::XlsxKind kind(int row, int col) const;  // row -1: the field row
   };
 
   // A new workbook, nothing in it yet.
@@ -63,12 +74,14 @@ class TableBook {
   bool addTable(const QString &name, const QStringList &fields, QString *why);
 
   // The rows that follow go to that table under these fields (one per
-  // value of a row, by position). False with "导出错误" and the name when
-  // the table lacks one of the fields.
-  bool startRows(const QString &table, const QStringList &fields, QString *why);
-  // One row; false with why (naming the row and the column) when a value
-  // is longer than a cell holds or the sheet is full. Nothing of that row
-  // goes in then.
+  // value of a row, by position); a value of a field marked in numbers
+  // that reads as a plain number goes in as a number. False with
+  // "导出错误" and the name when the table lacks one of the fields.
+  bool startRows(const QString &table, const QStringList &fields, QString *why,
+                 std::vector<char> numbers = {});
+  // One row; false with why (naming the row by its place among the rows
+  // given since startRows, and the column) when a value is longer than a
+  // cell holds or the sheet is full. Nothing of that row goes in then.
   bool addRow(const QStringList &values, QString *why);
   qint64 rowsAdded() const { return m_added; }
 
@@ -80,6 +93,8 @@ class TableBook {
   bool m_loses = false;
   int m_target = -1;
   std::vector<int> m_columns;  // the target's column of each field
+  std::vector<char> m_numbers;  // beside m_columns
+  qint64 m_given = 0;
   qint64 m_added = 0;
 };
 

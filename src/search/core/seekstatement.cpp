@@ -1,10 +1,11 @@
 #include "search/core/seekstatement.h"
 
 #include "common/db.h"
+#include "common/dblike.h"
+#include "common/dbstatement.h"
 #include "common/dbunicode.h"
 #include "common/strutil.h"
 #include "marc/marckeys.h"
-#include "platform/dbconnection.h"
 #include "search/core/matchoper.h"
 
 #include <cmath>
@@ -16,27 +17,19 @@ namespace orvelt::search {
 SqlLiteralStyle SqlLiteralStyle::current() {
   SqlLiteralStyle s;
   s.unicodeDb = g_blnUnicodeDb;
-  const db::Connection *c = LIB_DB_Connection();
-  s.likeEscapesBackslash = c && c->backend() == db::Backend::PostgreSQL;
   return s;
 }
 
 QString SqlLiteralStyle::quoted(const QString &value, bool like) const {
-  if (like && likeEscapesBackslash && value.contains(u'\\')) {
-    QString v = value;
-    v.replace(u"\\"_s, u"\\\\"_s);
-    return strSqlQuote(v);
-  }
-  return strSqlQuote(value);
+  return like ? strSqlLike(likePattern(value, LikeWildcards::Kept, {})) : strSqlQuote(value);
 }
 
 QString SqlLiteralStyle::unicodeAware(const QString &value, bool like) const {
   // Both backends take every other text as it stands; a plain literal also
   // lets a prefix LIKE use the key index, which a function call would not.
   if (!unicodeDb || blnLiteralIsText(value)) return quoted(value, like);
-  QString v = value;
-  if (like && likeEscapesBackslash) v.replace(u"\\"_s, u"\\\\"_s);
-  return u"unistr("_s + strSqlQuote(strUnistrEscape(v)) + u')';
+  const LikePattern p = like ? likePattern(value, LikeWildcards::Kept, {}) : LikePattern{value};
+  return u"unistr("_s + strSqlQuote(strUnistrEscape(p.text)) + u')' + p.escapeClause();
 }
 
 QString SeekStatement::text() const {
@@ -401,6 +394,16 @@ void addAdditions(SeekStatement &s, const SeekAdditions &m, int base,
 
 BookSeekStatement buildBookSeekStatement(const BookSeekConditions &c,
                                          const SqlLiteralStyle &style) {
+  // What the search is given as text, before any of it becomes a literal
+  // (the unistr form would carry a NUL to the server as a character).
+  const auto typed = [&c]() -> QStringList {
+    QStringList t{c.batch.batch, c.batch.begin, c.batch.end};
+    for (const SeekIndexRow &row : c.rows) t << row.text;
+    if (c.more.shown) t << c.more.moveBatch << c.more.yearFrom << c.more.yearTo;
+    return t;
+  };
+  for (const QString &t : typed())
+    if (const QString why = strUnsearchableText(t); !why.isEmpty()) return refused(why);
   SeekStatement s;
   int base = -1;
   bool valueFile = false;

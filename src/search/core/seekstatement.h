@@ -26,14 +26,13 @@ inline constexpr int kKindAuthority = 2;
 // How a value becomes an SQL literal on the connected database.
 struct SqlLiteralStyle {
   bool unicodeDb = false;
-  // PostgreSQL reads a backslash in a LIKE pattern as an escape; the
-  // pattern then doubles it, so that a backslash matches a backslash.
-  bool likeEscapesBackslash = false;
 
   // The style of the connection the database layer holds.
   static SqlLiteralStyle current();
 
-  // strSqlQuote of the value (as a LIKE pattern when like is set).
+  // strSqlQuote of the value; as a LIKE pattern when like is set, its
+  // wildcards kept and a backslash matching itself on both backends
+  // (common/dblike.h: then with its ESCAPE clause).
   QString quoted(const QString &value, bool like = false) const;
   // The same; in a Unicode database the unistr form for a text that cannot
   // travel as it stands (a NUL or half a surrogate pair).

@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
+#include "common/locations.h"
 #include "common/rights.h"
 #include "common/session.h"
 #include "common/codetables.h"
@@ -27,6 +28,59 @@ DbStatement &members(DbStatement &st, const QString &cataNo) {
 
 bool run(DbStatement st) {
   return LIB_DB_Run(st) == 0;
+}
+
+// " AND <location> IN (the worker's locations)" when location rights apply
+// (system parameter 47): the copies a withdrawal may change. Nothing when
+// they do not apply.
+DbStatement &mayChange(DbStatement &st, const QString &location) {
+  if (!blnLocationRightsApply()) return st;
+  const QStringList codes = userLocationCodes();
+  st.append(u" AND ");
+  if (codes.isEmpty()) return st.append(u"1 = 0");
+  st.append(u"coalesce(").append(location).append(u", '') IN (");
+  for (int i = 0; i < codes.size(); ++i) {
+    if (i) st.append(u", ");
+    st.text(codes[i]);
+  }
+  return st.append(u")");
+}
+
+// A copy's location: its indi_acct row's, else (a copy only in item) its own.
+const QString kItemLocation = QStringLiteral(
+    "coalesce((SELECT L.location FROM indi_acct L WHERE L.prop_no = item.prop_no), "
+    "item.location)");
+
+// The members' copies in locations the worker has no right to, by copy
+// number; none when location rights do not apply.
+bool copiesOutOfReach(const QString &cataNo, QList<WithdrawnCopyLeft> *out) {
+  out->clear();
+  if (!blnLocationRightsApply()) return true;
+  const QStringList codes = userLocationCodes();
+  // The opposite of mayChange: with no location of the worker's, every copy.
+  auto outside = [&](DbStatement &st, const QString &location) {
+    if (codes.isEmpty()) return;
+    st.append(u" AND NOT coalesce(").append(location).append(u", '') IN (");
+    for (int i = 0; i < codes.size(); ++i) {
+      if (i) st.append(u", ");
+      st.text(codes[i]);
+    }
+    st.append(u")");
+  };
+  DbStatement st = DbStatement::sql(u"SELECT prop_no, location FROM indi_acct WHERE");
+  members(st, cataNo);
+  outside(st, QStringLiteral("location"));
+  st.append(u" UNION SELECT prop_no, location FROM item WHERE");
+  members(st, cataNo);
+  st.append(u" AND NOT EXISTS (SELECT 1 FROM indi_acct L WHERE L.prop_no = item.prop_no)");
+  outside(st, QStringLiteral("location"));
+  st.append(u" ORDER BY 1");
+  typSelectTexts r;
+  if (LIB_DB_SelectTexts(st, r) != 0) return false;
+  for (int i = 0; i < r.lngRecordCount; ++i)
+    *out << WithdrawnCopyLeft{r.arrText.value(0).value(i).trimmed(),
+                              r.arrText.value(1).value(i).trimmed()};
+  return true;
 }
 
 }  // namespace
@@ -92,9 +146,12 @@ bool blnDeleteFieldsOf(typMarcRecord &r, const QString &tag) {
 }
 
 bool blnDeleteSubFieldsOf(typMarcRecord &r, const QString &spec) {
-  if (spec.size() < 4 || r.intFieldCount <= 0) return false;
+  if (spec.size() < 3 || r.intFieldCount <= 0) return false;
+  // The tag is the first three characters and the code the last: "200"
+  // is subfield 0 of field 200, which the record routine takes as "2000".
+  const QString tagAndCode = spec.size() == 3 ? spec + spec.back() : spec;
   const qint64 before = r.strData.size();
-  return intDeleteSubField(r, spec) == 0 && r.strData.size() != before;
+  return intDeleteSubField(r, tagAndCode) == 0 && r.strData.size() != before;
 }
 
 QString strReplacementProblem(const SubFieldReplacement &in) {
@@ -148,6 +205,7 @@ bool keepIsbns(const QString &cataNo) {
         u"|| coalesce(B.m_isbn, '')), 255) FROM marc B WHERE A.marc_rec_no = B.marc_rec_no) "
         u"WHERE");
     members(st, cataNo);
+    mayChange(st, QStringLiteral("A.location"));
     return run(std::move(st));
   }
   QStringList nos;
@@ -159,6 +217,7 @@ bool keepIsbns(const QString &cataNo) {
     DbStatement st = DbStatement::sql(
         u"UPDATE indi_acct SET remark = gbk_cut(trim(coalesce(remark, '') || ' ' || ");
     st.text(strGetDisplayItem(r, 2)).append(u"), 255) WHERE marc_rec_no = ").text(no);
+    mayChange(st, QStringLiteral("location"));
     if (!run(std::move(st))) return false;
   }
   return true;
@@ -167,26 +226,34 @@ bool keepIsbns(const QString &cataNo) {
 }  // namespace
 
 int intWithdrawWorkSpace(const QString &cataNo, const WithdrawSettings &set, const QString &date,
-                         const QString &time, QString *actions) {
+                         const QString &time, QString *actions,
+                         QList<WithdrawnCopyLeft> *leftAlone) {
   DbTransaction tx;
   if (!tx.begun()) return -1;
+  QList<WithdrawnCopyLeft> outside;
+  if (set.changesCopies() && !copiesOutOfReach(cataNo, &outside)) return -1;
   QString list;
   if (!set.location.isEmpty()) {
     list += QString::fromUtf8("修改馆藏地,");
     DbStatement a = DbStatement::sql(u"UPDATE indi_acct SET dis_location = ");
     a.text(set.location).append(u" WHERE");
+    mayChange(members(a, cataNo), QStringLiteral("location"));
     DbStatement b = DbStatement::sql(u"UPDATE item SET location = ");
     b.text(set.location).append(u" WHERE");
-    if (!run(std::move(members(a, cataNo))) || !run(std::move(members(b, cataNo)))) return -1;
+    mayChange(members(b, cataNo), kItemLocation);
+    if (!run(std::move(a)) || !run(std::move(b))) return -1;
   }
   if (!set.status.isEmpty()) {
     list += QString::fromUtf8("修改复本状态,");
     const QString where = QStringLiteral(" WHERE (%1 >= '3C' OR book_stat_code = '17') AND")
                               .arg(strStatusCodeColumn());
-    for (const char16_t *table : {u"indi_acct", u"item"}) {
+    const QList<QPair<QString, QString>> tables = {{QStringLiteral("indi_acct"), QStringLiteral("location")},
+                                                   {QStringLiteral("item"), kItemLocation}};
+    for (const auto &[table, location] : tables) {
       DbStatement st = DbStatement::sql(u"UPDATE ");
       st.append(table).append(u" SET book_stat_code = ").text(set.status).append(where);
-      if (!run(std::move(members(st, cataNo)))) return -1;
+      mayChange(members(st, cataNo), location);
+      if (!run(std::move(st))) return -1;
     }
   }
   // Before the summary is cleared below: the ISBN comes from it.
@@ -225,6 +292,7 @@ int intWithdrawWorkSpace(const QString &cataNo, const WithdrawSettings &set, con
   if (!run(std::move(log))) return -1;
   if (tx.commit() != 0) return -1;
   if (actions) *actions = list;
+  if (leftAlone) *leftAlone = outside;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // transaction of set-based statements. None shows a message: the window
 // does.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +51,8 @@ int intLogBatchEdit(const QString &cataNo, const QString &what, int saved);
 bool blnDeleteFieldsOf(typMarcRecord &record, const QString &tag);
 // In every field of the tag (the first three characters), the first
 // subfield of the code (the last character) gone; true when one was there.
-// A text shorter than four characters matches nothing.
+// "200" is subfield 0 of field 200; a text shorter than three characters
+// matches nothing.
 bool blnDeleteSubFieldsOf(typMarcRecord &record, const QString &spec);
 
 // The replacement window's inputs, blanks at both ends removed.
@@ -76,8 +78,18 @@ int intReplaceSubFieldIn(typMarcRecord &record, const SubFieldReplacement &input
 // summary columns cleared where the table has them), the records hidden
 // from the public catalogue and stamped, and one log 20005 row per member.
 // date and time are the server's. *actions gets the action list logged.
+// With location rights (system parameter 47), copies in a location that is
+// not one of the worker's (a copy's location is its indi_acct row's, else
+// its item row's) are left exactly as they are, and *leftAlone lists them
+// by copy number; the records themselves are withdrawn all the same.
 // 0 done; -1 failed and nothing changed, the last-error record says why.
+struct WithdrawnCopyLeft {
+  QString propNo;
+  QString location;
+  bool operator==(const WithdrawnCopyLeft &) const = default;
+};
 int intWithdrawWorkSpace(const QString &cataNo, const WithdrawSettings &settings,
-                         const QString &date, const QString &time, QString *actions = nullptr);
+                         const QString &date, const QString &time, QString *actions = nullptr,
+                         QList<WithdrawnCopyLeft> *leftAlone = nullptr);
 
 }  // namespace orvelt::workspace

@@ -73,8 +73,10 @@ int oneRecord(const QString &no, const BatchJob &job) {
 BatchResult runBatchJob(const QStringList &marcRecNos, const BatchJob &job, BatchHost &host) {
   BatchResult result;
   const int total = int(marcRecNos.size());
+  result.total = total;
   if (total == 0) return result;
-  // The saves' own messages end in the one box of the end.
+  // The saves' own messages end in the one box of the end, under the
+  // job's closing message.
   PromptScope messages(job.title);
   host.begin(total);
   QElapsedTimer shown;
@@ -88,6 +90,7 @@ BatchResult runBatchJob(const QStringList &marcRecNos, const BatchJob &job, Batc
     } else {
       ++result.handled;
       if (done == 1) ++result.saved;
+      if (done == 0) ++result.unchanged;
       if (done == -1) {
         result.failed << no;
         LIB_WriteLogFile(QStringLiteral("runBatchJob"),
@@ -106,9 +109,38 @@ BatchResult runBatchJob(const QStringList &marcRecNos, const BatchJob &job, Batc
     }
   }
   host.end();
-  const QString problems = strBatchProblems(result);
-  if (!problems.isEmpty()) intShowMsg(u'E' + problems);
+  const QString closing = strBatchClosing(job, result);
+  LIB_WriteLogFile(QStringLiteral("runBatchJob"), closing);
+  PromptRequest box;
+  const bool refused = !result.failed.isEmpty() || !result.skipped.isEmpty();
+  box.type = refused ? u'E' : result.cancelled ? u'W' : u'I';
+  box.icon = refused           ? PromptIcon::Error
+             : result.cancelled ? PromptIcon::Warning
+                                : PromptIcon::Information;
+  box.title = job.title;
+  box.text = closing;
+  messages.setClosing(box);
   return result;
+}
+
+QString strBatchClosing(const BatchJob &job, const BatchResult &r) {
+  const QString name = job.name.isEmpty() ? job.title : job.name;
+  const int refused = int(r.failed.size() + r.skipped.size());
+  const int notReached = r.notReached();
+  QString text;
+  if (r.cancelled)
+    text = QString::fromUtf8("%1已停止，共 %2 条记录，处理了 %3 条：")
+               .arg(name)
+               .arg(r.total)
+               .arg(r.total - notReached);
+  else
+    text = QString::fromUtf8("%1已完成，共 %2 条记录：").arg(name).arg(r.total);
+  text += QString::fromUtf8("已修改 %1 条，未改动 %2 条").arg(r.saved).arg(r.unchanged + notReached);
+  if (notReached > 0) text += QString::fromUtf8("（其中 %1 条因停止未处理）").arg(notReached);
+  text += QString::fromUtf8("，未能修改 %1 条。").arg(refused);
+  const QString problems = strBatchProblems(r);
+  if (!problems.isEmpty()) text += u'\n' + problems;
+  return text;
 }
 
 QString strBatchProblems(const BatchResult &result) {

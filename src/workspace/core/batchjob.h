@@ -42,16 +42,25 @@ class BatchHost {
 };
 
 struct BatchResult {
+  int total = 0;        // records listed
   int handled = 0;      // records loaded and looked at
   int saved = 0;        // saves that committed
+  int unchanged = 0;    // records looked at that needed no change (not saved)
   QStringList skipped;  // numbers whose record did not load
   QStringList failed;   // numbers whose save failed (rolled back)
   bool cancelled = false;
+  // Records not reached because the job was stopped.
+  int notReached() const {
+    return total - handled - int(skipped.size());
+  }
 };
 
 struct BatchJob {
-  // The job's name, the title of its closing message.
+  // The title of its progress window and of its closing message.
   QString title;
+  // What the job does, as its closing message names it ("MARC字段删除");
+  // the title when empty.
+  QString name;
   // The change of one record; true when it changed anything.
   std::function<bool(typMarcRecord &)> change;
   // Saved also when the change found nothing to do (it still stamps the
@@ -65,5 +74,12 @@ BatchResult runBatchJob(const QStringList &marcRecNos, const BatchJob &job, Batc
 // The closing message of a job with failed saves or skipped records, ""
 // when there were none: how many and which (the first 20 numbers).
 QString strBatchProblems(const BatchResult &result);
+
+// The closing message of every job, finished or stopped: whether it ran to
+// the end, and how many records were changed, left alone (no change
+// needed, or not reached after a stop) and refused (save failed, record
+// gone), then the problems. The runner shows it in one box at the end,
+// above the saves' own messages, and writes it to the daily log.
+QString strBatchClosing(const BatchJob &job, const BatchResult &result);
 
 }  // namespace orvelt::workspace

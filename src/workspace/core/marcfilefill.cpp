@@ -43,7 +43,8 @@ constexpr qsizetype kPieceKept = 256 * 1024;
 // file of any size, with or without line breaks, costs little memory.
 class PieceReader {
  public:
-  PieceReader(QFile &file, bool unicode) : m_file(file), m_unicode(unicode) {}
+  PieceReader(QIODevice &file, const QString &name, bool unicode)
+      : m_file(file), m_name(name), m_unicode(unicode) {}
 
   enum class Next { Piece, End, Failed };
 
@@ -99,12 +100,15 @@ class PieceReader {
   bool fill() {
     m_buf.remove(0, m_pos);
     m_pos = 0;
-    const QByteArray more = m_file.read(kChunk);
-    if (more.isEmpty()) {
-      if (m_file.error() != QFileDevice::NoError)
-        m_error = QDir::toNativeSeparators(m_file.fileName()) + u8("：") + m_file.errorString();
+    QByteArray more(kChunk, Qt::Uninitialized);
+    const qint64 got = m_file.read(more.data(), kChunk);
+    if (got <= 0) {
+      if (got < 0)
+        m_error = QDir::toNativeSeparators(m_name) + u8("：") +
+                  (m_file.errorString().isEmpty() ? u8("读取失败") : m_file.errorString());
       return false;
     }
+    more.truncate(got);
     const bool first = !m_started;
     m_started = true;
     m_buf += more;
@@ -112,7 +116,8 @@ class PieceReader {
     return true;
   }
 
-  QFile &m_file;
+  QIODevice &m_file;
+  QString m_name;
   bool m_unicode;
   QByteArray m_buf;
   qsizetype m_pos = 0;
@@ -169,12 +174,14 @@ QString strMarcFillLogName(const QString &date, const QString &name) {
 
 MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &host) {
   MarcFillResult res;
-  QFile input(req.fileName);
-  if (req.fileName.trimmed().isEmpty() || !input.open(QIODevice::ReadOnly)) {
+  QFile file(req.fileName);
+  if (!req.source &&
+      (req.fileName.trimmed().isEmpty() || !file.open(QIODevice::ReadOnly))) {
     res.refusal = u8("E无法打开MARC文件%1：%2")
-                      .arg(QDir::toNativeSeparators(req.fileName), input.errorString());
+                      .arg(QDir::toNativeSeparators(req.fileName), file.errorString());
     return res;
   }
+  QIODevice &input = req.source ? *req.source : file;
   const QString fault = strWorkSpaceNameFault(req.name);
   if (!fault.isEmpty()) {
     res.refusal = fault;
@@ -241,7 +248,7 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
   // The working record: what the steps do not set stays from the record
   // before, as it did.
   typMarcRecord r;
-  PieceReader reader(input, req.unicode);
+  PieceReader reader(input, req.fileName, req.unicode);
   QByteArray piece;
   bool cut = false;
   bool eightBitAsked = false;
@@ -254,7 +261,8 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     const PieceReader::Next next = reader.next(piece, &cut);
     if (next == PieceReader::Next::End) break;
     if (next == PieceReader::Next::Failed) {
-      log.writeLine(u8("文件读取错误|") + reader.errorString());
+      res.readError = reader.errorString();
+      log.writeLine(u8("文件读取错误|") + res.readError);
       break;
     }
     ++res.found;
@@ -302,7 +310,8 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     auto recordText = [&] { return text.isEmpty() ? pieceText(piece, req.unicode) : text; };
     if (req.unicode && !rebuildInGbkWidths(r, editMode)) {
       storeFailure(r, recordText());
-      intShowMsg(u8("E") + strMarcLastError());
+      // Named once in the summary, not a box per record.
+      res.unconverted << u8("第%1条：").arg(res.found) + strMarcLastError();
       continue;
     }
     r.strUseFlag = req.useFlag;
@@ -389,12 +398,25 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     ++res.imported;
   }
   showProgress(true);
-  input.close();
-  QString text = u8("创建成功，导入 ") + QString::number(res.imported) + u8(" 条MARC 。日志文件") +
-                 QDir::toNativeSeparators(res.logPath);
+  if (!req.source) file.close();
+  const bool whole = res.readError.isEmpty();
+  QString text =
+      whole ? u8("创建成功，导入 ") + QString::number(res.imported) + u8(" 条MARC 。日志文件") +
+                  QDir::toNativeSeparators(res.logPath)
+            : u8("MARC文件未能读完，导入到此为止（%1）：读到第 %2 条记录，已导入 %3 条MARC。日志文件")
+                      .arg(res.readError)
+                      .arg(res.found)
+                      .arg(res.imported) +
+                  QDir::toNativeSeparators(res.logPath);
   const bool logged = log.close();
   if (!logged) text += u8("（日志文件未能写入：") + log.errorString() + u8("）");
-  host.summary(text);
+  if (!res.unconverted.isEmpty()) {
+    constexpr int kListed = 20;
+    text += u8("\n以下 %1 条记录无法转换，未导入：\n").arg(res.unconverted.size()) +
+            res.unconverted.mid(0, kListed).join(u'\n');
+    if (res.unconverted.size() > kListed) text += u8("\n……");
+  }
+  host.summary(text, whole);
   if (logged) host.openLog(res.logPath);
   return res;
 }

@@ -20,10 +20,17 @@
 // are committed before the first record; what was imported before a stop
 // stays.
 //
+// A read error midway ends the import like a stop, and the summary says the
+// file was cut short and how many records were taken; Unicode records that
+// cannot be rebuilt are listed in the summary, not one box each.
+//
 // Plain code: the dialog is the host, which runs the message loop, tells
 // a stop, asks SBM003, shows the progress and the summary and opens the log.
 
 #include <QString>
+#include <QStringList>
+
+class QIODevice;
 
 namespace orvelt::workspace {
 
@@ -42,8 +49,9 @@ class MarcFillHost {
   // character set (marc/eightbitmarc.h), with the word that shows it: true
   // reads on as GBK, false ends the import before that record.
   virtual bool goOnAsGbk(const QString &sample) = 0;
-  // The end's text, the progress line and a message alike.
-  virtual void summary(const QString &text) = 0;
+  // The end's text, the progress line and a message alike; whole is false
+  // when the file could not be read to its end (an error box, not a note).
+  virtual void summary(const QString &text, bool whole) = 0;
   // The log, opened with the program the system has for it; not waited for.
   virtual void openLog(const QString &path) = 0;
 };
@@ -52,6 +60,10 @@ struct MarcFillRequest {
   QString name, remark;
   bool shared = true;
   QString fileName;
+  // When set, the file's bytes are read from this device (open for
+  // reading) instead of opening fileName, which still names it in the log
+  // and the messages: the tests' way to a file that fails midway.
+  QIODevice *source = nullptr;
   bool unicode = false;      // UTF-16, else GBK
   QString marcType = QStringLiteral("C");  // "C" or "U"
   QString docType;           // the document type's code
@@ -67,6 +79,12 @@ struct MarcFillResult {
   Outcome outcome = Outcome::NotStarted;
   int found = 0;
   int imported = 0;
+  // The file could not be read to its end: why. The summary says the file
+  // was cut short and how many records were taken.
+  QString readError;
+  // Unicode records that could not be rebuilt in GBK widths, not imported:
+  // "第n条：why", each named once in the summary (no box per record).
+  QStringList unconverted;
   QString logPath;
   // NotStarted: why ("E..."), or "" when the database refused the work
   // space (the last-error record says why, not yet reported).

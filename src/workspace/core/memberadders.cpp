@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "common/dblike.h"
 #include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
@@ -158,16 +159,17 @@ int intAddMembersByCondition(const QString &cataNo, ConditionScope scope, const 
     if (scope == ConditionScope::AllData) {
       st.append(u"marc_data WHERE ");
       for (qsizetype k = 0; k < terms.size(); ++k) {
-        const QString pattern = u'%' + terms[k] + u'%';
-        st.append(k ? u" AND (marc01 LIKE " : u"(marc01 LIKE ").stored(pattern);
-        st.append(u" OR marc02 LIKE ").stored(pattern);
-        st.append(u" OR marc03 LIKE ").stored(pattern).append(u")");
+        const LikePattern pattern = likePattern(u"%", terms[k], LikeWildcards::Kept, u"%");
+        st.append(k ? u" AND (marc01 LIKE " : u"(marc01 LIKE ").likeStored(pattern);
+        st.append(u" OR marc02 LIKE ").likeStored(pattern);
+        st.append(u" OR marc03 LIKE ").likeStored(pattern).append(u")");
       }
       return;
     }
     st.append(u"marc_idx WHERE marc_idx_grp=")
         .text(scope == ConditionScope::Title ? QStringLiteral("02") : QStringLiteral("03"));
-    for (const QString &t : terms) st.append(u" AND marc_idx_cont LIKE ").text(u'%' + t + u'%');
+    for (const QString &t : terms)
+      st.append(u" AND marc_idx_cont LIKE ").like(likePattern(u"%", t, LikeWildcards::Kept, u"%"));
   };
   DbTransaction tx;
   if (!tx.begun()) return -1;

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "common/db.h"
-#include "workspace/core/workspacestore.h"
+#include "common/sitesettings.h"
 
 namespace orvelt::workspace {
 namespace {
@@ -17,40 +17,104 @@ const QString &placeholderName() {
   return name;
 }
 
+// A character that may go on a name: a prefix letter or a "$" right after
+// one is part of the name, not the start of a literal.
+bool nameChar(QChar c, db::Backend backend) {
+  return c.isLetterOrNumber() || c == u'_' || c.unicode() > 0x7F ||
+         (c == u'$' && backend == db::Backend::PostgreSQL);
+}
+
+// The end (past its closing quote) of the literal or quoted name opened at
+// i by quote, a doubled closing quote staying inside; with backslashes, a
+// backslash takes the character after it along. n when left open.
+qsizetype quotedEnd(QStringView s, qsizetype i, QChar close, bool backslashes) {
+  const qsizetype n = s.size();
+  for (++i; i < n; ++i) {
+    if (backslashes && s[i] == u'\\') {
+      ++i;
+      continue;
+    }
+    if (s[i] != close) continue;
+    if (close != u']' && i + 1 < n && s[i + 1] == close) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return n;
+}
+
+// PostgreSQL's $tag$...$tag$ opened at i: its end, or -1 when no dollar
+// quote opens there.
+qsizetype dollarEnd(QStringView s, qsizetype i) {
+  qsizetype k = i + 1;
+  if (k < s.size() && s[k].isDigit()) return -1;  // $1, a parameter
+  while (k < s.size() && (s[k].isLetterOrNumber() || s[k] == u'_' || s[k].unicode() > 0x7F)) ++k;
+  if (k >= s.size() || s[k] != u'$') return -1;
+  const QStringView tag = s.mid(i, k - i + 1);
+  const qsizetype close = s.indexOf(tag, k + 1);
+  return close < 0 ? s.size() : close + tag.size();
+}
+
+// The end of the comment /* ... */ opened at i; PostgreSQL's nest.
+qsizetype blockCommentEnd(QStringView s, qsizetype i, bool nested) {
+  int depth = 0;
+  for (qsizetype k = i; k + 1 < s.size(); ++k) {
+    if (s[k] == u'/' && s[k + 1] == u'*' && (nested || depth == 0)) {
+      ++depth;
+      ++k;
+    } else if (s[k] == u'*' && s[k + 1] == u'/') {
+      ++k;
+      if (--depth == 0) return k + 1;
+    }
+  }
+  return s.size();
+}
+
 // The statement with its literals and quoted names made "_" and its
 // comments blanks, position for position, so that a ";" or a parenthesis
-// found in it is one the database reads as such. A literal or comment left
+// found in it is one the backend reads as such. A literal or comment left
 // open runs to the end.
-QString codeOnly(QStringView s) {
+QString codeOnly(QStringView s, db::Backend backend) {
+  const bool pg = backend == db::Backend::PostgreSQL;
   QString out(s.size(), u' ');
   qsizetype i = 0;
   const qsizetype n = s.size();
+  auto quoted = [&](qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k < to; ++k) out[k] = u'_';
+    i = to;
+  };
   while (i < n) {
     const QChar c = s[i];
-    if (c == u'\'' || c == u'"') {
-      // Up to the closing quote; a doubled one stays inside.
-      const qsizetype from = i++;
-      while (i < n) {
-        if (s[i] == c) {
-          if (i + 1 < n && s[i + 1] == c) {
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        ++i;
-      }
-      for (qsizetype k = from; k < i; ++k) out[k] = u'_';
+    const bool afterName = i > 0 && nameChar(s[i - 1], backend);
+    if (c == u'\'') {
+      // E'...' (a prefix E that starts its word) takes backslash escapes.
+      const bool escapes = pg && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
+                           (i < 2 || !nameChar(s[i - 2], backend));
+      quoted(i, quotedEnd(s, i, c, escapes));
       continue;
+    }
+    if (c == u'"' || (!pg && c == u'`')) {
+      quoted(i, quotedEnd(s, i, c, false));
+      continue;
+    }
+    if (!pg && c == u'[') {
+      quoted(i, quotedEnd(s, i, u']', false));
+      continue;
+    }
+    if (pg && c == u'$' && !afterName) {
+      const qsizetype end = dollarEnd(s, i);
+      if (end >= 0) {
+        quoted(i, end);
+        continue;
+      }
     }
     if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
       while (i < n && s[i] != u'\n') ++i;
       continue;
     }
     if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-      const qsizetype end = s.indexOf(u"*/", i + 2);
-      i = end < 0 ? n : end + 2;
+      i = blockCommentEnd(s, i, pg);
       continue;
     }
     out[i] = c.isSpace() ? u' ' : c;
@@ -115,6 +179,14 @@ int intFailAsDatabase(int oraNo, const QString &text, const QString &statement) 
   return -1;
 }
 
+// The database's own words of the last failure: the line the layer keeps
+// after the Oracle form, without its parentheses.
+QString nativeWords() {
+  QString w = g_strErrText.section(u'\n', 1).trimmed();
+  if (w.startsWith(u'(') && w.endsWith(u')')) w = w.mid(1, w.size() - 2);
+  return w.isEmpty() ? g_strErrText : w;
+}
+
 }  // namespace
 
 QString strTypedStatementTemplate() {
@@ -141,15 +213,19 @@ QString strPrepareTypedStatement(const QString &typed, const QString &name, QStr
 QString strPrepareFreeStatement(const QString &tail, const QString &name, QString *statement) {
   const QString word = refusedWord(tail);
   if (!word.isEmpty()) return refusalOf(word);
+  // A statement ended as statements are: one ";" with blanks and line
+  // breaks around it.
+  QString body = tail.trimmed();
+  if (body.endsWith(u';')) body = body.chopped(1).trimmed();
   *statement = QStringLiteral("INSERT INTO workspace_detl(cata_no,marc_rec_no) (SELECT DISTINCT ") +
-               strSqlQuote(name) + QStringLiteral(", marc_rec_no FROM ") + withName(tail, name) +
+               strSqlQuote(name) + QStringLiteral(", marc_rec_no FROM ") + withName(body, name) +
                QStringLiteral(")");
   return {};
 }
 
-TypedQuery parseTypedStatement(const QString &statement) {
+TypedQuery parseTypedStatement(const QString &statement, db::Backend backend) {
   TypedQuery q;
-  const QString code = codeOnly(statement);
+  const QString code = codeOnly(statement, backend);
   const qsizetype semicolon = code.indexOf(u';');
   if (semicolon >= 0) {
     q.terminator = code.mid(semicolon + 1).trimmed().isEmpty();
@@ -195,32 +271,73 @@ TypedQuery parseTypedStatement(const QString &statement) {
   return q;
 }
 
-int intFillByTypedStatement(const QString &cataNo, const QString &statement, qint64 *added,
-                            QString *refusal) {
-  if (added) *added = 0;
-  const TypedQuery q = parseTypedStatement(statement);
+int intTypedStatementSeconds() {
+  bool ok = false;
+  const int seconds = strSiteSetting(QStringLiteral("TypedSqlSeconds")).trimmed().toInt(&ok);
+  return ok && seconds > 0 ? seconds : kTypedSecondsDefault;
+}
+
+int intRunTypedStatement(const QString &statement, TypedStatementHost *host, QStringList *numbers,
+                         QString *refusal) {
+  numbers->clear();
+  refusal->clear();
+  const db::Connection *c = LIB_DB_Connection();
+  const TypedQuery q =
+      parseTypedStatement(statement, c ? c->backend() : db::Backend::SQLite);
   if (q.terminator) return intFailAsDatabase(911, q.refusal, statement);
   if (!q.refusal.isEmpty()) {
-    if (refusal) *refusal = q.refusal;
+    *refusal = q.refusal;
     return 1;
   }
-  // Its own line ends keep a trailing comment of the query from taking the
-  // closing parenthesis with it.
-  const QString wrapped = QStringLiteral("SELECT * FROM (\n") + q.query + QStringLiteral("\n) ws_typed");
+  typTypedSelect how;
+  how.intTimeoutSeconds = intTypedStatementSeconds();
+  how.lngMaxRecords = kTypedRecordsMax;
+  how.intFieldCount = 2;
+  if (host) {
+    how.goOn = [host] { return host->goOn(); };
+    host->begin(how.intTimeoutSeconds);
+  }
   typSelectTexts rows;
-  g_strSQL = wrapped;
-  if (LIB_DB_SelectTextsReadOnly(wrapped, rows) != 0) return -1;
+  QString why;
+  const TypedSelectEnd end = LIB_DB_SelectTyped(q.query, how, rows, &why);
+  if (host) host->end();
+  switch (end) {
+    case TypedSelectEnd::Done:
+      break;
+    case TypedSelectEnd::MoreRecords:
+      *refusal = u8("E查询结果超过%1条，未创建工作区。请缩小查询范围。").arg(kTypedRecordsMax);
+      return 1;
+    case TypedSelectEnd::TimedOut:
+      *refusal = u8("E查询超过%1秒仍未结束，已停止，未创建工作区。").arg(how.intTimeoutSeconds);
+      return 1;
+    case TypedSelectEnd::Cancelled:
+      *refusal = u8("W查询已取消，未创建工作区。");
+      return 1;
+    case TypedSelectEnd::Refused:
+      *refusal = why;
+      return 1;
+    case TypedSelectEnd::Failed: {
+      // What the reader rules or the bounds on texts refuse is the query's
+      // fault, not the database's: said as such.
+      if (g_lngErrNo == 1031 || g_lngErrNo == 1489) {
+        *refusal = (g_lngErrNo == 1031 ? u8("E输入的SQL语句读取或调用了不允许的内容，不能执行：")
+                                       : u8("E输入的SQL语句产生的内容过长，不能执行：")) +
+                   nativeWords();
+        LIB_DB_ClearError();
+        return 1;
+      }
+      g_strSQL = statement;
+      return -1;
+    }
+  }
   if (rows.intFieldCount != 2)
     return rows.intFieldCount > 2
                ? intFailAsDatabase(913, QStringLiteral("ORA-00913: too many values"), statement)
                : intFailAsDatabase(947, QStringLiteral("ORA-00947: not enough values"), statement);
-  QStringList numbers;
   const QVector<QString> &column = rows.arrText[q.recordColumn];
-  numbers.reserve(column.size());
+  numbers->reserve(column.size());
   for (const QString &no : column)
-    if (!no.isEmpty()) numbers << no;
-  if (intAddWorkSpaceMembers(cataNo, numbers) != 0) return -1;
-  if (added) *added = numbers.size();
+    if (!no.isEmpty()) *numbers << no;
   return 0;
 }
 

@@ -9,7 +9,7 @@
 
 namespace orvelt::workspace {
 
-WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &c) {
+WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &c, TypedStatementHost *host) {
   WorkSpaceCreated out;
   auto refuse = [&](const QString &why) {
     out.outcome = WorkSpaceCreated::Outcome::Refused;
@@ -23,12 +23,27 @@ WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &c) {
 
   // The text is made ready before anything is written: its refusal needs
   // no database.
+  const bool typed =
+      c.fill == WorkSpaceCreation::Fill::Typed || c.fill == WorkSpaceCreation::Fill::Free;
   QString statement;
-  if (c.fill == WorkSpaceCreation::Fill::Typed || c.fill == WorkSpaceCreation::Fill::Free) {
+  if (typed) {
     const QString why = c.fill == WorkSpaceCreation::Fill::Typed
                             ? strPrepareTypedStatement(c.statement, c.name, &statement)
                             : strPrepareFreeStatement(c.statement, c.name, &statement);
     if (!why.isEmpty()) return refuse(why);
+  }
+
+  // The typed query runs first, on a connection of its own: the work
+  // space's transaction below holds its locks for the writes alone. A name
+  // already taken fails at its insert, without the query run for nothing.
+  QStringList typedNumbers;
+  const int taken = typed ? intWorkSpaceExists(c.name) : 1;
+  if (taken < 0) return out;
+  if (taken == 0) {
+    QString why;
+    const int rc = intRunTypedStatement(statement, host, &typedNumbers, &why);
+    if (rc == 1) return refuse(why);
+    if (rc != 0) return out;
   }
 
   DbTransaction tx;
@@ -53,7 +68,8 @@ WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &c) {
       break;
     case WorkSpaceCreation::Fill::Typed:
     case WorkSpaceCreation::Fill::Free:
-      rc = intFillByTypedStatement(c.name, statement, &out.members, &refusal);
+      rc = intAddWorkSpaceMembers(c.name, typedNumbers);
+      if (rc == 0) out.members = typedNumbers.size();
       break;
     case WorkSpaceCreation::Fill::BuiltIn:
       rc = intFillByBuiltInQuery(c.name, c.builtInEntry, &out.members, &refusal);

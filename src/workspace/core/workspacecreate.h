@@ -2,11 +2,14 @@
 // Creating a work space and filling it by a query, in one transaction: the
 // work-space row of the logged-in worker, the operation log 20021 and the
 // members. Either all of it is stored or none: a refused statement, a
-// missing scheme or a failing query leave no row behind.
+// missing scheme, a failing, stopped or cancelled query leave no row
+// behind.
 //
 // Plain code; it shows nothing. The MARC-file way is marcfilefill.h.
 
 #include <QString>
+
+#include "workspace/core/typedstatement.h"
 
 namespace orvelt::workspace {
 
@@ -37,7 +40,10 @@ struct WorkSpaceCreated {
   QString refusal;
 };
 
-// name and remark as the dialog has trimmed them.
-WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &creation);
+// name and remark as the dialog has trimmed them. A typed statement's
+// query runs before the work space is written, on a connection of its own
+// (typedstatement.h), under host's progress window when one is given.
+WorkSpaceCreated createWorkSpace(const WorkSpaceCreation &creation,
+                                 TypedStatementHost *host = nullptr);
 
 }  // namespace orvelt::workspace

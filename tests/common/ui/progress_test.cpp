@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 
 #include <memory>
 
@@ -188,4 +191,31 @@ TEST(WaitMsg, BlinksAndUnloads) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(watch, nullptr);
   subUnloadWaitMsg();  // not open: nothing happens
+}
+
+// Over a modal dialog the window is a modal window of that dialog's own, so
+// that its Cancel takes the clicks; released, it is gone.
+TEST(ProgressBar, AnOwnerMakesItAModalWindowOverTheOwner) {
+  QDialog owner;
+  owner.setModal(true);
+  owner.show();
+  QPointer<frmShowRate> w;
+  {
+    clsProgressBar bar;
+    bar.setOwner(&owner);
+    bar.setTitle(QString::fromUtf8("正在执行SQL语句，请稍候"));
+    bar.Show();
+    w = bar.frmRate();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->parentWidget(), &owner);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("正在执行SQL语句，请稍候"));
+    EXPECT_FALSE(bar.Interrupt());
+    QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(bar.Interrupt());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(!w || !w->isVisible());
 }

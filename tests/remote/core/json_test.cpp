@@ -89,8 +89,16 @@ TEST(JsonReader, LenientTextsAndTheirErrorLines) {
       {"a colon inside a quoted key", "{\"a:b\":1}", "{\"a:b\":1}", ""},
       {"escapes", "[\"\\u0041\\/\\q\\\\\\\"\\n\\t\\b\\f\\r'\"]",
        "[\"A/q\\\\\\\"\\u000a\\u0009\\u0008\\u000c\\u000d'\"]", ""},
-      {"an escape of fewer than four digits", "[\"\\u41\"]", "[\"A\"]",
-       "Missing ']': [\"\\u41\"]" + kEnd},
+      // An escape that is not four hexadecimal digits is said and kept as
+      // written; the characters after it are read as they come.
+      {"an escape of fewer than four digits", "[\"\\u41\"]", "[\"\\\\u41\"]",
+       "Invalid \\u escape at position 3 : \\u41\"]" + kEnd},
+      {"an escape of non-hexadecimal digits", "{\"a\":\"x\\u00zz\",\"b\":\"c\"}",
+       "{\"a\":\"x\\\\u00zz\",\"b\":\"c\"}", "Invalid \\u escape at position 8 : \\u00zz" + kEnd},
+      {"a short escape before the closing quote", "{\"a\":\"\\u00e\",\"b\":\"c\"}",
+       "{\"a\":\"\\\\u00e\",\"b\":\"c\"}", "Invalid \\u escape at position 7 : \\u00e\"" + kEnd},
+      {"an escape cut by the end of the text", "[\"\\u00", "[\"\\\\u00\"]",
+       "Invalid \\u escape at position 3 : \\u00" + kEnd + "Missing ']': [\"\\u00" + kEnd},
       {"a string left open", "{\"a\":\"abc", "{\"a\":\"abc\"}", "Missing '}': {\"a\":\"abc" + kEnd},
       {"a repeated key keeps the first value", "{\"a\":1,\"a\":2,\"b\":3}", "{\"a\":1}",
        "Duplicate key: a" + kEnd},
@@ -169,7 +177,9 @@ TEST(JsonReader, ObjectsAndListsAsTheirReadersExpect) {
 TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
   struct Case {
     const char *text;
-    bool number;  // strict JSON's grammar
+    // Read as a number: strict JSON's grammar, and a point without digits
+    // after it or before it, which Qt's reader also takes.
+    bool number;
     const char *decimal;
     std::optional<qint64> int64;
     std::optional<qint16> int16;
@@ -196,8 +206,14 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
       {"--1", false, "", std::nullopt, std::nullopt},
       {"+1", false, "", std::nullopt, std::nullopt},
       {"01", false, "", std::nullopt, std::nullopt},
-      {".5", false, "", std::nullopt, std::nullopt},
-      {"1.", false, "", std::nullopt, std::nullopt},
+      {".5", true, "0.5", std::nullopt, std::nullopt},
+      {"-.5", true, "-0.5", std::nullopt, std::nullopt},
+      {".", false, "", std::nullopt, std::nullopt},
+      {".e1", false, "", std::nullopt, std::nullopt},
+      {"1.", true, "1", 1, 1},
+      {"1.e5", true, "100000", 100000, std::nullopt},
+      {"-2.e1", true, "-20", -20, -20},
+      {"1.e", false, "", std::nullopt, std::nullopt},
       {"1e", false, "", std::nullopt, std::nullopt},
       {"e5", false, "", std::nullopt, std::nullopt},
       {"-", false, "", std::nullopt, std::nullopt},
@@ -206,6 +222,11 @@ TEST(JsonReader, NumbersAreExactDecimalsWithCheckedConversions) {
     SCOPED_TRACE(c.text);
     const QString text = QString::fromLatin1(c.text);
     EXPECT_EQ(blnJsonNumberText(text), c.number);
+    // What Qt's reader takes, this one takes too (the fuzz target's oracle;
+    // Qt refuses a number too large for a double, this one keeps it).
+    if (!QJsonDocument::fromJson('[' + text.toLatin1() + ']').isNull()) {
+      EXPECT_TRUE(c.number);
+    }
     const JsonParse p = jsonParse(u'[' + text + u']');
     EXPECT_EQ(p.errorText.isEmpty(), c.number) << p.errorText.toStdString();
     if (!c.number) continue;

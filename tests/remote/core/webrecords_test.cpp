@@ -413,11 +413,13 @@ struct Catalogues {
   bool endAfterFirst = false;
   IsbnSearchHooks hooks() {
     IsbnSearchHooks h;
+    // An answer "!why" is a request that failed for that reason.
     h.get = [this](const QString &url) {
       const QString address = url.section(QStringLiteral("/test/"), 0, 0);
       asked << address;
       QStringList &list = answers[address];
-      return list.size() > 1 ? list.takeFirst() : list.value(0);
+      const QString a = list.size() > 1 ? list.takeFirst() : list.value(0);
+      return a.startsWith(u'!') ? IsbnFetch{QString(), a.mid(1)} : IsbnFetch{a, QString()};
     };
     h.yield = [this] { return !(endAfterFirst && !asked.isEmpty()); };
     h.isbn = [] { return QStringLiteral("7-5600"); };
@@ -508,6 +510,34 @@ TEST(IsbnSearch, ADeadServerCostsThreeAttemptsUntilItsThirdMissAndAnUntickedOneI
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.site, -1);
   EXPECT_EQ(c.asked.size(), 1);
+}
+
+// A request that fails (a dead, dripping or cut-short server) is not
+// made again for the ISBN: one request an ISBN, each within the time-out,
+// until the third failed ISBN drops the server with the reason kept.
+TEST(IsbnSearch, AFailedRequestIsMadeOnceAnIsbn) {
+  orvelt::test::TempHome home;
+  Catalogues c;
+  c.answers["drip"] = {u8("!连接超时")};
+  c.answers["live"] = {"0041;"};
+  QVector<typWebSite> sites = sitesOf({{"drip", true}, {"live", true}});
+  for (int isbn = 1; isbn <= 4; ++isbn) {
+    c.asked.clear();
+    EXPECT_EQ(isbnSearchOne(sites, c.hooks()).site, 1) << isbn;
+    EXPECT_EQ(c.asked.count("drip"), isbn <= 3 ? 1 : 0) << isbn;
+  }
+  EXPECT_FALSE(sites[0].blnActive);
+  EXPECT_EQ(sites[0].intFailures, 3);
+  EXPECT_EQ(sites[0].strFailure, u8("连接超时"));
+  EXPECT_TRUE(c.states.contains(QPair<int, bool>{0, false}));
+  // An answer after a failed ISBN clears the reason, not the count.
+  c.answers["late"] = {u8("!返回数据不完整"), "0042;"};
+  QVector<typWebSite> late = sitesOf({{"late", true}});
+  EXPECT_EQ(isbnSearchOne(late, c.hooks()).site, -1);
+  EXPECT_EQ(late[0].strFailure, u8("返回数据不完整"));
+  EXPECT_EQ(isbnSearchOne(late, c.hooks()).record, "B");
+  EXPECT_EQ(late[0].intFailures, 1);
+  EXPECT_EQ(late[0].strFailure, "");
 }
 
 TEST(IsbnSearch, AUnicodeLineIsTheRecordRebuiltInUtf16) {

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QMutex>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 #include "marc/iso2709.h"
@@ -21,7 +25,8 @@ struct Heard {
   QStringList events;
   short connectStatus = -1;
   bool initResult = false, searchResult = false;
-  qint32 hits = -1, presentStatus = -1, recordCount = 0, errorCode = 0;
+  qint64 hits = -1;
+  qint32 presentStatus = -1, recordCount = 0, errorCode = 0;
   QString errorText;
   short closeCode = -1;
   void attach(Z39Client &c) {
@@ -39,7 +44,7 @@ struct Heard {
                      });
     QObject::connect(
         &c, &Z39Client::OnSearch,
-        [this](auto &, qint32 h, auto &, bool r, qint32 code, const QString &text, auto &) {
+        [this](auto &, qint64 h, auto &, bool r, qint32 code, const QString &text, auto &) {
           events << "search";
           hits = h;
           searchResult = r;
@@ -222,6 +227,97 @@ TEST_F(Z39ClientTest, ASilentTargetTimesOutEachPhaseAndLeavesNothingBehind) {
   }
   EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
   EXPECT_LE(fdCount(), fdsBefore);
+}
+
+// A connect whose name lookup hangs ends in the connect's time-out, and the
+// client goes at once: its protocol thread finishes the lookup on its own
+// and ends.
+TEST_F(Z39ClientTest, AHangingNameLookupIsBoundedAndNeverWaitedFor) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto asked = std::make_shared<QStringList>();
+  auto mutex = std::make_shared<QMutex>();
+  ZoomZ39Client::setHostLookup([release, asked, mutex](const QString &host) {
+    {
+      QMutexLocker lock(mutex.get());
+      *asked << host;
+    }
+    for (int i = 0; i < 500 && !*release; ++i) QThread::msleep(10);
+    return QList<QHostAddress>{};
+  });
+  {
+    auto c = std::make_unique<ZoomZ39Client>();
+    c->setTimeoutSeconds(1);
+    Heard h;
+    h.attach(*c);
+    c->Host = "hangs.example";
+    c->Port = "210";
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(c->Connect());
+    ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }, 5000));
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_NE(h.connectStatus, 0);
+    EXPECT_EQ(c->ErrorText, QString::fromUtf8("连接超时"));
+    {
+      QMutexLocker lock(mutex.get());
+      EXPECT_EQ(asked->value(0), "hangs.example");
+    }
+    EXPECT_EQ(threadCount(), 1);
+    t.restart();
+    c.reset();
+    EXPECT_LT(t.elapsed(), 100);
+  }
+  // An init without a connect before looks the name up itself, on the
+  // same terms.
+  {
+    auto c = std::make_unique<ZoomZ39Client>();
+    c->setTimeoutSeconds(1);
+    Heard h;
+    h.attach(*c);
+    c->Host = "hangs.example";
+    c->Port = "210";
+    ASSERT_TRUE(c->Init("", "", "", 1));
+    waitUntil([] { return false; }, 200);
+    QElapsedTimer t;
+    t.start();
+    c.reset();
+    EXPECT_LT(t.elapsed(), 100);
+  }
+  *release = true;
+  EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
+  ZoomZ39Client::setHostLookup({});
+}
+
+// Proxy login and password cannot be used; each client says so once.
+TEST_F(Z39ClientTest, TheProxyLoginWarningComesOnceAClient) {
+  const quint16 closed = orvelt::test::freeLoopbackPort();
+  int warnings[2] = {0, 0};
+  std::unique_ptr<ZoomZ39Client> clients[2];
+  for (int k = 0; k < 2; ++k) {
+    clients[k] = std::make_unique<ZoomZ39Client>();
+    ZoomZ39Client &c = *clients[k];
+    QObject::connect(&c, &Z39Client::OnWarning, [&warnings, k](const QString &text) {
+      EXPECT_TRUE(text.contains(QString::fromUtf8("代理"))) << text.toStdString();
+      ++warnings[k];
+    });
+    c.Host = "127.0.0.1";
+    c.Port = "210";
+    c.ProxyEnabled = true;
+    c.ProxyServer = "127.0.0.1";
+    c.ProxyServerPort = closed;
+    c.ProxyLogin = "proxyuser";
+    c.ProxyLoginPassword = "proxypw";
+  }
+  for (int round = 0; round < 2; ++round)
+    for (auto &c : clients) {
+      Heard h;
+      h.attach(*c);
+      ASSERT_TRUE(c->Connect());
+      ASSERT_TRUE(waitUntil([&] { return h.heard("connect"); }));
+    }
+  EXPECT_EQ(warnings[0], 1);
+  EXPECT_EQ(warnings[1], 1);
 }
 
 }  // namespace

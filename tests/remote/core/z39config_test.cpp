@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "common/environment.h"
 #include "common/windowglobals.h"
@@ -259,9 +261,18 @@ TEST_F(Z39Config, OperationsRefuseWarnAndWriteBeforeTheTablesChange) {
   EXPECT_EQ(intDeleteDatabase(0, 0), -1);
   EXPECT_EQ(asked(), QStringList{u8("在最爱中有外键引用,请先删除最爱")});
   EXPECT_EQ(intDeleteSite(0), -1);
+  // The rename warning belongs before the edit dialog, not to the write.
+  p.clear();
+  EXPECT_TRUE(blnWarnFavorBeforeEdit(0));
+  EXPECT_TRUE(blnWarnFavorBeforeEdit(0, 0));
+  EXPECT_FALSE(blnWarnFavorBeforeEdit(0, 1));
+  EXPECT_FALSE(blnWarnFavorBeforeEdit(1));
+  EXPECT_FALSE(blnWarnFavorBeforeEdit(7));
+  EXPECT_EQ(asked(), (QStringList{u8("在最爱中有外键引用,如更改站点名请先删除最爱"),
+                                  u8("在最爱中有外键引用,如更改站点名请先删除最爱")}));
   p.clear();
   EXPECT_EQ(intModifySite(0, "S1new"), 0);
-  EXPECT_EQ(asked(), QStringList{u8("在最爱中有外键引用,如更改站点名请先删除最爱")});
+  EXPECT_EQ(asked(), QStringList{});
   EXPECT_EQ(g_typZ39Host[0].strHostName, "S1new");
   EXPECT_TRUE(gbk::decode(read(strHostsFile())).startsWith("[S1new]\r\n"));
 
@@ -363,6 +374,45 @@ TEST_F(Z39Config, AnUnreadablePasswordSurvivesARewrite) {
   g_typZ39Host.clear();
   ASSERT_EQ(intLoadZ3950Hosts(), 0);
   EXPECT_EQ(g_typZ39Host[0].arrDb[1].strPassword, "new");
+}
+
+// A key file that is there but damaged: a change that would protect a
+// password is not written, and neither the file nor the table changes.
+TEST_F(Z39Config, ASiteSaveThatCannotProtectItsPasswordLeavesTheFileAsItWas) {
+  QTemporaryDir own;
+  auto point = [](const QString &dir) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  };
+  point(own.path());
+  write(strHostsFile(), u8("[S]\r\nd1=h:210/u/old/C/001\r\n"));
+  ASSERT_EQ(intLoadZ3950Hosts(), 0);
+  ASSERT_EQ(intWriteZ3950Hosts(g_typZ39Host), 0);
+  const QByteArray before = read(strHostsFile());
+  ASSERT_TRUE(before.contains("ORVSEC1H:"));
+  {
+    QFile key(orvelt::secretKeyPath());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write("damaged");
+  }
+  const QVector<typZ39Host> table = g_typZ39Host;
+  typZ39Db added;
+  added.strDbName = "d2";
+  added.strAddress = "h2/210";
+  added.strUser = "u2";
+  added.strPassword = "secret-2";
+  ScriptedPrompter::instance().clear();
+  EXPECT_EQ(intAddDatabase(0, added), -1);
+  EXPECT_EQ(read(strHostsFile()), before);
+  EXPECT_EQ(g_typZ39Host.size(), table.size());
+  EXPECT_EQ(g_typZ39Host[0].arrDb.size(), 1);
+  // The secret store names its key file; the save names what it could not keep.
+  const QStringList said = asked();
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_TRUE(said.last().contains("S/d2")) << said.last().toStdString();
+  EXPECT_TRUE(said.last().contains(QDir::toNativeSeparators(orvelt::secretKeyPath())));
+  EXPECT_TRUE(said.join("|").contains(u8("已损坏")));
+  point(orvelt::test::settingsFolder());
 }
 
 TEST(SecretStore, BothProtectedFormsAndClearTextRead) {

@@ -39,7 +39,7 @@ inline const QString kUsmarc = QStringLiteral("1.2.840.10003.5.10");
 struct Script {
   short connectStatus = 0;
   bool initResult = true;
-  qint32 hits = 0;
+  qint64 hits = 0;
   bool searchResult = true;
   QString searchError;
   // The answer of each position: its records (usually one); a position

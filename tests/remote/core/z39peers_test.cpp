@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include "marc/iso2709.h"
 #include "marc/marcrecord.h"
@@ -50,7 +51,8 @@ QString leaderOfLevel(char level) {
 struct Heard {
   QStringList events;
   bool result = false;
-  qint32 hits = -1, status = -1, errorCode = 0;
+  qint64 hits = -1;
+  qint32 status = -1, errorCode = 0;
   short updateStatus = -99;
   QString errorText, message;
   void attach(Z39Client &c) {
@@ -68,7 +70,7 @@ struct Heard {
                      });
     QObject::connect(
         &c, &Z39Client::OnSearch,
-        [this](auto &, qint32 h, auto &, bool r, qint32 code, const QString &text, auto &) {
+        [this](auto &, qint64 h, auto &, bool r, qint32 code, const QString &text, auto &) {
           events << "search";
           hits = h;
           result = r;
@@ -210,10 +212,11 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     EXPECT_LT(t.elapsed(), 3500);
   }
 
-  // Brief records come ten to a present, each answered on its own; the
-  // second present drops the connection: a failure with its reason.
+  // Brief records come ten to a present, each answered on its own, after
+  // the one record a target not heard yet is first asked for; the next
+  // present drops the connection: a failure with its reason.
   ASSERT_TRUE(scripted->setScript(
-      QString("records db unimarc %1\nhits db 25\ndrop present 1\n").arg(records)));
+      QString("records db unimarc %1\nhits db 25\ndrop present 2\n").arg(records)));
   scripted->clearLog();
   Heard h;
   auto c = initialised(h);
@@ -227,12 +230,96 @@ TEST_F(Z39PeersTest, ASlowPhaseTimesOutByNameAndADropMidPresentIsAFailure) {
     EXPECT_FALSE(c->NextRecord());
   }
   const auto presents = scripted->heard("present");
-  ASSERT_EQ(presents.size(), 1);
-  EXPECT_EQ(presents[0].value("number"), "10");
+  ASSERT_EQ(presents.size(), 2);
+  EXPECT_EQ(presents[0].value("number"), "1");
+  EXPECT_EQ(presents[1].value("number"), "10");
   ASSERT_TRUE(c->Present("t", "", 11, 1, ""));
   ASSERT_TRUE(h.next("present"));
   EXPECT_NE(h.status, 0);
   EXPECT_FALSE(h.errorText.isEmpty());
+}
+
+// A target claiming more hits than 32 bits hold: the count as it came.
+TEST_F(Z39PeersTest, AHitCountPast32BitsArrivesWhole) {
+  ASSERT_TRUE(scripted->port());
+  ASSERT_TRUE(scripted->setScript(
+      QString("records db unimarc %1\nhits db 3000000000\n")
+          .arg(scripted->writeRecords("many", {gbkRecord(kBook)}))));
+  Heard h;
+  auto c = initialised(h);
+  ASSERT_TRUE(c->Search("t", "", "db", R"("x"/4////1/)"));
+  ASSERT_TRUE(h.next("search"));
+  ASSERT_TRUE(h.result) << h.errorText.toStdString();
+  EXPECT_EQ(h.hits, 3000000000LL);
+}
+
+// Records whose bytes cannot be a record of the window are refused before
+// anything decodes them, with why; the good ones of the same answer stay.
+TEST_F(Z39PeersTest, RecordsTooLongOrDisagreeingWithTheirLeaderAreRefused) {
+  ASSERT_TRUE(scripted->port());
+  const QByteArray good = gbkRecord(kBook);
+  QByteArray tooLong = good;
+  tooLong.insert(30, QByteArray(150000, 'x'));
+  QByteArray lies = gbkRecord(kBook);
+  lies.replace(0, 5, "99999");
+  QByteArray noLength = gbkRecord(kBook);
+  noLength.replace(0, 5, "abcde");
+  ASSERT_TRUE(scripted->setScript(
+      QString("records db unimarc %1\n")
+          .arg(scripted->writeRecords("bad", {good, tooLong, lies, noLength, good}))));
+  struct Case {
+    int position;
+    QString refusal;
+  };
+  const Case cases[] = {
+      {1, ""},
+      {2, u8("记录长度%1字节，超过99999字节的上限").arg(tooLong.size())},
+      {3, u8("记录长度%1字节，与头标所记的99999字节不符").arg(lies.size())},
+      {4, u8("记录头标的长度不是数字")},
+      {5, ""},
+  };
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    Heard h;
+    auto c = initialised(h);
+    ASSERT_TRUE(c->Search("t", "", "db", R"("x"/4////1/)"));
+    ASSERT_TRUE(h.next("search"));
+    for (const Case &k : cases) {
+      SCOPED_TRACE(k.position);
+      ASSERT_TRUE(full ? c->PresentFull("t", "", k.position, 1)
+                       : c->Present("t", "", k.position, 1, ""));
+      ASSERT_TRUE(h.next("present"));
+      ASSERT_EQ(h.status, 0) << h.errorText.toStdString();
+      EXPECT_EQ(c->RecordRefusal(), k.refusal);
+      EXPECT_EQ(c->RecordBytes(), k.refusal.isEmpty() ? good : QByteArray());
+    }
+  }
+}
+
+// A target's record syntax, once heard, is asked for in the first request
+// of every later connection to it.
+TEST_F(Z39PeersTest, TheTargetsRecordSyntaxIsAskedForInTheFirstRequest) {
+  ASSERT_TRUE(scripted->port());
+  ASSERT_TRUE(scripted->setScript(
+      QString("records syn unimarc %1\nhits syn 30\n")
+          .arg(scripted->writeRecords("syn", {gbkRecord(kBook)}))));
+  for (int connection = 0; connection < 2; ++connection) {
+    SCOPED_TRACE(connection);
+    scripted->clearLog();
+    Heard h;
+    auto c = initialised(h);
+    ASSERT_TRUE(c->Search("t", "", "syn", R"("x"/4////1/)"));
+    ASSERT_TRUE(h.next("search"));
+    ASSERT_TRUE(c->Present("t", "", 1, 1, ""));
+    ASSERT_TRUE(h.next("present"));
+    ASSERT_EQ(h.status, 0) << h.errorText.toStdString();
+    EXPECT_EQ(c->RecordSyntax(), kUnimarc);
+    const auto presents = scripted->heard("present");
+    ASSERT_FALSE(presents.isEmpty());
+    if (connection == 1) {
+      EXPECT_EQ(presents[0].value("syntax"), kUnimarc.toLatin1());
+    }
+  }
 }
 
 TEST_F(Z39PeersTest, UpdatesAreSentWholeAndTheirAnswersMapped) {
@@ -333,6 +420,55 @@ TEST(Z39Zebra, AQuoteInATitleFindsTheRecordAndMarcComesBack) {
   ASSERT_TRUE(c.Search("t", "", "Default", R"("history"/4////1/ "Another"/4////1/ or)"));
   ASSERT_TRUE(h.next("search"));
   EXPECT_EQ(h.hits, 2);
+}
+
+// One present of 1,000 brings each record once: the first connection to
+// Zebra learns its syntax from one record, the next asks for it at once.
+TEST(Z39Zebra, OnePresentOfAThousandSendsEachRecordOnce) {
+  QVector<QByteArray> records;
+  for (int i = 1; i <= 1000; ++i)
+    records << gbk::encode(marctest::isoText(
+        {{"001", "US" + QString::number(i)}, {"245", "10$aBook " + QString::number(i)}}, false,
+        "00000nam  2200000   4500"));
+  orvelt::test::ZebraServer zebra;
+  ASSERT_TRUE(zebra.start(records)) << zebra.error().toStdString();
+  // The records each present of the log sent ("1+1000": from record 1,
+  // 1,000 of them).
+  const auto sent = [&zebra] {
+    qint64 n = 0;
+    static const QRegularExpression present(R"(Present\b.*\b\d+\+(\d+))");
+    for (const QString &line : zebra.log().split('\n')) {
+      const QRegularExpressionMatch m = present.match(line);
+      if (m.hasMatch()) n += m.captured(1).toLongLong();
+    }
+    return n;
+  };
+  for (int connection = 0; connection < 2; ++connection) {
+    SCOPED_TRACE(connection);
+    const qint64 before = sent();
+    ZoomZ39Client c;
+    Heard h;
+    h.attach(c);
+    c.Host = "127.0.0.1";
+    c.Port = zebra.portText();
+    ASSERT_TRUE(c.Init("", "", "", 1));
+    ASSERT_TRUE(h.next("init"));
+    ASSERT_TRUE(h.result) << h.errorText.toStdString();
+    ASSERT_TRUE(c.Search("t", "", "Default", R"("book"/4////1/)"));
+    ASSERT_TRUE(h.next("search"));
+    ASSERT_EQ(h.hits, 1000);
+    ASSERT_TRUE(c.Present("t", "", 1, 1000, ""));
+    ASSERT_TRUE(h.next("present", 30000));
+    ASSERT_EQ(h.status, 0) << h.errorText.toStdString();
+    int got = 0;
+    do {
+      EXPECT_EQ(c.RecordSyntax(), kUsmarc);
+      got += c.RecordLength() > 0 ? 1 : 0;
+    } while (c.NextRecord());
+    EXPECT_EQ(got, 1000);
+    ASSERT_TRUE(waitUntil([&] { return sent() - before >= 1000; }, 3000));
+    EXPECT_LE(sent() - before, connection == 0 ? 1001 : 1000);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ TEST(Z39Query, OperandsAndTheirPostfixJoin) {
        R"("7-5600-1234-5"/7////100/ "978-7-5600-1234-"/7////100/ or)"},
       {"ISBN-13 plain under 任意匹配", {{"9787560012345", "7", 1, "i"}},
        R"("978756001234"/7////101/ "756001234"/7////101/ or)"},
+      // The final full stop goes before the other form is worked out.
+      {"ISBN-10 with hyphens and a full stop, prefix", {{"7-5000-1234-X.", "7", 0, "i"}},
+       R"("7-5000-1234-"/7////1/ "978-7-5000-1234-"/7////1/ or)"},
+      {"ISBN-13 plain and a full stop, prefix", {{"9787500012340.", "7", 0, "i"}},
+       R"("978750001234"/7////1/ "750001234"/7////1/ or)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

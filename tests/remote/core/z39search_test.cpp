@@ -34,7 +34,7 @@ void useDisplayItems() {
 }
 
 Z39RecordBytes rec(const QByteArray &bytes, const QString &oid = kUnimarc, short level = 0) {
-  return Z39RecordBytes{bytes, oid, level};
+  return Z39RecordBytes{bytes, oid, level, QString()};
 }
 
 // One search over the scripted targets, run until it ends.
@@ -71,7 +71,7 @@ struct SearchRun {
   }
 };
 
-Script hitsOf(int hits, std::function<Z39RecordBytes(int)> make = {}) {
+Script hitsOf(qint64 hits, std::function<Z39RecordBytes(int)> make = {}) {
   Script s;
   s.hits = hits;
   s.makeRecord = make ? make : [](int) { return rec(gbkRecord(kCnRecord)); };
@@ -152,6 +152,17 @@ TEST(Z39Search, EdgeCases) {
              u8("QA/db查询命中1001条，大于1000条。建议您添加更多的检索条件。是否显示前1000条？"));
          EXPECT_EQ(r.window.records.size(), 1000);
          EXPECT_EQ(r.window.records.last().intResultPos, 1000);
+       }},
+      {"hits past 32 bits: the count as the target gave it, the first 1000 fetched",
+       [](SearchRun &r) { r.add("A/db", hitsOf(3000000000LL)); },
+       [](SearchRun &r) {
+         ASSERT_EQ(r.window.messages.size(), 1);
+         EXPECT_EQ(r.window.messages[0],
+                   u8("QA/db查询命中3000000000条，大于1000条。建议您添加更多的检索条件。"
+                      "是否显示前1000条？"));
+         EXPECT_TRUE(r.window.statuses.contains(u8("A/db命中结果3000000000条,等待返回结果...")));
+         EXPECT_EQ(r.window.records.size(), 1000);
+         EXPECT_EQ(r.window.rows.last()[0], "A/db 1000" + u8("之") + "1000");
        }},
       {"1001 hits, Cancel: the next target",
        [](SearchRun &r) {
@@ -272,6 +283,37 @@ TEST(Z39Search, EdgeCases) {
          EXPECT_EQ(r.window.records.size(), 2);
          EXPECT_EQ(r.window.rejected, 4);
          EXPECT_EQ(r.window.rows[1][0], "A/db 4" + u8("之") + "2");
+         // Each target says, when it is done, how many of its records could
+         // not be read, which and why; the status counts them meanwhile.
+         EXPECT_EQ(r.window.messages,
+                   (QStringList{u8("WA/db有2条记录无法读取：第2条（记录格式错误）；"
+                                   "第3条（记录超过ISO 2709的长度）"),
+                                u8("WCALIS/u有2条记录无法读取：第1条（记录缺少Unicode标记）；"
+                                   "第2条（记录的UTF-16字节数为奇数）")}));
+         EXPECT_TRUE(r.window.statuses.contains(u8("A/db返回4之1，1条无法读取")));
+         EXPECT_TRUE(r.window.statuses.contains(u8("A/db返回4之1，2条无法读取")));
+       }},
+      {"a record the client refused: said with its position, the next one taken",
+       [](SearchRun &r) {
+         Script s = hitsOf(2);
+         s.answers[1] = {Z39RecordBytes{{}, kUnimarc, 0, u8("记录长度150000字节，超过99999字节")}};
+         r.add("A/db", s);
+       },
+       [](SearchRun &r) {
+         EXPECT_EQ(r.window.records.size(), 1);
+         EXPECT_EQ(r.window.records[0].intResultPos, 2);
+         EXPECT_EQ(r.window.messages,
+                   QStringList{u8("WA/db有1条记录无法读取：第1条（记录长度150000字节，超过99999字节）")});
+       }},
+      {"a lone unreadable record leaves no waiting status",
+       [](SearchRun &r) {
+         Script s = hitsOf(1);
+         s.answers[1] = {rec("not a record at all, too short")};
+         r.add("A/db", s);
+       },
+       [](SearchRun &r) {
+         EXPECT_EQ(r.window.statuses.last(), u8("A/db返回1之0，1条无法读取"));
+         EXPECT_EQ(r.window.messages.size(), 1);
        }},
       {"a connection dropped mid-present keeps the rows, names the target, goes on",
        [](SearchRun &r) {
@@ -281,7 +323,8 @@ TEST(Z39Search, EdgeCases) {
          r.add("B/db", hitsOf(1));
        },
        [](SearchRun &r) {
-         EXPECT_EQ(r.window.caption, u8("A/db提取marc失败"));
+         // The reason stays in the caption.
+         EXPECT_EQ(r.window.caption, u8("A/db提取marc失败：Connection lost"));
          EXPECT_EQ(r.window.records.size(), 3);
          EXPECT_EQ(r.window.records[2].intKind, MarcKindZ3950 + 1);
        }},
@@ -327,6 +370,16 @@ TEST(Z39Search, TheFullRecordReplacesTheBriefOneEvenWhenLate) {
   EXPECT_EQ(run.window.rows[1][3], "K220");
   EXPECT_EQ(run.window.taken, QStringList{u8("中国古代史")});
   EXPECT_EQ(run.window.shown, 2);
+  // A full record that cannot be read is said at once; the brief one stays.
+  run.clients[0]->script.fullAnswers[1] = {
+      Z39RecordBytes{{}, kUnimarc, 0, u8("记录长度与头标不符")}};
+  run.window.pointer = 1;
+  run.window.completing = 0;
+  run.window.pending = true;
+  ASSERT_TRUE(run.search->requestFullRecord(0, 1));
+  run.clients[0]->answerFullNow();
+  EXPECT_EQ(run.window.messages.last(), u8("ECALIS/db第1条完整记录无法读取：记录长度与头标不符"));
+  EXPECT_EQ(run.window.records[0].strMarcType, "U");
 }
 
 TEST(Z39Search, ClosingAsksEachConnectedClientAndDropsTheSilentOnes) {

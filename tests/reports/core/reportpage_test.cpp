@@ -164,6 +164,74 @@ TEST(ReportPages, ARowTallerThanAPageGoesOnAndThePagingEnds) {
   EXPECT_LT(layOutReport(reportDocument(sheet(huge)), kMeasure).count(), 10);
 }
 
+// A header of 40 rows is taller than an A5 page: the leading rows that
+// fill half a page repeat, the others print once, and nothing is drawn
+// outside the printable area; laid out on demand, the pages are the same.
+TEST(ReportPages, AHeaderTallerThanThePageRepeatsWhatFits) {
+  const QSize a5(8391, 11906);
+  const QMargins margins(700, 1000, 700, 1000);
+  auto g = std::make_shared<ReportGrid>(grid(60, {3000, 3000}));
+  g->headerRows = 40;
+  g->rows[0] = {"Hr0", ""};
+  for (int r = 1; r < 40; ++r)
+    g->rows.insert(g->rows.begin() + r, QStringList{QStringLiteral("Hr%1").arg(r), ""});
+  ReportDocument d;
+  d.paper = a5;
+  d.margins = margins;
+  d.header = RunningText::centred(u8("标题"));
+  d.pageNumbers = true;
+  d.blocks.push_back(ReportBlock::paragraph({{u8("上方文字"), {}, Qt::black}}, 0, 200));
+  d.blocks.push_back(ReportBlock::table(g));
+  const ReportPages p = layOutReport(d, kMeasure);
+  ASSERT_GE(p.count(), 3);
+  ASSERT_LE(p.count(), 8);
+  const int top = margins.top(), bottom = a5.height() - margins.bottom();
+  const QRegularExpression flowing("^(Hr(1[6-9]|[23][0-9])|r[0-9]+c0)$");
+  QStringList once;
+  for (int i = 0; i < p.count(); ++i) {
+    for (const PageItem &it : *p.items(i)) {
+      if (it.kind == PageItem::Text && (it.text == u8("标题") || it.text.startsWith(u8("第 "))))
+        continue;
+      EXPECT_GE(it.rect.top(), top) << i << " " << it.text.toStdString();
+      EXPECT_LE(it.rect.top() + it.rect.height(), bottom) << i << " " << it.text.toStdString();
+    }
+    // The 16 rows of 300 twips that fill half the page head every page.
+    const QStringList texts = p.texts(i);
+    for (int r = 0; r < 16; ++r)
+      EXPECT_EQ(texts.count(QStringLiteral("Hr%1").arg(r)), 1) << "page " << i << " row " << r;
+    once += texts.filter(flowing);
+  }
+  // Every other row once, in order.
+  QStringList want;
+  for (int r = 16; r < 40; ++r) want << QStringLiteral("Hr%1").arg(r);
+  for (int r = 1; r <= 60; ++r) want << QStringLiteral("r%1c0").arg(r);
+  EXPECT_EQ(once, want);
+  const ReportPages lazy = layOutReportLazily(d, std::make_shared<FixedWidthMeasurer>());
+  ASSERT_EQ(lazy.count(), p.count());
+  for (int i = 0; i < p.count(); ++i) EXPECT_EQ(lazy.texts(i), p.texts(i)) << i;
+
+  // A row too tall for a page that starts where less than a line is left
+  // begins on the next page rather than past the margin.
+  auto tall = std::make_shared<ReportGrid>(grid(2, {3000}));
+  QStringList lines;
+  for (int i = 0; i < 80; ++i) lines << QStringLiteral("L%1").arg(i);
+  tall->rows[2][0] = lines.join('\n');
+  ReportDocument t;
+  t.paper = a5;
+  t.margins = margins;
+  // Room for the header row, the first row and 250 twips: less than a row.
+  t.blocks.push_back(ReportBlock::paragraph({}, bottom - top - 250 - 2 * 300, 0));
+  t.blocks.push_back(ReportBlock::table(tall));
+  const ReportPages q = layOutReport(t, kMeasure);
+  for (int i = 0; i < q.count(); ++i)
+    for (const PageItem &it : *q.items(i))
+      EXPECT_LE(it.rect.top() + it.rect.height(), bottom) << i << " " << it.text.toStdString();
+  EXPECT_EQ(pageHolding(q, "r1c0"), 0);
+  EXPECT_FALSE(q.texts(0).join('\n').contains("L0"));
+  ASSERT_GT(q.count(), 1);
+  EXPECT_TRUE(q.texts(1).join('\n').contains("L0"));
+}
+
 TEST(ReportPages, AGridTwiceThePageWidthPrintsInBandsEachWithTheHeader) {
   const ReportPages p =
       layOutReport(reportDocument(sheet(grid(3, {3500, 3500, 3500, 3500, 3500, 3500}))), kMeasure);
