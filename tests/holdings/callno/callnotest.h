@@ -17,6 +17,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "platform/dbconnection.h"
+#include "platform/settings.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
@@ -32,6 +33,9 @@ class CallNoDb : public testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     ASSERT_EQ(intReadEnvironment(), 0);
+    // The windows open as for the first time: the states an earlier test of
+    // the same process left remembered (lists, check boxes) are gone.
+    orvelt::userSettings()->clear();
     db = std::make_unique<TestDatabase>(GetParam());
     ASSERT_TRUE(db->ok());
     ASSERT_EQ(intLoadMsgAndSysPara(), 0);
