@@ -408,7 +408,10 @@ TEST_P(ClsMaxIO, TwoSheetsAskWhichOneCancelChangesNothing) {
 // Rows that cannot be stored fail one by one, the same on both backends;
 // the question goes on or ends, a stop keeps what was done.
 TEST_P(ClsMaxIO, FailedRowsStopAndAnswers) {
-  const QString failedText = strGetMsgText(QStringLiteral("ECM012"));
+  // The refusal named, the same on both backends.
+  const auto failedText = [](const char *why) {
+    return u8("数据库操作失败：%1。详细情况已写入日志文件。").arg(u8(why));
+  };
   const auto question = [](int n) {
     return u8("第%1条记录导入失败!是否继续导入?").arg(n);
   };
@@ -429,13 +432,14 @@ TEST_P(ClsMaxIO, FailedRowsStopAndAnswers) {
         {"01", "11", "1", "N3", "3", ""}},
        {orvelt::AnswerOk, orvelt::AnswerYes},
        0,
-       {failedText, question(2), u8("导入成功!\n其中1条记录未导入。")},
+       {failedText("必填项“MAX_CLASS_SERIAL.CLS_NO”为空"), question(2),
+        u8("导入成功!\n其中1条记录未导入。")},
        {b2, "01|11|1|N1|~|1|~", "01|11|1|N3|~|3|~"}},
       {"a 21-character class number, Yes",
        {{"01", "11", "1", "N1", "1", ""}, {"01", "11", "1", cls21, "2", ""}},
        {orvelt::AnswerOk, orvelt::AnswerYes},
        0,
-       {failedText, question(2), u8("导入成功!\n其中1条记录未导入。")},
+       {failedText("内容超出了字段的长度"), question(2), u8("导入成功!\n其中1条记录未导入。")},
        {b2, "01|11|1|N1|~|1|~"}},
       // The third row's key is stored: its delete done, its insert
       // refused, the stored row stays as it was.
