@@ -1081,9 +1081,10 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   modals.clear("frmNewMarcBatch");
   orvelt::ui::setFileDialogRunner({});
   ASSERT_EQ(imp->recordCount(), 299) << asked().join(u'|').toStdString();
-  // The broken record: asked about once, and listed in the day's log
-  // with its place and reason.
-  EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("SBM003"))});
+  // The broken record: asked about once, counted at the end of the reading,
+  // and listed in the day's log with its place and reason.
+  EXPECT_EQ(asked(), (QStringList{strGetMsgText(QStringLiteral("SBM003")),
+                                  u8("读入299条记录，1条格式错误未读入（已写入日志）。")}));
   {
     QFile log(varGetSysValue(15).toString() + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
               QStringLiteral("_Log.log"));
@@ -1109,7 +1110,8 @@ TEST_P(CopyCataloguersDay, FromTheUnionCatalogueToTheShelfAndBack) {
   QCoreApplication::processEvents();
   poll.stop();
   modals.clear("frmMarcTypeSel");
-  EXPECT_EQ(asked().value(asked().size() - 1), u8("处理完毕！")) << asked().join(u'|').toStdString();
+  EXPECT_EQ(asked().value(asked().size() - 1), u8("转入完毕：299条记录转入批次V20240101。"))
+      << asked().join(u'|').toStdString();
   EXPECT_EQ(count("SELECT count(*) FROM asord_marc WHERE input_batch = 'V20240101'"), 299);
   EXPECT_EQ(count("SELECT count(DISTINCT i.asord_marc_rec_no) FROM asord_marc_idx i JOIN asord_marc m "
                   "ON m.asord_marc_rec_no = i.asord_marc_rec_no WHERE m.input_batch = 'V20240101' "
