@@ -26,12 +26,14 @@
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
+#include "recordwindow/recovery.h"
 #include "remote/core/z39config.h"
 #include "remote/open.h"
 #include "reports/basexport.h"
 #include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
+#include "shell/sessionend.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
 #include "statistics/frmmarcindate.h"
@@ -111,6 +113,10 @@ void installProgramServices() {
   shell::neighbours().openAsordAutoIn = [] { acquisition::openAsordAutoIn(); };
   shell::neighbours().openCheckAuto = [] { acquisition::openCheckAuto(); };
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
+  shell::neighbours().beginRecoverySession = recordwindow::subBeginRecoverySession;
+  shell::neighbours().offerRecoveries = recordwindow::intOfferRecoveries;
+  shell::neighbours().keepRecoveries = recordwindow::intKeepRecoveriesForNextStart;
+  shell::installSessionEnd();
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();
   shell::neighbours().marcClipboard = recordwindow::marcClipboard;

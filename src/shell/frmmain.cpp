@@ -1,15 +1,20 @@
 #include "shell/frmmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -24,6 +29,7 @@
 #include "common/rights.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/sitesettings.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/valuebox.h"
 #include "common/windowglobals.h"
@@ -112,8 +118,11 @@ frmMain *openMainWindowAfterLogin() {
   auto *w = new frmMain;
   w->setAttribute(Qt::WA_DeleteOnClose);
   g_frmMainRef = w;
+  neighbours().beginRecoverySession();
   w->pInitialize();
   w->show();
+  // Once the main window is up, the records an earlier session left.
+  QTimer::singleShot(0, w, [w] { neighbours().offerRecoveries(w); });
   return w;
 }
 
