@@ -91,6 +91,33 @@ bool KeyedMenuItem::isVisible() const {
 }
 void KeyedMenuItem::setVisible(bool on) {
   m_action->setVisible(on);
+  // Qt switches off the keys of a hidden action; a hidden item keeps its
+  // key through a stand-in on the bar's window, enabled as the item is.
+  const QString name = m_key + QStringLiteral("#key");
+  QAction *standIn = m_bar->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+  if (on || m_action->shortcuts().isEmpty()) {
+    delete standIn;
+    return;
+  }
+  if (standIn) return;
+  QWidget *owner = m_bar->window() != m_bar ? m_bar->window() : m_bar->parentWidget();
+  if (!owner) return;
+  standIn = new QAction(m_bar);
+  standIn->setObjectName(name);
+  standIn->setShortcuts(m_action->shortcuts());
+  standIn->setEnabled(m_action->isEnabled());
+  owner->addAction(standIn);
+  QAction *item = m_action;
+  QObject::connect(item, &QAction::changed, standIn, [item, standIn] {
+    standIn->setEnabled(item->isEnabled());
+    standIn->setShortcuts(item->shortcuts());
+  });
+  KeyedMenuBar *bar = m_bar;
+  const QString key = m_key;
+  QObject::connect(standIn, &QAction::triggered, bar, [bar, item, key] {
+    if (item->isCheckable()) item->toggle();
+    emit bar->itemClicked(key);
+  });
 }
 
 // ---------------------------------------------------------------------------
