@@ -840,7 +840,7 @@ bool frmMain::MDIForm_QueryUnload() {
   if (n.printQueueDirty(0) || n.printQueueDirty(1)) {
     if (intShowMsg(QString::fromUtf8("Q打印队列数据尚未保存，是否确认退出？")) != 1) return false;
     n.clearPrintQueueDirty();
-  } else if (intShowMsg(QStringLiteral("QCM500")) == 2) {
+  } else if (intShowMsg(sh::strLeaveQuestion()) == 2) {
     return false;
   }
   g_blnMainUnloading = true;
