@@ -99,6 +99,9 @@ void installProgramServices() {
     attachments::showCover(&window, isbns);
   };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
+  recordwindow::recordWindowHooks().convertUtf8File = [](const QString &file, const QString &kind) {
+    exchange::openUtf8MarcTrans(file, kind);
+  };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().openMarcOut = [] { exchange::openMarcOut(); };
   exchange::installExchangeWindows();
