@@ -151,6 +151,25 @@ QString makerSiteAddress() {
                             QStringLiteral("https://www.orvelt.example"));
 }
 
+// An address a web item can open: given, and not the shipped stand-in of
+// the reserved .example domain.
+bool blnAddressSet(const QString &address) {
+  const QUrl url(address.trimmed());
+  return !address.trimmed().isEmpty() && !url.host().endsWith(QLatin1String(".example"));
+}
+
+// What a web item says when its address is not set: the item and the
+// setting that gives the address.
+void subAddressNotSet(const QString &item, const QString &where) {
+  intShowMsg(QString::fromUtf8("I“%1”的网址尚未设置：请在%2中设置。").arg(item, where));
+}
+
+// Where the maker's address is set: the user settings' [Site] MakerAddress.
+QString makerAddressSetting() {
+  return QString::fromUtf8("设置文件“%1”的[Site]节的MakerAddress项")
+      .arg(QDir::toNativeSeparators(orvelt::userSettings()->fileName()));
+}
+
 // The editing commands' pictures: the desktop's icon theme where it has
 // them, else drawn here (the style's standard pictures have no scissors,
 // pages or clipboard, and a wrong picture misleads).
@@ -639,14 +658,24 @@ void frmMain::runInline(const QString &key) {
   const sh::MenuDef *def = sh::findMenuDef(key);
   QString caption = def ? QString::fromUtf8(def->caption) : key;
   caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
-  if (key == QLatin1String("mnuBMNew")) {
-    openSiteAddress(makerSiteAddress() + QStringLiteral("/update.php"));
+  if (key == QLatin1String("mnuBMNew") || key == QLatin1String("mnuOnlineWeb")) {
+    if (!blnAddressSet(makerSiteAddress()))
+      subAddressNotSet(caption, makerAddressSetting());
+    else
+      openSiteAddress(makerSiteAddress() +
+                      (key == QLatin1String("mnuBMNew") ? QStringLiteral("/update.php") : QString()));
   } else if (key == QLatin1String("mnuOnlineEnter")) {
-    openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
-  } else if (key == QLatin1String("mnuOnlineWeb")) {
-    openSiteAddress(makerSiteAddress());
+    if (!blnAddressSet(varGetSysPara(2).toString()))
+      subAddressNotSet(caption, QString::fromUtf8("系统参数2（服务器网址）"));
+    else
+      openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
   } else if (key == QLatin1String("mnuOnlineCloud")) {
-    openSiteAddress(orvelt::extensions::strCloudPortalAddress());
+    const QString portal = orvelt::extensions::strCloudPortalAddress();
+    if (!blnAddressSet(portal))
+      subAddressNotSet(caption, QString::fromUtf8("文件“%1”的[Site]节的CloudPortal项")
+                                    .arg(QDir::toNativeSeparators(strSiteIniPath())));
+    else
+      openSiteAddress(portal);
   } else if (key == QLatin1String("mnuToolNews")) {
     sh::neighbours().openNewsManager(this);
   } else if (key == QLatin1String("mnuToolUpgrade")) {
@@ -680,8 +709,14 @@ void frmMain::switchModule(const QString &key) {
     // keeping the add-in macro's text), never onto a command line or a log.
     const QString program = g_arrPath.value(0) + m.program;
     const QStringList args = {g_strWorkerNo + QStringLiteral("/%C002%")};
-    sh::neighbours().startProgram(program, args,
-                                  {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}});
+    if (!sh::neighbours().startProgram(
+            program, args, {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}})) {
+      // Not installed here, or not a program that runs: said, with its file.
+      intShowMsg(QString::fromUtf8("E无法启动“%1”模块：程序“%2”不存在或不能运行。")
+                     .arg(m.name, QDir::toNativeSeparators(program)));
+      emit commandDispatched(key, QStringLiteral("module-failed"));
+      return;
+    }
     emit commandDispatched(key, QStringLiteral("module-started"));
     return;
   }
@@ -923,8 +958,17 @@ void frmMain::mnuMarcEditEnd_Click() {
 }
 void frmMain::subAddToPrintQueue() {
   namespace pr = orvelt::printing;
+  // Nothing reported, or copies of a pane closed (or a window closed)
+  // since: what the command takes is said.
+  const auto needsCopy = [] {
+    intShowMsg(QString::fromUtf8("I添加到序列把复本窗格中单击的复本加入书标打印序列：请先单击记录"
+                                 "窗口的“复本”按钮（Ctrl+P）显示复本窗格，再单击要添加的复本。"));
+  };
   g_strStatusText = g_strStatusText.trimmed();
-  if (g_strStatusText.isEmpty()) return;
+  if (g_strStatusText.isEmpty()) {
+    needsCopy();
+    return;
+  }
   if (g_intStatusId == 0) {
     pr::subQueueCard(g_strStatusText);
   } else if (g_intStatusId == 2) {
@@ -932,7 +976,10 @@ void frmMain::subAddToPrintQueue() {
     // has nothing to give.
     QWidget *w = g_frmCurMarc.data();
     auto *grid = w ? w->findChild<orvelt::ui::OGrid *>(QStringLiteral("spdProject")) : nullptr;
-    if (!grid) return;
+    if (!grid || !grid->isVisibleTo(w)) {
+      needsCopy();
+      return;
+    }
     pr::subQueueSpineLabels(pr::arrHoldingsQueueEntries(
         grid->rows(), grid->row(), menuItemChecked(QStringLiteral("mnuViewBookMark")),
         [grid](int r, int c) { return grid->textMatrix(r, c); }));
