@@ -363,6 +363,7 @@ void frmMain::pInitialize() {
   g_objThemes = std::make_unique<cThemesCollection>();
   g_objAddins = std::make_unique<cAddinsCollection>();
   subBuildMenuBar();
+  installWindowList();
   subBuildToolBar();
   subSetMenuCaptions();
   g_objAddins->setMainForm(this);
@@ -761,6 +762,53 @@ void frmMain::mnuWindowTileVertical_Click() {
   for (int i = 0; i < wins.size(); ++i) {
     wins[i]->showNormal();
     wins[i]->setGeometry(i * w, 0, w, area.height());
+  }
+}
+
+void frmMain::installWindowList() {
+  orvelt::ui::KeyedMenuBand *band = cmdBar->band(QStringLiteral("mnuView"));
+  if (!band || !band->menu()) return;
+  auto *close = new QAction(QString::fromUtf8("关闭"), this);
+  close->setObjectName(QStringLiteral("mnuWindowClose"));
+  close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, [this] {
+    if (QMdiSubWindow *active = m_mdi->activeSubWindow()) active->close();
+  });
+  // On the window itself: the key works with the menu closed.
+  addAction(close);
+  connect(band->menu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
+}
+
+void frmMain::fillWindowList() {
+  QMenu *menu = cmdBar->band(QStringLiteral("mnuView"))->menu();
+  for (QAction *a : menu->actions()) {
+    if (a->objectName() == QLatin1String("mnuWindowListItem") ||
+        a->objectName() == QLatin1String("mnuWindowListSeparator"))
+      delete a;
+  }
+  QAction *close = findChild<QAction *>(QStringLiteral("mnuWindowClose"), Qt::FindDirectChildrenOnly);
+  // 关闭 after the arranging items, then the windows below a line.
+  menu->removeAction(close);
+  close->setEnabled(m_mdi->activeSubWindow() != nullptr);
+  menu->addAction(close);
+  const QList<QMdiSubWindow *> open = m_mdi->subWindowList();
+  if (!open.isEmpty()) {
+    QAction *line = menu->addSeparator();
+    line->setObjectName(QStringLiteral("mnuWindowListSeparator"));
+  }
+  for (int i = 0; i < open.size(); ++i) {
+    QMdiSubWindow *sub = open[i];
+    const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+    QAction *item = menu->addAction(QStringLiteral("%1 %2").arg(i + 1).arg(
+        QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    item->setObjectName(QStringLiteral("mnuWindowListItem"));
+    item->setCheckable(true);
+    item->setChecked(sub == m_mdi->activeSubWindow());
+    QPointer<QMdiSubWindow> target(sub);
+    connect(item, &QAction::triggered, this, [this, target] {
+      if (target) m_mdi->setActiveSubWindow(target);
+    });
   }
 }
 

@@ -247,10 +247,19 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   // The remembered theme (else the first one) loaded and applied.
   void loadStartTheme();
   void subBuildMenuBar();
+  // The 窗口 menu's end: 关闭 (Ctrl+F4, the active child window) and the
+  // open child windows, numbered, the active one ticked; filled each time
+  // the menu opens.
+  void installWindowList();
+  void fillWindowList();
   void subBuildToolBar();
   void subSetMenuCaptions();
   void subLoadAddinMenus();
   void buildQuickSearchStrip();
+  // The quick search where it is seen whole: in the toolbar while the
+  // window is wide enough for the whole toolbar, else on a row of its own
+  // below it (a narrow window puts the toolbar's end in its overflow).
+  void placeQuickSearch();
   void placeOnFirstStart();
   void runInline(const QString &key);
   void runProcedure(const QString &key, const char *procedure);
