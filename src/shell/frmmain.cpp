@@ -337,6 +337,12 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+  // The strip goes back to the toolbar's action that owns it.
+  if (m_quickRow && m_quickStrip && m_quickStrip->parentWidget() == m_quickRow) {
+    m_quickRow->layout()->removeWidget(m_quickStrip);
+    m_quickStrip->setParent(nullptr);
+    if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) tbToolBar->addAction(b->action());
+  }
   if (orvelt::ui::installedMainWindowServices() == this) orvelt::ui::setMainWindowServices(nullptr);
 }
 
@@ -505,6 +511,7 @@ void frmMain::setSearchSetButtons(const QStringList &names) {
   }
   m_searchBlackWidth = orvelt::ui::intSearchBlackWidth(names.size());
   if (m_searchGap) m_searchGap->setFixedWidth(std::max(0, m_searchBlackWidth - 225));
+  placeQuickSearch();
 }
 
 void frmMain::subSetMenuCaptions() {
@@ -548,6 +555,47 @@ void frmMain::buildQuickSearchStrip() {
   // its check box in a wide window.
   strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) b->setHostedControl(strip);
+  m_quickStrip = strip;
+  m_quickRow = new QWidget(pic);
+  m_quickRow->setObjectName(QStringLiteral("QuickSearchRow"));
+  auto *line = new QHBoxLayout(m_quickRow);
+  line->setContentsMargins(4, 2, 4, 2);
+  line->addStretch(1);
+  m_quickRow->hide();
+  if (auto *top = qobject_cast<QVBoxLayout *>(pic->layout())) top->addWidget(m_quickRow);
+  placeQuickSearch();
+}
+
+void frmMain::placeQuickSearch() {
+  orvelt::ui::KeyedToolButton *host = tbToolBar->button(QStringLiteral("SearchBlack"));
+  if (!m_quickStrip || !m_quickRow || !host) return;
+  QAction *hosted = host->action();
+  const bool inBar = tbToolBar->actions().contains(hosted);
+  // The whole toolbar's width with the strip in it.
+  const int whole = tbToolBar->sizeHint().width() +
+                    (inBar ? 0 : m_quickStrip->sizeHint().width() + tbToolBar->layout()->spacing());
+  const bool fits = width() >= whole;
+  if (fits == inBar) return;
+  if (!fits) {
+    // Taken out, the toolbar gives the strip back; the row shows it.
+    tbToolBar->removeAction(hosted);
+    static_cast<QHBoxLayout *>(m_quickRow->layout())->insertWidget(0, m_quickStrip);
+    m_quickStrip->show();
+    m_quickRow->show();
+    return;
+  }
+  m_quickRow->layout()->removeWidget(m_quickStrip);
+  m_quickRow->hide();
+  const QList<QAction *> shown = tbToolBar->actions();
+  QAction *next = nullptr;
+  if (orvelt::ui::KeyedToolButton *after = tbToolBar->button(QStringLiteral("QuickSearchMarc")))
+    if (shown.contains(after->action())) next = after->action();
+  tbToolBar->insertAction(next, hosted);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  placeQuickSearch();
 }
 
 void frmMain::subLoadAddinMenus() {

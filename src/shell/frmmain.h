@@ -240,6 +240,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   bool MDIForm_QueryUnload();
@@ -298,6 +299,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   QCheckBox *chkZ39AutoSearch = nullptr;
   QLabel *lblZ39 = nullptr;
   QWidget *m_searchGap = nullptr;
+  QWidget *m_quickStrip = nullptr;  // the quick search's combo, box and Z39.50 check
+  QWidget *m_quickRow = nullptr;    // its row below the toolbar in a narrow window
   orvelt::ui::ImageList ilsMain;
   int m_searchBlackWidth = 297;
   bool m_initialised = false;
