@@ -825,6 +825,16 @@ void frmMain::installWindowList() {
   });
   // On the window itself: the key works with the menu closed.
   addAction(close);
+  // A child window's own menu holds the key too, which would make it
+  // ambiguous while the focus is inside: there it is this item's alone.
+  connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+    if (!sub || !sub->systemMenu()) return;
+    const QKeySequence key(Qt::CTRL | Qt::Key_F4);
+    for (QAction *a : sub->systemMenu()->actions()) {
+      QList<QKeySequence> keys = a->shortcuts();
+      if (keys.removeAll(key) > 0) a->setShortcuts(keys);
+    }
+  });
   connect(band->menu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
 }
 
