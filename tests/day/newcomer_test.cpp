@@ -722,7 +722,12 @@ TEST_P(Newcomer, CommandsOnTheCopiesPaneSayWhatTheyNeed) {
   } commands[] = {
       {"打印书标", [&] { main->tbToolBar_ButtonClick(QStringLiteral("PrintBookMark")); },
        "复本窗格"},
-      {"添加到序列", [&] { main->tbToolBar_ButtonClick(QStringLiteral("AddArray")); },
+      // Nothing reported (a record shown goes to the card queue instead).
+      {"添加到序列",
+       [&] {
+         main->SetStatus(0, QString());
+         main->tbToolBar_ButtonClick(QStringLiteral("AddArray"));
+       },
        "复本窗格"},
   };
   for (const auto &c : commands) {
