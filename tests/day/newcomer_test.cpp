@@ -608,6 +608,10 @@ TEST_P(Newcomer, TheKeysOfTheTipsActAndNothingChangedAsksNothing) {
   if (HasFatalFailure()) return;
   ScriptedPrompter::instance().clear();
 
+  // Keys go to the active window, as the cataloguer's typing does.
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  w->vsfBM->setFocus();
   keys(Qt::Key_E);
   ASSERT_EQ(w->m_iEditMode, 1) << "Ctrl+E";
   // A click into the title's data cell, then Esc: the cell's edit ends.
