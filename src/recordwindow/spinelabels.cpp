@@ -94,11 +94,14 @@ void frmMarcBrowse::MARC_BROWSE_PrintBookMark() {
   // The labels are those of the copies in the copies pane: without the
   // pane, a copy in it or a copy chosen, what is needed is said.
   const auto *project = tbBrowseWindow->button(QStringLiteral("Project"));
-  if (!project || project->value() == 0 || spdProject->isHidden()) {
+  if (!project || !project->isEnabled()) return;
+  if (project->value() == 0) {
     intShowMsg(QString::fromUtf8("I打印书标打印复本窗格中复本的书标：请先单击“复本”按钮"
                                  "（Ctrl+P）显示复本窗格。"));
     return;
   }
+  // A record of a kind without copies (one of the pool) shows no pane.
+  if (spdProject->isHidden()) return;
   if (spdProject->rows() < 2) {
     intShowMsg(QString::fromUtf8("I当前记录没有复本，没有书标可打印。"));
     return;

@@ -421,10 +421,13 @@ TEST_P(SaveToFilesDb, AFolderThatRefusesWritesIsSaidByNameAndTheGridStays) {
         ScriptedPrompter::instance().clear();
         const QStringList grid = gridCells(w);
         answer(path, unicode ? 2 : 1);
+        // Records with characters GBK lacks are asked about first: kept GBK.
+        const bool lossAsked = !unicode && std::string(c.what) == "all records";
+        if (lossAsked) ScriptedPrompter::instance().answer(orvelt::AnswerNo);
         EXPECT_EQ(c.run(), "");
-        ASSERT_EQ(asked().size(), 1);
-        EXPECT_TRUE(asked()[0].contains(path)) << asked()[0].toStdString();
-        EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Error);
+        ASSERT_EQ(asked().size(), lossAsked ? 2 : 1);
+        EXPECT_TRUE(asked().last().contains(path)) << asked().last().toStdString();
+        EXPECT_EQ(ScriptedPrompter::instance().asked.last().request.icon, orvelt::PromptIcon::Error);
         QStringList now = gridCells(w), was = grid;
         if (!c.leaderKept) now[4 + 3] = was[4 + 3];
         EXPECT_EQ(now, was);
