@@ -581,7 +581,7 @@ void frmMain::placeQuickSearch() {
     tbToolBar->removeAction(hosted);
     static_cast<QHBoxLayout *>(m_quickRow->layout())->insertWidget(0, m_quickStrip);
     m_quickStrip->show();
-    m_quickRow->show();
+    m_quickRow->setVisible(!tbToolBar->isHidden());
     return;
   }
   m_quickRow->layout()->removeWidget(m_quickStrip);
