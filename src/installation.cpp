@@ -26,11 +26,13 @@
 #include "recordwindow/open.h"
 #include "recordwindow/recordwindowglobals.h"
 #include "recordwindow/recordwindowhooks.h"
+#include "recordwindow/recovery.h"
 #include "remote/core/z39config.h"
 #include "remote/open.h"
 #include "reports/open.h"
 #include "search/open.h"
 #include "shell/frmbmlogo.h"
+#include "shell/sessionend.h"
 #include "shell/shellneighbours.h"
 #include "shell/startup.h"
 #include "statistics/frmmarcindate.h"
@@ -92,6 +94,9 @@ void installProgramServices() {
     attachments::showCover(&window, isbns);
   };
   shell::neighbours().openUtf8MarcTrans = [] { exchange::openUtf8MarcTrans(); };
+  recordwindow::recordWindowHooks().convertUtf8File = [](const QString &file, const QString &kind) {
+    exchange::openUtf8MarcTrans(file, kind);
+  };
   shell::neighbours().openExtMarcTrans = [] { exchange::openExtMarcTrans(); };
   shell::neighbours().openMarcOut = [] { exchange::openMarcOut(); };
   exchange::installExchangeWindows();
@@ -106,6 +111,10 @@ void installProgramServices() {
   shell::neighbours().openAsordAutoIn = [] { acquisition::openAsordAutoIn(); };
   shell::neighbours().openCheckAuto = [] { acquisition::openCheckAuto(); };
   shell::neighbours().openRecordWindow = recordwindow::openRecordWindow;
+  shell::neighbours().beginRecoverySession = recordwindow::subBeginRecoverySession;
+  shell::neighbours().offerRecoveries = recordwindow::intOfferRecoveries;
+  shell::neighbours().keepRecoveries = recordwindow::intKeepRecoveriesForNextStart;
+  shell::installSessionEnd();
   search::searchWindowHooks().openRecordWindow = recordwindow::openRecordWindow;
   holdings::installHoldingsPanel();
   shell::neighbours().marcClipboard = recordwindow::marcClipboard;

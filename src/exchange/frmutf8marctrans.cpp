@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "common/ui/formhelpers.h"
 #include "exchange/core/utf8conversion.h"
 #include "marc/marctextfile.h"
+#include "recordwindow/open.h"
 
 namespace ex = orvelt::exchange;
 using orvelt::marc::MarcTextFile;
@@ -130,6 +132,21 @@ void frmUTF8MarcTrans::Form_Load() {
   subCenterForm(this);
 }
 
+void frmUTF8MarcTrans::offerFile(const QString &input, const QString &kind) {
+  const QFileInfo in(input);
+  const QString suffix = in.suffix().isEmpty() ? QString() : QStringLiteral(".") + in.suffix();
+  QString output;
+  for (int n = 1;; ++n) {
+    output = in.absoluteDir().filePath(in.completeBaseName() + QStringLiteral("-UTF16") +
+                                       (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + suffix);
+    if (!QFileInfo::exists(output)) break;
+  }
+  txtUTF8FileName->setText(input);
+  txtUTF16FileName->setText(output);
+  m_openKind = kind;
+  lblInfo->clear();
+}
+
 void frmUTF8MarcTrans::cmdUTF8FileOpen_Click() {
   orvelt::ui::FileDialogRequest r;
   r.title = lblUTF8FileName->text();
@@ -182,6 +199,7 @@ void frmUTF8MarcTrans::cmdSave_Click() {
   m_stop = m_closeAfter = false;
   cmdSave->setEnabled(false);
   cmdCancel->setEnabled(false);
+  m_converted = false;
   {
     WaitPointer wait;
     convert(input, output);
@@ -190,7 +208,21 @@ void frmUTF8MarcTrans::cmdSave_Click() {
   m_running = false;
   cmdSave->setEnabled(true);
   cmdCancel->setEnabled(true);
-  if (m_closeAfter) cmdCancel_Click();
+  if (m_closeAfter) {
+    cmdCancel_Click();
+    return;
+  }
+  // Offered by the record window: what it could not read opens converted,
+  // after the message of what was left out, if any.
+  if (!m_converted || m_openKind.isEmpty()) return;
+  orvelt::ui::RecordWindowRequest r;
+  r.title = QStringLiteral("【MARC】文件-") + output;
+  r.loadMode = 2;
+  r.marcFileName = output;
+  r.marcFileKind = m_openKind;
+  r.marcFileUnicode = true;
+  m_openKind.clear();
+  orvelt::recordwindow::openRecordWindow(r);
 }
 
 void frmUTF8MarcTrans::convert(const QString &input, const QString &output) {
@@ -255,16 +287,19 @@ void frmUTF8MarcTrans::convert(const QString &input, const QString &output) {
   }
   setInfo(u8("转换完成"));
   const ex::Utf8Summary &summary = conversion.summary();
-  if (summary.clean()) return;
-  bool all = true;
-  QString text = ex::strUtf8SummaryText(summary, kListedItems, &all);
-  if (!all) {
-    // One log line per item.
-    bool logged = LIB_WriteLogFile(QStringLiteral("frmUTF8MarcTrans"),
-                                   u8("转换文件 %1 到 %2").arg(input, output)) == 0;
-    for (const QString &line : ex::strUtf8SummaryText(summary, 0).split(u'\n'))
-      logged = LIB_WriteLogFile(QStringLiteral("frmUTF8MarcTrans"), line.trimmed()) == 0 && logged;
-    text += logged ? u8("\n完整的列表已写入日志文件。") : u8("\n完整的列表未能写入日志文件。");
+  if (!summary.clean()) {
+    bool all = true;
+    QString text = ex::strUtf8SummaryText(summary, kListedItems, &all);
+    if (!all) {
+      // One log line per item.
+      bool logged = LIB_WriteLogFile(QStringLiteral("frmUTF8MarcTrans"),
+                                     u8("转换文件 %1 到 %2").arg(input, output)) == 0;
+      for (const QString &line : ex::strUtf8SummaryText(summary, 0).split(u'\n'))
+        logged =
+            LIB_WriteLogFile(QStringLiteral("frmUTF8MarcTrans"), line.trimmed()) == 0 && logged;
+      text += logged ? u8("\n完整的列表已写入日志文件。") : u8("\n完整的列表未能写入日志文件。");
+    }
+    intShowMsg(QStringLiteral("I") + text);
   }
-  intShowMsg(QStringLiteral("I") + text);
+  m_converted = true;
 }

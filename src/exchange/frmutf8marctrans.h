@@ -9,6 +9,8 @@
 // stop; a stop writes nothing of that run. A run that cannot write is cut
 // back and reported with the file and the record. A run with records
 // skipped, cut or short pieces ends with a message that lists them.
+// Offered a file by the record window, the window opens the converted file
+// in a record window when the run is done.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,12 @@ class frmUTF8MarcTrans : public QWidget {
 
   bool isConverting() const { return m_running; }
 
+  // A file the record window would not read as GBK: the file to convert,
+  // a new file beside it to write ("name-UTF16.ext", numbered when taken),
+  // and the kind the converted file opens as in a record window when its
+  // conversion is done.
+  void offerFile(const QString &input, const QString &kind);
+
  protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
@@ -51,4 +59,6 @@ class frmUTF8MarcTrans : public QWidget {
   bool m_running = false;
   bool m_stop = false;        // a close asked to stop the run
   bool m_closeAfter = false;  // and to close when it has stopped
+  QString m_openKind;         // the kind the converted file opens as ("" none)
+  bool m_converted = false;   // the last run wrote its records
 };

@@ -15,14 +15,16 @@
 
 namespace orvelt::exchange {
 
-frmUTF8MarcTrans *openUtf8MarcTrans() {
+frmUTF8MarcTrans *openUtf8MarcTrans(const QString &file, const QString &kind) {
   static QPointer<frmUTF8MarcTrans> open;
   if (open) {
     ui::subBringForward(open);
+    if (!file.isEmpty() && !open->isConverting()) open->offerFile(file, kind);
     return open;
   }
   auto *w = new frmUTF8MarcTrans;
   w->setAttribute(Qt::WA_DeleteOnClose);
+  if (!file.isEmpty()) w->offerFile(file, kind);
   open = w;
   QMdiArea *area = ui::mainWindowServices().mdiArea();
   if (!area) {

@@ -199,6 +199,9 @@ void frmMarcBrowse::createControls() {
   tmrClose = makeTimer("tmrClose", 100);
   tmrCalis = makeTimer("tmrCalis", 0);
   tmrCalisDown = makeTimer("tmrCalisDown", 0);
+  tmrRecovery = makeTimer("tmrRecovery", 1500);
+  connect(tmrRecovery, &QTimer::timeout, this, [this] { blnKeepRecovery(); });
+  tmrRecovery->start();
   connect(tmrCalisDown, &QTimer::timeout, this, &frmMarcBrowse::tmrCalisDown_Timer);
 
   connect(tbBrowseWindow, &orvelt::ui::KeyedToolBar::buttonClicked, this,
@@ -311,6 +314,8 @@ void frmMarcBrowse::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
   event->accept();
   m_bClosing = true;
+  // Closed, its edits were saved or given up.
+  blnKeepRecovery();
 }
 
 void frmMarcBrowse::changeEvent(QEvent *event) {

@@ -161,6 +161,7 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   QTimer *tmrClose = nullptr;
   QTimer *tmrCalis = nullptr;
   QTimer *tmrCalisDown = nullptr;
+  QTimer *tmrRecovery = nullptr;  // keeps the recovery file of unsaved edits
   orvelt::ui::ImageList ilsMain;
 
   // The editor grid over vsfBM and vsfHeight.
@@ -475,6 +476,13 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   Q_INVOKABLE QString strPinyin(const QString &text);
   // The missing pinyin subfields of the grid, by the setting AutoPinyin.
   void subPinyinFields();
+  // --- the recovery file of unsaved edits (recovery.cpp) ---
+  // Writes the file while the editor holds unsaved edits (the open cell
+  // editor's text included), removes it otherwise; nothing once the session
+  // is ending. True when a file holds the edits afterwards.
+  bool blnKeepRecovery();
+  // The file, "" while none is written.
+  QString strRecoveryFile() const { return m_strRecoveryFile; }
   // --- leaving the editor and undo (editor/returnbrowse.cpp, editor/undo.cpp) ---
   Q_INVOKABLE void MARC_EDIT_ReturnBrowse();
   // Takes back the window's last deletion, cut or paste of fields in the
@@ -616,6 +624,8 @@ class frmMarcBrowse : public QWidget, public orvelt::editor::EditorHost {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  QString m_strRecoveryFile;
+  QByteArray m_recoveryWritten;  // what the file holds
   class ListRowWriter;
   // m_arrHitList's index, made when first needed (recordlist.cpp).
   mutable HitRowIndex m_hitIndex;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -66,6 +67,31 @@ class Hourglass {
  private:
   bool m_on = false;
 };
+
+// A bad record's text as one log line: what cannot be shown (control
+// characters, what a wrong encoding made of bytes) written as its code, and
+// no more than a line's worth of it.
+QString strLogExcerpt(const QString &text) {
+  constexpr int kShown = 200;
+  QString out;
+  for (const QChar c : text.left(kShown)) {
+    if (c.isPrint() && c != QChar(0xFFFD))
+      out += c;
+    else
+      out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+  }
+  if (text.size() > kShown) out += QStringLiteral("…（共%1个字符）").arg(text.size());
+  return out;
+}
+
+// A record of a MARC file begins with the five digits of its length: a
+// first piece without them says the file is no MARC file at all.
+bool blnLooksLikeMarc(const QString &text) {
+  if (text.size() < 24) return false;
+  for (int i = 0; i < 5; ++i)
+    if (!text[i].isDigit()) return false;
+  return true;
+}
 
 short askWithoutHourglass(Hourglass &wait, const QString &message) {
   wait.off();
@@ -249,15 +275,17 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   if (!g_blnMarcFileUnicode && g_intMarcFileCharset == 0 &&
       orvelt::marc::blnFileLooksUtf8(g_strMarcFileName)) {
     wait.off();
-    QPointer<QWidget> main;
-    if (QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea()) main = area->window();
     const short answer =
         intShowMsg(QString::fromUtf8("Q文件“%1”是UTF-8编码的MARC文件，按GBK编码打开会显示乱码。\r\n"
                                      "是否用“UTF8编码MARC文件转换为UTF16编码”转换后再打开？")
                        .arg(shownName));
     closeWindow(*this);
-    if (answer == 1 && main && main->metaObject()->indexOfMethod("mnuUTF8MarcTrans_Click()") >= 0)
-      QMetaObject::invokeMethod(main, "mnuUTF8MarcTrans_Click", Qt::QueuedConnection);
+    if (answer == 1) {
+      const QString file = g_strMarcFileName, kind = g_strMarcFileKind;
+      QTimer::singleShot(0, qApp, [file, kind] {
+        if (const auto &convert = rw::recordWindowHooks().convertUtf8File) convert(file, kind);
+      });
+    }
     return 0;
   }
   using Encoding = Iso2709Reader::Encoding;
@@ -293,7 +321,8 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   bool estimated = false;
   bool said = false;  // a message was shown about the file's records
   bool eightBitAsked = false;
-  int refused = 0, unread = 0;
+  int refused = 0, unread = 0;  // records that do not parse; left unread after a stop
+  bool notMarc = false;
   for (;;) {
     typMarcRecord record;
     const orvelt::marc::MarcStreamFile::Step step = file.next(record);
@@ -320,10 +349,16 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
         m_arrMarc.reserve(qsizetype(double(file.size()) / each * 1.05) + kEstimateAfter);
       }
     } else if (step == orvelt::marc::MarcStreamFile::Step::BadRecord) {
-      LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
-                       QString::fromUtf8("MARC错误|") + file.badText());
-      said = true;
       ++refused;
+      LIB_WriteLogFile(QStringLiteral("frmMarcBrowse"),
+                       QString::fromUtf8("MARC错误|") + strLogExcerpt(file.badText()));
+      said = true;
+      // Nothing read yet and no record's beginning: not asked record by
+      // record, said once.
+      if (m_iMarcTotalNum == 0 && refused == 1 && !blnLooksLikeMarc(file.badText())) {
+        notMarc = true;
+        break;
+      }
       // Enter reads on: one damaged record does not cost the rest of the file.
       const short answer = askWithoutHourglass(wait, QStringLiteral("SBM003"));
       if (!self || m_bClosing) return 0;
@@ -351,13 +386,19 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
   if (m_iMarcTotalNum == 0) {
     wait.off();
     // A file with no record in it is said to be one, not left unanswered.
-    if (!said)
-      intShowMsg(QString::fromUtf8("E文件“%1”中没有MARC记录%2。")
-                     .arg(shownName,
-                          g_intMarcFileCharset == 1 ? QString::fromUtf8("（按MARC-8编码读取）")
-                          : g_intMarcFileCharset == 2 ? QString::fromUtf8("（按Latin-1编码读取）")
-                          : g_blnMarcFileUnicode ? QString::fromUtf8("（按Unicode编码读取）")
-                                                 : QString::fromUtf8("（按GBK编码读取）")));
+    const QString read = g_intMarcFileCharset == 1   ? QString::fromUtf8("（按MARC-8编码读取）")
+                         : g_intMarcFileCharset == 2 ? QString::fromUtf8("（按Latin-1编码读取）")
+                         : g_blnMarcFileUnicode      ? QString::fromUtf8("（按Unicode编码读取）")
+                                                     : QString::fromUtf8("（按GBK编码读取）");
+    if (notMarc)
+      intShowMsg(QString::fromUtf8("E文件“%1”不是MARC文件%2：它的开头不是MARC记录，已写入日志。")
+                     .arg(shownName, read));
+    else if (refused > 0)
+      intShowMsg(QString::fromUtf8("E文件“%1”中没有可读取的MARC记录%2：%3条格式错误的记录已写入日志。")
+                     .arg(shownName, read)
+                     .arg(refused));
+    else if (!said)
+      intShowMsg(QString::fromUtf8("E文件“%1”中没有MARC记录%2。").arg(shownName, read));
     if (self) closeWindow(*this);
     return 0;
   }

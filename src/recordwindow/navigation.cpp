@@ -67,6 +67,7 @@ bool frmMarcBrowse::blnGiveUpEdits() {
   const short answer = intShowMsg(QStringLiteral("WCM000"));
   if (!self || m_bClosing || answer != 1) return false;
   m_bModified = false;
+  blnKeepRecovery();
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "recordwindow/recordwindowhooks.h"
 
+#include <QMdiArea>
+
 #include "common/messages.h"
+#include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
 #include "marc/marcrecord.h"
 #include "printing/open.h"
@@ -131,6 +134,12 @@ RecordWindowHooks defaults() {
     g_blnDlgOK = false;
     g_strWsWorker.clear();
     g_strWsCataNo.clear();
+  };
+  h.convertUtf8File = [](const QString &, const QString &) {
+    QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea();
+    QWidget *main = area ? area->window() : nullptr;
+    if (main && main->metaObject()->indexOfMethod("mnuUTF8MarcTrans_Click()") >= 0)
+      QMetaObject::invokeMethod(main, "mnuUTF8MarcTrans_Click");
   };
   return h;
 }

@@ -201,6 +201,12 @@ struct RecordWindowHooks {
   // g_strWsWorker (owner) and g_strWsCataNo (name); Cancel clears
   // g_blnDlgOK and empties both.
   std::function<void(frmMarcBrowse &window)> chooseWorkSpace;
+
+  // A UTF-8 MARC file the window was asked to read as GBK, to be converted
+  // as the cataloguer agreed: the conversion window with the file and its
+  // kind, which opens the converted file when done. Called once the window
+  // has closed. Default: the main window's conversion command.
+  std::function<void(const QString &file, const QString &kind)> convertUtf8File;
 };
 
 // The installed hooks.

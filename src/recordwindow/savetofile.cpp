@@ -2,8 +2,11 @@
 // text file, the ISBN column to a list, and the shown record appended to
 // the file chosen last or to one chosen now.
 
+#include <QFile>
 #include <QPointer>
 
+#include "common/environment.h"
+#include "common/gbklacks.h"
 #include "common/messages.h"
 #include "common/ui/filedialog.h"
 #include "marc/iso2709.h"
@@ -71,6 +74,55 @@ void showError(const QString &text) {
   intShowMsg(QStringLiteral("E") + text);
 }
 
+// The first field of a record that holds characters GBK lacks: its tag and
+// those characters. False when the whole record fits a GBK file.
+bool blnFirstGbkLoss(const typMarcRecord &r, QString *tag, QString *chars) {
+  if (blank(r.strData)) return false;
+  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
+    qsizetype start = 0, length = 0;
+    if (!blnMarcFieldSpan(r, i, &start, &length)) continue;
+    const QStringView field = QStringView(r.strData).mid(start, length);
+    if (blnGbkHolds(field)) continue;
+    *tag = r.arrDir[i].strTag;
+    *chars = strGbkLacking(field);
+    return true;
+  }
+  return false;
+}
+
+QString recordName(const typMarcRecord &r, int position) {
+  return r.strMarcNo.trimmed().isEmpty() ? QStringLiteral("（第%1条）").arg(position + 1)
+                                         : QStringLiteral("[%1]").arg(r.strMarcNo.trimmed());
+}
+
+enum class GbkChoice { Unicode, Gbk, Nothing };
+
+// Asks what becomes of characters that a GBK file cannot hold, naming the
+// first record and field that has them.
+GbkChoice askAboutGbkLoss(const QString &record, const QString &tag, const QString &chars,
+                          int records) {
+  orvelt::PromptRequest req;
+  req.type = u'W';
+  req.icon = orvelt::PromptIcon::Warning;
+  req.title = varGetSysPara(1).toString();
+  req.text = QStringLiteral("记录%1的%2字段有GBK编码中没有的字符“%3”%4，"
+                            "存为GBK编码文件时这些字符会变成“?”。\n"
+                            "是：改存为Unicode编码文件；否：仍存为GBK编码文件；取消：不保存。")
+                 .arg(record, tag, chars,
+                      records > 1 ? QStringLiteral("（共%1条记录有这样的字符）").arg(records)
+                                  : QString());
+  req.buttons = orvelt::PromptButtons::YesNoCancel;
+  req.defaultAnswer = orvelt::AnswerYes;
+  switch (orvelt::prompter().ask(req)) {
+    case orvelt::AnswerYes:
+      return GbkChoice::Unicode;
+    case orvelt::AnswerNo:
+      return GbkChoice::Gbk;
+    default:
+      return GbkChoice::Nothing;
+  }
+}
+
 }  // namespace
 
 QList<int> frmMarcBrowse::listRowsOf(int iMode) const {
@@ -94,7 +146,7 @@ QString frmMarcBrowse::MARC_BROWSE_SaveMarcFile(int iMode) {
   const ui::FileDialogAnswer answer =
       askFile(this, QStringLiteral("保存Marc(请注意选择格式和编码)"), marcFilter());
   if (answer.fileName.isEmpty()) return {};
-  const bool unicode = answer.filterIndex == 2;
+  bool unicode = answer.filterIndex == 2;
   // Later appends go to this file in the encoding chosen for it.
   g_strSaveMarcFileName = answer.fileName;
   g_blnSaveMarcFileUnicode = unicode;
@@ -112,6 +164,25 @@ QString frmMarcBrowse::MARC_BROWSE_SaveMarcFile(int iMode) {
     }
   }
 
+  if (!unicode) {
+    int losing = 0;
+    QString first, tag, chars;
+    for (int i : chosen) {
+      QString t, c;
+      if (i >= m_arrMarc.size() || !blnFirstGbkLoss(m_arrMarc[i], &t, &c)) continue;
+      if (losing++ == 0) {
+        first = recordName(m_arrMarc[i], i);
+        tag = t;
+        chars = c;
+      }
+    }
+    if (losing > 0) {
+      const GbkChoice choice = askAboutGbkLoss(first, tag, chars, losing);
+      if (!self || m_bClosing || choice == GbkChoice::Nothing) return {};
+      if (choice == GbkChoice::Unicode) unicode = g_blnSaveMarcFileUnicode = true;
+    }
+  }
+
   MarcTextFile file(answer.fileName, unicode);
   if (!file.open()) {
     showError(file.errorString());
@@ -125,8 +196,9 @@ QString frmMarcBrowse::MARC_BROWSE_SaveMarcFile(int iMode) {
     orvelt::PromptScope messages(QStringLiteral("保存Marc"));
     rw::BatchProgress progress(*this, QStringLiteral("正在保存MARC记录"), int(chosen.size()));
     for (int i : chosen) {
-      const QString iso =
+      QString iso =
           i < m_arrMarc.size() ? isoTextFor(conversion, m_arrMarc[i], unicode) : QString();
+      if (!unicode) iso = strGbkFileText(std::move(iso));
       const MarcTextFile::Line line =
           iso.isEmpty() ? MarcTextFile::Line::Refused : file.writeRecord(iso);
       if (line == MarcTextFile::Line::Refused) {
@@ -190,16 +262,40 @@ QString frmMarcBrowse::strAppendShownRecord(bool blnAlwaysAsk) {
     g_blnSaveMarcFileUnicode = answer.filterIndex != 1;
   }
   const QString name = g_strSaveMarcFileName;
-  const bool unicode = g_blnSaveMarcFileUnicode;
+  bool unicode = g_blnSaveMarcFileUnicode;
   subCommitEditText();
-  const int rc =
-      unicode ? intGridToRecordUnicode(m_typCurMarc, 1) : intGridToRecord(m_typCurMarc, 1);
+  const int rc = unicode ? intGridToRecordUnicode(m_typCurMarc, 1) : intGridToRecord(m_typCurMarc, 1);
   if (rc != 0) return {};
-  const QString iso = strBuildIso2709(m_typCurMarc);
+  QString tag, chars;
+  if (!unicode && blnFirstGbkLoss(m_typCurMarc, &tag, &chars)) {
+    // A file that already holds GBK lines takes no UTF-16 ones.
+    QFile existing(name);
+    const QByteArray head = existing.open(QIODevice::ReadOnly) ? existing.read(2) : QByteArray();
+    QPointer<frmMarcBrowse> self(this);
+    if (!head.isEmpty() && head != QByteArray("\xFF\xFE", 2)) {
+      // Cancel first: what was asked for cannot be kept.
+      const short go = intShowMsg(
+          QStringLiteral("W记录%1的%2字段有GBK编码中没有的字符“%3”，GBK编码文件 %4 "
+                         "不能保存这些字符。\n确定：仍写入，这些字符写为“?”；取消：不写入"
+                         "（可用“保存到文件”另选一个Unicode编码文件）。")
+              .arg(recordName(m_typCurMarc, m_iCurMarc), tag, chars, name));
+      if (!self || m_bClosing || go != 1) return {};
+    } else {
+      const GbkChoice choice =
+          askAboutGbkLoss(recordName(m_typCurMarc, m_iCurMarc), tag, chars, 1);
+      if (!self || m_bClosing || choice == GbkChoice::Nothing) return {};
+      if (choice == GbkChoice::Unicode) {
+        unicode = g_blnSaveMarcFileUnicode = true;
+        if (intGridToRecordUnicode(m_typCurMarc, 1) != 0) return {};
+      }
+    }
+  }
+  QString iso = strBuildIso2709(m_typCurMarc);
   if (iso.isEmpty()) {
     showError(QStringLiteral("生成MARC错误：") + strMarcLastError());
     return {};
   }
+  if (!unicode) iso = strGbkFileText(std::move(iso));
   MarcTextFile file(name, unicode);
   if (!file.open() || file.writeRecord(iso) != MarcTextFile::Line::Written || !file.close()) {
     showError(file.errorString());

@@ -91,14 +91,30 @@ void frmMarcBrowse::MARC_BROWSE_PrintBookMark() {
   if (m_iCurMarc < 0 || m_iCurMarc >= m_arrMarc.size()) return;
   if (m_arrMarc[m_iCurMarc].intKind != MarcKindBiblio) return;
   if (!blnCheckRight(QStringLiteral("2012"))) return;
+  // The labels are those of the copies in the copies pane: without the
+  // pane, a copy in it or a copy chosen, what is needed is said.
   const auto *project = tbBrowseWindow->button(QStringLiteral("Project"));
-  if (!project || project->value() == 0 || spdProject->rows() < 2) return;
+  if (!project || !project->isEnabled()) return;
+  if (project->value() == 0) {
+    intShowMsg(QString::fromUtf8("I打印书标打印复本窗格中复本的书标：请先单击“复本”按钮"
+                                 "（Ctrl+P）显示复本窗格。"));
+    return;
+  }
+  // A record of a kind without copies (one of the pool) shows no pane.
+  if (spdProject->isHidden()) return;
+  if (spdProject->rows() < 2) {
+    intShowMsg(QString::fromUtf8("I当前记录没有复本，没有书标可打印。"));
+    return;
+  }
   QList<int> rows;
   if (orvelt::ui::mainWindowServices().menuItemChecked(QStringLiteral("mnuViewBookMark"))) {
     for (int r = 1; r < spdProject->rows(); ++r) rows << r;
   } else {
     const int r = spdProject->row();
-    if (r < 1 || r >= spdProject->rows()) return;
+    if (r < 1 || r >= spdProject->rows()) {
+      intShowMsg(QString::fromUtf8("I请先在复本窗格中单击要打印书标的复本。"));
+      return;
+    }
     rows << r;
   }
   // The record as it was loaded, not as the grid may have it now.

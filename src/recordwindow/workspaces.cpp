@@ -8,6 +8,7 @@
 
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
+#include "common/messages.h"
 #include "common/windowglobals.h"
 #include "recordwindow/frmmarcbrowse.h"
 #include "recordwindow/recordcommands.h"
@@ -45,8 +46,12 @@ void subAddMembers(const QString &cataNo, const QStringList &numbers) {
 
 void frmMarcBrowse::MARC_BROWSE_AddWorkSpace(int iMode) {
   const QList<int> chosen = spdMarcLine->selectedRows();
-  // Mode 1 without a selected row has nothing to add and asks nothing.
-  if (iMode != 0 && chosen.isEmpty()) return;
+  // Mode 1 without a selected row has nothing to add: it says so and asks
+  // for no work space.
+  if (iMode != 0 && chosen.isEmpty()) {
+    intShowMsg(QString::fromUtf8("I请先在记录列表中选择要添加到工作区的记录。"));
+    return;
+  }
   const QSet<int> selected(chosen.begin(), chosen.end());
   QPointer<frmMarcBrowse> self(this);
   if (!blnChooseWorkSpace(*this) || !self || m_bClosing) return;

@@ -53,6 +53,10 @@ QPixmap splashPicture() {
 
 }  // namespace
 
+QString orvelt::shell::strLeaveQuestion() {
+  return QStringLiteral("S") + strGetMsgText(QStringLiteral("QCM500"));
+}
+
 orvelt::shell::LoginWindowHooks &orvelt::shell::loginWindowHooks() {
   static LoginWindowHooks hooks;
   return hooks;
@@ -296,7 +300,7 @@ void frmBMLogo::lblExit_Click() {
     return;
   }
   // QCM501 asks about changing the password; leaving asks QCM500.
-  if (intShowMsg(QStringLiteral("QCM500")) != 1) return;
+  if (intShowMsg(orvelt::shell::strLeaveQuestion()) != 1) return;
   const bool relogin = m_bReLogin;
   close();
   const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();

@@ -29,6 +29,10 @@ struct LoginWindowHooks {
 };
 LoginWindowHooks &loginWindowHooks();
 
+// The question before the program ends (QCM500), Return meaning leave:
+// leaving is what was asked for.
+QString strLeaveQuestion();
+
 }  // namespace orvelt::shell
 
 class frmBMLogo : public QWidget {

@@ -1,15 +1,20 @@
 #include "shell/frmmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -24,6 +29,7 @@
 #include "common/rights.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/sitesettings.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/valuebox.h"
 #include "common/windowglobals.h"
@@ -112,8 +118,11 @@ frmMain *openMainWindowAfterLogin() {
   auto *w = new frmMain;
   w->setAttribute(Qt::WA_DeleteOnClose);
   g_frmMainRef = w;
+  neighbours().beginRecoverySession();
   w->pInitialize();
   w->show();
+  // Once the main window is up, the records an earlier session left.
+  QTimer::singleShot(0, w, [w] { neighbours().offerRecoveries(w); });
   return w;
 }
 
@@ -140,6 +149,25 @@ void logCaughtCommandFailure(const QString &routine, const QString &key) {
 QString makerSiteAddress() {
   return orvelt::getSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
                             QStringLiteral("https://www.orvelt.example"));
+}
+
+// An address a web item can open: given, and not the shipped stand-in of
+// the reserved .example domain.
+bool blnAddressSet(const QString &address) {
+  const QUrl url(address.trimmed());
+  return !address.trimmed().isEmpty() && !url.host().endsWith(QLatin1String(".example"));
+}
+
+// What a web item says when its address is not set: the item and the
+// setting that gives the address.
+void subAddressNotSet(const QString &item, const QString &where) {
+  intShowMsg(QString::fromUtf8("I“%1”的网址尚未设置：请在%2中设置。").arg(item, where));
+}
+
+// Where the maker's address is set: the user settings' [Site] MakerAddress.
+QString makerAddressSetting() {
+  return QString::fromUtf8("设置文件“%1”的[Site]节的MakerAddress项")
+      .arg(QDir::toNativeSeparators(orvelt::userSettings()->fileName()));
 }
 
 // The editing commands' pictures: the desktop's icon theme where it has
@@ -309,6 +337,12 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+  // The strip goes back to the toolbar's action that owns it.
+  if (m_quickRow && m_quickStrip && m_quickStrip->parentWidget() == m_quickRow) {
+    m_quickRow->layout()->removeWidget(m_quickStrip);
+    m_quickStrip->setParent(nullptr);
+    if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) tbToolBar->addAction(b->action());
+  }
   if (orvelt::ui::installedMainWindowServices() == this) orvelt::ui::setMainWindowServices(nullptr);
 }
 
@@ -335,6 +369,7 @@ void frmMain::pInitialize() {
   g_objThemes = std::make_unique<cThemesCollection>();
   g_objAddins = std::make_unique<cAddinsCollection>();
   subBuildMenuBar();
+  installWindowList();
   subBuildToolBar();
   subSetMenuCaptions();
   g_objAddins->setMainForm(this);
@@ -479,6 +514,7 @@ void frmMain::setSearchSetButtons(const QStringList &names) {
   }
   m_searchBlackWidth = orvelt::ui::intSearchBlackWidth(names.size());
   if (m_searchGap) m_searchGap->setFixedWidth(std::max(0, m_searchBlackWidth - 225));
+  placeQuickSearch();
 }
 
 void frmMain::subSetMenuCaptions() {
@@ -522,6 +558,47 @@ void frmMain::buildQuickSearchStrip() {
   // its check box in a wide window.
   strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (auto *b = tbToolBar->button(QStringLiteral("SearchBlack"))) b->setHostedControl(strip);
+  m_quickStrip = strip;
+  m_quickRow = new QWidget(pic);
+  m_quickRow->setObjectName(QStringLiteral("QuickSearchRow"));
+  auto *line = new QHBoxLayout(m_quickRow);
+  line->setContentsMargins(4, 2, 4, 2);
+  line->addStretch(1);
+  m_quickRow->hide();
+  if (auto *top = qobject_cast<QVBoxLayout *>(pic->layout())) top->addWidget(m_quickRow);
+  placeQuickSearch();
+}
+
+void frmMain::placeQuickSearch() {
+  orvelt::ui::KeyedToolButton *host = tbToolBar->button(QStringLiteral("SearchBlack"));
+  if (!m_quickStrip || !m_quickRow || !host) return;
+  QAction *hosted = host->action();
+  const bool inBar = tbToolBar->actions().contains(hosted);
+  // The whole toolbar's width with the strip in it.
+  const int whole = tbToolBar->sizeHint().width() +
+                    (inBar ? 0 : m_quickStrip->sizeHint().width() + tbToolBar->layout()->spacing());
+  const bool fits = width() >= whole;
+  if (fits == inBar) return;
+  if (!fits) {
+    // Taken out, the toolbar gives the strip back; the row shows it.
+    tbToolBar->removeAction(hosted);
+    static_cast<QHBoxLayout *>(m_quickRow->layout())->insertWidget(0, m_quickStrip);
+    m_quickStrip->show();
+    m_quickRow->setVisible(!tbToolBar->isHidden());
+    return;
+  }
+  m_quickRow->layout()->removeWidget(m_quickStrip);
+  m_quickRow->hide();
+  const QList<QAction *> shown = tbToolBar->actions();
+  QAction *next = nullptr;
+  if (orvelt::ui::KeyedToolButton *after = tbToolBar->button(QStringLiteral("QuickSearchMarc")))
+    if (shown.contains(after->action())) next = after->action();
+  tbToolBar->insertAction(next, hosted);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  placeQuickSearch();
 }
 
 void frmMain::subLoadAddinMenus() {
@@ -633,14 +710,24 @@ void frmMain::runInline(const QString &key) {
   const sh::MenuDef *def = sh::findMenuDef(key);
   QString caption = def ? QString::fromUtf8(def->caption) : key;
   caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
-  if (key == QLatin1String("mnuBMNew")) {
-    openSiteAddress(makerSiteAddress() + QStringLiteral("/update.php"));
+  if (key == QLatin1String("mnuBMNew") || key == QLatin1String("mnuOnlineWeb")) {
+    if (!blnAddressSet(makerSiteAddress()))
+      subAddressNotSet(caption, makerAddressSetting());
+    else
+      openSiteAddress(makerSiteAddress() +
+                      (key == QLatin1String("mnuBMNew") ? QStringLiteral("/update.php") : QString()));
   } else if (key == QLatin1String("mnuOnlineEnter")) {
-    openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
-  } else if (key == QLatin1String("mnuOnlineWeb")) {
-    openSiteAddress(makerSiteAddress());
+    if (!blnAddressSet(varGetSysPara(2).toString()))
+      subAddressNotSet(caption, QString::fromUtf8("系统参数2（服务器网址）"));
+    else
+      openSiteAddress(varGetSysPara(2).toString() + QStringLiteral("/manual/login.php"));
   } else if (key == QLatin1String("mnuOnlineCloud")) {
-    openSiteAddress(orvelt::extensions::strCloudPortalAddress());
+    const QString portal = orvelt::extensions::strCloudPortalAddress();
+    if (!blnAddressSet(portal))
+      subAddressNotSet(caption, QString::fromUtf8("文件“%1”的[Site]节的CloudPortal项")
+                                    .arg(QDir::toNativeSeparators(strSiteIniPath())));
+    else
+      openSiteAddress(portal);
   } else if (key == QLatin1String("mnuToolNews")) {
     sh::neighbours().openNewsManager(this);
   } else if (key == QLatin1String("mnuToolUpgrade")) {
@@ -674,8 +761,14 @@ void frmMain::switchModule(const QString &key) {
     // keeping the add-in macro's text), never onto a command line or a log.
     const QString program = g_arrPath.value(0) + m.program;
     const QStringList args = {g_strWorkerNo + QStringLiteral("/%C002%")};
-    sh::neighbours().startProgram(program, args,
-                                  {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}});
+    if (!sh::neighbours().startProgram(
+            program, args, {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}})) {
+      // Not installed here, or not a program that runs: said, with its file.
+      intShowMsg(QString::fromUtf8("E无法启动“%1”模块：程序“%2”不存在或不能运行。")
+                     .arg(m.name, QDir::toNativeSeparators(program)));
+      emit commandDispatched(key, QStringLiteral("module-failed"));
+      return;
+    }
     emit commandDispatched(key, QStringLiteral("module-started"));
     return;
   }
@@ -720,6 +813,63 @@ void frmMain::mnuWindowTileVertical_Click() {
   for (int i = 0; i < wins.size(); ++i) {
     wins[i]->showNormal();
     wins[i]->setGeometry(i * w, 0, w, area.height());
+  }
+}
+
+void frmMain::installWindowList() {
+  orvelt::ui::KeyedMenuBand *band = cmdBar->band(QStringLiteral("mnuView"));
+  if (!band || !band->menu()) return;
+  auto *close = new QAction(QString::fromUtf8("关闭"), this);
+  close->setObjectName(QStringLiteral("mnuWindowClose"));
+  close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, [this] {
+    if (QMdiSubWindow *active = m_mdi->activeSubWindow()) active->close();
+  });
+  // On the window itself: the key works with the menu closed.
+  addAction(close);
+  // A child window's own menu holds the key too, which would make it
+  // ambiguous while the focus is inside: there it is this item's alone.
+  connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+    if (!sub || !sub->systemMenu()) return;
+    const QKeySequence key(Qt::CTRL | Qt::Key_F4);
+    for (QAction *a : sub->systemMenu()->actions()) {
+      QList<QKeySequence> keys = a->shortcuts();
+      if (keys.removeAll(key) > 0) a->setShortcuts(keys);
+    }
+  });
+  connect(band->menu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
+}
+
+void frmMain::fillWindowList() {
+  QMenu *menu = cmdBar->band(QStringLiteral("mnuView"))->menu();
+  for (QAction *a : menu->actions()) {
+    if (a->objectName() == QLatin1String("mnuWindowListItem") ||
+        a->objectName() == QLatin1String("mnuWindowListSeparator"))
+      delete a;
+  }
+  QAction *close = findChild<QAction *>(QStringLiteral("mnuWindowClose"), Qt::FindDirectChildrenOnly);
+  // 关闭 after the arranging items, then the windows below a line.
+  menu->removeAction(close);
+  close->setEnabled(m_mdi->activeSubWindow() != nullptr);
+  menu->addAction(close);
+  const QList<QMdiSubWindow *> open = m_mdi->subWindowList();
+  if (!open.isEmpty()) {
+    QAction *line = menu->addSeparator();
+    line->setObjectName(QStringLiteral("mnuWindowListSeparator"));
+  }
+  for (int i = 0; i < open.size(); ++i) {
+    QMdiSubWindow *sub = open[i];
+    const QString title = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+    QAction *item = menu->addAction(QStringLiteral("%1 %2").arg(i + 1).arg(
+        QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    item->setObjectName(QStringLiteral("mnuWindowListItem"));
+    item->setCheckable(true);
+    item->setChecked(sub == m_mdi->activeSubWindow());
+    QPointer<QMdiSubWindow> target(sub);
+    connect(item, &QAction::triggered, this, [this, target] {
+      if (target) m_mdi->setActiveSubWindow(target);
+    });
   }
 }
 
@@ -834,7 +984,7 @@ bool frmMain::MDIForm_QueryUnload() {
   if (n.printQueueDirty(0) || n.printQueueDirty(1)) {
     if (intShowMsg(QString::fromUtf8("Q打印队列数据尚未保存，是否确认退出？")) != 1) return false;
     n.clearPrintQueueDirty();
-  } else if (intShowMsg(QStringLiteral("QCM500")) == 2) {
+  } else if (intShowMsg(sh::strLeaveQuestion()) == 2) {
     return false;
   }
   g_blnMainUnloading = true;
@@ -917,8 +1067,17 @@ void frmMain::mnuMarcEditEnd_Click() {
 }
 void frmMain::subAddToPrintQueue() {
   namespace pr = orvelt::printing;
+  // Nothing reported, or copies of a pane closed (or a window closed)
+  // since: what the command takes is said.
+  const auto needsCopy = [] {
+    intShowMsg(QString::fromUtf8("I添加到序列把复本窗格中单击的复本加入书标打印序列：请先单击记录"
+                                 "窗口的“复本”按钮（Ctrl+P）显示复本窗格，再单击要添加的复本。"));
+  };
   g_strStatusText = g_strStatusText.trimmed();
-  if (g_strStatusText.isEmpty()) return;
+  if (g_strStatusText.isEmpty()) {
+    needsCopy();
+    return;
+  }
   if (g_intStatusId == 0) {
     pr::subQueueCard(g_strStatusText);
   } else if (g_intStatusId == 2) {
@@ -926,7 +1085,10 @@ void frmMain::subAddToPrintQueue() {
     // has nothing to give.
     QWidget *w = g_frmCurMarc.data();
     auto *grid = w ? w->findChild<orvelt::ui::OGrid *>(QStringLiteral("spdProject")) : nullptr;
-    if (!grid) return;
+    if (!grid || !grid->isVisibleTo(w)) {
+      needsCopy();
+      return;
+    }
     pr::subQueueSpineLabels(pr::arrHoldingsQueueEntries(
         grid->rows(), grid->row(), menuItemChecked(QStringLiteral("mnuViewBookMark")),
         [grid](int r, int c) { return grid->textMatrix(r, c); }));

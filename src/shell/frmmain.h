@@ -240,6 +240,7 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   bool MDIForm_QueryUnload();
@@ -247,10 +248,19 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   // The remembered theme (else the first one) loaded and applied.
   void loadStartTheme();
   void subBuildMenuBar();
+  // The 窗口 menu's end: 关闭 (Ctrl+F4, the active child window) and the
+  // open child windows, numbered, the active one ticked; filled each time
+  // the menu opens.
+  void installWindowList();
+  void fillWindowList();
   void subBuildToolBar();
   void subSetMenuCaptions();
   void subLoadAddinMenus();
   void buildQuickSearchStrip();
+  // The quick search where it is seen whole: in the toolbar while the
+  // window is wide enough for the whole toolbar, else on a row of its own
+  // below it (a narrow window puts the toolbar's end in its overflow).
+  void placeQuickSearch();
   void placeOnFirstStart();
   void runInline(const QString &key);
   void runProcedure(const QString &key, const char *procedure);
@@ -289,6 +299,8 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   QCheckBox *chkZ39AutoSearch = nullptr;
   QLabel *lblZ39 = nullptr;
   QWidget *m_searchGap = nullptr;
+  QWidget *m_quickStrip = nullptr;  // the quick search's combo, box and Z39.50 check
+  QWidget *m_quickRow = nullptr;    // its row below the toolbar in a narrow window
   orvelt::ui::ImageList ilsMain;
   int m_searchBlackWidth = 297;
   bool m_initialised = false;

@@ -418,6 +418,9 @@ void frmMain::mnuViewToolbar_Click() {
   // The top panel holds the menu bar and the toolbar; its layout gives it
   // the height of what it shows, and the child windows' area follows.
   tbToolBar->setVisible(!shown);
+  // The quick search's own row (a narrow window) goes and comes with it.
+  if (m_quickRow && m_quickStrip)
+    m_quickRow->setVisible(!shown && m_quickStrip->parentWidget() == m_quickRow);
   setMenuItemChecked(QStringLiteral("mnuViewToolbar"), !shown);
   if (pic->layout()) pic->layout()->activate();
 }

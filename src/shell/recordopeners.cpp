@@ -4,6 +4,8 @@
 // window's title, load mode, kind and inputs and opens it through the
 // shell's neighbour.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "common/db.h"
@@ -245,7 +247,16 @@ void frmMain::subOpenMarcFileWindow(const QString &fileName, const QString &choo
 }
 
 void frmMain::mnuFileSpecBrowse_Click() {
-  g_strMarcFileName = orvelt::settings().text(QStringLiteral("MarcFilePath"));
+  const QString fixed = orvelt::settings().text(QStringLiteral("MarcFilePath"));
+  // A fresh install has no fixed file yet: the file and the setting that
+  // names it are said, nothing is asked for a file that is not there.
+  if (!QFileInfo(fixed).isFile()) {
+    intShowMsg(QString::fromUtf8("E固定文件浏览要打开的MARC文件“%1”不存在。\r\n"
+                                 "请在“系统设置”的“编目设置”页用“固定文件浏览路径”选择一个MARC文件。")
+                   .arg(QDir::toNativeSeparators(fixed)));
+    return;
+  }
+  g_strMarcFileName = fixed;
   g_blnMarcFileUnicode = false;
   g_intMarcFileCharset = 0;
   subOpenMarcFileWindow(g_strMarcFileName, QString(), false);

@@ -48,6 +48,9 @@ ShellNeighbours defaults() {
     subWindowNotBuilt(QString::fromUtf8("Z39.50关联设置"), QStringLiteral("frmZ39AutoCond"));
   };
   n.hasOpacFlagColumn = [] { return false; };
+  n.beginRecoverySession = [] {};
+  n.offerRecoveries = [](QWidget *) { return 0; };
+  n.keepRecoveries = [] { return 0; };
   n.printQueueDirty = [](int queue) { return g_blnQueueDirty.at(size_t(queue & 1)); };
   n.clearPrintQueueDirty = [] { g_blnQueueDirty = {false, false}; };
   n.openAddinManager = [](QWidget *) { subCommandNotBuilt(QString::fromUtf8("插件管理")); };

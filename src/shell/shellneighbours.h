@@ -114,6 +114,13 @@ struct ShellNeighbours {
   // Opens a record window on the request's records in the main window's
   // area; returns the window, or null when its load closed it.
   std::function<QWidget *(const orvelt::ui::RecordWindowRequest &request)> openRecordWindow;
+  // Unsaved records across sessions: a program run's session begun at its
+  // login, the records earlier sessions left offered (the windows opened),
+  // and the records of this one kept for the next start when it ends
+  // without its questions (the number kept).
+  std::function<void()> beginRecoverySession;
+  std::function<int(QWidget *mainWindow)> offerRecoveries;
+  std::function<int()> keepRecoveries;
 
   // The book-search dialog, modal, for the record kind (0 catalogue, 1
   // store, 2 authority): afterwards g_varResultList holds its hits (none

@@ -67,8 +67,7 @@ QString runnerDefinition(const QString &runner, const QString &schema) {
   return QStringLiteral(
              "CREATE OR REPLACE FUNCTION %1(q text, n integer, lim bigint) RETURNS SETOF record "
              "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %2, pg_temp AS $run$\n"
-             "DECLARE cols text := ''; names text := '';\n"
-             "BEGIN\n"
+             "DECLARE cols text := ''; names text := '';\nBEGIN\n"
              "  FOR i IN 1..n LOOP\n"
              "    cols := cols || CASE WHEN i > 1 THEN ', ' ELSE '' END || 'CAST(ws_c' || i || "
              "' AS text)';\n"

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,11 +29,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <csignal>
+
 #include "common/settingsregistry.h"
 #include "common/ui/filedialog.h"
+#include "exchange/frmutf8marctrans.h"
 #include "holdings/callno/callnumberframe.h"
 #include "holdings/frmcreateitem.h"
+#include "marc/marcfixture.h"
 #include "platform/ui/printer.h"
+#include "printing/frmcarddesign.h"
+#include "recordwindow/recovery.h"
 
 using namespace daytest;
 using orvelt::editor::ColData;
@@ -210,6 +218,7 @@ class Newcomer : public DayTest {
             suggested << r.fileName;
             return {pdfAnswers.takeFirst(), 1};
           }
+          if (!fileAnswers.value(r.title).isEmpty()) return {fileAnswers[r.title].takeFirst(), 1};
           return {};
         });
   }
@@ -304,7 +313,54 @@ class Newcomer : public DayTest {
     return press(bar, "AddItem");
   }
 
+  // The copy dialog from the toolbar with a call number whose class is new
+  // to the serial table: one F1 adds the class (its question answered OK)
+  // and draws the first serial. The call number drawn.
+  QString addCopyDrawingOneSerial(ModalWatch &modals, frmMarcBrowse *w, const QString &cls,
+                                  const QString &propNo) {
+    QString drawn;
+    bool shown = false;
+    modals.on("frmCreateItem", [&](QWidget *dialog) {
+      shown = true;
+      auto *d = static_cast<frmCreateItem *>(dialog);
+      QLineEdit *box = d->frames->txtCallNoEdit;
+      box->setFocus();
+      box->clear();
+      QTest::keyClicks(box, cls + orvelt::callno::strCallNoSeparator());
+      ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+      QTest::keyClick(box, Qt::Key_F1);
+      drawn = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+      d->txtPropNo->setFocus();
+      QTest::keyClicks(d->txtPropNo, propNo);
+      d->txtBarCode->setFocus();
+      QTest::keyClicks(d->txtBarCode, propNo);
+      d->cmdOK->click();
+    });
+    const bool pressed = pressAddItem(w);
+    modals.clear("frmCreateItem");
+    EXPECT_TRUE(pressed && shown) << modals.seen.join(u'|').toStdString();
+    return drawn;
+  }
+
+  // A one-hit window opens in the editor: back to browsing, nothing changed
+  // and nothing asked.
+  void backToBrowsing(frmMarcBrowse *w) {
+    ASSERT_EQ(w->m_iEditMode, 1) << "one hit opens the editor";
+    ScriptedPrompter::instance().clear();
+    ASSERT_TRUE(press(w->tbEditWindow, "Back2Browse"));
+    ASSERT_EQ(w->m_iEditMode, 0) << asked().join(u'|').toStdString();
+  }
+
+  // The card window open in the main window's area, or null.
+  frmCardDesign *cardWindow() const {
+    for (QMdiSubWindow *s : childWindows())
+      if (auto *c = qobject_cast<frmCardDesign *>(s->widget())) return c;
+    return nullptr;
+  }
+
   QStringList dialogs, suggested, pdfAnswers;
+  QHash<QString, QStringList> fileAnswers;  // by the dialog's title, filter 1
   QTemporaryDir pdfs;
 };
 
@@ -459,6 +515,305 @@ TEST_P(Newcomer, ATemplateRecordACopyWithOneF1AndItsCardsAsPdfWithoutAPrinter) {
   EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
 }
 
+// A record only browsed gets its copy, and its call number, in a window
+// opened by the quick search; its cards carry that call number, though no
+// edit wrote a call-number field into the record.
+TEST_P(Newcomer, ACopyAddedWhileBrowsingPutsItsCallNumberOnTheCard) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  frmMarcBrowse *made = newRecordFromTemplate(modals, u8("浏览时加复本"));
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(press(made->tbEditWindow, "Save"));
+  ASSERT_FALSE(made->m_bModified) << asked().join(u'|').toStdString();
+  frmMarcBrowse *w = quickSearch(u8("浏览时加复本"));
+  ASSERT_TRUE(w);
+  backToBrowsing(w);
+  if (HasFatalFailure()) return;
+  main->menuBarControl()->item("mnuFileCreateItem")->action()->trigger();
+  const QString drawn = addCopyDrawingOneSerial(modals, w, QStringLiteral("G254.3"),
+                                                QStringLiteral("A0000301"));
+  ASSERT_FALSE(drawn.isEmpty());
+  ASSERT_EQ(column("SELECT call_no FROM call_no_lst WHERE marc_rec_no = " +
+                   strSqlQuote(w->m_typCurMarc.strMarcNo)),
+            QStringList{drawn});
+  EXPECT_EQ(w->m_iEditMode, 0);
+
+  ScriptedPrompter::instance().clear();
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseShowCard"));
+  frmCardDesign *cards = cardWindow();
+  ASSERT_TRUE(cards) << asked().join(u'|').toStdString();
+  QString callNo = cards->layout().page().lblCallNo.strText;
+  callNo.remove(u'\r').replace(u'\n', orvelt::callno::strCallNoSeparator());
+  EXPECT_TRUE(callNo.startsWith(drawn)) << callNo.toStdString();
+}
+
+// Unsaved edits outlive a session that ends without its questions, the
+// display gone (the windows dropped as they stand) or the signal to end:
+// the next start offers them, each record opens in the editor unsaved, a
+// save stores the edits and a give-up drops them; then nothing is offered.
+TEST_P(Newcomer, UnsavedEditsOfAnEndedSessionAreOfferedAtTheNextStart) {
+  const QDir folder(orvelt::recordwindow::strRecoveryFolder());
+  auto files = [&] { return folder.entryList({QStringLiteral("*.json")}, QDir::Files); };
+  int round = 0;
+  for (const char *end : {"display", "signal"}) {
+    SCOPED_TRACE(end);
+    const QString title = u8("未保存的修改") + QString::number(++round);
+    ModalWatch modals;
+    frmMain *main = startAndLogIn();
+    ASSERT_TRUE(main);
+    // A stored record edited again, a new one never saved, and one saved.
+    frmMarcBrowse *stored = newRecordFromTemplate(modals, title);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(press(stored->tbEditWindow, "Save"));
+    const QString no = stored->m_typCurMarc.strMarcNo;
+    ASSERT_FALSE(no.isEmpty());
+    typeIntoCell(stored, rowOf(stored, "200"), u8("$a") + title + u8("（修订）$f李四著"));
+    ASSERT_TRUE(stored->m_bModified);
+    frmMarcBrowse *fresh = newRecordFromTemplate(modals, title + u8("新编"));
+    ASSERT_TRUE(fresh);
+    frmMarcBrowse *done = newRecordFromTemplate(modals, title + u8("已存"));
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(press(done->tbEditWindow, "Save"));
+    const int records = count("SELECT count(*) FROM marc");
+
+    if (QLatin1String(end) == QLatin1String("signal")) {
+      ::raise(SIGTERM);
+      for (int i = 0; i < 100 && ended == 0; ++i) pump(10);
+      EXPECT_EQ(ended, 1) << "the signal did not end the program";
+    } else {
+      // The files follow the edits a moment later; then the display goes.
+      for (int i = 0; i < 100 && files().size() < 2; ++i) pump(50);
+    }
+    EXPECT_EQ(files().size(), 2) << files().join(u' ').toStdString();
+    dropProgram();
+    installProgram();
+    ended = 0;
+
+    // The next start offers both; taken, they open in the editor unsaved.
+    ScriptedPrompter::instance().clear();
+    main = startAndLogIn();
+    ASSERT_TRUE(main);
+    for (int i = 0; i < 20 && asked().isEmpty(); ++i) pump();
+    ASSERT_EQ(asked().size(), 1) << asked().join(u'|').toStdString();
+    EXPECT_TRUE(asked()[0].contains(u8("2条记录"))) << asked()[0].toStdString();
+    EXPECT_TRUE(asked()[0].contains(u8("记录") + no)) << asked()[0].toStdString();
+    EXPECT_TRUE(asked()[0].contains(u8("新编记录"))) << asked()[0].toStdString();
+    EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.defaultAnswer, orvelt::AnswerOk);
+    QList<frmMarcBrowse *> back;
+    for (QMdiSubWindow *s : childWindows())
+      if (auto *w = qobject_cast<frmMarcBrowse *>(s->widget())) back << w;
+    ASSERT_EQ(back.size(), 2);
+    frmMarcBrowse *again = back[0]->m_typCurMarc.strMarcNo == no ? back[0] : back[1];
+    frmMarcBrowse *other = again == back[0] ? back[1] : back[0];
+    ASSERT_EQ(again->m_typCurMarc.strMarcNo, no);
+    for (frmMarcBrowse *w : back) {
+      EXPECT_EQ(w->m_iEditMode, 1);
+      EXPECT_TRUE(w->m_bModified);
+    }
+    EXPECT_EQ(again->vsfBM->textMatrix(rowOf(again, "200"), ColData),
+              sf(u8("$a") + title + u8("（修订）$f李四著")));
+    EXPECT_TRUE(other->vsfBM->textMatrix(rowOf(other, "200"), ColData).contains(title + u8("新编")));
+    EXPECT_EQ(files().size(), 2);
+
+    // Saved: the stored record takes the edits, no new record is made.
+    ScriptedPrompter::instance().clear();
+    ASSERT_TRUE(press(again->tbEditWindow, "Save"));
+    EXPECT_FALSE(again->m_bModified) << asked().join(u'|').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM marc"), records);
+    EXPECT_TRUE(value("SELECT m_title FROM marc WHERE marc_rec_no = " + strSqlQuote(no))
+                    .contains(u8("修订")));
+    EXPECT_EQ(files().size(), 1);
+    // Given up: its file goes.
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // 放弃修改
+    ASSERT_TRUE(press(other->tbEditWindow, "Back2Browse"));
+    EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("WCM000"))});
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+    dropProgram();
+    installProgram();
+
+    // Nothing is left to offer.
+    ScriptedPrompter::instance().clear();
+    ASSERT_TRUE(startAndLogIn());
+    pump();
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+    dropProgram();
+    installProgram();
+  }
+}
+
+// The keys the toolbar tips promise act, though their menu items are
+// hidden: Ctrl+E edits, Esc leaves the editor, Ctrl+P shows the copies. A
+// click into a cell and Esc change nothing: no question follows; Esc in an
+// open cell ends only the cell's edit.
+TEST_P(Newcomer, TheKeysOfTheTipsActAndNothingChangedAsksNothing) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  frmMarcBrowse *made = newRecordFromTemplate(modals, u8("按键提示"));
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(press(made->tbEditWindow, "Save"));
+  frmMarcBrowse *w = quickSearch(u8("按键提示"));
+  ASSERT_TRUE(w);
+  activate(w);
+  if (HasFatalFailure()) return;
+  backToBrowsing(w);
+  if (HasFatalFailure()) return;
+  ScriptedPrompter::instance().clear();
+
+  // Keys go to the active window, as the cataloguer's typing does.
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  w->vsfBM->setFocus();
+  keys(Qt::Key_E);
+  ASSERT_EQ(w->m_iEditMode, 1) << "Ctrl+E";
+  // A click into the title's data cell, then Esc: the cell's edit ends.
+  orvelt::ui::OGrid *g = w->vsfBM;
+  const QModelIndex at = g->gridModel()->index(rowOf(w, "200") - 1, ColData - 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(g->cellEdit());
+  QTest::keyClick(g->cellEdit()->widget(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(g->cellEdit()) << "Esc left the cell open";
+  EXPECT_EQ(w->m_iEditMode, 1) << "Esc in the cell left the editor";
+  EXPECT_FALSE(w->m_bModified) << "a click and Esc changed the record";
+  // Esc again leaves the editor, asking nothing.
+  g->setFocus();
+  keys(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(w->m_iEditMode, 0) << "Esc";
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+
+  // Ctrl+P shows the copies and hides them again.
+  const bool shown = w->m_bMARC_BROWSE_ShowProject;
+  keys(Qt::Key_P);
+  EXPECT_NE(w->m_bMARC_BROWSE_ShowProject, shown) << "Ctrl+P";
+  keys(Qt::Key_P);
+  EXPECT_EQ(w->m_bMARC_BROWSE_ShowProject, shown) << "Ctrl+P again";
+
+  // A real change is asked about before Esc gives it up.
+  keys(Qt::Key_E);
+  ASSERT_EQ(w->m_iEditMode, 1);
+  typeIntoCell(w, rowOf(w, "200"), u8("$a按键提示（改）"));
+  ASSERT_TRUE(w->m_bModified);
+  w->vsfBM->setFocus();
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerCancel);
+  keys(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(asked(), QStringList{strGetMsgText(QStringLiteral("WCM000"))});
+  EXPECT_EQ(w->m_iEditMode, 1);
+}
+
+// A UTF-8 file opened as GBK: the conversion is offered; its window comes
+// with the file to convert and a new file beside it to write, and 转换
+// opens the converted records, read right.
+TEST_P(Newcomer, AUtf8FileOfferedForConversionOpensConverted) {
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  orvelt::settings().set(QStringLiteral("MarcFileSelType"), 1);  // CNMARC books
+  QTemporaryDir dir;
+  const QString input = dir.filePath(QStringLiteral("他馆数据.mrc"));
+  {
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const char *title : {"转换后的题名", "第二条题名"})
+      f.write(marctest::isoText({{"001", "0000000001"}, {"200", u8("1 $a") + u8(title)}}, false)
+                  .toUtf8() +
+              "\r\n");
+  }
+  fileAnswers[u8("打开MARC文件(请注意选择适当的编码)")] << input;
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);  // convert it first
+  main->cmdBar_ItemClick(QStringLiteral("mnuOpenMarcFile"));
+  pump();
+  ASSERT_EQ(asked().size(), 1) << asked().join(u'|').toStdString();
+  ASSERT_TRUE(asked()[0].contains(u8("UTF-8"))) << asked()[0].toStdString();
+  frmUTF8MarcTrans *conversion = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+    if (auto *c = qobject_cast<frmUTF8MarcTrans *>(s->widget())) conversion = c;
+  ASSERT_TRUE(conversion) << "no conversion window";
+  EXPECT_EQ(conversion->txtUTF8FileName->text(), input);
+  const QString output = conversion->txtUTF16FileName->text();
+  ASSERT_FALSE(output.isEmpty()) << "no file to write proposed";
+  EXPECT_FALSE(QFile::exists(output)) << output.toStdString();
+  EXPECT_EQ(QFileInfo(output).absolutePath(), QFileInfo(input).absolutePath());
+  shot("newcomer-utf8-conversion", conversion);
+
+  ScriptedPrompter::instance().clear();
+  QTest::mouseClick(conversion->cmdSave, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(conversion->lblInfo->text(), u8("转换完成"));
+  EXPECT_TRUE(asked().isEmpty()) << asked().join(u'|').toStdString();
+  frmMarcBrowse *w = nullptr;
+  for (QMdiSubWindow *s : childWindows())
+    if (auto *r = qobject_cast<frmMarcBrowse *>(s->widget())) w = r;
+  ASSERT_TRUE(w) << "nothing opened after the conversion";
+  EXPECT_TRUE(w->windowTitle().contains(output)) << w->windowTitle().toStdString();
+  ASSERT_EQ(w->m_iMarcTotalNum, 2);
+  EXPECT_TRUE(w->m_arrMarc[0].strData.contains(u8("转换后的题名")));
+  EXPECT_TRUE(w->m_arrMarc[1].strData.contains(u8("第二条题名")));
+}
+
+// The commands that work on the copies pane, or on the records chosen,
+// say what they need when it is not there: the pane closed, no copy in
+// it, no copy chosen, no record chosen.
+TEST_P(Newcomer, CommandsOnTheCopiesPaneSayWhatTheyNeed) {
+  ModalWatch modals;
+  frmMain *main = startAndLogIn();
+  ASSERT_TRUE(main);
+  main->SetStatus(0, QString());  // nothing reported yet, as at a start
+  frmMarcBrowse *made = newRecordFromTemplate(modals, u8("复本窗格"));
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(press(made->tbEditWindow, "Save"));
+  frmMarcBrowse *w = quickSearch(u8("复本窗格"));
+  ASSERT_TRUE(w);
+  activate(w);
+  if (HasFatalFailure()) return;
+  backToBrowsing(w);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(w->spdProject->isVisible()) << "the copies pane is open at first";
+  const struct {
+    const char *what;
+    std::function<void()> run;
+    const char *needs;
+  } commands[] = {
+      {"打印书标", [&] { main->tbToolBar_ButtonClick(QStringLiteral("PrintBookMark")); },
+       "复本窗格"},
+      // Nothing reported (a record shown goes to the card queue instead).
+      {"添加到序列",
+       [&] {
+         main->SetStatus(0, QString());
+         main->tbToolBar_ButtonClick(QStringLiteral("AddArray"));
+       },
+       "复本窗格"},
+  };
+  for (const auto &c : commands) {
+    SCOPED_TRACE(c.what);
+    ScriptedPrompter::instance().clear();
+    c.run();
+    pump();
+    ASSERT_EQ(asked().size(), 1) << "said nothing";
+    EXPECT_TRUE(asked()[0].contains(u8(c.needs))) << asked()[0].toStdString();
+    EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+  }
+  // The pane shown, without a copy: said too.
+  ASSERT_TRUE(press(w->tbBrowseWindow, "Project"));
+  ASSERT_TRUE(w->spdProject->isVisible());
+  ScriptedPrompter::instance().clear();
+  main->tbToolBar_ButtonClick(QStringLiteral("PrintBookMark"));
+  ASSERT_EQ(asked().size(), 1) << "said nothing without a copy";
+  EXPECT_TRUE(asked()[0].contains(u8("没有复本"))) << asked()[0].toStdString();
+  // Adding the chosen records to a work space with none chosen.
+  w->spdMarcLine->clearSelection();
+  ScriptedPrompter::instance().clear();
+  main->cmdBar_ItemClick(QStringLiteral("mnuMarcBrowseAddWorkSpaceSel"));
+  pump();
+  ASSERT_EQ(asked().size(), 1) << "said nothing with no record chosen";
+  EXPECT_TRUE(asked()[0].contains(u8("选择"))) << asked()[0].toStdString();
+  EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(u'|').toStdString();
+}
+
 // Walks every window of the path with every key the program's actions
 // have: no key reaches two enabled actions at once, and the save key
 // reaches the save command while a record is edited.
@@ -497,14 +852,57 @@ TEST_P(Newcomer, NoKeyIsSharedInAnyWindowOfThePath) {
   }
 }
 
-// Every window of the path on a screen of 1280x800, whatever size and
-// place was saved for it: run in a process of this binary on an offscreen
-// screen of that size with window frames.
+// Every window of the path on small screens, 1280x800 down to 800x600,
+// whatever size and place was saved for it: each run in a process of this
+// binary on an offscreen screen of that size with window frames. The quick
+// search stays in sight, not in the toolbar's overflow.
 TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
-  if (!onScreen(1280, 800)) return;
+  if (qEnvironmentVariableIsEmpty(kScreenVar)) {
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(800, 600)})
+    for (const char *start : {"saved", "fresh"}) {
+      const QString run =
+          QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(QLatin1String(start));
+      SCOPED_TRACE(run.toStdString());
+      QTemporaryDir dir;
+      const QString config = dir.filePath(QStringLiteral("screen.json"));
+      QFile f(config);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      const QJsonObject screen{{"name", "small"},      {"x", 0},
+                               {"y", 0},               {"width", size.width()},
+                               {"height", size.height()}, {"logicalDpi", 96},
+                               {"logicalBaseDpi", 96}, {"dpr", 1}};
+      f.write(
+          QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
+              .toJson());
+      f.close();
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QString::fromLatin1(kScreenVar), run);
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                 QStringLiteral("offscreen:configfile=") + config);
+      p.setProcessEnvironment(env);
+      p.setProcessChannelMode(QProcess::ForwardedChannels);
+      const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+      p.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2")
+                   .arg(QString::fromLatin1(info->test_suite_name()),
+                        QString::fromLatin1(info->name()))});
+      ASSERT_TRUE(p.waitForFinished(300000));
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(p.exitCode(), 0) << "the windows on the small screen (its output above)";
+    }
+    return;
+  }
+  const QStringList run = qEnvironmentVariable(kScreenVar).split(u' ');
+  const QStringList wanted = run.value(0).split(u'x');
+  ASSERT_EQ(wanted.size(), 2);
+  const QSize size(wanted[0].toInt(), wanted[1].toInt());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(screen.size(), size) << "the screen of the child process";
   // Saved sizes and places that do not fit: the main window beyond the
-  // screen's right edge, record windows larger than any work area.
-  {
+  // screen's right edge, record windows larger than any work area; or
+  // nothing saved, as on a fresh install.
+  if (run.value(1) == QLatin1String("saved")) {
     auto store = orvelt::userSettings();
     store->beginGroup(orvelt::settingsSection());
     for (const auto &[key, value] : {std::pair{"MainLeft", "30000"}, {"MainTop", "9000"},
@@ -516,6 +914,17 @@ TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
   frmMain *main = startAndLogIn();
   ASSERT_TRUE(main);
   EXPECT_TRUE(inside(main));
+  // The quick search in sight: shown, whole, inside the main window.
+  {
+    QCoreApplication::processEvents();
+    auto *box = main->findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible()) << "the quick search is in the toolbar's overflow";
+    const QRect at(box->mapTo(main, QPoint(0, 0)), box->size());
+    EXPECT_TRUE(main->rect().contains(at)) << "the quick search lies outside the window";
+    shot(QStringLiteral("newcomer-main-%1-%2").arg(size.width()).arg(run.value(1)).toLatin1().constData(),
+         main);
+  }
   frmMarcBrowse *w = newRecordFromTemplate(modals, u8("小屏幕"));
   ASSERT_TRUE(w);
   EXPECT_TRUE(inside(w));

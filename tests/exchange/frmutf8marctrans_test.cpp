@@ -134,6 +134,27 @@ TEST_F(ConversionWindow, ItsControlsAndFrame) {
   EXPECT_TRUE(w);
 }
 
+// Offered a file, the window comes with it and with a new file beside it
+// to write, numbered past the ones already there.
+TEST_F(ConversionWindow, AnOfferedFileComesWithANewFileBesideIt) {
+  write(path("in.mrc"), utf8Record(kA));
+  const struct {
+    QStringList there;
+    const char *proposed;
+  } cases[] = {
+      {{}, "in-UTF16.mrc"},
+      {{"in-UTF16.mrc"}, "in-UTF16-2.mrc"},
+      {{"in-UTF16.mrc", "in-UTF16-2.mrc"}, "in-UTF16-3.mrc"},
+  };
+  for (const auto &c : cases) {
+    for (const QString &name : c.there) write(dir.filePath(name), "x");
+    ASSERT_EQ(orvelt::exchange::openUtf8MarcTrans(path("in.mrc"), QStringLiteral("C01")), w.data());
+    EXPECT_EQ(w->txtUTF8FileName->text(), path("in.mrc"));
+    EXPECT_EQ(w->txtUTF16FileName->text(), path(c.proposed));
+  }
+  EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(ConversionWindow, ACleanRunShowsOnlyItsStatusLineAndASecondAppends) {
   write(path("in.mrc"), utf8Record(kA) + "\r\n" + utf8Record(kB) + "\r\n");
   choose(path("in.mrc"), path("out.txt"));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <random>
+
 #include "common/environment.h"
 #include "common/settingsregistry.h"
 #include "common/ui/filedialog.h"
@@ -232,6 +234,58 @@ TEST_F(LoadModes, ABadRecordIsLoggedAndCancelKeepsWhatWasRead) {
   }
   // Each bad record read went to the daily log with its text (one, two, two).
   EXPECT_EQ(logText().count(u8("MARC错误|") + kBad.chopped(1)), 5);
+}
+
+// A file that holds no MARC record at all is said to be so once, nothing
+// asked piece by piece; a file of bad records only is said to have none
+// readable once it has been read. The daily log gets readable lines of
+// bounded length, never the file's bytes.
+TEST_F(LoadModes, AFileWithoutAReadableRecordIsSaidOnceAndLoggedReadably) {
+  QByteArray noise;
+  std::mt19937 gen(112);
+  for (int i = 0; i < 48 * 1024; ++i) noise.append(char(gen() & 0xFF));
+  ASSERT_GT(noise.count(char(MarcRecordEnd)), 20);  // as many pieces as a file has
+  const QString badLeader = QStringLiteral("00099nam  2200000   450 ");
+  const struct Case {
+    const char *name;
+    QByteArray bytes;
+    QList<orvelt::PromptAnswer> answers;  // to the "go on reading?" questions
+    int questions;
+    const char *said;
+  } cases[] = {
+      {"random bytes", noise, {}, 0, "不是MARC文件"},
+      {"bad records only",
+       gbk::encode(badLeader + u8("坏") + QChar(MarcRecordEnd) + badLeader + u8("坏") +
+                   QChar(MarcRecordEnd)),
+       {orvelt::AnswerOk, orvelt::AnswerOk},
+       2,
+       "没有可读取的MARC记录"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPrompter::instance().clear();
+    for (auto a : c.answers) ScriptedPrompter::instance().answer(a);
+    const QString path = write(c.bytes, QStringLiteral("unreadable.bin"));
+    EXPECT_EQ(openFile(path), nullptr);
+    const QStringList said = asked();
+    ASSERT_EQ(said.size(), c.questions + 1) << said.join(u'|').toStdString();
+    EXPECT_EQ(said.mid(0, c.questions), QStringList(c.questions, u8("BM003")));
+    const auto &last = ScriptedPrompter::instance().asked.last().request;
+    EXPECT_EQ(last.icon, orvelt::PromptIcon::Error);
+    EXPECT_TRUE(last.text.contains(QDir::toNativeSeparators(path))) << last.text.toStdString();
+    EXPECT_TRUE(last.text.contains(u8(c.said))) << last.text.toStdString();
+    EXPECT_TRUE(last.text.contains(u8("日志"))) << last.text.toStdString();
+  }
+  const QString log = logText();
+  EXPECT_TRUE(log.contains(u8("MARC错误|")));
+  for (const QString &line : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    EXPECT_LE(line.size(), 400) << line.left(80).toStdString();
+    for (const QChar ch : line)
+      ASSERT_TRUE(ch.isPrint() && ch != QChar(0xFFFD))
+          << "U+" << std::hex << int(ch.unicode()) << " in " << line.left(80).toStdString();
+  }
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(main->area->subWindowList().isEmpty());
 }
 
 TEST_F(LoadModes, AFileThatCannotBeReadSaysWhichAndWhy) {

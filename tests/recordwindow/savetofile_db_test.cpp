@@ -194,7 +194,20 @@ TEST_P(SaveToFilesDb, EveryLineLoadsBackInItsEncodingAndOrder) {
       dialogs.clear();
       for (int n = 0; n < 2; ++n) {
         answer(path, unicode ? 2 : 1);
+        // A GBK file of characters the code page lacks is asked about,
+        // naming the first record and field; kept as GBK here.
+        ScriptedPrompter::instance().clear();
+        if (!unicode) ScriptedPrompter::instance().answer(orvelt::AnswerNo);
         EXPECT_EQ(w->MARC_BROWSE_SaveMarcFile(mode), path);
+        if (unicode) {
+          EXPECT_TRUE(asked().isEmpty()) << asked().join('\n').toStdString();
+        } else {
+          ASSERT_EQ(asked().size(), 1);
+          EXPECT_TRUE(asked()[0].startsWith(
+              u8("记录（第2条）的200字段有GBK编码中没有的字符“ཀ”") +
+              (mode == 0 ? u8("（共2条记录有这样的字符）") : QString())))
+              << asked()[0].toStdString();
+        }
       }
       ASSERT_EQ(dialogs.size(), 2);
       EXPECT_EQ(dialogs[0].title, u8("保存Marc(请注意选择格式和编码)"));
@@ -298,6 +311,89 @@ TEST_P(SaveToFilesDb, TheShownRecordIsAppendedInTheEncodingChosenLast) {
   EXPECT_EQ(readBack(gbkPath, false).size(), 2);
 }
 
+// Characters a GBK file cannot hold are never dropped in silence: the
+// question names the record and the field; Yes writes a UTF-16 file that
+// keeps them, Cancel writes nothing, No writes "?" for each, the euro sign
+// included, and never a lone byte.
+TEST_P(SaveToFilesDb, CharactersAGbkFileLacksAreNamedAndTheFileCanBeUnicode) {
+  frmMarcBrowse *w = openMixed();
+  ASSERT_TRUE(w);
+  struct Case {
+    orvelt::PromptAnswer answer;
+    bool written, unicode;
+  } cases[] = {{orvelt::AnswerCancel, false, false},
+               {orvelt::AnswerYes, true, true},
+               {orvelt::AnswerNo, true, false}};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(n);
+    const QString path = files.filePath(QStringLiteral("all%1.txt").arg(n++));
+    answer(path, 1);
+    ScriptedPrompter::instance().clear();
+    ScriptedPrompter::instance().answer(c.answer);
+    EXPECT_EQ(w->MARC_BROWSE_SaveMarcFile(0), c.written ? path : QString());
+    ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+    const orvelt::PromptRequest &q = ScriptedPrompter::instance().asked[0].request;
+    EXPECT_EQ(q.buttons, orvelt::PromptButtons::YesNoCancel);
+    EXPECT_EQ(q.defaultAnswer, orvelt::AnswerYes);
+    EXPECT_EQ(QFile::exists(path), c.written);
+    if (!c.written) continue;
+    EXPECT_EQ(g_blnSaveMarcFileUnicode, c.unicode);
+    const QVector<typMarcRecord> back = readBack(path, c.unicode);
+    ASSERT_EQ(back.size(), 5);
+    EXPECT_NE(back[2].strData.indexOf(c.unicode ? u8("乙书𠀀") : u8("乙书?")), -1);
+    EXPECT_NE(back[1].strData.indexOf(c.unicode ? u8("文件ཀ题名") : u8("文件?题名")), -1);
+  }
+
+  // The shown record with a euro sign appended to a new GBK file: asked,
+  // kept as GBK, the sign written as "?" in a line whose lengths add up.
+  for (int r = 1; r <= 5; ++r)
+    if (w->spdMarcLine->textMatrix(r, w->listIndexCol()).toInt() == 1) w->subShowRecordAt(r);
+  ASSERT_EQ(w->m_typCurMarc.strMarcNo, numbers[0]);
+  const int row = w->editGrid().intFindGridRow(QStringLiteral("200"));
+  w->editGrid().subSetGridData(row, w->editGrid().strGetGridData(row) + u8("定价€39"));
+  const QString gbkPath = files.filePath(QStringLiteral("euro.txt"));
+  answer(gbkPath, 1);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerNo);
+  EXPECT_EQ(w->MarcSaveToFile(), gbkPath);
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].contains(u8("200字段有GBK编码中没有的字符“€”"))) << asked()[0].toStdString();
+  const QByteArray bytes = readAll(gbkPath);
+  EXPECT_EQ(bytes.indexOf('\x80'), -1);
+  const QVector<Line> lines = linesOf(gbkPath, false);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(unitsAddUp(lines[0], false));
+  EXPECT_NE(lines[0].text.indexOf(u8("定价?39")), -1);
+  // That file holds GBK lines now: asked, naming it, with Cancel first;
+  // cancelled, nothing is appended; confirmed, the sign goes as "?".
+  ScriptedPrompter::instance().clear();
+  EXPECT_EQ(w->MARC_BROWSE_strAddMarcFile(), QString());
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].contains(gbkPath)) << asked()[0].toStdString();
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.defaultAnswer, orvelt::AnswerCancel);
+  EXPECT_EQ(readAll(gbkPath), bytes);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerOk);
+  EXPECT_EQ(w->MARC_BROWSE_strAddMarcFile(), gbkPath);
+  const QVector<Line> two = linesOf(gbkPath, false);
+  ASSERT_EQ(two.size(), 2);
+  EXPECT_TRUE(unitsAddUp(two[1], false));
+  EXPECT_NE(two[1].text.indexOf(u8("定价?39")), -1);
+  EXPECT_EQ(readAll(gbkPath).indexOf('\x80'), -1);
+  // A new file, Yes: UTF-16, the sign kept.
+  const QString utf16Path = files.filePath(QStringLiteral("euro-u.txt"));
+  answer(utf16Path, 1);
+  ScriptedPrompter::instance().clear();
+  ScriptedPrompter::instance().answer(orvelt::AnswerYes);
+  EXPECT_EQ(w->MarcSaveToFile(), utf16Path);
+  EXPECT_TRUE(g_blnSaveMarcFileUnicode);
+  const QVector<Line> kept = linesOf(utf16Path, true);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(unitsAddUp(kept[0], true));
+  EXPECT_NE(kept[0].text.indexOf(u8("定价€39")), -1);
+}
+
 TEST_P(SaveToFilesDb, AFolderThatRefusesWritesIsSaidByNameAndTheGridStays) {
   frmMarcBrowse *w = openMixed();
   ASSERT_TRUE(w);
@@ -325,10 +421,13 @@ TEST_P(SaveToFilesDb, AFolderThatRefusesWritesIsSaidByNameAndTheGridStays) {
         ScriptedPrompter::instance().clear();
         const QStringList grid = gridCells(w);
         answer(path, unicode ? 2 : 1);
+        // Records with characters GBK lacks are asked about first: kept GBK.
+        const bool lossAsked = !unicode && std::string(c.what) == "all records";
+        if (lossAsked) ScriptedPrompter::instance().answer(orvelt::AnswerNo);
         EXPECT_EQ(c.run(), "");
-        ASSERT_EQ(asked().size(), 1);
-        EXPECT_TRUE(asked()[0].contains(path)) << asked()[0].toStdString();
-        EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Error);
+        ASSERT_EQ(asked().size(), lossAsked ? 2 : 1);
+        EXPECT_TRUE(asked().last().contains(path)) << asked().last().toStdString();
+        EXPECT_EQ(ScriptedPrompter::instance().asked.last().request.icon, orvelt::PromptIcon::Error);
         QStringList now = gridCells(w), was = grid;
         if (!c.leaderKept) now[4 + 3] = was[4 + 3];
         EXPECT_EQ(now, was);

@@ -182,9 +182,13 @@ TEST_P(SpineLabelsDb, TheHoldingsPanelGivesTheChosenCopyOrEveryCopy) {
   };
   frmMarcBrowse *w = open({numberOnly(0, cn), numberOnly(MarcKindAcqPool, pool)});
   ASSERT_TRUE(w);
-  // The panel closed: nothing, although the record has copies.
+  // The panel closed: nothing printed, although the record has copies;
+  // what is needed is said.
   w->MARC_BROWSE_PrintBookMark();
   EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].contains(u8("复本窗格"))) << asked()[0].toStdString();
+  ScriptedPrompter::instance().clear();
   w->tbBrowseWindow->button("Project")->setValue(1);
   w->MARC_BROWSE_ShowProject(true);
   // The record as it was loaded, not as the grid has it now.

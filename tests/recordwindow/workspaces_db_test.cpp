@@ -62,10 +62,14 @@ TEST_P(WorkSpaces, OnlyRowsNamingARecordAreAddedInListOrder) {
   EXPECT_EQ(members("W1"), (QStringList{a, b}));
   EXPECT_EQ(g_strWsCataNo, "W1");
 
-  // Mode 1: the selected rows only; nothing selected, nothing asked.
+  // Mode 1: the selected rows only; nothing selected, no chooser, and
+  // what is needed said.
   w->spdMarcLine->clearSelection();
+  ScriptedPrompter::instance().clear();
   w->MARC_BROWSE_AddWorkSpace(1);
   EXPECT_EQ(chooserShown, 1);
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].contains(u8("选择要添加到工作区的记录"))) << asked()[0].toStdString();
   selectRows(w, {2, 5});
   choices = {"W2"};
   w->MARC_BROWSE_AddWorkSpace(1);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 
 #include "common/db.h"
 #include "common/environment.h"
@@ -163,6 +165,11 @@ struct CommandFixture : ::testing::Test {
     w = std::make_unique<frmMain>();
     w->pInitialize();
     orvelt::settings().set(QStringLiteral("MarcFileSelType"), 0);
+    // The fixed file is there, as after the first file saved to it.
+    fixedFile = fixedDir.filePath(QStringLiteral("fixed.iso"));
+    QFile fixed(fixedFile);
+    ASSERT_TRUE(fixed.open(QIODevice::WriteOnly));
+    orvelt::settings().set(QStringLiteral("MarcFilePath"), fixedFile);
     w->show();
   }
   void TearDown() override {
@@ -193,6 +200,8 @@ struct CommandFixture : ::testing::Test {
 
   Recorders rec;
   std::unique_ptr<frmMain> w;
+  QTemporaryDir fixedDir;
+  QString fixedFile;  // the fixed-browse file, empty
 };
 
 }  // namespace cmdtest

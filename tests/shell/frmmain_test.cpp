@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "shell/frmbmlogo.h"
 
 #include "commandsupport.h"
+#include "common/environment.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/ui/webopener.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
 #include "shell/menutables.h"
@@ -189,6 +199,63 @@ TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
   closeQuietly(w);
 }
 
+// A module whose program is not on this machine says so, naming the
+// module and the program, through the real start.
+TEST_F(MainWindow, AModuleThatIsNotInstalledSaysSo) {
+  QTemporaryDir dir;
+  const QVector<QString> paths = g_arrPath;
+  g_arrPath = {dir.path() + QStringLiteral("/")};
+  frmMain w;
+  w.pInitialize();
+  const auto modules = moduleList();
+  ASSERT_GE(modules.size(), 2u);
+  w.cmdBar_ItemClick(modules[1].key);
+  g_arrPath = paths;
+  const auto &asked = ScriptedPrompter::instance().asked;
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].request.text.contains(modules[1].name)) << asked[0].request.text.toStdString();
+  EXPECT_TRUE(asked[0].request.text.contains(QDir::toNativeSeparators(dir.filePath(modules[1].program))))
+      << asked[0].request.text.toStdString();
+  closeQuietly(w);
+}
+
+// The web items whose address is not set say which setting gives it,
+// instead of opening an empty or stand-in address; set, it opens.
+TEST_F(MainWindow, WebItemsWithoutTheirAddressSayWhereItIsSet) {
+  QStringList opened;
+  orvelt::ui::setWebOpener([&](const QUrl &u) {
+    opened << u.toString();
+    return true;
+  });
+  frmMain w;
+  w.pInitialize();
+  const std::pair<const char *, const char *> items[] = {
+      {"mnuOnlineWeb", "MakerAddress"},
+      {"mnuBMNew", "MakerAddress"},
+      {"mnuOnlineCloud", "CloudPortal"},
+  };
+  for (const auto &[key, setting] : items) {
+    SCOPED_TRACE(key);
+    ScriptedPrompter::instance().clear();
+    w.cmdBar_ItemClick(QString::fromLatin1(key));
+    const auto &asked = ScriptedPrompter::instance().asked;
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].request.text.contains(QString::fromUtf8("网址尚未设置")))
+        << asked[0].request.text.toStdString();
+    EXPECT_TRUE(asked[0].request.text.contains(QString::fromLatin1(setting)))
+        << asked[0].request.text.toStdString();
+  }
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+  saveSetting(QStringLiteral("Site"), QStringLiteral("MakerAddress"),
+              QStringLiteral("https://maker.test"));
+  ScriptedPrompter::instance().clear();
+  w.cmdBar_ItemClick(QStringLiteral("mnuOnlineWeb"));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://maker.test")});
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
+  orvelt::ui::setWebOpener({});
+  closeQuietly(w);
+}
+
 TEST_F(MainWindow, ClosingAsksAboutUnsavedQueuesThenConfirms) {
   auto &p = ScriptedPrompter::instance();
   bool dirty = true;
@@ -207,6 +274,90 @@ TEST_F(MainWindow, ClosingAsksAboutUnsavedQueuesThenConfirms) {
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(dirty);
   EXPECT_EQ(p.asked.size(), 1);  // no second question
+}
+
+// The exit question's default is to leave: Return on it closes.
+TEST_F(MainWindow, TheExitQuestionDefaultsToLeaving) {
+  auto &p = ScriptedPrompter::instance();
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  EXPECT_TRUE(w.close());
+  ASSERT_EQ(p.asked.size(), 1);
+  EXPECT_EQ(p.asked[0].request.text, strGetMsgText(QStringLiteral("QCM500")));
+  EXPECT_EQ(p.asked[0].request.defaultAnswer, orvelt::AnswerOk);
+}
+
+// The items hidden from the menu keep their keys, each reaching its
+// command once, and stay hidden.
+TEST_F(MainWindow, HiddenItemsKeepTheirKeys) {
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Routes spy(w);
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char *route;
+  };
+  for (const Press &p : {Press{Qt::Key_P, Qt::ControlModifier, "mnuMarcEditProject_Click"},
+                         Press{Qt::Key_E, Qt::ControlModifier, "mnuMarcEditEdit_Click"},
+                         Press{Qt::Key_Escape, Qt::NoModifier, "mnuMarcEditExitEdit_Click"},
+                         Press{Qt::Key_Home, Qt::ControlModifier, "mnuMarcEditHome_Click"}}) {
+    spy.list.clear();
+    QTest::keyClick(&w, p.key, p.mods);
+    EXPECT_EQ(spy.list, QStringList{QString::fromLatin1(p.route)}) << p.route;
+  }
+  for (const QString &k : menuItemsHiddenAtStart())
+    EXPECT_FALSE(w.menuBarControl()->item(k)->isVisible()) << k.toStdString();
+  closeQuietly(w);
+}
+
+// Ctrl+F4 closes the active child window; the window menu lists the open
+// child windows, the active one ticked, and a click activates its window.
+TEST_F(MainWindow, CtrlF4ClosesTheChildAndTheWindowMenuListsThem) {
+  frmMain w;
+  w.pInitialize();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QMdiArea *area = w.mdiArea();
+  QList<QPointer<QMdiSubWindow>> subs;
+  for (const char *title : {"甲窗口", "乙窗口", "丙窗口"}) {
+    auto *child = new QWidget;
+    child->setWindowTitle(QString::fromUtf8(title));
+    QMdiSubWindow *s = area->addSubWindow(child);
+    s->setAttribute(Qt::WA_DeleteOnClose);
+    s->show();
+    subs << s;
+  }
+  area->setActiveSubWindow(subs[1]);
+  QMenu *menu = w.menuBarControl()->band(QStringLiteral("mnuView"))->menu();
+  auto listed = [&] {
+    emit menu->aboutToShow();
+    QStringList out;
+    for (QAction *a : menu->actions())
+      if (a->objectName() == QLatin1String("mnuWindowListItem"))
+        out << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+    return out;
+  };
+  EXPECT_EQ(listed(), (QStringList{QString::fromUtf8("1 甲窗口"), QString::fromUtf8("2 乙窗口*"),
+                                   QString::fromUtf8("3 丙窗口")}));
+  // A click on the third activates it.
+  emit menu->aboutToShow();
+  for (QAction *a : menu->actions())
+    if (a->text() == QString::fromUtf8("3 丙窗口")) a->trigger();
+  EXPECT_EQ(area->activeSubWindow(), subs[2].data());
+
+  area->setActiveSubWindow(subs[1]);
+  QTest::keyClick(&w, Qt::Key_F4, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(subs[1]);
+  EXPECT_TRUE(subs[0] && subs[2]);
+  EXPECT_EQ(listed().size(), 2);
+  closeQuietly(w);
 }
 
 TEST_F(MainWindow, GeometryRoundTripsAndMinimisedKeepsIt) {
@@ -250,9 +401,12 @@ TEST_F(MainWindow, EachShortcutIsRegisteredOnceAndRunsItsCommandOnce) {
   }
   // The live window: no key sequence on two actions.
   QMap<QString, QStringList> owners;
-  for (QAction *a : w.findChildren<QAction *>())
+  for (QAction *a : w.findChildren<QAction *>()) {
+    // A hidden action's keys are not live: its stand-in holds them.
+    if (!a->isVisible()) continue;
     for (const QKeySequence &k : a->shortcuts())
       owners[k.toString()] << (a->objectName().isEmpty() ? a->text() : a->objectName());
+  }
   for (auto it = owners.cbegin(); it != owners.cend(); ++it)
     EXPECT_EQ(it.value().size(), 1)
         << it.key().toStdString() << ": " << it.value().join(u' ').toStdString();
@@ -261,6 +415,10 @@ TEST_F(MainWindow, EachShortcutIsRegisteredOnceAndRunsItsCommandOnce) {
   cmdtest::Recorders recorders;
   recorders.install();
   Routes spy(w);
+  QTemporaryDir dir;
+  const QString fixed = dir.filePath(QStringLiteral("fixed.iso"));
+  ASSERT_TRUE(QFile(fixed).open(QIODevice::WriteOnly));
+  settings().set(QStringLiteral("MarcFilePath"), fixed);
   struct Press {
     Qt::Key key;
     const char *route;
@@ -390,11 +548,11 @@ TEST_F(MainWindow, InformationCentreCommandsReachTheirNeighbours) {
   EXPECT_EQ(news, 1);
   EXPECT_EQ(upgrades, QStringList{"bm"});
   EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
-  // No portal set: the command says it cannot open the address.
+  // No portal set: the command says where to set it.
   w.cmdBar_ItemClick("mnuOnlineCloud");
   ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
   EXPECT_TRUE(ScriptedPrompter::instance().asked[0].request.text.contains(
-      QString::fromUtf8("无法打开网址")));
+      QString::fromUtf8("网址尚未设置")));
   closeQuietly(w);
 }
 

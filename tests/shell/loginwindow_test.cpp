@@ -109,6 +109,8 @@ TEST_P(LoginWindow, ExitAsksWhetherToLeave) {
   p.answer(orvelt::AnswerCancel);
   w->lblExit_Click();
   EXPECT_EQ(lastText(), QStringLiteral("确实要退出编目系统吗？"));  // QCM500
+  // Return on it leaves: leaving is what was asked for.
+  EXPECT_EQ(p.asked.back().request.defaultAnswer, orvelt::AnswerOk);
   EXPECT_TRUE(w);
   EXPECT_EQ(ended, 0);
   p.answer(orvelt::AnswerOk);

@@ -231,7 +231,6 @@ TEST_F(Openers, TheDefaultSpineLabelTemplateIsReadBackAfterTheDesignerCloses) {
 }
 
 TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {
-  orvelt::settings().set("MarcFilePath", "/data/fixed.iso");
   rec.openFile = "/data/chosen.iso";
   struct Case {
     int selType;
@@ -247,7 +246,7 @@ TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {
     w->cmdBar_ItemClick("mnuOpenMarcFile");
     w->mnuOpenHelperMarcFile_Click("/data/helper.iso", 1);
     ASSERT_EQ(rec.opened.size(), 3);
-    EXPECT_EQ(rec.opened[0].title, QString::fromUtf8("【MARC】文件-/data/fixed.iso"));
+    EXPECT_EQ(rec.opened[0].title, QString::fromUtf8("【MARC】文件-") + fixedFile);
     EXPECT_EQ(rec.opened[0].marcFileKind, c.fixedKind);
     EXPECT_EQ(rec.opened[1].title, QString::fromUtf8("【MARC】文件-/data/chosen.iso"));
     EXPECT_EQ(rec.opened[1].marcFileKind, c.chosenKind);
@@ -286,7 +285,6 @@ TEST_F(Openers, TheFileKindComesFromTheSettingOrTheChooser) {
 // no window.
 TEST_F(Openers, TheKindDialogShowsEachOpenersCaption) {
   orvelt::ui::setMarcKindChooser({});
-  orvelt::settings().set("MarcFilePath", "/data/fixed.iso");
   rec.openFile = "/data/chosen.iso";
   const QString outside = QString::fromUtf8("请选择MARC流文件的MARC类型");
   const std::tuple<const char *, std::function<void()>, QString> openers[] = {
@@ -377,4 +375,23 @@ TEST_F(Openers, TheFilterChosenDecidesTheEncodingAndACancelledDialogOpensNothing
   EXPECT_FALSE(rec.opened[0].marcFileUnicode);
   EXPECT_TRUE(rec.opened[1].marcFileUnicode);
   EXPECT_FALSE(rec.opened[2].marcFileUnicode);
+}
+
+// A fixed file that is not there (a fresh install has none) is named with
+// the setting that chooses it; nothing is asked and no window opens.
+TEST_F(Openers, AFixedFileThatIsNotThereIsNamedWithItsSetting) {
+  const QString missing = fixedDir.filePath(QStringLiteral("TMP/test.iso"));
+  orvelt::settings().set("MarcFilePath", missing);
+  rec.opened.clear();
+  rec.log.clear();
+  w->cmdBar_ItemClick("mnuFileSpecBrowse");
+  EXPECT_TRUE(rec.opened.isEmpty());
+  EXPECT_FALSE(rec.log.contains(QStringLiteral("chooseMarcKind")));
+  const QStringList said = boxes();
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains(QDir::toNativeSeparators(missing))) << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains(QString::fromUtf8("“系统设置”的“编目设置”页")))
+      << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains(QString::fromUtf8("固定文件浏览路径"))) << said[0].toStdString();
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.type, QChar(u'E'));
 }

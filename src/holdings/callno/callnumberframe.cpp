@@ -277,8 +277,9 @@ void CallNumberFrameController::drawSerial(const QString &group, bool isF1, bool
 }
 
 bool CallNumberFrameController::subAskAddClassSerial() {
+  // Adding the class is how the work goes on: Return adds it.
   const QString question =
-      QStringLiteral("Q") + QString::fromUtf8("未检索到") + strClsGroupName(m_strSerialGroup) +
+      QStringLiteral("S") + QString::fromUtf8("未检索到") + strClsGroupName(m_strSerialGroup) +
       QLatin1Char(' ') + m_host->schemeText() + QLatin1Char(' ') + strDocTypeName(m_strDocType) +
       QLatin1Char(' ') + strCls + QString::fromUtf8("类的最大号") + QStringLiteral("\r\n") +
       QString::fromUtf8("是否在分类种次表中新增该分类？");

@@ -84,13 +84,45 @@ bool KeyedMenuItem::isEnabled() const {
   return m_action->isEnabled();
 }
 void KeyedMenuItem::setEnabled(bool on) {
+  // As set: Qt reports a hidden action disabled.
+  m_action->setProperty("keyedEnabled", on);
   m_action->setEnabled(on);
+  const QString name = m_key + QStringLiteral("#key");
+  if (QAction *standIn = m_bar->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+    standIn->setEnabled(on);
 }
 bool KeyedMenuItem::isVisible() const {
   return m_action->isVisible();
 }
 void KeyedMenuItem::setVisible(bool on) {
   m_action->setVisible(on);
+  // Qt switches off the keys of a hidden action (and reports it disabled);
+  // a hidden item keeps its key through a stand-in on the bar's window,
+  // enabled as the item was set.
+  const QString name = m_key + QStringLiteral("#key");
+  QAction *standIn = m_bar->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+  if (on || m_action->shortcuts().isEmpty()) {
+    delete standIn;
+    return;
+  }
+  if (standIn) return;
+  QWidget *owner = m_bar->window() != m_bar ? m_bar->window() : m_bar->parentWidget();
+  if (!owner) return;
+  standIn = new QAction(m_bar);
+  standIn->setObjectName(name);
+  standIn->setShortcuts(m_action->shortcuts());
+  standIn->setEnabled(m_action->property("keyedEnabled").toBool() ||
+                      !m_action->property("keyedEnabled").isValid());
+  owner->addAction(standIn);
+  QAction *item = m_action;
+  QObject::connect(item, &QAction::changed, standIn,
+                   [item, standIn] { standIn->setShortcuts(item->shortcuts()); });
+  KeyedMenuBar *bar = m_bar;
+  const QString key = m_key;
+  QObject::connect(standIn, &QAction::triggered, bar, [bar, item, key] {
+    if (item->isCheckable()) item->toggle();
+    emit bar->itemClicked(key);
+  });
 }
 
 // ---------------------------------------------------------------------------

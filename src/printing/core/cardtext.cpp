@@ -1,6 +1,8 @@
 #include "printing/core/cardtext.h"
 
 #include "common/codetables.h"
+#include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/environment.h"
 #include "marc/isbn.h"
 
@@ -18,6 +20,26 @@ bool isBlank(const QString &s) {
 QString callNoSeparator() {
   const QString v = varGetSysPara(20).toString();
   return v.isEmpty() ? QStringLiteral(" ") : v.left(1);
+}
+
+// The record's first call number as the copies gave it (in the order the
+// call numbers are written into records), split at its first separator
+// into class and book number; "" when it has none or the database gives
+// no answer. Copies given while the record is only browsed write no
+// call-number field into it.
+QString strStoredCallNo(const QString &marcNo, const QString &sep) {
+  if (marcNo.trimmed().isEmpty() || !LIB_DB_Connection()) return {};
+  DbStatement st = DbStatement::sql(u"SELECT call_no FROM call_no_lst WHERE marc_rec_no=");
+  st.text(marcNo).append(u" ORDER BY cls_id,call_no");
+  typSelectResult rows;
+  if (LIB_DB_Select(st, rows) < 0) {
+    LIB_DB_ClearError();
+    return {};
+  }
+  const QString callNo = rows.lngRecordCount > 0 ? rows.text(0, 0).trimmed() : QString();
+  if (callNo.isEmpty()) return {};
+  const qsizetype at = callNo.indexOf(sep);
+  return at < 0 ? callNo + sep : callNo;
 }
 
 // Adds a heading line unless the element already holds that very line.
@@ -274,6 +296,10 @@ CardText subBuildCardText(const typMarcRecord &rec, const CardParamStore &params
   out.g_strCardCallNo = strGetNextSubField(rec, clsTag + base.g_arrCardClsSubfldId[f]);
   out.g_strCardCallNo += callNoSeparator();
   out.g_strCardCallNo += strGetNextSubField(rec, clsTag + base.g_arrCardAccessSubfldId[f]);
+  if (out.g_strCardCallNo == callNoSeparator() && rec.intKind == MarcKindBiblio) {
+    const QString stored = strStoredCallNo(rec.strMarcNo, callNoSeparator());
+    if (!stored.isEmpty()) out.g_strCardCallNo = stored;
+  }
 
   subResetFieldCursor();
   out.g_strCardTitlePinyin = strGetNextSubField(rec, QStringLiteral("200A"));

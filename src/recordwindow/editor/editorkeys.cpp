@@ -123,8 +123,10 @@ bool frmMarcBrowse::blnEditorKey(int row, int col, QKeyEvent *event) {
   if (keyCode == 0) keyCode = -1;
   const int shift = orvelt::ui::shiftStateOf(event);
   if (event->type() == QEvent::ShortcutOverride) {
-    // The editor's own keys before any shortcut of the windows.
-    return (keyCode >= KeyF1 && keyCode <= KeyF12) || blnCtrlDigit(keyCode, shift);
+    // The editor's own keys before any shortcut of the windows; Esc ends
+    // the cell's edit before it leaves the editor.
+    return (keyCode >= KeyF1 && keyCode <= KeyF12) || blnCtrlDigit(keyCode, shift) ||
+           (keyCode == 27 && shift == 0);
   }
   // A modifier alone is no key of its own.
   if (keyCode >= 16 && keyCode <= 18) return false;
@@ -295,9 +297,12 @@ void frmMarcBrowse::vsfBM_KeyPressEdit(int Row, int Col, int &KeyAscii) {
     return;
   }
   QPointer<frmMarcBrowse> self(this);
-  if (m_typCurMarc.strUseFlag != QLatin1String("4"))
-    subSetEditToolState(QStringLiteral("Save"), true);
-  subSetEditToolState(QStringLiteral("Audit"), true);
+  // Enter and Esc type nothing: they end the cell's edit and change no text.
+  if (KeyAscii != 13 && KeyAscii != 27) {
+    if (m_typCurMarc.strUseFlag != QLatin1String("4"))
+      subSetEditToolState(QStringLiteral("Save"), true);
+    subSetEditToolState(QStringLiteral("Audit"), true);
+  }
   if (!self) return;
   EditorGrid &g = editGrid();
   OGridCellEdit *e = vsfBM->cellEdit();

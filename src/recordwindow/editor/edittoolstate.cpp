@@ -59,6 +59,7 @@ void frmMarcBrowse::subSetEditToolState(const QString &strKey, bool blnEnabled) 
     setButton(key, blnEnabled);
     mirror(key);
     if (saveKey) m_bModified = blnEnabled;
+    if (saveKey && !blnEnabled) blnKeepRecovery();
   } else if (strKey == QLatin1String("AddItem") || strKey == QLatin1String("DelItem")) {
     setButton(strKey, blnEnabled);
   }

@@ -23,5 +23,9 @@ QString frmMarcBrowse::strPinyin(const QString &text) {
 }
 
 void frmMarcBrowse::subPinyinFields() {
-  orvelt::editor::subPinyinFields(editGrid(), PinyinSettings::fromSettings(), windowChooser(*this));
+  const PinyinSettings settings = PinyinSettings::fromSettings();
+  // A title changed since the record was read romanises anew.
+  if (m_iCurMarc >= 0 && m_iCurMarc < m_arrMarc.size())
+    intDropStalePinyin(editGrid(), m_arrMarc[m_iCurMarc], settings);
+  orvelt::editor::subPinyinFields(editGrid(), settings, windowChooser(*this));
 }

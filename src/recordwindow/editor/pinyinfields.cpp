@@ -206,6 +206,67 @@ void subPinyinFields(EditorGrid &grid, const PinyinSettings &settings,
   grid.subResetGridCursor();
 }
 
+namespace {
+
+// The value of a field text's first subfield with the code (delimiter d),
+// with where it starts (its delimiter) and ends; null when there is none.
+struct SubfieldAt {
+  qsizetype from = -1, to = -1;
+  QString value;
+  bool found() const { return from >= 0; }
+};
+SubfieldAt firstSubfield(const QString &data, QChar d, QChar code) {
+  SubfieldAt at;
+  for (qsizetype i = data.indexOf(d); i >= 0 && i + 1 < data.size(); i = data.indexOf(d, i + 1)) {
+    if (data[i + 1] != code) continue;
+    at.from = i;
+    at.to = data.indexOf(d, i + 1);
+    if (at.to < 0) at.to = data.size();
+    at.value = data.mid(i + 2, at.to - i - 2);
+    return at;
+  }
+  return at;
+}
+
+}  // namespace
+
+int intDropStalePinyin(EditorGrid &grid, const typMarcRecord &before,
+                       const PinyinSettings &settings) {
+  const QChar shown = grid.displayDelimiter();
+  const QChar stored(MarcSubfieldDelim);
+  int dropped = 0;
+  for (const QString &spec : settings.strAutoPinyin.split(QLatin1Char(','))) {
+    if (spec.isEmpty()) break;
+    if (!blnIsSubfieldSpec(spec)) continue;
+    const QString tag = spec.left(3);
+    const QChar source = spec.at(3);
+    const QChar pinyin = settings.intPyMode != 0 ? QChar(u'9') : source.toUpper();
+    if (pinyin == source) continue;
+    subResetFieldCursor();
+    int occurrence = 0;
+    for (int row = FirstFieldRow; row < grid.rows(); ++row) {
+      if (grid.varGetGridTag(row) != tag) continue;
+      ++occurrence;
+      QString was;
+      for (int k = 0; k < occurrence; ++k) was = strFindNextField(before, tag);
+      subResetFieldCursor();
+      if (was.isEmpty()) continue;
+      QString now = grid.strGetGridData(row);
+      const SubfieldAt nowSource = firstSubfield(now, shown, source);
+      const SubfieldAt nowPinyin = firstSubfield(now, shown, pinyin);
+      const SubfieldAt wasSource = firstSubfield(was, stored, source);
+      const SubfieldAt wasPinyin = firstSubfield(was, stored, pinyin);
+      if (!nowPinyin.found() || !wasPinyin.found()) continue;
+      if (nowSource.value == wasSource.value || nowPinyin.value != wasPinyin.value) continue;
+      now.remove(nowPinyin.from, nowPinyin.to - nowPinyin.from);
+      grid.subSetGridData(row, now);
+      ++dropped;
+    }
+  }
+  subResetFieldCursor();
+  return dropped;
+}
+
 int intPinyinQueryCount() {
   return rowCache().queries;
 }

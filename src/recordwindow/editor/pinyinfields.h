@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "marc/marcrecord.h"
 #include "marc/pinyin.h"
 
 namespace orvelt::editor {
@@ -59,6 +60,15 @@ QString strPinyin(const QString &text, const PinyinSettings &settings,
 // ends the list. The grid's subfield cursor is reset afterwards.
 void subPinyinFields(EditorGrid &grid, const PinyinSettings &settings,
                      const PinyinChooser &chooser = pinyinPreselected);
+
+// The pinyin subfield of a field whose romanised subfield no longer reads as
+// it did in before (the record as stored or loaded) is stale when the
+// pinyin itself is still as it was there: it is dropped, so that
+// subPinyinFields romanises the changed text anew. A pinyin the cataloguer
+// changed too stays theirs. Fields are matched by tag and occurrence. The
+// number of pinyin subfields dropped.
+int intDropStalePinyin(EditorGrid &grid, const typMarcRecord &before,
+                       const PinyinSettings &settings);
 
 // The database queries made for pinyin so far this run (benchmarks, tests).
 int intPinyinQueryCount();

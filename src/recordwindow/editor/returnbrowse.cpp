@@ -12,6 +12,7 @@ void frmMarcBrowse::MARC_EDIT_ReturnBrowse() {
     const short answer = intShowMsg(QStringLiteral("WCM000"));
     if (!self || m_bClosing || answer != 1) return;
     m_bModified = false;
+    blnKeepRecovery();
   }
   tbEditWindow->hide();
   tbBrowseWindow->show();

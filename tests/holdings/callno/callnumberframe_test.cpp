@@ -156,6 +156,16 @@ TEST_P(Frame, MissingClassIsAddedOnRequest) {
   EXPECT_EQ(callNos(), (QStringList{"TP3-1"}));
 }
 
+// Return on the question, as a cataloguer answers it, is its default: the
+// class is added and its first serial drawn, so the key is not asked again.
+TEST_P(Frame, TheMissingClassQuestionDefaultsToAddingIt) {
+  EXPECT_EQ(press("TP3-", F1), "TP3-1");
+  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
+  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.defaultAnswer, orvelt::AnswerOk);
+  EXPECT_EQ(maxSerial("TP3"), "0");
+  EXPECT_TRUE(frame->m_blnSerialDrawn);
+}
+
 // The class added, yet the drawing's query still finds no row (stored
 // under another key): nothing is asked a second time and the box stays.
 TEST_P(Frame, AnAddedClassThatIsNotFoundIsNotOfferedTwice) {

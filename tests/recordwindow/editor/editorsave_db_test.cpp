@@ -396,6 +396,53 @@ TEST_P(EditorSave, LeaderAnd100ByType) {
   }
 }
 
+// A title changed in the editor is romanised anew when saved: its pinyin as
+// read goes, the new text's comes; a pinyin the cataloguer changed too
+// stays theirs, and an unchanged title keeps its pinyin whatever it reads.
+TEST_P(EditorSave, AChangedTitleIsRomanisedAnewOnSave) {
+  run(u8("DELETE FROM pytable WHERE hz IN ('旧','新','书')"));
+  for (const char *r : {"旧:jiu", "新:xin", "书:shu"}) {
+    const QStringList p = u8(r).split(u':');
+    run("INSERT INTO pytable (hz, py, counts) VALUES (" + strSqlQuote(p[0]) + "," +
+        strSqlQuote(p[1]) + ",1)");
+  }
+  struct Case {
+    const char *name;
+    const char *typed;   // 200's data as the cataloguer leaves it
+    const char *stored;  // 200 as saved
+  } cases[] = {
+      {"title changed", "$a新书$AJiu Shu$f责任者", "1 $a新书$AXin Shu$f责任者"},
+      {"title and pinyin changed", "$a新书$AXin Shu Ben$f责任者", "1 $a新书$AXin Shu Ben$f责任者"},
+      {"title kept", "$a旧书$AJiu Shu Old$f责任者", "1 $a旧书$AJiu Shu Old$f责任者"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    marctest::Fields f = fields();
+    f[2] = {"200", u8("1 $a旧书$AJiu Shu Old$f责任者")};
+    if (QLatin1String(c.name) != QLatin1String("title kept"))
+      f[2] = {"200", u8("1 $a旧书$AJiu Shu$f责任者")};
+    const QString no = store(0, "3", f);
+    frmMarcBrowse *w = open({numberOnly(0, no), numberOnly(0, no)});
+    ASSERT_TRUE(w);
+    w->MARC_BROWSE_Edit();
+    setClock(w, QString::fromLatin1(kToday) + "12:00:00");
+    const int row = w->editGrid().intFindGridRow("200");
+    QString typed = u8(c.typed);
+    typed.replace(u'$', w->editGrid().displayDelimiter());
+    w->editGrid().subSetGridData(row, typed);
+    orvelt::settings().set(QStringLiteral("MarcCheck"), 0);
+    ASSERT_EQ(w->MARC_EDIT_iSave(0), 0) << asked().join(" | ").toStdString();
+    orvelt::settings().set(QStringLiteral("MarcCheck"), 1);
+    int result = -1;
+    typMarcRecord saved = GetMarcFromDB(no, &result);
+    ASSERT_EQ(result, 0);
+    subResetFieldCursor();
+    EXPECT_EQ(strGetNextField(saved, "200").replace(QChar(MarcSubfieldDelim), u'$'), u8(c.stored));
+    w->CloseWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EditorSave,
                          testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          orvelt::test::backendName);
