@@ -70,7 +70,8 @@ IsbnSearchHooks hooks(int timeoutMs) {
     r.address = url;
     r.timeoutMs = timeoutMs;
     const orvelt::FetchResult f = orvelt::fetch(r);
-    return f.ok ? f.text : QString();
+    return f.ok ? IsbnFetch{f.text, QString()}
+                : IsbnFetch{QString(), orvelt::strFetchFailureText(f)};
   };
   h.yield = [] {
     QCoreApplication::processEvents();

@@ -451,6 +451,7 @@ class QuietFill final : public ws::MarcFillHost {
   bool stopped() override { return false; }
   void progress(const QString &) override {}
   bool goOnAfterBadRecord() override { return true; }
+  bool goOnAsGbk(const QString &) override { return true; }
   void summary(const QString &, bool) override {}
   void openLog(const QString &) override {}
 };
