@@ -522,16 +522,21 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
         lines.remove(chosen, lines.size() - chosen);
       }
 
+      // The copies' transaction could not begin or commit: the record goes
+      // with it, and the statement that failed is logged.
+      auto copiesFailed = [&] {
+        tx.rollback();
+        flush();
+        const DbSharedState failure = saveDbSharedState();
+        saveFailure(failure.strSQL, failure.strErrText);
+        LIB_DB_ClearError();
+      };
       int written = 0;
       {
         // The call numbers and copies, undone together when no copy stays.
         DbTransaction copies;
         if (!copies.begun()) {
-          tx.rollback();
-          flush();
-          const DbSharedState failure = saveDbSharedState();
-          saveFailure(failure.strSQL, failure.strErrText);
-          LIB_DB_ClearError();
+          copiesFailed();
           return true;
         }
         if (claims) {
@@ -556,11 +561,7 @@ AcceptRunResult intRunAcceptance(const AcceptRunRequest &req, AcceptRunHost &hos
         if (!req.saveMarc && written == 0) {
           copies.rollback();
         } else if (copies.commit() != 0) {
-          tx.rollback();
-          flush();
-          const DbSharedState failure = saveDbSharedState();
-          saveFailure(failure.strSQL, failure.strErrText);
-          LIB_DB_ClearError();
+          copiesFailed();
           return true;
         }
       }
