@@ -1,4 +1,5 @@
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 
 #include "common/db.h"
 #include "common/dbstatement.h"

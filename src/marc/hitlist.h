@@ -4,12 +4,9 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 #include <vector>
-
-class DbStatement;
 
 struct typMarcListRow {
   QString strMarcNo;
@@ -36,15 +33,6 @@ extern QVector<typMarcListRow> g_arrHitList;
 // nothing else shares it, is freed when the event loop next runs, after the
 // new one is shown.
 void subLoadHitList(const QString &listText, int kind);
-
-// The same rows for record numbers already read (a search's capped hits),
-// handed to the database as one bound value rather than as the search run
-// again: the plan reads the summary rows by their key however many rows the
-// planner expects the search to give. Rows come in record-number order;
-// g_strSQL is set to the statement only when it fails.
-void subLoadHitListOf(const QStringList &marcNos, int kind);
-// The statement subLoadHitListOf runs on the open connection's backend.
-DbStatement hitListStatement(const QStringList &marcNos, int kind);
 
 // Returned by intFindInHitList for a number that is not in the list.
 inline constexpr int HitListNotFound = -1;

@@ -26,6 +26,7 @@
 #include "common/windowglobals.h"
 #include "marc/eightbitmarc.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/iso2709reader.h"
 #include "marc/marcstreamfile.h"
 #include "marc/recordbuffer.h"

@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 
 namespace orvelt::shell {
 

@@ -6,6 +6,7 @@
 #include "common/environment.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/holdings906.h"
 #include "marc/marcfromfields.h"
 #include "marc/marcidxparam.h"

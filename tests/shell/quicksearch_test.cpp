@@ -11,6 +11,7 @@
 #include "fakerecordwindow.h"
 #include "marc/baseparam.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/marcidxparam.h"
 #include "marc/searchpath.h"
 #include "platform/dbconnection.h"
