@@ -1,5 +1,6 @@
 // The cataloguer's day, timed step by step on a catalogue of 100,000
-// records: the real program started on a new suite database (SQLite on a
+// records (ORVELT_BENCH_RECORDS sets another size, 10,000 or more, such as
+// 1000000): the real program started on a new suite database (SQLite on a
 // temporary file; PostgreSQL on the empty database ORVELT_BENCH_PG names,
 // when it is set), logged in, the catalogue stored as the program stores
 // records, and then each step as the cataloguer takes it: a title search to
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -64,10 +66,19 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 // Every 10,000th record's title begins with the searched prefix.
 constexpr int kHitEvery = 10000;
 const QString kPrefix = QString::fromUtf8("编目实践");
+
+// The catalogue's size: ORVELT_BENCH_RECORDS, or 100,000.
+int records() {
+  static const int n = [] {
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("ORVELT_BENCH_RECORDS", &ok);
+    return ok ? std::max(set, kHitEvery) : 100000;
+  }();
+  return n;
+}
 
 // Answers every message box with its default and counts them.
 class Quiet final : public orvelt::Prompter {
@@ -240,10 +251,13 @@ bool start(Program &p) {
   }
   QElapsedTimer t;
   t.start();
-  std::fprintf(stderr, "storing %d records...\n", kRecords);
-  {
+  const int n = records();
+  std::fprintf(stderr, "storing %d records...\n", n);
+  // In transactions of 100,000 records: one of a million would hold the
+  // whole catalogue's writes at once.
+  for (int from = 1; from <= n; from += 100000) {
     DbTransaction tx;
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = from; i <= std::min(n, from + 99999); ++i) {
       typMarcRecord r = record(i);
       if (intSaveMarc(r, 1) != 0) {
         p.error = QStringLiteral("seed: ") + g_strErrText;
@@ -251,9 +265,11 @@ bool start(Program &p) {
       }
     }
     if (tx.commit() < 0) return false;
+    if (n > 100000)
+      std::fprintf(stderr, "  %d stored, %.0f s\n", std::min(n, from + 99999), t.elapsed() / 1e3);
   }
   LIB_DB_Execute(
-      QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(kRecords));
+      QStringLiteral("UPDATE number_drawer SET last_no = %1 WHERE drawer = 'marc'").arg(n));
   if (pg) LIB_DB_Execute(QStringLiteral("ANALYZE"));
   std::fprintf(stderr, "stored in %.1f s\n", t.elapsed() / 1000.0);
   t.restart();
@@ -331,7 +347,7 @@ void BM_SearchToFirstRecord(benchmark::State &state) {
   if (!ready(state)) return;
   for (auto _ : state) {
     frmMarcBrowse *w = search();
-    if (!w || w->m_iMarcTotalNum != kRecords / kHitEvery) {
+    if (!w || w->m_iMarcTotalNum != records() / kHitEvery) {
       state.SkipWithError("the search did not list its hits");
       return;
     }
@@ -554,7 +570,8 @@ BENCHMARK(BM_UploadToTheUnionCatalogue)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_Export1000Records(benchmark::State &state) {
   if (!ready(state)) return;
   QStringList nos;
-  for (int i = 1; i <= 1000; ++i) nos << QStringLiteral("%1").arg(i * 97, 10, 10, QChar(u'0'));
+  const int every = std::min(97, records() / 1000);
+  for (int i = 1; i <= 1000; ++i) nos << QStringLiteral("%1").arg(i * every, 10, 10, QChar(u'0'));
   const bool unicode = state.range(0) == 1;
   QTemporaryDir dir;
   int n = 0;

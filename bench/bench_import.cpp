@@ -5,11 +5,14 @@
 // Per file and backend it prints: records/s read; records/s stored, with
 // the number draws, the saves and the batch ties timed apart; beside it
 // the bare save of the same records (intSaveMarc mode 0, a transaction of
-// its own with its number) in the same run, and the ratio; the peak memory
-// of the import (VmHWM) as a multiple of the file's size, whole and above
-// what the process held before it read the file; and the progress updates
-// per second. Each run is a child process of its own, so that each peak is
-// its own and no connection crosses a fork.
+// its own with its number) in the same run, and the ratio; then the import
+// again with the bare save of a third as many records after each of its
+// slices of 500 records, and the ratio of those two, which meet the same
+// load of the machine; the peak memory of the import (VmHWM) as a multiple
+// of the file's size, whole and above what the process held before it read
+// the file; and the progress updates per second. Each run is a child
+// process of its own, so that each peak is its own and no connection
+// crosses a fork.
 
 #include "common/db.h"
 #include "common/session.h"
@@ -124,6 +127,12 @@ bool connect(const QString &dsn) {
   return LIB_DB_Connect() == 0 && intInitMarcIdxParam() == 0;
 }
 
+// What a child measures: the bare save alone, the import alone, or the
+// import with a bare save of a third as many records after each of its
+// slices of 500 records, so that both meet the same load of the machine,
+// which moves a great deal over a run.
+enum class Measure { Bare, Import, Paired };
+
 struct Figures {
   double readRate = 0, storeRate = 0, bareRate = 0;
   double drawMs = 0, saveMs = 0, tieMs = 0;
@@ -132,8 +141,9 @@ struct Figures {
   bool ok = false;
 };
 
-// In the child: the import, or with bare the bare save of the same records.
-Figures run(const QString &file, bool utf16, const QString &dsn, bool bare, const QString &batch) {
+// In the child: the import, the bare save of the same records, or both paired.
+Figures run(const QString &file, bool utf16, const QString &dsn, Measure measure,
+            const QString &batch) {
   Figures f;
   if (!connect(dsn)) {
     std::fprintf(stderr, "cannot connect: %s\n", g_strErrText.toUtf8().constData());
@@ -150,24 +160,51 @@ Figures run(const QString &file, bool utf16, const QString &dsn, bool bare, cons
     std::fprintf(stderr, "read %d records\n", set.count());
     return f;
   }
-  if (bare) {
+  auto bareSave = [](typMarcRecord r) {
+    r.strDocType = "01";
+    return intSaveMarc(r, 0) == 0;
+  };
+  if (measure == Measure::Bare) {
     t.restart();
     for (int i = 0; i < set.count(); ++i) {
-      typMarcRecord r = set.record(i);
-      r.strDocType = "01";
-      if (intSaveMarc(r, 0) != 0) return f;
+      if (!bareSave(set.record(i))) return f;
       ++f.bare;
     }
     f.bareRate = f.bare / (t.nsecsElapsed() / 1e9);
   } else {
+    // The paired bare saves' records, taken before the clock starts.
+    QVector<typMarcRecord> pairedRecords;
+    if (measure == Measure::Paired)
+      for (int i = 0; i < set.count(); i += 3) pairedRecords << set.record(i);
     ex::ImportStoreCallbacks cb;
     cb.events = [] { QCoreApplication::processEvents(); };
     cb.progress = [](int) {};
+    // The runs before stored the same records: they are stored again.
+    cb.skipStored = [](int) { return false; };
+    qint64 bareNs = 0;
+    bool bareFailed = false;
+    if (measure == Measure::Paired) {
+      // Asked before each record, the one before committed: every 500th
+      // time a slice of bare saves runs, outside the import's transactions.
+      cb.cancelled = [&, begun = 0]() mutable {
+        // begun: the records begun before this one.
+        const bool slice = begun > 0 && begun % 500 == 0;
+        ++begun;
+        if (!slice) return false;
+        QElapsedTimer b;
+        b.start();
+        for (int k = 0; k < 500 / 3 && f.bare < pairedRecords.size(); ++k)
+          if (!bareSave(pairedRecords[f.bare++])) bareFailed = true;
+        bareNs += b.nsecsElapsed();
+        return false;
+      };
+    }
     t.restart();
     const auto res = ex::storeImport(set, {batch, "bench", "2024-01-01", "0001", ""},
                                      {"C", "01", "chi", "CN"}, cb);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (res.outcome != ex::ImportStoreResult::Outcome::Done) return f;
+    const double s = (t.nsecsElapsed() - bareNs) / 1e9;
+    if (res.outcome != ex::ImportStoreResult::Outcome::Done || bareFailed) return f;
+    if (measure == Measure::Paired) f.bareRate = f.bare / (bareNs / 1e9);
     f.stored = res.stored;
     f.storeRate = res.stored / s;
     f.drawMs = res.drawNs / 1e6;
@@ -183,7 +220,7 @@ Figures run(const QString &file, bool utf16, const QString &dsn, bool bare, cons
   return f;
 }
 
-Figures inChild(const QString &file, bool utf16, const QString &dsn, bool bare,
+Figures inChild(const QString &file, bool utf16, const QString &dsn, Measure measure,
                 const QString &batch) {
   int fds[2];
   Figures f;
@@ -191,7 +228,7 @@ Figures inChild(const QString &file, bool utf16, const QString &dsn, bool bare,
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const Figures got = run(file, utf16, dsn, bare, batch);
+    const Figures got = run(file, utf16, dsn, measure, batch);
     if (write(fds[1], &got, sizeof got) != ssize_t(sizeof got)) _exit(2);
     _exit(0);
   }
@@ -224,21 +261,25 @@ int main(int argc, char **argv) {
       const QString dsn = backend ? QString::fromUtf8(pg)
                                   : dir.filePath(QStringLiteral("bench%1.db").arg(n++));
       const QString batch = QStringLiteral("BENCH-%1-%2").arg(getpid()).arg(n++);
-      const Figures bare = inChild(files[u], u == 1, dsn, true, batch);
-      const Figures imp = inChild(files[u], u == 1, dsn, false, batch);
+      const Figures bare = inChild(files[u], u == 1, dsn, Measure::Bare, batch);
+      const Figures imp = inChild(files[u], u == 1, dsn, Measure::Import, batch);
+      const Figures paired = inChild(files[u], u == 1, dsn, Measure::Paired, batch + "-P");
       const char *name = backend ? "PostgreSQL" : "SQLite";
       const char *kind = u ? "UTF-16" : "GBK";
-      if (!bare.ok || !imp.ok) {
+      if (!bare.ok || !imp.ok || !paired.ok) {
         std::printf("%s %s: failed\n", name, kind);
         continue;
       }
       std::printf(
           "%s %s (%.1f MB): read %.0f records/s; stored %.0f records/s (draws %.0f ms, saves "
-          "%.0f ms, ties %.0f ms); bare save %.0f records/s; import/bare %.2f; peak memory "
-          "%.2fx the file (%.2fx above the start; the bare save's %.2fx); %.1f progress updates/s\n",
+          "%.0f ms, ties %.0f ms) and the bare save %.0f records/s, each alone; paired, the "
+          "import %.0f records/s against the bare save's %.0f between its slices: import/bare "
+          "%.2f; peak memory %.2fx the file (%.2fx above the start; the bare save's %.2fx); "
+          "%.1f progress updates/s\n",
           name, kind, QFile(files[u]).size() / 1e6, imp.readRate, imp.storeRate, imp.drawMs,
-          imp.saveMs, imp.tieMs, bare.bareRate, imp.storeRate / bare.bareRate, imp.peakTimes,
-          imp.aboveTimes, bare.peakTimes, imp.progressPerSecond);
+          imp.saveMs, imp.tieMs, bare.bareRate, paired.storeRate, paired.bareRate,
+          paired.storeRate / paired.bareRate, imp.peakTimes, imp.aboveTimes, bare.peakTimes,
+          imp.progressPerSecond);
       std::fflush(stdout);
     }
   }

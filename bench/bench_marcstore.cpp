@@ -7,7 +7,8 @@
 // rows in one transaction, through prepared statements of libsqlite3, or
 // libpq in pipeline mode with one round trip per transaction and the index
 // rows as one multi-row insert, as the save sends them. The run ends with
-// the save's rate and CPU time per record beside the raw ones.
+// the save's rate and CPU time per record beside the raw ones; under
+// --benchmark_repetitions each is the median of its repetitions.
 //
 // BM_Save/N/1 saves inside a caller's transaction, one savepoint per
 // record, committed every hundred records, as a batch job does.
@@ -40,7 +41,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <optional>
 #include <thread>
 
@@ -253,9 +256,17 @@ void BM_Load(benchmark::State &state) {
 }
 
 // Records per second and CPU microseconds per record of the save, the
-// save inside a batch and the raw rows, by backend.
-std::map<int, double> g_saveRate, g_batchRate, g_rawRate;
-std::map<int, double> g_saveCpu, g_batchCpu, g_rawCpu;
+// save inside a batch and the raw rows, by backend: one figure per
+// repetition.
+std::map<int, std::vector<double>> g_saveRate, g_batchRate, g_rawRate;
+std::map<int, std::vector<double>> g_saveCpu, g_batchCpu, g_rawCpu;
+
+// The median of a run's repetitions.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // The rows one save wrote, read back once: table, columns, then each row's
 // values as UTF-8 (a null as a null array), the record number first.
@@ -482,7 +493,10 @@ class RateReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
+      // The mean, median and deviation rows of repetitions are no run: their
+      // times are statistics, not a count of iterations in so long.
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+        continue;
       // "BM_Save/backend/batch/real_time"
       const QStringList parts = QString::fromStdString(run.benchmark_name()).split(u'/');
       const std::string name = parts.value(0).toStdString() + '/';
@@ -491,12 +505,12 @@ class RateReporter : public benchmark::ConsoleReporter {
       const double rate = double(run.iterations) / run.real_accumulated_time;
       const double cpu = run.cpu_accumulated_time * 1e6 / double(run.iterations);
       if (name.rfind("BM_Save/", 0) == 0) {
-        (batch ? g_batchRate : g_saveRate)[backend] = rate;
-        (batch ? g_batchCpu : g_saveCpu)[backend] = cpu;
+        (batch ? g_batchRate : g_saveRate)[backend].push_back(rate);
+        (batch ? g_batchCpu : g_saveCpu)[backend].push_back(cpu);
       }
       if (name.rfind("BM_RawInsert/", 0) == 0) {
-        g_rawRate[backend] = rate;
-        g_rawCpu[backend] = cpu;
+        g_rawRate[backend].push_back(rate);
+        g_rawCpu[backend].push_back(cpu);
       }
     }
   }
@@ -510,17 +524,24 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int backend : {0, 1}) {
     const char *name = backend ? "PostgreSQL" : "SQLite";
-    if (g_saveRate.count(backend) && g_rawRate.count(backend))
+    if (g_saveRate.count(backend) && g_rawRate.count(backend)) {
+      const double save = median(g_saveRate[backend]), raw = median(g_rawRate[backend]);
+      const double saveCpu = median(g_saveCpu[backend]), rawCpu = median(g_rawCpu[backend]);
       std::printf(
           "%s: save %.0f records/s, raw %.0f records/s, save/raw %.2f; CPU per record save %.0f "
-          "us, raw %.0f us, save/raw %.2f\n",
-          name, g_saveRate[backend], g_rawRate[backend], g_saveRate[backend] / g_rawRate[backend],
-          g_saveCpu[backend], g_rawCpu[backend], g_saveCpu[backend] / g_rawCpu[backend]);
+          "us, raw %.0f us, save/raw %.2f (medians of %zu and %zu runs)\n",
+          name, save, raw, save / raw, saveCpu, rawCpu, saveCpu / rawCpu,
+          g_saveRate[backend].size(), g_rawRate[backend].size());
+    } else if (g_saveRate.count(backend) || g_rawRate.count(backend)) {
+      std::printf("%s: save/raw not paired: the %s did not run\n", name,
+                  g_saveRate.count(backend) ? "raw rows (BM_RawInsert)" : "save (BM_Save)");
+    }
     if (g_saveRate.count(backend) && g_batchRate.count(backend))
       std::printf("%s: the save in a batch, a savepoint each, %.0f records/s, %.2f of the save "
                   "alone; CPU per record %.0f us\n",
-                  name, g_batchRate[backend], g_batchRate[backend] / g_saveRate[backend],
-                  g_batchCpu[backend]);
+                  name, median(g_batchRate[backend]),
+                  median(g_batchRate[backend]) / median(g_saveRate[backend]),
+                  median(g_batchCpu[backend]));
   }
   benchmark::Shutdown();
   return 0;

@@ -1,9 +1,12 @@
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 
 #include "common/db.h"
+#include "common/dbstatement.h"
 #include "common/dbresultrelease.h"
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
+#include "platform/dbconnection.h"
 
 #include <algorithm>
 
@@ -53,26 +56,19 @@ int HitRowIndex::find(const typMarcListRow *rows, const QString &marcNo) const {
   }
 }
 
-void subLoadHitList(const QString &listText, int kind) {
-  const bool pool = kind == 1;
-  if (pool)
-    g_strSQL = QStringLiteral(
-                   "SELECT /*+ INDEX(asord_marc) */  ASORD_MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,"
-                   "LANG_CODE,COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,"
-                   "M_ISBN FROM asord_marc WHERE asord_marc_rec_no in (") +
-               listText + u')';
-  else
-    g_strSQL = QStringLiteral(
-                   "SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
-                   "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
-                   "MARC_USE_FLAG FROM marc WHERE marc_rec_no in (") +
-               listText + u')';
-  typSelectTexts result;
-  g_intDbRet = LIB_DB_SelectDumpColsTexts(g_strSQL, result);
-  if (g_intDbRet < 0) {
-    LIB_ReportError();
-    return;
-  }
+namespace {
+
+constexpr QStringView kPoolColumns =
+    u"SELECT /*+ INDEX(asord_marc) */  ASORD_MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,"
+    u"LANG_CODE,COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,"
+    u"M_ISBN FROM asord_marc WHERE asord_marc_rec_no";
+constexpr QStringView kCatalogueColumns =
+    u"SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
+    u"COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
+    u"MARC_USE_FLAG FROM marc WHERE marc_rec_no";
+
+// The summary rows of a result in place of the list before.
+void takeHitRows(typSelectTexts &result, bool pool) {
   const int n = result.lngRecordCount;
   // The texts are read once: taken over, not copied. A missing column reads
   // as empty.
@@ -97,6 +93,98 @@ void subLoadHitList(const QString &listText, int kind) {
   // Freeing a long list costs milliseconds: a list no window shares goes
   // when the event loop is next idle.
   if (rows.isDetached()) orvelt::common::releaseWhenIdle(std::move(rows));
+}
+
+// The numbers as one PostgreSQL array literal.
+QString arrayLiteral(const QStringList &values) {
+  QString out;
+  out.reserve(values.size() * 14 + 2);
+  out += u'{';
+  for (const QString &v : values) {
+    if (out.size() > 1) out += u',';
+    out += u'"';
+    for (const QChar c : v) {
+      if (c == u'"' || c == u'\\') out += u'\\';
+      out += c;
+    }
+    out += u'"';
+  }
+  out += u'}';
+  return out;
+}
+
+// The numbers as one JSON array of strings.
+QString jsonArray(const QStringList &values) {
+  QString out;
+  out.reserve(values.size() * 14 + 2);
+  out += u'[';
+  for (const QString &v : values) {
+    if (out.size() > 1) out += u',';
+    out += u'"';
+    for (const QChar c : v) {
+      if (c == u'"' || c == u'\\') {
+        out += u'\\';
+        out += c;
+      } else if (c.unicode() < 0x20) {
+        out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+      } else {
+        out += c;
+      }
+    }
+    out += u'"';
+  }
+  out += u']';
+  return out;
+}
+
+}  // namespace
+
+void subLoadHitList(const QString &listText, int kind) {
+  const bool pool = kind == 1;
+  g_strSQL = (pool ? kPoolColumns : kCatalogueColumns).toString() + QStringLiteral(" in (") +
+             listText + u')';
+  typSelectTexts result;
+  g_intDbRet = LIB_DB_SelectDumpColsTexts(g_strSQL, result);
+  if (g_intDbRet < 0) {
+    LIB_ReportError();
+    return;
+  }
+  takeHitRows(result, pool);
+}
+
+DbStatement hitListStatement(const QStringList &marcNos, int kind) {
+  const bool pool = kind == 1;
+  const orvelt::db::Connection *c = LIB_DB_Connection();
+  DbStatement st = DbStatement::sql(pool ? kPoolColumns : kCatalogueColumns);
+  // Both forms leave the primary key the only way in, and its order the
+  // rows' order. On PostgreSQL the array comes as the value of a sub-select,
+  // known only when the statement runs: the planner neither weighs 30,000
+  // elements one by one (a tenth of a second) nor plans anything but the
+  // key's index scan from the few rows it then expects.
+  if (c && c->backend() == orvelt::db::Backend::PostgreSQL)
+    st.append(u" = ANY((SELECT ").text(arrayLiteral(marcNos)).append(u"::varchar[])::varchar[])");
+  else
+    st.append(u" IN (SELECT value FROM json_each(").text(jsonArray(marcNos)).append(u"))");
+  st.append(pool ? u" ORDER BY asord_marc_rec_no" : u" ORDER BY marc_rec_no");
+  return st;
+}
+
+void subLoadHitListOf(const QStringList &marcNos, int kind) {
+  const bool pool = kind == 1;
+  // In Unicode storage the summary columns are read keeping their blanks,
+  // as their dump would give them.
+  QVector<bool> keepBlanks;
+  if (g_blnUnicodeDb) {
+    keepBlanks = QVector<bool>(12, false);
+    for (int f = 5; f <= 10; ++f) keepBlanks[f] = true;
+  }
+  typSelectTexts result;
+  g_intDbRet = LIB_DB_SelectTexts(hitListStatement(marcNos, kind), result, keepBlanks);
+  if (g_intDbRet < 0) {
+    LIB_ReportError();
+    return;
+  }
+  takeHitRows(result, pool);
 }
 
 int intFindInHitList(const QString &marcNo) {

@@ -26,6 +26,7 @@
 #include "common/windowglobals.h"
 #include "marc/eightbitmarc.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/iso2709reader.h"
 #include "marc/marcstreamfile.h"
 #include "marc/recordbuffer.h"
@@ -203,11 +204,14 @@ int frmMarcBrowse::intLoadListFromSearch() {
       m_lngLocalCount = n;
       m_iMarcTotalNum += n;
       m_arrMarc = QVector<typMarcRecord>(m_iMarcTotalNum + 1, blankEntry());
+      QStringList marcNos;
+      marcNos.reserve(n);
       for (int i = 0; i < n; ++i) {
         m_arrMarc[i].strMarcNo = result.text(0, i);
         m_arrMarc[i].intKind = MarcKindBiblio;
+        marcNos << m_arrMarc[i].strMarcNo;
       }
-      subLoadHitList(m_strMainSQL, 0);
+      subLoadHitListOf(marcNos, 0);
       subTakeHitList();
     }
   }

@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 
 namespace orvelt::shell {
 
@@ -60,7 +61,13 @@ short intQuickSearch(const QString &code, const QString &typed) {
     std::swap(g_varResultList, result);
     orvelt::common::releaseWhenIdle(std::move(result));
     hits = g_varResultList.lngRecordCount;
-    if (hits <= kQuickSearchHitLimit) subLoadHitList(g_strSQL, 0);
+    if (hits <= kQuickSearchHitLimit) {
+      // The numbers are known: the summary reads them, not the search again.
+      QStringList marcNos;
+      marcNos.reserve(hits);
+      for (int i = 0; i < hits; ++i) marcNos << g_varResultList.text(0, i);
+      subLoadHitListOf(marcNos, 0);
+    }
   }
   if (hits > kQuickSearchHitLimit) {
     intShowMsg(QStringLiteral("E查询的结果集数目过多,请增加条件后再查询。"));

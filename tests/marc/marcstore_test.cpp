@@ -6,6 +6,7 @@
 #include "common/environment.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/holdings906.h"
 #include "marc/marcfromfields.h"
 #include "marc/marcidxparam.h"
@@ -17,6 +18,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <functional>
 #include <tuple>
 
 using namespace orvelt::test;
@@ -199,21 +201,45 @@ TEST_P(MarcStore, HitListRowsHoldEachColumnInItsField) {
                        r.strLangCode, r.strCountryCode, r.strCallNo,  r.strTitle,
                        r.strAuthor,   r.strPublisher,   r.strPubYear, r.strIsbn};
   };
-  subLoadHitList("'0000000002','0000000001'", 0);
-  ASSERT_EQ(g_arrHitList.size(), 3);
-  const int first = intFindInHitList("0000000001"), second = intFindInHitList("0000000002");
-  ASSERT_GE(first, 0);
-  ASSERT_GE(second, 0);
-  EXPECT_EQ(fields(g_arrHitList[first]),
-            QStringList({"0000000001", "d", "u", "m", "l", "c", "n", "t", "a", "p", "y", "i"}));
-  EXPECT_EQ(fields(g_arrHitList[second]),
-            QStringList({"0000000002", "D", "U", "M", "L", "C", "N", "T", "A", "P", "Y", "I"}));
-  EXPECT_EQ(fields(g_arrHitList[2]), QStringList(12));  // the spare row
-  subLoadHitList("'0000000003'", 1);
-  ASSERT_EQ(g_arrHitList.size(), 2);
-  EXPECT_EQ(fields(g_arrHitList[0]), QStringList({"0000000003", "d3", "", "m3", "l3", "c3", "n3",
-                                                  "t3", "a3", "p3", "y3", "i3"}));
-  EXPECT_TRUE(g_arrHitList[0].strUseFlag.isEmpty());
+  // The list as a statement's text, and as the numbers a search read.
+  const std::function<void(const QStringList &, int)> loaders[] = {
+      [](const QStringList &nos, int kind) {
+        QStringList quoted;
+        for (const QString &no : nos) quoted << strSqlQuote(no);
+        subLoadHitList(quoted.join(','), kind);
+      },
+      &subLoadHitListOf};
+  for (const auto &load : loaders) {
+    load({"0000000002", "0000000001"}, 0);
+    ASSERT_EQ(g_arrHitList.size(), 3);
+    const int first = intFindInHitList("0000000001"), second = intFindInHitList("0000000002");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(fields(g_arrHitList[first]),
+              QStringList({"0000000001", "d", "u", "m", "l", "c", "n", "t", "a", "p", "y", "i"}));
+    EXPECT_EQ(fields(g_arrHitList[second]),
+              QStringList({"0000000002", "D", "U", "M", "L", "C", "N", "T", "A", "P", "Y", "I"}));
+    EXPECT_EQ(fields(g_arrHitList[2]), QStringList(12));  // the spare row
+    load({"0000000003"}, 1);
+    ASSERT_EQ(g_arrHitList.size(), 2);
+    EXPECT_EQ(fields(g_arrHitList[0]), QStringList({"0000000003", "d3", "", "m3", "l3", "c3", "n3",
+                                                    "t3", "a3", "p3", "y3", "i3"}));
+    EXPECT_TRUE(g_arrHitList[0].strUseFlag.isEmpty());
+  }
+
+  // Blanks are kept or dropped alike either way: in Unicode storage the
+  // summary columns keep theirs.
+  exec("UPDATE marc SET m_title = '  t  ', doc_type_code = 'd  ' WHERE marc_rec_no = '0000000001'");
+  QStringList read[2];
+  for (int i = 0; i < 2; ++i) {
+    loaders[i]({"0000000001"}, 0);
+    ASSERT_EQ(g_arrHitList.size(), 2);
+    read[i] = fields(g_arrHitList[0]);
+  }
+  EXPECT_EQ(read[1], read[0]);
+  if (std::get<1>(GetParam())) {
+    EXPECT_EQ(read[1].value(7), "  t  ");
+  }
 }
 
 // The index follows the list it is asked about: a list put in place of the

@@ -6,10 +6,12 @@
 
 #include "commandsupport.h"
 #include "common/ui/unichar.h"
+#include "common/dbstatement.h"
 #include "common/windowregistry.h"
 #include "fakerecordwindow.h"
 #include "marc/baseparam.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/marcidxparam.h"
 #include "marc/searchpath.h"
 #include "platform/dbconnection.h"
@@ -410,6 +412,71 @@ TEST_P(QuickSearchDb, TheCappedStatementsUseTheIndexes) {
       EXPECT_TRUE(p.contains(QRegularExpression("Index Cond: .*(>=|~>=~)"))) << p.toStdString();
     }
   }
+}
+
+// Hits that lie apart in a large catalogue: the summary rows are read by
+// their numbers through the key of marc, not by running the search again,
+// so no estimate of the search's rows can lead the plan astray; the rows
+// and their order are those the search as a sub-select gives.
+TEST_P(QuickSearchDb, TheSummaryOfScatteredHitsReadsTheirNumbersByTheKey) {
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+       "INSERT INTO marc (marc_rec_no, marc_type, doc_type_code, m_title, m_author) "
+       "SELECT 'S' || lpad(CAST(i AS VARCHAR(10)), 9, '0'), 'C', '01', 'T' || i, 'A' || i FROM n");
+  exec("INSERT INTO marc_idx (marc_rec_no, marc_idx_grp, marc_data_code, marc_idx_cont) "
+       "SELECT marc_rec_no, '02', 'x', CASE WHEN CAST(substr(marc_rec_no, 2) AS INTEGER) % 67 = 0 "
+       "THEN 'HIT' ELSE 'MISS' END || marc_rec_no FROM marc");
+  // A number the bound list must carry as it is.
+  const QString odd = QString::fromUtf8("S\"\\'{,} 号");
+  record(odd, "odd");
+  key(odd, "02", "HIT odd");
+  exec("ANALYZE");
+
+  // What the search as the summary's sub-select reads.
+  const QString sub = quickSearchStatement("02", "HIT", SqlLiteralStyle::current()).sql;
+  subLoadHitList(sub, 0);
+  QStringList before;
+  for (const typMarcListRow &r : g_arrHitList) before << r.strMarcNo + '|' + r.strTitle;
+  ASSERT_EQ(before.size(), 298 + 1 + 1);
+
+  search(scopeOf("02"), "HIT", true);
+  ASSERT_EQ(rec.opened.size(), 1);
+  QStringList after;
+  for (const typMarcListRow &r : g_arrHitList) after << r.strMarcNo + '|' + r.strTitle;
+  ASSERT_NE(intFindInHitList("S000000067"), HitListNotFound);
+  EXPECT_EQ(g_arrHitList[intFindInHitList("S000000067")].strAuthor, "A67");
+  EXPECT_TRUE(after.contains(odd + "|odd"));
+  if (GetParam() == Backend::SQLite) {
+    EXPECT_EQ(after, before);
+  }
+  QStringList sorted = before.mid(0, before.size() - 1);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(after.mid(0, after.size() - 1), sorted);
+  EXPECT_EQ(after.last(), "|");
+
+  QStringList hits;
+  for (int i = 0; i < g_varResultList.lngRecordCount; ++i) hits << g_varResultList.text(0, i);
+  const DbStatement st = hitListStatement(hits, 0);
+  orvelt::db::Connection *c = LIB_DB_Connection();
+  QVector<QVariant> values;
+  for (const DbValue &v : st.values()) values << v.value;
+  orvelt::db::Rows rows;
+  const bool sqlite = GetParam() == Backend::SQLite;
+  ASSERT_TRUE(c->query((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + st.boundText(*c), rows,
+                       values))
+      << c->lastError().text.toStdString();
+  QStringList plan;
+  for (const auto &r : rows.rows) plan << (sqlite ? r.last() : r[0]).toString();
+  const QString p = plan.join("\n");
+  EXPECT_FALSE(p.contains("marc_idx")) << p.toStdString();
+  EXPECT_FALSE(p.contains(QRegularExpression("TEMP B-TREE|Sort|SCAN marc( |$)|Seq Scan")))
+      << p.toStdString();
+  if (sqlite)
+    EXPECT_TRUE(p.contains("SEARCH marc USING INDEX sqlite_autoindex_marc_1 (marc_rec_no=?)"))
+        << p.toStdString();
+  else
+    EXPECT_TRUE(p.contains(QRegularExpression("Index Scan using pk_marc on marc .*\n *Index Cond: "
+                                              "\\(\\(marc_rec_no\\)::text = ANY")))
+        << p.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QuickSearchDb,
