@@ -1,6 +1,8 @@
 // The main window's quick search over a catalogue of 1,000,000 synthetic
-// records (summary columns, one title key each): Enter in the box with a
-// prefix that 30,000 records share, to the new record window with its list
+// records (summary columns, one title key each, and a second for every
+// 33rd): Enter in the box with a prefix that 30,000 records share, either
+// the first 30,000 (contiguous) or every 33rd (apart, so that the summary
+// rows lie on pages far from each other), to the new record window with its list
 // written and its first record shown (the capped query, the summary rows
 // over it as a sub-select, the list fill); the search alone for the same
 // prefix; and a prefix every record shares, which is refused after 30,001
@@ -47,6 +49,15 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr int kHits = 30000;
+constexpr int kApart = 33;  // every 33rd record up to 990,000 holds the apart key
+
+// The two hit layouts: the prefix typed and the key the search makes of it.
+struct Layout {
+  const char *typed;
+  const char *key;
+};
+constexpr Layout kContiguous{"kqs", "KQS"};
+constexpr Layout kApartHits{"ksp", "KSP"};
 
 QString g_sqliteDsn, g_pgAdmin, g_pgDb, g_current;
 
@@ -80,9 +91,10 @@ bool run(const QString &sql) {
   return false;
 }
 
-// Keys "KQS<n>" for the first 30,000 records and "KZZ<n>" for the rest:
-// "KQS" finds 30,000, "K" every record. Each record holds the data of one
-// stored book record, so that any hit can be shown.
+// Keys "KQS<n>" for the first 30,000 records and "KZZ<n>" for the rest,
+// and "KSP<n>" beside them for every 33rd record up to 990,000: "KQS" and
+// "KSP" find 30,000 each, "K" every record. Each record holds the data of
+// one stored book record, so that any hit can be shown.
 bool seed(bool pg) {
   typMarcRecord book;
   book.strMarcType = "C";
@@ -130,7 +142,11 @@ bool seed(bool pg) {
           strSqlQuote(book.strMarcNo)) &&
       run(QStringLiteral("INSERT INTO marc_idx(marc_rec_no,marc_idx_grp,marc_data_code,"
                          "marc_idx_cont) ") +
-          from(no + QStringLiteral(",'02','200a',") + key));
+          from(no + QStringLiteral(",'02','200a',") + key)) &&
+      run(QStringLiteral("INSERT INTO marc_idx(marc_rec_no,marc_idx_grp,marc_data_code,"
+                         "marc_idx_cont) ") +
+          from(no + QStringLiteral(",'02','200a','KSP'||") + num) +
+          QStringLiteral(" WHERE i % %1 = 0 AND i <= %2").arg(kApart).arg(kApart * kHits));
   if (!ok) {
     LIB_DB_Rollback();
     return false;
@@ -169,8 +185,8 @@ struct Main {
   frmMain w;
 };
 
-// Enter with "KQS": 30,000 hits to the window's first record shown.
-void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
+// Enter with the prefix: 30,000 hits to the window's first record shown.
+void BM_EnterToFirstRow(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
   Main m;
@@ -179,7 +195,7 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
     opened = orvelt::recordwindow::openRecordWindow(r);
     return opened;
   };
-  m.w.quickSearchBox()->setText("kqs");
+  m.w.quickSearchBox()->setText(QString::fromLatin1(layout.typed));
   for (auto _ : state) {
     m.w.txtQuickSearch_Enter();
     state.PauseTiming();
@@ -200,11 +216,11 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg) {
 }
 
 // The search alone: the capped query and the summary rows of 30,000.
-void BM_SearchAlone(benchmark::State &state, bool pg) {
+void BM_SearchAlone(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
   for (auto _ : state) {
-    if (intQuickSearch(QStringLiteral("02"), QStringLiteral("KQS")) != kHits)
+    if (intQuickSearch(QStringLiteral("02"), QString::fromLatin1(layout.key)) != kHits)
       return state.SkipWithError("not 30,000 hits");
     state.PauseTiming();
     runEventLoop();  // as the main window does between two searches
@@ -216,11 +232,11 @@ void BM_SearchAlone(benchmark::State &state, bool pg) {
 
 // The parts of the search: the capped number query alone, and the summary
 // rows of its 30,000 numbers alone.
-void BM_CappedNumbers(benchmark::State &state, bool pg) {
+void BM_CappedNumbers(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                      orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(
+      QStringLiteral("02"), QString::fromLatin1(layout.key), orvelt::search::SqlLiteralStyle::current());
   for (auto _ : state) {
     typSelectResult r;
     if (LIB_DB_SelectAtMost(s.sql, r, kHits + 1) != 0 || r.lngRecordCount != kHits)
@@ -228,11 +244,11 @@ void BM_CappedNumbers(benchmark::State &state, bool pg) {
   }
 }
 
-void BM_SummaryRows(benchmark::State &state, bool pg) {
+void BM_SummaryRows(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                      orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(
+      QStringLiteral("02"), QString::fromLatin1(layout.key), orvelt::search::SqlLiteralStyle::current());
   for (auto _ : state) {
     subLoadHitList(s.sql, 0);
     if (g_arrHitList.size() != kHits + 1) return state.SkipWithError("not 30,000 rows");
@@ -244,11 +260,11 @@ void BM_SummaryRows(benchmark::State &state, bool pg) {
 
 // The capped number query and the summary rows over it, as the search
 // sends them, each row's values read as text and nothing kept.
-void BM_RawStatements(benchmark::State &state, bool pg) {
+void BM_RawStatements(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
-  const auto s = orvelt::search::quickSearchStatement(QStringLiteral("02"), QStringLiteral("KQS"),
-                                                      orvelt::search::SqlLiteralStyle::current());
+  const auto s = orvelt::search::quickSearchStatement(
+      QStringLiteral("02"), QString::fromLatin1(layout.key), orvelt::search::SqlLiteralStyle::current());
   const QByteArray statements[] = {
       s.sql.toUtf8(),
       (QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
@@ -307,30 +323,27 @@ void BM_RefusedPrefix(benchmark::State &state, bool pg) {
 
 void registerAll(const char *backend, bool pg) {
   const std::string b(backend);
-  benchmark::RegisterBenchmark(("quick_search_enter_to_first_row_30000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_EnterToFirstRow(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("quick_search_query_and_summary_30000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_SearchAlone(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("quick_search_capped_numbers_30000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_CappedNumbers(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("quick_search_summary_rows_30000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_SummaryRows(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("quick_search_raw_statements_30000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_RawStatements(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(("quick_search_refused_all_1000000/" + b).c_str(),
-                               [pg](benchmark::State &s) { BM_RefusedPrefix(s, pg); })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  auto add = [&](const std::string &name, auto bench) {
+    benchmark::RegisterBenchmark((name + "/" + b).c_str(),
+                                 [pg, bench](benchmark::State &s) { bench(s, pg); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  };
+  for (const auto &[layout, suffix] :
+       {std::pair{kContiguous, std::string()}, std::pair{kApartHits, std::string("_apart")}}) {
+    const Layout l = layout;
+    add("quick_search_enter_to_first_row_30000" + suffix,
+        [l](benchmark::State &s, bool p) { BM_EnterToFirstRow(s, p, l); });
+    add("quick_search_query_and_summary_30000" + suffix,
+        [l](benchmark::State &s, bool p) { BM_SearchAlone(s, p, l); });
+    add("quick_search_capped_numbers_30000" + suffix,
+        [l](benchmark::State &s, bool p) { BM_CappedNumbers(s, p, l); });
+    add("quick_search_summary_rows_30000" + suffix,
+        [l](benchmark::State &s, bool p) { BM_SummaryRows(s, p, l); });
+    add("quick_search_raw_statements_30000" + suffix,
+        [l](benchmark::State &s, bool p) { BM_RawStatements(s, p, l); });
+  }
+  add("quick_search_refused_all_1000000", [](benchmark::State &s, bool p) { BM_RefusedPrefix(s, p); });
 }
 
 }  // namespace

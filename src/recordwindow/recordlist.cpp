@@ -3,7 +3,10 @@
 // unread record, and asking a Z39.50 target for a record in full.
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QScreen>
 
 #include <cmath>
 #include <limits>
@@ -370,11 +373,21 @@ void frmMarcBrowse::subFillListRows() {
   }
   m_bListFilling = false;
   g.setRedraw(true);
+  // The list opens at its top: its columns fit the rows a screen shows,
+  // so the rows below are neither written nor measured for it. A column
+  // sized later by hand measures as the view does.
+  QHeaderView *header = g.horizontalHeader();
+  const int precision = header->resizeContentsPrecision();
+  const QScreen *screen = g.screen() ? g.screen() : QGuiApplication::primaryScreen();
+  const int screenPx = screen ? screen->availableGeometry().height() : 1080;
+  header->setResizeContentsPrecision(
+      std::max(1, screenPx / std::max(1, g.verticalHeader()->defaultSectionSize()) + 1));
   for (int c : {0, 1, 2, 3, 9}) {
     if (c >= last) continue;
     if (c > 0) g.setColWidth(c, 100);
     g.autoSizeCols(c, c);
   }
+  header->setResizeContentsPrecision(precision);
   if (!firstUnread.isEmpty()) reportUnread(firstUnread);
 }
 

@@ -23,7 +23,7 @@ namespace {
 // The window as its search sees it.
 class WindowView final : public z39::Z39SearchWindow {
  public:
-  explicit WindowView(frmMarcBrowse &w) : w(w) {}
+  WindowView(frmMarcBrowse &w, QObject *owner) : w(w), m_owner(owner) {}
   frmMarcBrowse &w;
   QPointer<QProgressBar> spinner;
 
@@ -89,14 +89,31 @@ class WindowView final : public z39::Z39SearchWindow {
   void showBrowseToolbarIfEditHidden() override {
     if (w.tbEditWindow->isHidden() && w.m_iMarcTotalNum >= 1) w.tbBrowseWindow->show();
   }
-  short showMessage(const QString &text) override { return intShowMsg(text); }
-  void setCaption(const QString &text) override { w.setWindowTitle(text); }
+  short showMessage(const QString &text) override {
+    flushCaption();
+    return intShowMsg(text);
+  }
+  void setCaption(const QString &text) override {
+    flushCaption();
+    w.setWindowTitle(text);
+  }
+  // Rows come many to a turn of the event loop, and Qt elides and shapes
+  // the window's title each time it is set: the caption and status are
+  // written once per turn, with the last status.
   void showCaptionStatus(const QString &status) override {
     w.m_strStatusText = status;
+    if (m_captionPending) return;
+    m_captionPending = true;
+    QTimer::singleShot(0, m_owner, [this] { flushCaption(); });
+  }
+  void flushCaption() {
+    if (!m_captionPending) return;
+    m_captionPending = false;
     recordwindow::recordWindowHooks().showCaptionStatus(w);
   }
   void showSource() override { w.MARC_Edit_ShowSrc(); }
   void searchEnded() override {
+    flushCaption();
     w.m_bSearching = false;
     if (spinner) spinner->hide();
     ui::OGrid &g = *w.spdMarcLine;
@@ -110,6 +127,10 @@ class WindowView final : public z39::Z39SearchWindow {
     intAddWorkerJobQty(u"216"_s, 1, 0, 0);
     intWriteOperLog(u"20016"_s, {}, {}, {}, title);
   }
+
+ private:
+  QObject *m_owner;  // the search: a caption still due goes with it
+  bool m_captionPending = false;
 };
 
 // The search of one window and its view, a child of the window: an answer
@@ -117,7 +138,7 @@ class WindowView final : public z39::Z39SearchWindow {
 class WindowSearch final : public QObject {
  public:
   explicit WindowSearch(frmMarcBrowse &w)
-      : QObject(&w), view(w), search(view, z39::Z39SearchSettings::fromSettings()) {
+      : QObject(&w), view(w, this), search(view, z39::Z39SearchSettings::fromSettings()) {
     setObjectName(u"z39search"_s);
   }
   WindowView view;

@@ -85,6 +85,10 @@ TEST_P(RecordWindowDb, ListRowsWrittenWhenFirstReadReadAsRowsWrittenAtTheFill) {
   ASSERT_TRUE(w);
   orvelt::ui::OGrid &g = *w->spdMarcLine;
   ASSERT_TRUE(g.gridModel()->rowDeferred(1050));
+  // The columns were fitted to the rows a screen shows: rows far below
+  // were not written for it.
+  EXPECT_TRUE(g.gridModel()->rowDeferred(500));
+  EXPECT_GT(g.gridModel()->deferredRowCount(), 900);
   auto rowTexts = [&](int r) {
     QStringList t;
     for (int c = 0; c < g.cols(); ++c) t << g.textMatrix(r, c);

@@ -310,6 +310,54 @@ TEST_P(Z39DownloadWindow, ASilentTargetTimesOutAndTheNextIsSearched) {
   EXPECT_TRUE(waitUntil([&] { return threadCount() == 0; }, 3000));
 }
 
+// Calls a function when the object it watches is hidden.
+struct OnHide final : QObject {
+  explicit OnHide(std::function<void()> f) : f(std::move(f)) {}
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Hide) f();
+    return false;
+  }
+  std::function<void()> f;
+};
+
+// A target's rows come many to a turn of the event loop: each row arrives,
+// in order, and the caption is written far fewer times than rows come, yet
+// it is the final one the moment the search ends.
+TEST_P(Z39DownloadWindow, ManyRowsArriveWithTheCaptionWrittenOncePerTurn) {
+  ASSERT_TRUE(ztest->port());
+  int written = 0;
+  auto &hooks = orvelt::recordwindow::recordWindowHooks();
+  hooks.showCaptionStatus = [&written, shown = hooks.showCaptionStatus](frmMarcBrowse &win) {
+    shown(win);
+    ++written;
+  };
+  QPointer<frmMarcBrowse> w = search({{"A/Default", at(ztest->port())}}, R"("25"/4////1/)");
+  ASSERT_TRUE(w);
+  QString atEnd;
+  int rowsAtEnd = -1;
+  OnHide hidden([&] {
+    atEnd = w->windowTitle();
+    rowsAtEnd = w->m_iMarcTotalNum;
+  });
+  w->findChild<QProgressBar *>("z39spinner")->installEventFilter(&hidden);
+  ASSERT_TRUE(waitUntil([&] { return w && !w->m_bSearching; }, 10000));
+  EXPECT_TRUE(asked().isEmpty()) << asked().join('|').toStdString();
+  ASSERT_EQ(w->m_iMarcTotalNum, 25);
+  orvelt::ui::OGrid &g = *w->spdMarcLine;
+  ASSERT_EQ(g.rows(), 26);
+  for (int k = 1; k <= 25; ++k) {
+    EXPECT_EQ(g.textMatrix(k, 1), "A/Default 25" + u8("之") + QString::number(k)) << k;
+    EXPECT_EQ(w->m_arrMarc[k - 1].intResultPos, k) << k;
+  }
+  EXPECT_EQ(rowsAtEnd, 25);
+  EXPECT_TRUE(atEnd.contains(u8("A/Default返回25之25"))) << atEnd.toStdString();
+  EXPECT_EQ(w->windowTitle(), atEnd);
+  // Connecting, connected, the init and the hits each in a turn of their
+  // own, then one for each answer of ten records.
+  EXPECT_LT(written, 12);
+  EXPECT_GT(written, 0);
+}
+
 // A target's records that cannot be read: refused by their bytes (too long
 // for the window, a length the leader does not give) or by the parser (a
 // field longer than the record): counted, and said once the target is done,

@@ -545,6 +545,15 @@ bool ZoomZ39Client::PresentFull(const QString &, const QString &, int position, 
   return fetch(Phase::PresentFull, position, count);
 }
 
+bool ZoomZ39Client::PresentCached(int start) {
+  if (m_phase != Phase::None) return false;
+  const auto it = m_briefCache.find(start);
+  if (it == m_briefCache.end()) return false;
+  setAnswerRecords({it.value()});
+  m_briefCache.erase(it);
+  return true;
+}
+
 bool ZoomZ39Client::fetch(Phase phase, int start, int count) {
   if (m_phase != Phase::None || start < 1 || count < 1) return false;
   // The full record is timed out by the window first (it says so and waits

@@ -81,6 +81,13 @@ class Z39Client : public QObject {
                        const QString &unused2) = 0;
   virtual bool PresentFull(const QString &setName, const QString &unused, int position,
                            int count) = 0;
+  // The brief record at start when it came with an earlier answer: made the
+  // answer at once, with no OnPresent, so a search takes a chunk's records
+  // in one turn of the event loop. False when there is none to hand.
+  virtual bool PresentCached(int start) {
+    (void)start;
+    return false;
+  }
   // The outgoing record as an update of database (one record, kind,
   // serial flag, level text, check flag): OnUpdate follows. False when
   // nothing was sent, ErrorText saying why.
@@ -152,6 +159,7 @@ class ZoomZ39Client final : public Z39Client {
   bool Present(const QString &setName, const QString &unused, int start, int count,
                const QString &unused2) override;
   bool PresentFull(const QString &setName, const QString &unused, int position, int count) override;
+  bool PresentCached(int start) override;
   bool Update(const QString &database, int count, short kind, short serial, const QString &level,
               short check) override;
   bool Close(const QString &text, int code) override;

@@ -312,6 +312,12 @@ void Z39Search::OnPresent(int i, qint32 recordCount, qint32 status, const QStrin
     if (more) continue;
     if (intZ39NextPos < lngZ39Limit) {
       ++intZ39NextPos;
+      // The records that came with this one are taken in the same turn.
+      if (c->PresentCached(intZ39NextPos)) {
+        taken = -1;
+        recordCount = 1;
+        continue;
+      }
       if (!c->Present(name(i), QString(), intZ39NextPos, 1, QString())) {
         w.setFullMarcEnabled(true);
         intConnectNextTarget();
