@@ -506,6 +506,8 @@ TEST_P(Z39DownloadWindow, WhileATargetIsSlowTheRowsSoFarShowAndTheWindowFitsASma
   QPointer<frmMarcBrowse> w = search({{"Slow/db", at(slow.port(), "db")}}, R"("x"/4////1/)");
   ASSERT_TRUE(w);
   ASSERT_TRUE(waitUntil([&] { return w && w->m_iMarcTotalNum >= 4; }, 10000));
+  // The caption follows within the turn the rows came in.
+  waitUntil([&] { return w->windowTitle().contains(u8("Slow/db返回30之")); }, 250);
   EXPECT_TRUE(w->m_bSearching);
   EXPECT_TRUE(w->findChild<QProgressBar *>("z39spinner")->isVisible());
   EXPECT_TRUE(w->windowTitle().contains(u8("Slow/db返回30之"))) << w->windowTitle().toStdString();
