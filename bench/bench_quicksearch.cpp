@@ -4,7 +4,7 @@
 // the first 30,000 (contiguous) or every 33rd (apart, so that the summary
 // rows lie on pages far from each other), to the new record window with its list
 // written and its first record shown (the capped query, the summary rows
-// over it as a sub-select, the list fill); the search alone for the same
+// of its numbers bound as one value, the list fill); the search alone for the same
 // prefix; and a prefix every record shares, which is refused after 30,001
 // record numbers. SQLite runs on a temporary file; PostgreSQL on a database
 // of its own made on the cluster ORVELT_TEST_PG names, when set. Seeding
@@ -33,6 +33,7 @@
 #include "common/session.h"
 #include "common/windowglobals.h"
 #include "marc/hitlist.h"
+#include "marc/hitlistnumbers.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
@@ -249,8 +250,13 @@ void BM_SummaryRows(benchmark::State &state, bool pg, Layout layout) {
     return state.SkipWithError("no database");
   const auto s = orvelt::search::quickSearchStatement(
       QStringLiteral("02"), QString::fromLatin1(layout.key), orvelt::search::SqlLiteralStyle::current());
+  typSelectResult numbers;
+  if (LIB_DB_SelectAtMost(s.sql, numbers, kHits + 1) != 0 || numbers.lngRecordCount != kHits)
+    return state.SkipWithError("not 30,000 numbers");
+  QStringList marcNos;
+  for (int i = 0; i < kHits; ++i) marcNos << numbers.text(0, i);
   for (auto _ : state) {
-    subLoadHitList(s.sql, 0);
+    subLoadHitListOf(marcNos, 0);
     if (g_arrHitList.size() != kHits + 1) return state.SkipWithError("not 30,000 rows");
     state.PauseTiming();
     runEventLoop();
@@ -258,49 +264,76 @@ void BM_SummaryRows(benchmark::State &state, bool pg, Layout layout) {
   }
 }
 
-// The capped number query and the summary rows over it, as the search
-// sends them, each row's values read as text and nothing kept.
+// The capped number query and the summary rows of its numbers, as the
+// search sends them (the numbers bound as one value: a PostgreSQL array, an
+// SQLite JSON array), each row's values read as text and nothing kept.
 void BM_RawStatements(benchmark::State &state, bool pg, Layout layout) {
   if (!connectTo(pg ? g_pgAdmin + " dbname=" + g_pgDb : g_sqliteDsn, pg))
     return state.SkipWithError("no database");
   const auto s = orvelt::search::quickSearchStatement(
       QStringLiteral("02"), QString::fromLatin1(layout.key), orvelt::search::SqlLiteralStyle::current());
-  const QByteArray statements[] = {
-      s.sql.toUtf8(),
-      (QStringLiteral("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
-                      "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
-                      "MARC_USE_FLAG FROM marc WHERE marc_rec_no in (") +
-       s.sql + u')')
-          .toUtf8()};
+  const QByteArray numbersSql = s.sql.toUtf8();
+  const QByteArray summarySql =
+      QByteArray("SELECT /*+ INDEX(marc) */  MARC_REC_NO,DOC_TYPE_CODE,MARC_TYPE,LANG_CODE,"
+                 "COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
+                 "MARC_USE_FLAG FROM marc WHERE marc_rec_no") +
+      (pg ? " = ANY((SELECT $1::varchar[])::varchar[])" : " IN (SELECT value FROM json_each(?1))") +
+      " ORDER BY marc_rec_no";
   orvelt::db::Connection *c = LIB_DB_Connection();
   for (auto _ : state) {
     qint64 rows = 0, bytes = 0;
-    for (const QByteArray &sql : statements) {
-      if (!pg) {
-        auto *db = static_cast<sqlite3 *>(c->nativeHandle());
+    // The numbers, read as text, become the summary's one value.
+    QByteArray list(pg ? "{" : "[");
+    auto take = [&](const char *v, int n) {
+      if (list.size() > 1) list += ',';
+      list += '"';
+      list.append(v, n);
+      list += '"';
+    };
+    if (!pg) {
+      auto *db = static_cast<sqlite3 *>(c->nativeHandle());
+      for (int k = 0; k < 2; ++k) {
+        const QByteArray &sql = k == 0 ? numbersSql : summarySql;
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
           return state.SkipWithError(sqlite3_errmsg(db));
+        if (k == 1) {
+          list += ']';
+          sqlite3_bind_text(st, 1, list.constData(), int(list.size()), SQLITE_STATIC);
+        }
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
           ++rows;
           for (int i = 0; i < cols; ++i) {
-            sqlite3_column_text(st, i);
-            bytes += sqlite3_column_bytes(st, i);
+            const auto *v = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            bytes += n;
+            if (k == 0 && i == 0 && rows <= kHits) take(v, n);
           }
         }
         sqlite3_finalize(st);
-      } else {
-        auto *conn = static_cast<PGconn *>(c->nativeHandle());
-        PGresult *r = PQexec(conn, sql.constData());
+      }
+    } else {
+      auto *conn = static_cast<PGconn *>(c->nativeHandle());
+      for (int k = 0; k < 2; ++k) {
+        PGresult *r = nullptr;
+        if (k == 0) {
+          r = PQexec(conn, numbersSql.constData());
+        } else {
+          list += '}';
+          const char *values[] = {list.constData()};
+          r = PQexecParams(conn, summarySql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+        }
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
           PQclear(r);
           return state.SkipWithError(PQerrorMessage(conn));
         }
         const int n = PQntuples(r), cols = PQnfields(r);
         rows += n;
-        for (int t = 0; t < n; ++t)
+        for (int t = 0; t < n; ++t) {
           for (int i = 0; i < cols; ++i) bytes += PQgetlength(r, t, i);
+          if (k == 0 && t < kHits) take(PQgetvalue(r, t, 0), PQgetlength(r, t, 0));
+        }
         PQclear(r);
       }
     }
