@@ -95,36 +95,47 @@ QString noDigits(QString t) {
 }
 
 // Runs the test that calls it again, in a process of this binary on an
-// offscreen screen of that size with window frames: false here, after the
-// process has ended (its output is forwarded), true in that process.
+// offscreen screen of that size with window frames, kScreenVar set to run;
+// the process's output is forwarded. False when it could not be run to its
+// end; its exit is checked here.
+bool runInChildOnScreen(QSize size, const QString &run) {
+  QTemporaryDir dir;
+  const QString config = dir.filePath(QStringLiteral("screen.json"));
+  QFile f(config);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  if (!f.isOpen()) return false;
+  const QJsonObject screen{{"name", "screen"},     {"x", 0},
+                           {"y", 0},               {"width", size.width()},
+                           {"height", size.height()}, {"logicalDpi", 96},
+                           {"logicalBaseDpi", 96}, {"dpr", 1}};
+  f.write(QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
+              .toJson());
+  f.close();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kScreenVar), run);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+  p.start(QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--gtest_filter=%1.%2")
+               .arg(QString::fromLatin1(info->test_suite_name()),
+                    QString::fromLatin1(info->name()))});
+  const bool finished = p.waitForFinished(300000);
+  EXPECT_TRUE(finished);
+  if (!finished) return false;
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << "the windows on the " << size.width() << "x" << size.height()
+                             << " screen (its output above)";
+  return true;
+}
+
+// Runs the test that calls it again on a screen of that size (above): false
+// here, after the process has ended, true in that process.
 bool onScreen(int width, int height) {
   if (qEnvironmentVariableIsEmpty(kScreenVar)) {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    const QJsonObject screen{{"name", "screen"},     {"x", 0},           {"y", 0},
-                             {"width", width},       {"height", height}, {"logicalDpi", 96},
-                             {"logicalBaseDpi", 96}, {"dpr", 1}};
-    f.write(
-        QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
-            .toJson());
-    f.close();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=%1.%2")
-                 .arg(QString::fromLatin1(info->test_suite_name()),
-                      QString::fromLatin1(info->name()))});
-    EXPECT_TRUE(p.waitForFinished(300000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << "the windows on the " << width << "x" << height
-                               << " screen (its output above)";
+    runInChildOnScreen(QSize(width, height), QStringLiteral("1"));
     return false;
   }
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -863,33 +874,7 @@ TEST_P(Newcomer, EveryWindowOfThePathOpensInsideASmallScreen) {
       const QString run =
           QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(QLatin1String(start));
       SCOPED_TRACE(run.toStdString());
-      QTemporaryDir dir;
-      const QString config = dir.filePath(QStringLiteral("screen.json"));
-      QFile f(config);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      const QJsonObject screen{{"name", "small"},      {"x", 0},
-                               {"y", 0},               {"width", size.width()},
-                               {"height", size.height()}, {"logicalDpi", 96},
-                               {"logicalBaseDpi", 96}, {"dpr", 1}};
-      f.write(
-          QJsonDocument(QJsonObject{{"windowFrameMargins", true}, {"screens", QJsonArray{screen}}})
-              .toJson());
-      f.close();
-      QProcess p;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QString::fromLatin1(kScreenVar), run);
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                 QStringLiteral("offscreen:configfile=") + config);
-      p.setProcessEnvironment(env);
-      p.setProcessChannelMode(QProcess::ForwardedChannels);
-      const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-      p.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=%1.%2")
-                   .arg(QString::fromLatin1(info->test_suite_name()),
-                        QString::fromLatin1(info->name()))});
-      ASSERT_TRUE(p.waitForFinished(300000));
-      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-      EXPECT_EQ(p.exitCode(), 0) << "the windows on the small screen (its output above)";
+      ASSERT_TRUE(runInChildOnScreen(size, run));
     }
     return;
   }
