@@ -736,6 +736,7 @@ TypedSelectEnd LIB_DB_SelectTyped(const QString &query, const typTypedSelect &ho
   limits.timeoutMs = std::max(1, how.intTimeoutSeconds) * 1000;
   limits.maxRows = std::max(0, how.lngMaxRecords);
   limits.columns = how.intFieldCount;
+  limits.textsOf = how.intTextField;
   limits.goOn = how.goOn;
   orvelt::db::TextColumns texts;
   switch (reader->queryTyped(query, rules, limits, texts)) {

@@ -219,6 +219,8 @@ struct typTypedSelect {
   // When above 0, a query of another number of fields comes back with its
   // fields and no records, unrun.
   int intFieldCount = 0;
+  // When 0 or more, only that field's texts are read (TypedLimits::textsOf).
+  int intTextField = -1;
   // The caller's message loop, about every 50 ms; false cancels.
   std::function<bool()> goOn;
 };

@@ -76,6 +76,10 @@ struct TypedLimits {
   // When above 0, a query of another number of columns is not run: it
   // comes back Done with its columns and no rows.
   int columns = 0;
+  // When 0 or more, only that column's texts come back (the others' cells
+  // stay empty). Every column is still worked out, so that a fault or a
+  // call in one the caller does not read still ends the query.
+  int textsOf = -1;
   // Called about every 50 ms while the query runs (the message loop of the
   // caller); false cancels it.
   std::function<bool()> goOn;

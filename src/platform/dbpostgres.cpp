@@ -859,13 +859,20 @@ TypedEnd PgConnection::queryTyped(const QString &query, const TypedReadRules &ru
   out.cells.resize(n);
   if (n == 0 || (limits.columns > 0 && n != limits.columns)) return TypedEnd::Done;
 
-  QByteArray call = "SELECT * FROM " + rules.runner.toUtf8() + "($1, $2, $3) AS ws_rows(";
-  for (int c = 1; c <= n; ++c) call += (c > 1 ? ", c" : "c") + QByteArray::number(c) + " text";
+  // The runner sends the one column wanted, or all of them; the rows of
+  // a million-row result are stored by it before the first is sent, so
+  // what is not read is not stored or sent either.
+  const bool one = limits.textsOf >= 0 && limits.textsOf < n;
+  const int first = one ? limits.textsOf : 0, sent = one ? 1 : n;
+  QByteArray call = "SELECT * FROM " + rules.runner.toUtf8() + "($1, $2, $3, $4) AS ws_rows(";
+  for (int c = 1; c <= sent; ++c) call += (c > 1 ? ", c" : "c") + QByteArray::number(c) + " text";
   call += ")";
   const QByteArray columns = QByteArray::number(n);
+  const QByteArray wanted = QByteArray::number(one ? first + 1 : 0);
   const QByteArray rows = QByteArray::number(qint64(limits.maxRows) + 1);
-  const char *values[] = {text.constData(), columns.constData(), rows.constData()};
-  if (PQsendQueryParams(m_conn, call.constData(), 3, nullptr, values, nullptr, nullptr, 0) != 1) {
+  const char *values[] = {text.constData(), columns.constData(), wanted.constData(),
+                          rows.constData()};
+  if (PQsendQueryParams(m_conn, call.constData(), 4, nullptr, values, nullptr, nullptr, 0) != 1) {
     lost();
     return TypedEnd::Failed;
   }
@@ -917,8 +924,8 @@ TypedEnd PgConnection::queryTyped(const QString &query, const TypedReadRules &ru
   const int got = PQntuples(res);
   const int kept = qMin(got, limits.maxRows);
   out.rowCount = kept;
-  for (int c = 0; c < n; ++c) {
-    QVector<QString> &col = out.cells[c];
+  for (int c = 0; c < sent; ++c) {
+    QVector<QString> &col = out.cells[first + c];
     col.resize(kept);
     for (int r = 0; r < kept; ++r) {
       if (PQgetisnull(res, r, c)) continue;

@@ -1141,10 +1141,13 @@ TypedEnd SqliteConnection::queryTyped(const QString &query, const TypedReadRules
   }
   out.cells.resize(n);
   if (limits.columns > 0 && n != limits.columns) return TypedEnd::Done;
+  // A step works out every column; only the wanted ones are copied.
+  const bool one = limits.textsOf >= 0 && limits.textsOf < n;
+  const int first = one ? limits.textsOf : 0, last = one ? first + 1 : n;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     if (out.rowCount == limits.maxRows) return TypedEnd::MoreRows;
-    for (int c = 0; c < n; ++c) {
+    for (int c = first; c < last; ++c) {
       QVector<QString> &col = out.cells[c];
       sqlite3_value *v = sqlite3_column_value(st, c);
       switch (sqlite3_value_type(v)) {

@@ -59,20 +59,30 @@ int sqliteRules(Connection &c, db::TypedReadRules *rules) {
   return 0;
 }
 
-// The runner: the typed query's first rows, each of its n columns as text,
-// run with the rights of its owner (the reader role). A function that runs
-// as its owner is where the role cannot be changed back (set_config('role')
-// is refused there).
+// The runner: the typed query's first rows as text, each of its n columns
+// or only the k-th (k > 0; the others still worked out, in a test that
+// always ends the same way), run with the rights of its owner (the reader
+// role). A function that runs as its owner is where the role cannot be
+// changed back (set_config('role') is refused there).
 QString runnerDefinition(const QString &runner, const QString &schema) {
   return QStringLiteral(
-             "CREATE OR REPLACE FUNCTION %1(q text, n integer, lim bigint) RETURNS SETOF record "
-             "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %2, pg_temp AS $run$\n"
-             "DECLARE cols text := ''; names text := '';\nBEGIN\n"
+             "CREATE OR REPLACE FUNCTION %1(q text, n integer, k integer, lim bigint) RETURNS "
+             "SETOF record LANGUAGE plpgsql SECURITY DEFINER SET search_path = %2, pg_temp AS "
+             "$run$\n"
+             "DECLARE cols text := ''; names text := ''; others text := 'true';\nBEGIN\n"
              "  FOR i IN 1..n LOOP\n"
-             "    cols := cols || CASE WHEN i > 1 THEN ', ' ELSE '' END || 'CAST(ws_c' || i || "
-             "' AS text)';\n"
              "    names := names || CASE WHEN i > 1 THEN ', ' ELSE '' END || 'ws_c' || i;\n"
+             "    IF k = 0 THEN\n"
+             "      cols := cols || CASE WHEN i > 1 THEN ', ' ELSE '' END || 'CAST(ws_c' || i || "
+             "' AS text)';\n"
+             "    ELSIF i <> k THEN\n"
+             "      others := others || ' AND ws_c' || i || ' IS NULL';\n"
+             "    END IF;\n"
              "  END LOOP;\n"
+             "  IF k > 0 THEN\n"
+             "    cols := 'CASE WHEN ' || others || ' THEN CAST(ws_c' || k || ' AS text) ELSE "
+             "CAST(ws_c' || k || ' AS text) END';\n"
+             "  END IF;\n"
              "  RETURN QUERY EXECUTE 'SELECT ' || cols || ' FROM (' || chr(10) || q || chr(10) || "
              "') ws_typed(' || names || ') LIMIT ' || lim;\n"
              "END\n"
@@ -190,7 +200,7 @@ bool pgGrants(Connection &c, const QString &role, const QString &schema) {
 bool pgRunner(Connection &c, const QString &role, const QString &schema, const QString &runner) {
   if (!c.execute(runnerDefinition(runner, schema))) return false;
   Rows r;
-  const QString signature = runner + QStringLiteral("(text, integer, bigint)");
+  const QString signature = runner + QStringLiteral("(text, integer, integer, bigint)");
   if (!c.query(QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE oid = "
                               "%1::regprocedure")
                    .arg(quotedText(signature)),

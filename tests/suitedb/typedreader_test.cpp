@@ -83,7 +83,7 @@ TEST(TypedReader, PostgresReaderRoleReadsTheCatalogueOnlyAndAPowerfulOneIsRefuse
                    "'orvelt_typed_rows'"),
             role);
   EXPECT_EQ(one(c, "SELECT has_function_privilege('public', 'orvelt_typed_rows(text, integer, "
-                   "bigint)', 'EXECUTE')"),
+                   "integer, bigint)', 'EXECUTE')"),
             "f");
   EXPECT_EQ(one(c, "SELECT has_schema_privilege(" + q + ", 'public', 'CREATE')"), "f");
   // Asked again, nothing changes and nothing is refused.

@@ -221,6 +221,25 @@ TEST_P(Typed, EachStatementIsRefusedWithItsMessageOrFillsTheWorkSpace) {
       {"setting the role back to the login", {},
        from("marc WHERE set_config('role', session_user, true) IS NOT NULL"), {},
        {Want::Refused, kNotAllowed}},
+      // Only the record numbers come back; the other column is still
+      // worked out, inside the same rights.
+      {"a value too long in the column that is not read",
+       head() + QStringLiteral("SELECT lpad('a', 2147483647), marc_rec_no FROM marc"), {},
+       {Want::Refused, "输入的SQL语句产生的内容过长，不能执行："}, {}},
+      {"a failing cast in the column that is not read", {},
+       head() + QStringLiteral("SELECT CAST(m_title AS integer), marc_rec_no FROM marc"), {}, {Want::Failed}},
+      {"ending the other sessions from the column that is not read", {},
+       head() + QStringLiteral("SELECT pg_terminate_backend(a.pid), marc_rec_no FROM marc, "
+                               "pg_stat_activity a"),
+       {}, {Want::Refused, kNotAllowed}},
+      {"setting the role back to the login from the column that is not read", {},
+       head() + QStringLiteral("SELECT set_config('role', session_user, true), marc_rec_no FROM "
+                               "marc"),
+       {}, {Want::Refused, kNotAllowed}},
+      {"setting the session's login from the column that is not read", {},
+       head() + QStringLiteral("SELECT set_config('session_authorization', session_user, true), "
+                               "marc_rec_no FROM marc"),
+       {}, {Want::Refused, kNotAllowed}},
       {"an advisory lock, gone with the query's connection", {},
        from("marc, (SELECT pg_advisory_lock(4242)) l WHERE marc_rec_no = '0000000004'"), {},
        {Want::Fills, nullptr, 1}},

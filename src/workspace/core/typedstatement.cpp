@@ -293,6 +293,7 @@ int intRunTypedStatement(const QString &statement, TypedStatementHost *host, QSt
   how.intTimeoutSeconds = intTypedStatementSeconds();
   how.lngMaxRecords = kTypedRecordsMax;
   how.intFieldCount = 2;
+  how.intTextField = q.recordColumn;
   if (host) {
     how.goOn = [host] { return host->goOn(); };
     host->begin(how.intTimeoutSeconds);
