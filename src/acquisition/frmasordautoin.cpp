@@ -19,6 +19,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/progress.h"
@@ -36,10 +37,6 @@ FormatEditorOpener &formatEditorOpener() {
 }  // namespace orvelt::acquisition
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kGridCols = 9;
 

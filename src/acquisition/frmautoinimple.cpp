@@ -7,16 +7,13 @@
 #include "common/codetables.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 
 bool g_blnAutoInParamsOK = false;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A text box held to maxBytes GBK bytes, a key refused once it holds that
 // many characters.

@@ -22,6 +22,7 @@
 #include "common/locations.h"
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
@@ -33,10 +34,6 @@ namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 std::function<void(const QString &)> &logOpener() {
   static std::function<void(const QString &)> opener;

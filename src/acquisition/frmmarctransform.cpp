@@ -13,6 +13,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "platform/ui/ogrid.h"
 
@@ -20,10 +21,6 @@ namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kGridCols = 9;
 

@@ -12,6 +12,7 @@
 #include "acquisition/core/importsource.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
@@ -21,10 +22,6 @@ namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Grid columns (row 0 holds the titles).
 enum Col {

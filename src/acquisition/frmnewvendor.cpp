@@ -7,14 +7,9 @@
 #include "acquisition/core/acqbasedata.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmNewVendor::frmNewVendor(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmNewVendor"));

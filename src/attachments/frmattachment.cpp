@@ -19,6 +19,7 @@
 #include "common/locations.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "common/ui/textinput.h"
@@ -32,10 +33,6 @@ namespace at = orvelt::attachments;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTitles[] = {"索书号", "附件名称", "附件ISBN", "附件数量", "馆藏地", "载体类型",
                                "说明", "交接批次", "MARC记录号", "入藏日期", "记录变更日期", "工号"};

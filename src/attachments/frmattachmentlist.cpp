@@ -22,6 +22,7 @@
 #include "common/errorreport.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
@@ -36,10 +37,6 @@ using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct Column {
   const char *title;

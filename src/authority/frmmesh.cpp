@@ -13,6 +13,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/progress.h"
 #include "marc/hitlist.h"
@@ -29,10 +30,6 @@ enum { RecHidden, RecTick, RecTitle, RecAuthor, RecNo, RecResult, RecCols };
 const QColor kRed(255, 0, 0), kBlack(0, 0, 0);
 using OGridPtr = orvelt::ui::OGrid *;
 const QString kTick = QString::fromUtf8("√");
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The current heading lives for the program run, across openings.
 struct CurrentHeading {

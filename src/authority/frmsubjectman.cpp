@@ -13,6 +13,7 @@
 #include "authority/open.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -28,10 +29,6 @@ QPushButton *button(const char *caption, const char *name) {
   b->setObjectName(QLatin1String(name));
   b->setAutoDefault(false);
   return b;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 }  // namespace

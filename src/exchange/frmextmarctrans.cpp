@@ -16,6 +16,7 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/progress.h"
 #include "common/ui/textinput.h"
@@ -34,10 +35,6 @@ namespace ex = orvelt::exchange;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTooMany = "E文件中的记录数超过20000,数量过大";
 // Skipped records named in the end message; every one goes to the log.

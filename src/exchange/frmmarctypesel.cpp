@@ -8,15 +8,12 @@
 
 #include "common/codetables.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kSection = QStringLiteral("frmMarcTypeSel");
 

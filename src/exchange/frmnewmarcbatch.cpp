@@ -7,18 +7,11 @@
 
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "platform/ui/ogrid.h"
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 frmNewMarcBatch::frmNewMarcBatch(orvelt::ui::OGrid *batchList, QWidget *parent)
     : QDialog(parent), m_list(batchList) {

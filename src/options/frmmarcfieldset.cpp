@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -25,10 +26,6 @@ using orvelt::ui::OGrid;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A cell holding "1" or "0", drawn as a ticked or empty check box.
 class CheckCellDelegate final : public QStyledItemDelegate {

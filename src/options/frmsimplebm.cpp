@@ -11,6 +11,7 @@
 
 #include "common/messages.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -21,10 +22,6 @@ using orvelt::ui::OGrid;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTypes[] = {"CN图书", "US图书", "CN期刊", "US期刊"};
 const char *const kHeads[] = {"序号", "MARC子字段提示语", "MARC子字段"};

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "options/core/templatefiles.h"
@@ -18,10 +19,6 @@
 using namespace orvelt::options;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A page with the family's short name; a default carries a green tick.
 QIcon markIcon(const QString &label, const QColor &colour, bool isDefault) {

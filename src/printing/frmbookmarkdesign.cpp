@@ -18,6 +18,7 @@
 
 #include "common/environment.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
@@ -35,10 +36,6 @@ namespace {
 
 using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kItemCaptions[8] = {"文献标识", "A16/B16/C16", "年卷期", "馆藏地",
                                       "财产号",   "条码号",      "年代",   "自定义内容"};

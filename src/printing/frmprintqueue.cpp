@@ -18,6 +18,7 @@
 
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/copymime.h"
 #include "common/ui/currentwindow.h"
@@ -35,10 +36,6 @@
 namespace orvelt::printing {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QToolButton *button(QWidget *parent, const char *name, const char *text, const char *tip) {
   auto *b = new QToolButton(parent);

@@ -14,6 +14,7 @@
 
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/formhelpers.h"
@@ -29,10 +30,6 @@
 using namespace orvelt::remote;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QString favourite(int n) {
   const QString key = QStringLiteral("BM_IEFav%1").arg(n);

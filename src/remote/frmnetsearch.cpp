@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/pagefetch.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
@@ -41,10 +42,6 @@ constexpr int kAddrAsk = 1, kAddrName = 2, kAddrAddress = 3, kAddrState = 4, kAd
 constexpr int kIsbn = 1, kHit = 2, kSource = 3, kAdded = 4, kDone = 5, kOrder = 6;
 
 const QString kTextFilter = QString::fromUtf8("文本文件(*.txt)|*.txt");
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The delete button of a server row.
 QIcon deleteIcon() {

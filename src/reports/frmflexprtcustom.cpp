@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -23,10 +24,6 @@ namespace orvelt::reports {
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Pure blue, &HFF0000 as the grid's colours are written (blue-green-red).
 const QColor kPicked(0, 0, 255);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "reports/frmflexprint.h"
@@ -16,10 +17,6 @@ namespace orvelt::reports {
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const int kStyleCodes[4] = {1, 0, 4, 8};
 

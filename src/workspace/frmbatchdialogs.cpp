@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/codetables.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "workspace/core/batchchanges.h"
@@ -13,9 +14,6 @@
 namespace ws = orvelt::workspace;
 
 namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 const char *const kTypeLetters[] = {"C", "U", "c", "u"};

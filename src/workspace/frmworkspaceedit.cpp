@@ -8,17 +8,12 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacestore.h"
 
 namespace ws = orvelt::workspace;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmWorkSpaceEdit::frmWorkSpaceEdit(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -15,6 +15,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacestore.h"
@@ -24,9 +25,6 @@ namespace ws = orvelt::workspace;
 namespace {
 QPointer<frmWorkSpaceSel> g_frmWorkSpaceSel;
 
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 }  // namespace
 
 WorkSpaceNameBox::WorkSpaceNameBox(QWidget *parent) : QComboBox(parent) {

@@ -6,6 +6,7 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacecreate.h"
@@ -13,12 +14,6 @@
 #include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmWorkSpaceSQL::frmWorkSpaceSQL(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

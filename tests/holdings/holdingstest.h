@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "holdings/copysave.h"
 #include "marc/holdings906.h"
 #include "marc/marcfixture.h"
@@ -28,10 +29,6 @@
 #include "support/testenv.h"
 
 namespace orvelt::test {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class CopyDb : public testing::TestWithParam<Backend> {
  protected:

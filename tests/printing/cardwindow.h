@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
@@ -35,10 +36,6 @@
 #include "support/scriptedprompter.h"
 
 namespace orvelt::test {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A per-user setting of section "Settings", in the store and in the values
 // read at start-up.

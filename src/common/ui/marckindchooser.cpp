@@ -10,14 +10,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The answer of each option, in the order of optMarcType.
 const char *const kAnswers[4] = {"C", "c", "U", "u"};

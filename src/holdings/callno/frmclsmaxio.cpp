@@ -15,6 +15,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmcatamarctablelist.h"
@@ -30,10 +31,6 @@ namespace cn = orvelt::callno;
 using cn::named;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 cn::ClassSerialImportRowHook &rowHook() {
   static cn::ClassSerialImportRowHook hook;

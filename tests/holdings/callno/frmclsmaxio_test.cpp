@@ -18,6 +18,7 @@
 #include "callnotest.h"
 #include "common/dbdrawing.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/frmcatamarctablelist.h"
 #include "common/ui/progress.h"
@@ -34,10 +35,6 @@ using orvelt::ui::FileDialogAnswer;
 using orvelt::ui::FileDialogRequest;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QStringList kTitles{u8("分组"), u8("文献类型"), u8("分类法"), u8("类号"), u8("最大号"),
                           u8("后缀")};

@@ -11,14 +11,11 @@
 
 #include <functional>
 
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "recordwindow/editor/frmpubyear.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Runs body on the question once it is shown.
 void whenShown(std::function<void(frmPubYear *)> body) {
