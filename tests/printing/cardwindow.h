@@ -34,6 +34,7 @@
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardmodify.h"
 #include "support/scriptedprompter.h"
+#include "support/whenmodal.h"
 
 namespace orvelt::test {
 
@@ -217,21 +218,10 @@ class CardWindowTest : public CardTablesTest {
     QTest::mouseDClick(m_window->picCard, Qt::LeftButton, Qt::NoModifier, at);
   }
 
-  // Runs `answer` on the next modal dialog once it shows.
-  static void whenModal(std::function<void(QWidget *)> answer) {
-    QTimer::singleShot(0, [answer] {
-      QWidget *w = QApplication::activeModalWidget();
-      if (!w) {
-        ADD_FAILURE() << "no modal dialog shows";
-        return;
-      }
-      answer(w);
-    });
-  }
   // The quick-edit dialog's next showing: the text it was given, then what
   // it confirms (or cancels, for nullopt).
   void quickEditAnswers(QString *shown, std::optional<QString> confirm) {
-    whenModal([shown, confirm](QWidget *w) {
+    orvelt::test::whenModalShown<QWidget>([shown, confirm](QWidget *w) {
       auto *d = qobject_cast<frmCardModify *>(w);
       if (!d) {
         ADD_FAILURE() << "the modal dialog is " << w->objectName().toStdString();
@@ -249,7 +239,7 @@ class CardWindowTest : public CardTablesTest {
   }
   // The next print preview: its page count, then printed or closed.
   void previewAnswers(int *pages, bool print) {
-    whenModal([pages, print](QWidget *w) {
+    orvelt::test::whenModalShown<QWidget>([pages, print](QWidget *w) {
       auto *d = qobject_cast<orvelt::ui::PrintPreviewDialog *>(w);
       if (!d) {
         ADD_FAILURE() << "the modal dialog is " << w->objectName().toStdString();

@@ -141,12 +141,12 @@ class ClsMaxIO : public CallNoDb {
   // file dialog, 2 the table dialog.
   void exportTo(const QString &file, int cancelAt = 0) {
     files = {file};
-    whenModal<orvelt::reports::frmExpAccessFile>([cancelAt](orvelt::reports::frmExpAccessFile *d) {
+    whenModalShown<orvelt::reports::frmExpAccessFile>([cancelAt](orvelt::reports::frmExpAccessFile *d) {
       d->optFile[0]->setChecked(true);
       (cancelAt == 1 ? d->cmdCancel : d->cmdOK)->click();
     });
     if (cancelAt != 1)
-      whenModal<orvelt::reports::frmExpAccessTable>(
+      whenModalShown<orvelt::reports::frmExpAccessTable>(
           [cancelAt](orvelt::reports::frmExpAccessTable *d) {
             d->txtTable->setText(QStringLiteral("cls"));
             (cancelAt == 2 ? d->cmdCancel : d->cmdOK)->click();
@@ -378,7 +378,7 @@ TEST_P(ClsMaxIO, TwoSheetsAskWhichOneCancelChangesNothing) {
     ScriptedPrompter::instance().clear();
     QStringList offered;
     int selected = -1;
-    whenModal<frmCataMarcTableList>([&](frmCataMarcTableList *d) {
+    whenModalShown<frmCataMarcTableList>([&](frmCataMarcTableList *d) {
       for (int i = 0; i < d->lstTables->count(); ++i) offered << d->lstTables->item(i)->text();
       selected = d->lstTables->currentRow();
       if (cancel) {
