@@ -23,6 +23,7 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "marc/marctextfile.h"
 #include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
@@ -30,6 +31,8 @@
 #include "remote/core/isbnsearch.h"
 
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 using namespace orvelt::remote;
 
 namespace {
@@ -116,9 +119,7 @@ frmNetSearch::frmNetSearch(QWidget *parent) : QWidget(parent) {
   spdList->setCornerSelectsAll(false);
 
   auto button = [this](QPushButton *&b, const char *name, const char *caption) {
-    b = new QPushButton(u8(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    b = namedButton(name, u8(caption), this, EnterKey::LeavesToDefault);
     return b;
   };
   txtISBN = new QLineEdit(this);
