@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "common/ui/namedcontrol.h"
@@ -246,23 +247,10 @@ namespace orvelt::authority {
 
 frmSubjectMan *openSubjectManager() {
   static QPointer<frmSubjectMan> open;
-  if (open) {
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmSubjectMan;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
-  return w;
+  return ui::openOneChild(open, [](frmSubjectMan *w) {
+    ui::showChildWindow(w);
+    w->Form_Load();
+  });
 }
 
 }  // namespace orvelt::authority

@@ -12,6 +12,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/u8.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
@@ -292,22 +293,10 @@ namespace orvelt::options {
 
 void openPressList() {
   static QPointer<frmPress> open;
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new frmPress;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
+  ui::openOneChild(open, [](frmPress *w) {
+    ui::showChildWindow(w);
+    w->Form_Load();
+  });
 }
 
 }  // namespace orvelt::options

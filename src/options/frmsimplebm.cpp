@@ -13,6 +13,7 @@
 #include "common/environment.h"
 #include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "options/open.h"
@@ -350,27 +351,19 @@ namespace orvelt::options {
 
 void openSimpleBm() {
   static QPointer<frmSimpleBm> open;
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new frmSimpleBm;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The lists want room; a smaller area fits the window inside it.
-    sub->resize(560, 460);
-    sub->show();
-  } else {
-    w->show();
-  }
-  if (!w->Form_Load()) {
-    QPointer<QWidget> self(w);
-    subUnloadForm(self);
-  }
+  ui::openOneChild(open, [](frmSimpleBm *w) {
+    if (QMdiSubWindow *sub = ui::addChildWindow(w)) {
+      // The lists want room; a smaller area fits the window inside it.
+      sub->resize(560, 460);
+      sub->show();
+    } else {
+      w->show();
+    }
+    if (!w->Form_Load()) {
+      QPointer<QWidget> self(w);
+      subUnloadForm(self);
+    }
+  });
 }
 
 }  // namespace orvelt::options

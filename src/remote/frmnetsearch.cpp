@@ -20,6 +20,7 @@
 #include "common/settingsregistry.h"
 #include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -555,31 +556,20 @@ namespace orvelt::remote {
 
 frmNetSearch *showNetSearch() {
   static QPointer<frmNetSearch> open;
-  if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
-      if (sub->isMinimized()) sub->showNormal();
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmNetSearch;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->show();
-    w->setFixedSize(w->size());
-    subCenterForm(w);
-    return w;
-  }
-  // A fixed frame without minimise and maximise boxes.
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
-  sub->show();
-  sub->setFixedSize(sub->size());
-  return w;
+  return ui::openOneChild(
+      open,
+      [](frmNetSearch *w) {
+        QMdiSubWindow *sub = ui::addChildWindow(w, ui::kFixedChildFrame);
+        if (!sub) {
+          w->show();
+          w->setFixedSize(w->size());
+          subCenterForm(w);
+          return;
+        }
+        ui::fitChildToArea(sub);
+        ui::showFixedChild(sub);
+      },
+      ui::subRestoreAndBringForward);
 }
 
 }  // namespace orvelt::remote
