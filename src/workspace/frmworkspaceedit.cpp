@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacestore.h"
 
@@ -47,13 +48,10 @@ frmWorkSpaceEdit::frmWorkSpaceEdit(QWidget *parent)
   grid->addWidget(txtRemark, 1, 1);
   grid->addWidget(chkShare, 2, 1);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOk);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOk, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addLayout(grid);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   setFixedSize(420, 160);
   connect(cmdOk, &QPushButton::clicked, this, &frmWorkSpaceEdit::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmWorkSpaceEdit::cmdCancel_Click);

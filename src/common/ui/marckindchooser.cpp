@@ -12,6 +12,7 @@
 
 #include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 namespace {
@@ -54,13 +55,10 @@ frmSelPasteMarcType::frmSelPasteMarcType(QWidget *parent, const QString &frameCa
   cmdCancel->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(fraMarcType);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
   Form_Load();
 }
 
