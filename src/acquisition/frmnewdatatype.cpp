@@ -100,7 +100,8 @@ frmNewDataType::frmNewDataType(QWidget *parent) : QDialog(parent) {
 
   cmdNew = namedButton("cmdNew", u8("插入字段"), this, EnterKey::LeavesToDefault);
   cmdDelete = namedButton("cmdDelete", u8("删除字段"), this, EnterKey::LeavesToDefault);
-  cmdReadFormat = namedButton("cmdReadFormat", u8("读取dbf/Access/Excel格式"), this, EnterKey::LeavesToDefault);
+  cmdReadFormat =
+      namedButton("cmdReadFormat", u8("读取dbf/Access/Excel格式"), this, EnterKey::LeavesToDefault);
   cmdOk = namedButton("cmdOk", u8("确定(&O)"), this, EnterKey::LeavesToDefault);
   cmdCancel = namedButton("cmdCancel", u8("取消(&C)"), this, EnterKey::LeavesToDefault);
 

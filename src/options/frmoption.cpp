@@ -267,11 +267,13 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   lblFont = label(c, "lblFont");
   lblCardFont = label(c, "lblCardFont");
   cmdChangeListFont = namedButton("cmdChangeListFont", u"更改"_s, c, EnterKey::LeavesToDefault);
-  cmdDefaultListFont = namedButton("cmdDefaultListFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
+  cmdDefaultListFont =
+      namedButton("cmdDefaultListFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
   cmdChangeFont = namedButton("cmdChangeFont", u"更改"_s, c, EnterKey::LeavesToDefault);
   cmdDefaultFont = namedButton("cmdDefaultFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
   cmdChangeCardFont = namedButton("cmdChangeCardFont", u"更改"_s, c, EnterKey::LeavesToDefault);
-  cmdDefaultCardFont = namedButton("cmdDefaultCardFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
+  cmdDefaultCardFont =
+      namedButton("cmdDefaultCardFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
   cboSubId_Rep = combo(c, "cboSubId_Rep");
   picIDColor = namedButton("picIDColor", QString(), c, EnterKey::LeavesToDefault);
   picIDColor->setFixedSize(36, 20);
@@ -376,7 +378,8 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   txtCenterPassword->setEchoMode(QLineEdit::Password);
   lstChannel = new QListWidget(o);
   lstChannel->setObjectName(u"lstChannel"_s);
-  cmdRefreshChannel = namedButton("cmdRefreshChannel", u"更新频道(&R)"_s, o, EnterKey::LeavesToDefault);
+  cmdRefreshChannel =
+      namedButton("cmdRefreshChannel", u"更新频道(&R)"_s, o, EnterKey::LeavesToDefault);
   {
     auto *v = new QVBoxLayout(o);
     auto *inherit = new QGroupBox(u"回溯复本继承"_s, o);

@@ -129,7 +129,8 @@ TEST_F(RecordCards, ABatchPrintsTheCardsAsThePreviewShowsThem) {
   ASSERT_EQ(shown.size(), 1);
   ASSERT_EQ(shown[0]->m_strDocTypeName, u8("俄文图书"));
   // Printed from the preview.
-  orvelt::test::whenModalShown<orvelt::ui::PrintPreviewDialog>([](orvelt::ui::PrintPreviewDialog *d) { d->cmdPrint->click(); });
+  orvelt::test::whenModalShown<orvelt::ui::PrintPreviewDialog>(
+      [](orvelt::ui::PrintPreviewDialog *d) { d->cmdPrint->click(); });
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   shown[0]->cmdPrint_Click();
   ASSERT_EQ(printers.jobs(), 1) << asked().join('|').toStdString();

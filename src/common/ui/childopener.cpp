@@ -25,8 +25,7 @@ QMdiSubWindow *showChildWindow(QWidget *window, Qt::WindowFlags frame) {
 }
 
 void fitChildToArea(QMdiSubWindow *sub) {
-  sub->resize(
-      sub->sizeHint().boundedTo(sub->mdiArea()->size()).expandedTo(sub->minimumSizeHint()));
+  sub->resize(sub->sizeHint().boundedTo(sub->mdiArea()->size()).expandedTo(sub->minimumSizeHint()));
 }
 
 void showFixedChild(QMdiSubWindow *sub) {

@@ -16,9 +16,9 @@ class QWidget;
 namespace orvelt::ui {
 
 // A child's frame without minimise and maximise boxes.
-inline constexpr Qt::WindowFlags kFixedChildFrame =
-    Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags kFixedChildFrame = Qt::SubWindow | Qt::CustomizeWindowHint |
+                                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                    Qt::WindowCloseButtonHint;
 
 // Adds window to the main window's area in its frame (the area's own when
 // none is given), the subwindow deleted when it closes, not shown yet;

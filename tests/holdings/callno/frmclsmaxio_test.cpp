@@ -141,10 +141,11 @@ class ClsMaxIO : public CallNoDb {
   // file dialog, 2 the table dialog.
   void exportTo(const QString &file, int cancelAt = 0) {
     files = {file};
-    whenModalShown<orvelt::reports::frmExpAccessFile>([cancelAt](orvelt::reports::frmExpAccessFile *d) {
-      d->optFile[0]->setChecked(true);
-      (cancelAt == 1 ? d->cmdCancel : d->cmdOK)->click();
-    });
+    whenModalShown<orvelt::reports::frmExpAccessFile>(
+        [cancelAt](orvelt::reports::frmExpAccessFile *d) {
+          d->optFile[0]->setChecked(true);
+          (cancelAt == 1 ? d->cmdCancel : d->cmdOK)->click();
+        });
     if (cancelAt != 1)
       whenModalShown<orvelt::reports::frmExpAccessTable>(
           [cancelAt](orvelt::reports::frmExpAccessTable *d) {

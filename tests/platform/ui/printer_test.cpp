@@ -217,7 +217,8 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
   // A fault while printing from the preview.
   failAt = 0;
   PrintJob j(strJobPrinter(""), QSize(7200, 4320), "cards");
-  orvelt::test::whenModalShown<PrintPreviewDialog>([](PrintPreviewDialog *d) { d->cmdPrint->click(); });
+  orvelt::test::whenModalShown<PrintPreviewDialog>(
+      [](PrintPreviewDialog *d) { d->cmdPrint->click(); });
   EXPECT_EQ(showPrintPreview(
                 j, 2, [](QPainter &, int) {}, nullptr),
             PreviewResult::Failed);
