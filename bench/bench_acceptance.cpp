@@ -26,6 +26,7 @@
 #include "common/environment.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
@@ -51,10 +52,6 @@ namespace {
 
 constexpr int kRecords = 5000;
 constexpr int kCopies = 4;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QString tag;  // makes accession numbers and call numbers unique per run
 

@@ -40,6 +40,7 @@
 #include "common/db.h"
 #include "common/dbtransaction.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "common/windowglobals.h"
 #include "installation.h"
@@ -68,10 +69,6 @@ constexpr qint64 kLogRows = 1000000;
 constexpr int kOrderRows = 20000;
 constexpr int kVendorRecords = 2000;
 bool g_pg = false;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class Quiet final : public orvelt::Prompter {
  public:

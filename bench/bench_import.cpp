@@ -16,6 +16,7 @@
 
 #include "common/db.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "exchange/core/importreader.h"
 #include "exchange/core/importstore.h"
 #include "marc/iso2709.h"
@@ -46,10 +47,6 @@ constexpr int kRecords = 20000;
 QString sf(QString s) {
   s.replace(u'$', QChar(MarcSubfieldDelim));
   return s;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // A record as vendors send them: ISBN and price, coded data, a title with

@@ -20,6 +20,7 @@
 #include "acquisition/core/orderimport.h"
 #include "common/db.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "marc/marcedit.h"
 #include "marc/marcidxparam.h"
 #include "marc/marcsave.h"
@@ -45,10 +46,6 @@ namespace acq = orvelt::acquisition;
 namespace {
 
 constexpr int kRows = 20000;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QStringList kColumns = {"ISBN",       u8("题名"),   u8("作者"), u8("价格"), u8("出版社"),
                               u8("出版年"), u8("分类号"), u8("币种"), u8("附注")};

@@ -37,6 +37,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "platform/prompter.h"
 #include "marc/hitlist.h"
@@ -388,10 +389,6 @@ constexpr int kBigCatalogue = 1000000;
 QString sf(QString s) {
   s.replace(u'$', QChar(MarcSubfieldDelim));
   return s;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // A record as other libraries send them: ISBN and price, coded data, a

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "marc/marcrecord.h"
 #include "platform/gbk.h"
 #include "remote/core/z39client.h"
@@ -39,10 +40,6 @@ using namespace orvelt::z39;
 namespace {
 
 constexpr int kZebraRecords = 10000;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // ISO 2709 bytes of fields given as tag and data ("$" the subfield mark).
 QByteArray iso(const QVector<QPair<QString, QString>> &fields, const QString &leaderTail) {

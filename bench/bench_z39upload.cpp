@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include "common/pagefetch.h"
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marcedit.h"
 #include "marc/marcrecord.h"
@@ -29,10 +30,6 @@
 using namespace orvelt::z39;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A CNMARC record of n fields of Chinese and Latin text.
 typMarcRecord bigRecord(int n) {

@@ -19,14 +19,17 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/progress.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
 
 namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
 
 namespace orvelt::acquisition {
 FormatEditorOpener &formatEditorOpener() {
@@ -36,10 +39,6 @@ FormatEditorOpener &formatEditorOpener() {
 }  // namespace orvelt::acquisition
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kGridCols = 9;
 
@@ -138,18 +137,13 @@ frmAsordAutoIn::frmAsordAutoIn(QWidget *parent) : QWidget(parent) {
 
   chkAsordno = new QCheckBox(u8("忽略征订号重复"), this);
   named(chkAsordno, "chkAsordno");
-  auto button = [this, named](const char *name, const char *text) {
-    auto *b = new QPushButton(u8(text), this);
-    named(b, name);
-    return b;
-  };
-  cmdNew = button("cmdNew", "新增转换格式");
-  cmdDelete = button("cmdDelete", "删除转换格式");
-  cmdModi = button("cmdModi", "修改转换格式");
-  cmdOK = button("cmdOK", "确认转入");
-  cmdCancel = button("cmdCancel", "转入取消");
-  cmdExit = button("cmdExit", "退出(&Q)");
-  cmdSetTransFormat = button("cmdSetTransFormat", "设定转换格式(&S)");
+  cmdNew = namedButton("cmdNew", u8("新增转换格式"), this);
+  cmdDelete = namedButton("cmdDelete", u8("删除转换格式"), this);
+  cmdModi = namedButton("cmdModi", u8("修改转换格式"), this);
+  cmdOK = namedButton("cmdOK", u8("确认转入"), this);
+  cmdCancel = namedButton("cmdCancel", u8("转入取消"), this);
+  cmdExit = namedButton("cmdExit", u8("退出(&Q)"), this);
+  cmdSetTransFormat = namedButton("cmdSetTransFormat", u8("设定转换格式(&S)"), this);
   cmdSetTransFormat->setVisible(false);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(chkAsordno);

@@ -7,16 +7,14 @@
 #include "common/codetables.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/ui/textinput.h"
 
 bool g_blnAutoInParamsOK = false;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A text box held to maxBytes GBK bytes, a key refused once it holds that
 // many characters.
@@ -69,11 +67,8 @@ frmAutoInImple::frmAutoInImple(orvelt::acquisition::OrderImportParams *params, Q
     g->addWidget(fields[i], i, 1);
   }
   g->addWidget(Label1, 6, 0, 1, 2);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOk);
-  buttons->addWidget(cmdCancel);
-  g->addLayout(buttons, 7, 0, 1, 2);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOk, cmdCancel);
+  g->addWidget(buttons, 7, 0, 1, 2);
   g->setSizeConstraint(QLayout::SetFixedSize);
   txtAsordCataNo->setMinimumWidth(260);
 

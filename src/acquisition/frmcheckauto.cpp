@@ -22,6 +22,8 @@
 #include "common/locations.h"
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
+#include "common/ui/namedcontrol.h"
 #include "common/windowglobals.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
@@ -31,12 +33,9 @@
 
 namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 std::function<void(const QString &)> &logOpener() {
   static std::function<void(const QString &)> opener;
@@ -70,17 +69,14 @@ frmCheckAuto::frmCheckAuto(QWidget *parent) : QWidget(parent) {
     w->setObjectName(name);
     return w;
   };
-  auto button = [&](const char *text, const char *name) {
-    return named(new QPushButton(u8(text), this), QLatin1String(name));
-  };
   txtBatch = named(new QLineEdit(this), "txtBatch");
   txtBatch->setMaxLength(40);
   txtFileName = named(new QLineEdit(this), "txtFileName");
-  cmdSearch = button("浏览...", "cmdSearch");
-  cmdPreview = button("预览馆藏", "cmdPreview");
-  cmdPrevious = button("上一记录", "cmdPrevious");
-  cmdNext = button("下一记录", "cmdNext");
-  cmdDel = button("删除批次验收数据", "cmdDel");
+  cmdSearch = namedButton("cmdSearch", u8("浏览..."), this);
+  cmdPreview = namedButton("cmdPreview", u8("预览馆藏"), this);
+  cmdPrevious = namedButton("cmdPrevious", u8("上一记录"), this);
+  cmdNext = namedButton("cmdNext", u8("下一记录"), this);
+  cmdDel = namedButton("cmdDel", u8("删除批次验收数据"), this);
 
   auto *fraCode = new QGroupBox(u8("文件编码方式"), this);
   auto *fraType = new QGroupBox(u8("MARC类型"), this);
@@ -133,10 +129,10 @@ frmCheckAuto::frmCheckAuto(QWidget *parent) : QWidget(parent) {
   for (int c = 1; c <= 8; ++c) spdProject->setTextMatrix(0, c, u8(kCopyHeaders[c - 1]));
   lblProgress = named(new QLabel(this), "lblProgress");
   lblProgress->setWordWrap(true);
-  cmdOK = button("导入", "cmdOK");
-  cmdStop = button("停止", "cmdStop");
-  cmdOpenLog = button("打开日志文件", "cmdOpenLog");
-  cmdCancel = button("退出", "cmdCancel");
+  cmdOK = namedButton("cmdOK", u8("导入"), this);
+  cmdStop = namedButton("cmdStop", u8("停止"), this);
+  cmdOpenLog = namedButton("cmdOpenLog", u8("打开日志文件"), this);
+  cmdCancel = namedButton("cmdCancel", u8("退出"), this);
 
   fraMatchOrder = named(new QGroupBox(u8("匹配订购"), this), "fraMatchOrder");
   chkMatchOrder = named(new QCheckBox(u8("匹配订购记录"), fraMatchOrder), "chkMatchOrder");

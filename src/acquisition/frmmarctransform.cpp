@@ -13,17 +13,16 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "platform/ui/ogrid.h"
 
 namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kGridCols = 9;
 
@@ -55,15 +54,10 @@ frmMarcTransform::frmMarcTransform(QWidget *parent) : QWidget(parent) {
   const QStringList titles = acq::listGridTitles(true);
   for (int c = 0; c < kGridCols; ++c) spdMarcTrans->setTextMatrix(0, c, titles[c]);
   (new QVBoxLayout(frame))->addWidget(spdMarcTrans);
-  auto button = [this](const char *name, const char *text) {
-    auto *b = new QPushButton(u8(text), this);
-    b->setObjectName(QLatin1String(name));
-    return b;
-  };
-  cmdNew = button("cmdNew", "新增(&N)");
-  cmdDelete = button("cmdDelete", "删除(&D)");
-  cmdModi = button("cmdModi", "修改(&M)");
-  cmdExit = button("cmdExit", "退出(&Q)");
+  cmdNew = namedButton("cmdNew", u8("新增(&N)"), this);
+  cmdDelete = namedButton("cmdDelete", u8("删除(&D)"), this);
+  cmdModi = namedButton("cmdModi", u8("修改(&M)"), this);
+  cmdExit = namedButton("cmdExit", u8("退出(&Q)"), this);
 
   auto *top = new QGridLayout;
   auto label = [this](const char *text, QWidget *buddy) {

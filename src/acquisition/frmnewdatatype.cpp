@@ -12,19 +12,19 @@
 #include "acquisition/core/importsource.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
 
 namespace acq = orvelt::acquisition;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Grid columns (row 0 holds the titles).
 enum Col {
@@ -98,17 +98,12 @@ frmNewDataType::frmNewDataType(QWidget *parent) : QDialog(parent) {
   });
   spdMarcTrans->installEventFilter(this);
 
-  auto button = [this](const char *name, const char *text) {
-    auto *b = new QPushButton(u8(text), this);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdNew = button("cmdNew", "插入字段");
-  cmdDelete = button("cmdDelete", "删除字段");
-  cmdReadFormat = button("cmdReadFormat", "读取dbf/Access/Excel格式");
-  cmdOk = button("cmdOk", "确定(&O)");
-  cmdCancel = button("cmdCancel", "取消(&C)");
+  cmdNew = namedButton("cmdNew", u8("插入字段"), this, EnterKey::LeavesToDefault);
+  cmdDelete = namedButton("cmdDelete", u8("删除字段"), this, EnterKey::LeavesToDefault);
+  cmdReadFormat =
+      namedButton("cmdReadFormat", u8("读取dbf/Access/Excel格式"), this, EnterKey::LeavesToDefault);
+  cmdOk = namedButton("cmdOk", u8("确定(&O)"), this, EnterKey::LeavesToDefault);
+  cmdCancel = namedButton("cmdCancel", u8("取消(&C)"), this, EnterKey::LeavesToDefault);
 
   auto *top = new QHBoxLayout;
   top->addWidget(kindBox);

@@ -7,14 +7,10 @@
 #include "acquisition/core/acqbasedata.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/ui/textinput.h"
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmNewVendor::frmNewVendor(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmNewVendor"));
@@ -35,13 +31,10 @@ frmNewVendor::frmNewVendor(QWidget *parent) : QDialog(parent) {
   auto *form = new QFormLayout;
   form->addRow(u8("书商代码"), txtPublCode);
   form->addRow(u8("书商名称"), txtPublName);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdOk);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOk, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   txtPublName->setMinimumWidth(260);
   connect(txtPublCode, &QLineEdit::textChanged, this, &frmNewVendor::updateOk);

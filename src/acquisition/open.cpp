@@ -11,6 +11,7 @@
 #include "acquisition/frmcheckauto.h"
 #include "acquisition/frmnewdatatype.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmcatamarctablelist.h"
 #include "common/ui/mainwindowservices.h"
@@ -37,29 +38,19 @@ void installAcquisitionWindows() {
 
 template <class Form>
 QWidget *openChild(QPointer<Form> &open) {
-  if (open) {
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new Form;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    // No close box: 退出(&Q) closes it.
-    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    w->show();
+  return ui::openOneChild(open, [](Form *w) {
+    QMdiSubWindow *sub =
+        ui::addChildWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (sub) {
+      ui::fitChildToArea(sub);
+      sub->show();
+    } else {
+      // No close box: 退出(&Q) closes it.
+      w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+      w->show();
+    }
     subCenterForm(w);
-    return w;
-  }
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  // Inside the area however small the screen.
-  sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
-  sub->show();
-  subCenterForm(w);
-  return w;
+  });
 }
 
 QWidget *openAsordAutoIn() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 
 frmAutoField::frmAutoField(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -21,13 +22,10 @@ frmAutoField::frmAutoField(QWidget *parent)
   cmdCancel = new QPushButton(this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(true);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(lstAutoField);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmAutoField::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmAutoField::cmdCancel_Click);

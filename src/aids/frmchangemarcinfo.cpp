@@ -11,6 +11,7 @@
 
 #include "common/codetables.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 using namespace orvelt::aids;
@@ -48,13 +49,10 @@ frmChangeMarcInfo::frmChangeMarcInfo(QWidget *parent)
   fields->addWidget(lblTitle[1], 1, 0);
   fields->addWidget(cboDocType, 1, 1);
   fields->addWidget(chkOpac, 2, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addLayout(fields);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   all->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmChangeMarcInfo::cmdOK_Click);

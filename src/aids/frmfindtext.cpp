@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "platform/prompter.h"
 #include "platform/ui/ogrid.h"
@@ -30,10 +31,6 @@ using orvelt::aids::FindOutcome;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A grid as the search reads it: counts, hidden flags and the model's texts.
 class OGridSource final : public FindGridSource {

@@ -9,6 +9,7 @@
 
 #include "common/strutil.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
 
@@ -34,14 +35,11 @@ frmGotoField::frmGotoField(QWidget *parent)
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(false);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(lblTitle);
   all->addWidget(txtField);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   all->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(txtField, &QLineEdit::textChanged, this, &frmGotoField::txtField_Change);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 frmInputBox::frmInputBox(QWidget *parent)
@@ -26,14 +27,11 @@ frmInputBox::frmInputBox(QWidget *parent)
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(false);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(lblTitle);
   all->addWidget(txtInput);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   all->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(txtInput, &QLineEdit::textChanged, this, &frmInputBox::txtInput_Change);

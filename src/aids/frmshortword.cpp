@@ -16,6 +16,7 @@
 #include "aids/core/charsheets.h"
 #include "aids/core/phrasestore.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/formhelpers.h"
 #include "marc/shortwords.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr int kSheetRows = 5;  // the longest sheet, 86 cells, takes five
 constexpr int kSheetCellWidth = 420;
 constexpr int kSheetRowHeight = 420;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A key cap drawn as a label: the pictures of the keys beside the boxes.
 QLabel *keyCap(const QString &text, QWidget *parent) {

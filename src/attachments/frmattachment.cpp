@@ -19,8 +19,10 @@
 #include "common/locations.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/textinput.h"
 #include "marc/marcload.h"
 #include "marc/marcrecord.h"
@@ -30,12 +32,10 @@
 
 namespace at = orvelt::attachments;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTitles[] = {"索书号", "附件名称", "附件ISBN", "附件数量", "馆藏地", "载体类型",
                                "说明", "交接批次", "MARC记录号", "入藏日期", "记录变更日期", "工号"};
@@ -128,17 +128,11 @@ frmAttachment::frmAttachment(QWidget *parent) : QDialog(parent) {
     form->addWidget(right[i].w, i, 3);
   }
 
-  auto button = [&](const char *name, const char *caption) {
-    auto *b = new QPushButton(u8(caption), this);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdNew = button("cmdNew", "新增(&N)");
-  cmdDelete = button("cmdDelete", "删除(&D)");
-  cmdSave = button("cmdSave", "保存(&S)");
-  cmdPrint = button("cmdPrint", "打印(&P)");
-  cmdExit = button("cmdExit", "退出(&E)");
+  cmdNew = namedButton("cmdNew", u8("新增(&N)"), this, EnterKey::LeavesToDefault);
+  cmdDelete = namedButton("cmdDelete", u8("删除(&D)"), this, EnterKey::LeavesToDefault);
+  cmdSave = namedButton("cmdSave", u8("保存(&S)"), this, EnterKey::LeavesToDefault);
+  cmdPrint = namedButton("cmdPrint", u8("打印(&P)"), this, EnterKey::LeavesToDefault);
+  cmdExit = namedButton("cmdExit", u8("退出(&E)"), this, EnterKey::LeavesToDefault);
   connect(cmdNew, &QPushButton::clicked, this, &frmAttachment::cmdNew_Click);
   connect(cmdDelete, &QPushButton::clicked, this, &frmAttachment::cmdDelete_Click);
   connect(cmdSave, &QPushButton::clicked, this, &frmAttachment::cmdSave_Click);

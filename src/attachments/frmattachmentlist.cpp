@@ -22,7 +22,9 @@
 #include "common/errorreport.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
+#include "common/ui/namedcontrol.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
 #include "platform/settings.h"
@@ -34,12 +36,9 @@ namespace at = orvelt::attachments;
 using orvelt::ui::OGrid;
 using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
+using orvelt::ui::namedButton;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct Column {
   const char *title;
@@ -155,8 +154,7 @@ frmAttachmentList::frmAttachmentList(QWidget *parent) : QWidget(parent) {
   connect(lvMoveBatch, &QTreeWidget::itemChanged, this, &frmAttachmentList::rebuildBatchText);
 
   auto button = [this](const char *name, const char *caption, int width) {
-    auto *b = new QPushButton(u8(caption), this);
-    b->setObjectName(QLatin1String(name));
+    auto *b = namedButton(name, u8(caption), this);
     // Never narrower than its caption in the font at hand.
     b->resize(std::max(twipsToPixels(width), b->sizeHint().width()),
               std::max(twipsToPixels(320), b->sizeHint().height()));

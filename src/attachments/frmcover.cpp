@@ -13,6 +13,7 @@
 #include "attachments/coverstore.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "platform/prompter.h"
 #include "platform/ui/twips.h"
@@ -22,10 +23,6 @@ using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kFormWidth = 3240;
 constexpr int kCoverWidth = 3000;

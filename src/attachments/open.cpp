@@ -8,6 +8,7 @@
 #include "attachments/frmattachmentlist.h"
 #include "attachments/frmcover.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 
@@ -40,25 +41,17 @@ void showAttachment(QWidget *parent, const QString &marcRecNo, const QString &mo
 }
 
 frmAttachmentList *openAttachmentList() {
-  if (frmAttachmentList *open = listWindow()) {
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmAttachmentList;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  listWindow() = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The designed size with its frame, within the area on a small screen.
-    sub->resize(sub->sizeHint().boundedTo(area->viewport()->size()));
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
-  return listWindow();
+  return ui::openOneChild(listWindow(), [](frmAttachmentList *w) -> frmAttachmentList * {
+    if (QMdiSubWindow *sub = ui::addChildWindow(w)) {
+      // The designed size with its frame, within the area on a small screen.
+      sub->resize(sub->sizeHint().boundedTo(sub->mdiArea()->viewport()->size()));
+      sub->show();
+    } else {
+      w->show();
+    }
+    w->Form_Load();
+    return listWindow();
+  });
 }
 
 void showCover(QWidget *parent, const QString &isbns) {

@@ -8,6 +8,7 @@
 
 #include "common/errorreport.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "marc/marckeys.h"
 
 using namespace orvelt::authority;
@@ -26,14 +27,11 @@ frmAuthor::frmAuthor(frmMarcBrowse *window, QWidget *parent)
   auto *authCol = new QVBoxLayout(authBox);
   authCol->addWidget(cboAuth);
   authCol->addWidget(vsfBM, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdExit);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdExit);
   auto *all = new QVBoxLayout(this);
   all->addLayout(fieldRow);
   all->addWidget(authBox, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(640, 380);
   subSetEditFont(vsfBM);
   cmdOK->setEnabled(false);

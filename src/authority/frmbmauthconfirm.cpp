@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/ui/okcancelrow.h"
+
 using namespace orvelt::authority;
 
 frmBMAuthConfirm::frmBMAuthConfirm(QWidget *parent) : QDialog(parent) {
@@ -15,13 +17,10 @@ frmBMAuthConfirm::frmBMAuthConfirm(QWidget *parent) : QDialog(parent) {
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(QString::fromUtf8("取消(&C)"));
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(lstAuthList, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(420, 300);
   connect(cmdOK, &QPushButton::clicked, this, &frmBMAuthConfirm::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

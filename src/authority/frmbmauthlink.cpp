@@ -8,6 +8,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "marc/searchpath.h"
 
 using namespace orvelt::authority;
@@ -39,14 +40,11 @@ frmBMAuthLink::frmBMAuthLink(frmMarcBrowse *window, QWidget *parent)
   auto *middle = new QHBoxLayout;
   middle->addWidget(authBox, 3);
   middle->addWidget(targetBox, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdExit);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdExit);
   auto *all = new QVBoxLayout(this);
   all->addWidget(fieldBox);
   all->addLayout(middle, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(720, 420);
 
   cmdOK->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "marc/marcrecord.h"
 
 using namespace orvelt::authority;
@@ -33,17 +34,14 @@ frmBMAuthUseMarc::frmBMAuthUseMarc(QWidget *parent) : QDialog(parent) {
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(QString::fromUtf8("取消(&C)"));
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(lstAuthList, 1);
   all->addWidget(lblOldHeading);
   all->addWidget(down);
   all->addWidget(lblNewHeading);
   all->addWidget(lblHelp);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(600, 420);
   connect(cmdOK, &QPushButton::clicked, this, &frmBMAuthUseMarc::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmBMAuthUseMarc::reject);

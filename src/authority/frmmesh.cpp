@@ -13,10 +13,15 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/progress.h"
 #include "marc/hitlist.h"
 #include "platform/ui/twips.h"
+
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 using namespace orvelt::authority;
 
@@ -29,10 +34,6 @@ enum { RecHidden, RecTick, RecTitle, RecAuthor, RecNo, RecResult, RecCols };
 const QColor kRed(255, 0, 0), kBlack(0, 0, 0);
 using OGridPtr = orvelt::ui::OGrid *;
 const QString kTick = QString::fromUtf8("√");
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The current heading lives for the program run, across openings.
 struct CurrentHeading {
@@ -58,13 +59,6 @@ orvelt::ui::OGrid *listGrid(const char *name, int cols) {
   return g;
 }
 
-QPushButton *button(const char *caption, const char *name) {
-  auto *b = new QPushButton(u8(caption));
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 }  // namespace
 
 const QString &frmMesh::strMeshID() {
@@ -88,10 +82,10 @@ frmMesh::frmMesh(QWidget *parent) : QDialog(parent) {
   setWindowTitle(u8("MeSH主题词"));
   txtSubject = new QLineEdit;
   txtSubject->setObjectName(QStringLiteral("txtSubject"));
-  cmdSearch = button("检索", "cmdSearch");
-  cmdModify = button("修改", "cmdModify");
-  cmdOK = button("确定", "cmdOK");
-  cmdCancel = button("取消", "cmdCancel");
+  cmdSearch = namedButton("cmdSearch", u8("检索"), nullptr, EnterKey::LeavesToDefault);
+  cmdModify = namedButton("cmdModify", u8("修改"), nullptr, EnterKey::LeavesToDefault);
+  cmdOK = namedButton("cmdOK", u8("确定"), nullptr, EnterKey::LeavesToDefault);
+  cmdCancel = namedButton("cmdCancel", u8("取消"), nullptr, EnterKey::LeavesToDefault);
   vsfMesh = listGrid("vsfMesh", MeshCols);
   vsfVice = listGrid("vsfVice", ViceCols);
   vsfVice->setHighlight(false);
@@ -120,8 +114,8 @@ frmMesh::frmMesh(QWidget *parent) : QDialog(parent) {
   lblEN->setBuddy(txtEN);
   vsfMarcInfo = listGrid("vsfMarcInfo", RecCols);
   vsfMarcInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
-  cmdModiOK = button("确定修改", "cmdModiOK");
-  cmdModiCancel = button("取消修改", "cmdModiCancel");
+  cmdModiOK = namedButton("cmdModiOK", u8("确定修改"), nullptr, EnterKey::LeavesToDefault);
+  cmdModiCancel = namedButton("cmdModiCancel", u8("取消修改"), nullptr, EnterKey::LeavesToDefault);
   auto *names = new QGridLayout;
   names->addWidget(lblCN, 0, 0);
   names->addWidget(txtCN, 0, 1);

@@ -7,6 +7,7 @@
 #include "authority/authcandidates.h"
 #include "common/errorreport.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "platform/ui/twips.h"
 
 using namespace orvelt::authority;
@@ -43,13 +44,10 @@ frmSubject::frmSubject(QWidget *parent) : QDialog(parent) {
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(QString::fromUtf8("取消(&C)"));
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(vsfSubject, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(520, 360);
 
   connect(vsfSubject, &orvelt::ui::OGrid::cellClicked, this,

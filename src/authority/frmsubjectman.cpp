@@ -13,26 +13,21 @@
 #include "authority/open.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
+
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 using namespace orvelt::authority;
 
 namespace {
 
 enum { ColHidden, ColHeading, ColCount };
-
-QPushButton *button(const char *caption, const char *name) {
-  auto *b = new QPushButton(QString::fromUtf8(caption));
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 }  // namespace
 
@@ -53,12 +48,12 @@ frmSubjectMan::frmSubjectMan(QWidget *parent) : QWidget(parent) {
   txtSubject->setObjectName(QStringLiteral("txtSubject"));
   txtSubject->setMaxLength(SubjectHeadingLen);
   lblSubject->setBuddy(txtSubject);
-  cmdSearch = button("检索", "cmdSearch");
+  cmdSearch = namedButton("cmdSearch", u8("检索"), nullptr, EnterKey::LeavesToDefault);
   cmdSearch->setDefault(true);
-  cmdAdd = button("新增", "cmdAdd");
-  cmdModify = button("修改", "cmdModify");
-  cmdDel = button("删除", "cmdDel");
-  cmdExit = button("退出(&Q)", "cmdExit");
+  cmdAdd = namedButton("cmdAdd", u8("新增"), nullptr, EnterKey::LeavesToDefault);
+  cmdModify = namedButton("cmdModify", u8("修改"), nullptr, EnterKey::LeavesToDefault);
+  cmdDel = namedButton("cmdDel", u8("删除"), nullptr, EnterKey::LeavesToDefault);
+  cmdExit = namedButton("cmdExit", u8("退出(&Q)"), nullptr, EnterKey::LeavesToDefault);
 
   vsfSubject = new orvelt::ui::OGrid;
   vsfSubject->setObjectName(QStringLiteral("vsfSubject"));
@@ -252,23 +247,10 @@ namespace orvelt::authority {
 
 frmSubjectMan *openSubjectManager() {
   static QPointer<frmSubjectMan> open;
-  if (open) {
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmSubjectMan;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
-  return w;
+  return ui::openOneChild(open, [](frmSubjectMan *w) {
+    ui::showChildWindow(w);
+    w->Form_Load();
+  });
 }
 
 }  // namespace orvelt::authority

@@ -18,6 +18,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "common/windowglobals.h"
@@ -32,10 +33,6 @@ using bt::BatchKind;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // What the two kinds differ in, as data.
 struct KindFace {

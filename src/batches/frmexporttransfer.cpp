@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "batches/core/copybatches.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "platform/ui/ogrid.h"
 
@@ -18,10 +19,6 @@ namespace bt = orvelt::batches;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr const char *kTitles[7] = {"交接批次", "书目种数", "编目状态", "典藏状态",
                                     "送编日期", "送典日期", "说明"};

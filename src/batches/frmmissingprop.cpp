@@ -13,6 +13,7 @@
 
 #include "batches/core/copybatches.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/progress.h"
@@ -20,12 +21,6 @@
 
 namespace bt = orvelt::batches;
 using orvelt::ui::OGrid;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmMissingProp::frmMissingProp(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmMissingProp"));

@@ -11,6 +11,7 @@
 #include "batches/frmlocationsortwkr.h"
 #include "batches/frmmissingprop.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/mainwindowservices.h"
 
 namespace orvelt::batches {
@@ -53,39 +54,36 @@ void showAgain(QWidget *w) {
 
 template <typename W>
 W *openBatchWindow(QPointer<W> &open, const QString &caption) {
-  if (open) {
-    if (!caption.isEmpty()) open->setWindowTitle(caption);
-    showAgain(open);
-    return open;
-  }
-  auto *w = new W;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  if (!caption.isEmpty()) w->setWindowTitle(caption);
-  open = w;
-  showInArea(w);
-  if (w->Form_Load() != 0) {
-    w->subUnload();
-    return nullptr;
-  }
-  keepInside(w);
-  w->activateWindow();
-  return w;
+  return ui::openOneChild(
+      open,
+      [&](W *w) -> W * {
+        if (!caption.isEmpty()) w->setWindowTitle(caption);
+        showInArea(w);
+        if (w->Form_Load() != 0) {
+          w->subUnload();
+          return nullptr;
+        }
+        keepInside(w);
+        w->activateWindow();
+        return w;
+      },
+      [&](W *w) {
+        if (!caption.isEmpty()) w->setWindowTitle(caption);
+        showAgain(w);
+      });
 }
 
 template <typename W>
 W *openPlainWindow(QPointer<W> &open) {
-  if (open) {
-    showAgain(open);
-    return open;
-  }
-  auto *w = new W;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  showInArea(w);
-  w->Form_Load();
-  keepInside(w);
-  w->activateWindow();
-  return w;
+  return ui::openOneChild(
+      open,
+      [](W *w) {
+        showInArea(w);
+        w->Form_Load();
+        keepInside(w);
+        w->activateWindow();
+      },
+      showAgain);
 }
 
 }  // namespace
@@ -112,39 +110,16 @@ frmMissingProp *openMissingProp() {
 
 frmLocationSortWkr *openLocationSortWkr(int operType) {
   static QPointer<frmLocationSortWkr> open;
-  if (open) {
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmLocationSortWkr;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->m_OperType = short(operType);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  QMdiSubWindow *sub = nullptr;
-  if (area) {
-    sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(sub->size().boundedTo(area->viewport()->size()));
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
-  // Centred by the screen's figures, which a main window smaller than its
-  // screen may not hold: kept inside the area.
-  if (sub) {
-    const QRect room = area->viewport()->rect();
-    QRect at = sub->geometry();
-    at.moveRight(std::min(at.right(), room.right()));
-    at.moveBottom(std::min(at.bottom(), room.bottom()));
-    at.moveLeft(std::max(at.left(), room.left()));
-    at.moveTop(std::max(at.top(), room.top()));
-    sub->move(at.topLeft());
-  }
-  w->activateWindow();
-  w->setFocus();
-  return w;
+  return ui::openOneChild(open, [operType](frmLocationSortWkr *w) {
+    w->m_OperType = short(operType);
+    showInArea(w);
+    w->Form_Load();
+    // Centred by the screen's figures, which a main window smaller than its
+    // screen may not hold: kept inside the area.
+    keepInside(w);
+    w->activateWindow();
+    w->setFocus();
+  });
 }
 
 }  // namespace orvelt::batches

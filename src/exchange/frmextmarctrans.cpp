@@ -16,7 +16,9 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/progress.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
@@ -32,12 +34,9 @@
 
 namespace ex = orvelt::exchange;
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTooMany = "E文件中的记录数超过20000,数量过大";
 // Skipped records named in the end message; every one goes to the log.
@@ -105,16 +104,11 @@ frmExtMarcTrans::frmExtMarcTrans(QWidget *parent) : QWidget(parent) {
   frame->addWidget(txtMarc, 1);
   frame->addLayout(foot);
 
-  auto button = [this](const char *name) {
-    auto *b = new QPushButton(this);
-    b->setObjectName(QLatin1String(name));
-    return b;
-  };
-  cmdNew = button("cmdNew");
-  cmdOk = button("cmdOk");
-  cmdCancel = button("cmdCancel");
-  cmdDelete = button("cmdDelete");
-  cmdExit = button("cmdExit");
+  cmdNew = namedButton("cmdNew", QString(), this);
+  cmdOk = namedButton("cmdOk", QString(), this);
+  cmdCancel = namedButton("cmdCancel", QString(), this);
+  cmdDelete = namedButton("cmdDelete", QString(), this);
+  cmdExit = namedButton("cmdExit", QString(), this);
   auto *buttons = new QHBoxLayout;
   for (QPushButton *b : {cmdNew, cmdOk, cmdCancel, cmdDelete}) buttons->addWidget(b);
   buttons->addStretch(1);

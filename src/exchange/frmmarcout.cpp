@@ -15,6 +15,7 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "exchange/core/recordexport.h"
@@ -30,10 +31,6 @@ namespace ex = orvelt::exchange;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QColor kMark{255, 225, 225};
 

@@ -8,15 +8,13 @@
 
 #include "common/codetables.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kSection = QStringLiteral("frmMarcTypeSel");
 
@@ -98,14 +96,11 @@ frmMarcTypeSel::frmMarcTypeSel(QWidget *parent) : QDialog(parent) {
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(this);
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(fraMarcType);
   layout->addLayout(lists);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
   subSetCaptions();
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

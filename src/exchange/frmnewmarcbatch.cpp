@@ -7,18 +7,12 @@
 
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "platform/ui/ogrid.h"
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 frmNewMarcBatch::frmNewMarcBatch(orvelt::ui::OGrid *batchList, QWidget *parent)
     : QDialog(parent), m_list(batchList) {
@@ -84,14 +78,11 @@ frmNewMarcBatch::frmNewMarcBatch(orvelt::ui::OGrid *batchList, QWidget *parent)
   codes->addWidget(optCode[2]);
   codes->addWidget(optCode[3]);
   codes->addStretch(1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdOk);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOk, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(codes);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
 
   connect(txtbatch, &QLineEdit::textChanged, this, [this] { enableOk(); });
   connect(txtFileName, &QLineEdit::textChanged, this, [this] { enableOk(); });

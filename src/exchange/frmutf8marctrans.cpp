@@ -13,6 +13,7 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "exchange/core/utf8conversion.h"
@@ -23,10 +24,6 @@ namespace ex = orvelt::exchange;
 using orvelt::marc::MarcTextFile;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kFilter =
     "文本文件 (*.txt)|*.txt|MARC流文件 (*.mrc)|*.mrc|MARC流文件 (*.iso)|*.iso|任意文件 (*.*)|*.*";

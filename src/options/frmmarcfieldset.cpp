@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "marc/cataparam.h"
@@ -25,10 +27,6 @@ using orvelt::ui::OGrid;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A cell holding "1" or "0", drawn as a ticked or empty check box.
 class CheckCellDelegate final : public QStyledItemDelegate {
@@ -560,23 +558,16 @@ namespace orvelt::options {
 
 void openMarcFieldSet() {
   static QPointer<frmMarcFieldSet> open;
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new frmMarcFieldSet;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  if (QMdiArea *area = ui::mainWindowServices().mdiArea()) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The lists want room; a smaller area fits the window inside it.
-    sub->resize(760, 540);
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
+  ui::openOneChild(open, [](frmMarcFieldSet *w) {
+    if (QMdiSubWindow *sub = ui::addChildWindow(w)) {
+      // The lists want room; a smaller area fits the window inside it.
+      sub->resize(760, 540);
+      sub->show();
+    } else {
+      w->show();
+    }
+    w->Form_Load();
+  });
 }
 
 }  // namespace orvelt::options

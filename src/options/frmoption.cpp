@@ -27,6 +27,8 @@
 #include "common/ui/fontcolordialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
+#include "common/ui/okcancelrow.h"
 #include "common/ui/textinput.h"
 #include "common/ui/z39targettree.h"
 #include "common/windowglobals.h"
@@ -45,6 +47,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace opt = orvelt::options;
 namespace z39 = orvelt::z39;
 using orvelt::settings;
+using orvelt::ui::EnterKey;
+using orvelt::ui::namedButton;
 using orvelt::ui::Z39TargetTree;
 
 namespace {
@@ -129,12 +133,6 @@ QLineEdit *edit(QWidget *parent, const char *name) {
   e->setObjectName(QString::fromLatin1(name));
   return e;
 }
-QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
-  auto *b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
 QComboBox *combo(QWidget *parent, const char *name) {
   auto *c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(name));
@@ -207,8 +205,8 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
 
   sstOption = new QTabWidget(this);
   sstOption->setObjectName(u"sstOption"_s);
-  cmdOK = button(this, "cmdOK", u"确认(&O)"_s);
-  cmdExit = button(this, "cmdExit", u"取消(&C)"_s);
+  cmdOK = namedButton("cmdOK", u"确认(&O)"_s, this, EnterKey::LeavesToDefault);
+  cmdExit = namedButton("cmdExit", u"取消(&C)"_s, this, EnterKey::LeavesToDefault);
 
   // --- Z39.50设置
   auto *z = new QWidget;
@@ -219,11 +217,11 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   trvAddress = new Z39TargetTree(z);
   lstFavorite = new QListWidget(z);
   lstFavorite->setObjectName(u"lstFavorite"_s);
-  cmdNew = button(z, "cmdNew", u"新增站点"_s);
-  cmdModify = button(z, "cmdModify", u"修改站点"_s);
-  cmdDel = button(z, "cmdDel", u"删除站点"_s);
-  cmdAddFavor = button(z, "cmdAddFavor", u"添加最爱"_s);
-  cmdDelFavor = button(z, "cmdDelFavor", u"删除最爱"_s);
+  cmdNew = namedButton("cmdNew", u"新增站点"_s, z, EnterKey::LeavesToDefault);
+  cmdModify = namedButton("cmdModify", u"修改站点"_s, z, EnterKey::LeavesToDefault);
+  cmdDel = namedButton("cmdDel", u"删除站点"_s, z, EnterKey::LeavesToDefault);
+  cmdAddFavor = namedButton("cmdAddFavor", u"添加最爱"_s, z, EnterKey::LeavesToDefault);
+  cmdDelFavor = namedButton("cmdDelFavor", u"删除最爱"_s, z, EnterKey::LeavesToDefault);
   cmdNew->setToolTip(u"新增站点"_s);
   cmdModify->setToolTip(u"修改站点"_s);
   cmdDel->setToolTip(u"删除站点"_s);
@@ -253,7 +251,7 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   txtSlidDelay = edit(c, "txtSlidDelay");
   txtSlidDelay->setMaximumWidth(60);
   txtMarcFilePath = edit(c, "txtMarcFilePath");
-  cmdBrowse = button(c, "cmdBrowse", u"->"_s);
+  cmdBrowse = namedButton("cmdBrowse", u"->"_s, c, EnterKey::LeavesToDefault);
   cboMarcFileSelType = combo(c, "cboMarcFileSelType");
   txtPinyin = edit(c, "txtPinyin");
   chk4500 = check(c, "chk4500", u"存盘前自动修改头标区USMARC[......4500]/CNMARC[......450_]"_s);
@@ -268,14 +266,16 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   lblListFont = label(c, "lblListFont");
   lblFont = label(c, "lblFont");
   lblCardFont = label(c, "lblCardFont");
-  cmdChangeListFont = button(c, "cmdChangeListFont", u"更改"_s);
-  cmdDefaultListFont = button(c, "cmdDefaultListFont", u"默认字体"_s);
-  cmdChangeFont = button(c, "cmdChangeFont", u"更改"_s);
-  cmdDefaultFont = button(c, "cmdDefaultFont", u"默认字体"_s);
-  cmdChangeCardFont = button(c, "cmdChangeCardFont", u"更改"_s);
-  cmdDefaultCardFont = button(c, "cmdDefaultCardFont", u"默认字体"_s);
+  cmdChangeListFont = namedButton("cmdChangeListFont", u"更改"_s, c, EnterKey::LeavesToDefault);
+  cmdDefaultListFont =
+      namedButton("cmdDefaultListFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
+  cmdChangeFont = namedButton("cmdChangeFont", u"更改"_s, c, EnterKey::LeavesToDefault);
+  cmdDefaultFont = namedButton("cmdDefaultFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
+  cmdChangeCardFont = namedButton("cmdChangeCardFont", u"更改"_s, c, EnterKey::LeavesToDefault);
+  cmdDefaultCardFont =
+      namedButton("cmdDefaultCardFont", u"默认字体"_s, c, EnterKey::LeavesToDefault);
   cboSubId_Rep = combo(c, "cboSubId_Rep");
-  picIDColor = button(c, "picIDColor", QString());
+  picIDColor = namedButton("picIDColor", QString(), c, EnterKey::LeavesToDefault);
   picIDColor->setFixedSize(36, 20);
   cboReportPrinter = combo(c, "cboReportPrinter");
   {
@@ -378,7 +378,8 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
   txtCenterPassword->setEchoMode(QLineEdit::Password);
   lstChannel = new QListWidget(o);
   lstChannel->setObjectName(u"lstChannel"_s);
-  cmdRefreshChannel = button(o, "cmdRefreshChannel", u"更新频道(&R)"_s);
+  cmdRefreshChannel =
+      namedButton("cmdRefreshChannel", u"更新频道(&R)"_s, o, EnterKey::LeavesToDefault);
   {
     auto *v = new QVBoxLayout(o);
     auto *inherit = new QGroupBox(u"回溯复本继承"_s, o);
@@ -449,11 +450,8 @@ frmOption::frmOption(QWidget *parent) : QDialog(parent) {
 
   auto *v = new QVBoxLayout(this);
   v->addWidget(sstOption, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdExit);
-  v->addLayout(buttons);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdExit);
+  v->addWidget(buttons);
 
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });

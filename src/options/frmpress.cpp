@@ -11,12 +11,17 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "options/core/pressrepository.h"
 #include "options/frmpressedit.h"
 #include "options/open.h"
+
+using orvelt::ui::namedButton;
 
 using namespace orvelt::options;
 
@@ -27,12 +32,6 @@ const char *const kHeads[kPressColumnCount] = {
     "URL",  "E-MAIL", "联系地址", "注册日期", "国别代码", "地区代码", "说明"};
 const int kWidths[kPressColumnCount] = {1000, 2800, 1200, 800,  1200, 1200, 1500,
                                         1500, 1500, 2000, 1100, 900,  900,  2000};
-
-QPushButton *button(const char *caption, const char *name) {
-  auto *b = new QPushButton(QString::fromUtf8(caption));
-  b->setObjectName(QLatin1String(name));
-  return b;
-}
 
 std::function<void(frmPressEdit &)> &editDialogHook() {
   static std::function<void(frmPressEdit &)> hook;
@@ -54,7 +53,7 @@ frmPress::frmPress(QWidget *parent) : QWidget(parent) {
   txtInputCode = new QLineEdit;
   txtInputCode->setObjectName(QStringLiteral("txtInputCode"));
   txtInputCode->setMaxLength(30);
-  cmdSearch = button("检索(&S)", "cmdSearch");
+  cmdSearch = namedButton("cmdSearch", u8("检索(&S)"));
   cmdSearch->setDefault(true);
   auto *search = new QHBoxLayout(fraSearch);
   search->addWidget(cmbSearch);
@@ -88,11 +87,11 @@ frmPress::frmPress(QWidget *parent) : QWidget(parent) {
   spdPress->installEventFilter(this);
   spdPress->viewport()->installEventFilter(this);
 
-  cmdPrint = button("打印(&P)", "cmdPrint");
-  cmdNew = button("新增(&N)", "cmdNew");
-  cmdDelete = button("删除(&D)", "cmdDelete");
-  cmdEdit = button("修改(&M)", "cmdEdit");
-  cmdExit = button("退出(&X)", "cmdExit");
+  cmdPrint = namedButton("cmdPrint", u8("打印(&P)"));
+  cmdNew = namedButton("cmdNew", u8("新增(&N)"));
+  cmdDelete = namedButton("cmdDelete", u8("删除(&D)"));
+  cmdEdit = namedButton("cmdEdit", u8("修改(&M)"));
+  cmdExit = namedButton("cmdExit", u8("退出(&X)"));
   // Printing the list is not offered.
   cmdPrint->setEnabled(false);
   auto *commands = new QHBoxLayout;
@@ -294,22 +293,10 @@ namespace orvelt::options {
 
 void openPressList() {
   static QPointer<frmPress> open;
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new frmPress;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-  } else {
-    w->show();
-  }
-  w->Form_Load();
+  ui::openOneChild(open, [](frmPress *w) {
+    ui::showChildWindow(w);
+    w->Form_Load();
+  });
 }
 
 }  // namespace orvelt::options

@@ -8,6 +8,7 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/ui/textinput.h"
 #include "options/core/pressrepository.h"
 
@@ -73,13 +74,10 @@ frmPressEdit::frmPressEdit(QWidget *parent)
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   cmdOK->setAutoDefault(false);
   cmdExit->setAutoDefault(false);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdExit);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdExit);
   auto *all = new QVBoxLayout(this);
   all->addLayout(grid);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   all->setSizeConstraint(QLayout::SetFixedSize);
   connect(cmdOK, &QPushButton::clicked, this, &frmPressEdit::cmdOK_Click);
   connect(cmdExit, &QPushButton::clicked, this, &frmPressEdit::cmdExit_Click);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "holdings/copyframes.h"
 #include "options/open.h"
 #include "recordwindow/frmmarcbrowse.h"
@@ -43,13 +44,10 @@ frmPubSel::frmPubSel(QWidget *parent)
   cmdCancel = new QPushButton(QString::fromUtf8("取消(&C)"));
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(false);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(spdPubList, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   setFixedSize(520, 260);
   connect(cmdOK, &QPushButton::clicked, this, &frmPubSel::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmPubSel::cmdCancel_Click);

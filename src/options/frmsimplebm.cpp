@@ -11,7 +11,9 @@
 
 #include "common/messages.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "options/open.h"
@@ -21,10 +23,6 @@ using orvelt::ui::OGrid;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kTypes[] = {"CN图书", "US图书", "CN期刊", "US期刊"};
 const char *const kHeads[] = {"序号", "MARC子字段提示语", "MARC子字段"};
@@ -353,27 +351,19 @@ namespace orvelt::options {
 
 void openSimpleBm() {
   static QPointer<frmSimpleBm> open;
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new frmSimpleBm;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (area) {
-    QMdiSubWindow *sub = area->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The lists want room; a smaller area fits the window inside it.
-    sub->resize(560, 460);
-    sub->show();
-  } else {
-    w->show();
-  }
-  if (!w->Form_Load()) {
-    QPointer<QWidget> self(w);
-    subUnloadForm(self);
-  }
+  ui::openOneChild(open, [](frmSimpleBm *w) {
+    if (QMdiSubWindow *sub = ui::addChildWindow(w)) {
+      // The lists want room; a smaller area fits the window inside it.
+      sub->resize(560, 460);
+      sub->show();
+    } else {
+      w->show();
+    }
+    if (!w->Form_Load()) {
+      QPointer<QWidget> self(w);
+      subUnloadForm(self);
+    }
+  });
 }
 
 }  // namespace orvelt::options

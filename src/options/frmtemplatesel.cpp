@@ -9,19 +9,20 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/windowglobals.h"
 #include "options/core/templatefiles.h"
 #include "options/open.h"
 #include "printing/core/cardparams.h"
 
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
+
 using namespace orvelt::options;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A page with the family's short name; a default carries a green tick.
 QIcon markIcon(const QString &label, const QColor &colour, bool isDefault) {
@@ -107,17 +108,11 @@ frmTemplateSel::frmTemplateSel(QWidget *parent)
   lsvFile->setWordWrap(true);
   lsvFile->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  auto button = [](const char *caption, const char *name) {
-    auto *b = new QPushButton(u8(caption));
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdOK = button("确定(&O)", "cmdOK");
+  cmdOK = namedButton("cmdOK", u8("确定(&O)"), nullptr, EnterKey::LeavesToDefault);
   cmdOK->setDefault(true);
-  cmdExit = button("退出(&X)", "cmdExit");
-  cmdDelete = button("删除(&D)", "cmdDelete");
-  cmdSetDefault = button("默认(&S)", "cmdSetDefault");
+  cmdExit = namedButton("cmdExit", u8("退出(&X)"), nullptr, EnterKey::LeavesToDefault);
+  cmdDelete = namedButton("cmdDelete", u8("删除(&D)"), nullptr, EnterKey::LeavesToDefault);
+  cmdSetDefault = namedButton("cmdSetDefault", u8("默认(&S)"), nullptr, EnterKey::LeavesToDefault);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(cmdDelete);
   buttons->addWidget(cmdSetDefault);

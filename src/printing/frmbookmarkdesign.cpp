@@ -18,7 +18,9 @@
 
 #include "common/environment.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
@@ -35,10 +37,8 @@ namespace {
 
 using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 const char *const kItemCaptions[8] = {"文献标识", "A16/B16/C16", "年卷期", "馆藏地",
                                       "财产号",   "条码号",      "年代",   "自定义内容"};
@@ -175,15 +175,9 @@ void frmBookMarkDesign::buildControls() {
   }
 
   auto *fontRow = new QHBoxLayout;
-  auto button = [](const char *name, const QString &text) {
-    auto *b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdEnlargeFont = button("cmdEnlargeFont", u8("放大"));
-  cmdShrinkFont = button("cmdShrinkFont", u8("缩小"));
-  cmdFont = button("cmdFont", u8("字体"));
+  cmdEnlargeFont = namedButton("cmdEnlargeFont", u8("放大"), nullptr, EnterKey::LeavesToDefault);
+  cmdShrinkFont = namedButton("cmdShrinkFont", u8("缩小"), nullptr, EnterKey::LeavesToDefault);
+  cmdFont = namedButton("cmdFont", u8("字体"), nullptr, EnterKey::LeavesToDefault);
   cmdEnlargeFont->setToolTip(u8("放大字体"));
   cmdShrinkFont->setToolTip(u8("缩小字体"));
   cmdFont->setToolTip(u8("设置字体"));

@@ -16,6 +16,7 @@
 #include "common/messages.h"
 #include "common/settingsregistry.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/prompter.h"
@@ -28,10 +29,6 @@ namespace {
 
 const char *const kGridHeadings[8] = {"打印",     "卡片基本张数", "馆藏地系数", "打印续片",
                                       "打印附注", "打印排检项",   "打印提要项", "打印ISBN"};
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A check box shows 0, 1 or 2 (greyed); any other value it refuses.
 bool setCheck(QCheckBox *box, short value) {

@@ -19,6 +19,7 @@
 #include "common/strutil.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/textinput.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using orvelt::ui::twipsToPixels;
+using orvelt::ui::namedControl;
 
 constexpr int kPanelWidthTwips = 2700;
 constexpr QChar kCR = QChar(13);
@@ -119,9 +121,7 @@ frmCardDesign::frmCardDesign(const CardText &text, QWidget *parent)
   connect(chkCompress, &QCheckBox::toggled, this, [this] { chkCompress_Click(); });
 
   auto button = [this](QToolButton *&b, const char *name, const char *text, const char *tip) {
-    b = new QToolButton(picControl);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QString::fromUtf8(text));
+    b = namedControl<QToolButton>(name, QString::fromUtf8(text), picControl);
     b->setToolTip(QString::fromUtf8(tip));
     b->setAutoRaise(false);
   };

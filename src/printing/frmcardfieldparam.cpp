@@ -14,6 +14,7 @@
 
 #include "common/messages.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/prompter.h"
@@ -24,10 +25,6 @@
 using orvelt::printing::CardFieldSheet;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kFontNames[3] = {"宋体", "黑体", "system"};
 

@@ -12,19 +12,12 @@
 
 #include "aids/open.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/copymime.h"
 #include "printing/core/printqueue.h"
 #include "printing/open.h"
 
 namespace orvelt::printing {
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 frmCommonArray::frmCommonArray(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmCommonArray"));

@@ -13,17 +13,10 @@
 
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "printing/core/printqueue.h"
 
 namespace orvelt::printing {
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 frmInput::frmInput(int index, QWidget *parent) : QDialog(parent), intIndex(index) {
   setObjectName(QStringLiteral("frmInput"));

@@ -11,6 +11,7 @@
 #include <QSlider>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "common/messages.h"
@@ -23,10 +24,6 @@
 namespace orvelt::printing {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QVector<typQueueEntry> &labels() {
   return printQueues().lvPrintQueue[0];

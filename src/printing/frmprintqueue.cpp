@@ -18,7 +18,9 @@
 
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/copymime.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/filedialog.h"
@@ -35,10 +37,6 @@
 namespace orvelt::printing {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QToolButton *button(QWidget *parent, const char *name, const char *text, const char *tip) {
   auto *b = new QToolButton(parent);
@@ -327,28 +325,17 @@ void frmPrintQueue::closeEvent(QCloseEvent *event) {
 
 frmPrintQueue *openPrintQueue() {
   static QPointer<frmPrintQueue> open;
-  if (open) {
-    orvelt::ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmPrintQueue;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = orvelt::ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint);
-    w->show();
-    return w;
-  }
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->move(0, 0);
-  sub->show();
-  sub->setFixedSize(sub->size());
-  return w;
+  return orvelt::ui::openOneChild(open, [](frmPrintQueue *w) {
+    QMdiSubWindow *sub = orvelt::ui::addChildWindow(w, orvelt::ui::kFixedChildFrame);
+    if (!sub) {
+      w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+      w->show();
+      return;
+    }
+    sub->move(0, 0);
+    orvelt::ui::showFixedChild(sub);
+  });
 }
 
 }  // namespace orvelt::printing

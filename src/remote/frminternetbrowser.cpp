@@ -14,7 +14,9 @@
 
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
@@ -29,10 +31,6 @@
 using namespace orvelt::remote;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QString favourite(int n) {
   const QString key = QStringLiteral("BM_IEFav%1").arg(n);
@@ -268,25 +266,13 @@ namespace orvelt::remote {
 
 frmInternetBrowser *showInternetBrowser(const QString &startingAddress) {
   static QPointer<frmInternetBrowser> open;
-  if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
-      if (sub->isMinimized()) sub->showNormal();
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmInternetBrowser;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->StartingAddress = startingAddress;
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->show();
-    return w;
-  }
-  QMdiSubWindow *sub = area->addSubWindow(w);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->show();
-  return w;
+  return ui::openOneChild(
+      open,
+      [&](frmInternetBrowser *w) {
+        w->StartingAddress = startingAddress;
+        ui::showChildWindow(w);
+      },
+      ui::subRestoreAndBringForward);
 }
 
 }  // namespace orvelt::remote

@@ -18,10 +18,13 @@
 #include "common/messages.h"
 #include "common/pagefetch.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "marc/marctextfile.h"
 #include "platform/gbk.h"
 #include "platform/ui/ogrid.h"
@@ -29,6 +32,8 @@
 #include "remote/core/isbnsearch.h"
 
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 using namespace orvelt::remote;
 
 namespace {
@@ -41,10 +46,6 @@ constexpr int kAddrAsk = 1, kAddrName = 2, kAddrAddress = 3, kAddrState = 4, kAd
 constexpr int kIsbn = 1, kHit = 2, kSource = 3, kAdded = 4, kDone = 5, kOrder = 6;
 
 const QString kTextFilter = QString::fromUtf8("文本文件(*.txt)|*.txt");
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The delete button of a server row.
 QIcon deleteIcon() {
@@ -119,9 +120,7 @@ frmNetSearch::frmNetSearch(QWidget *parent) : QWidget(parent) {
   spdList->setCornerSelectsAll(false);
 
   auto button = [this](QPushButton *&b, const char *name, const char *caption) {
-    b = new QPushButton(u8(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    b = namedButton(name, u8(caption), this, EnterKey::LeavesToDefault);
     return b;
   };
   txtISBN = new QLineEdit(this);
@@ -557,31 +556,20 @@ namespace orvelt::remote {
 
 frmNetSearch *showNetSearch() {
   static QPointer<frmNetSearch> open;
-  if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
-      if (sub->isMinimized()) sub->showNormal();
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmNetSearch;
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->show();
-    w->setFixedSize(w->size());
-    subCenterForm(w);
-    return w;
-  }
-  // A fixed frame without minimise and maximise boxes.
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(sub->sizeHint().boundedTo(area->size()).expandedTo(sub->minimumSizeHint()));
-  sub->show();
-  sub->setFixedSize(sub->size());
-  return w;
+  return ui::openOneChild(
+      open,
+      [](frmNetSearch *w) {
+        QMdiSubWindow *sub = ui::addChildWindow(w, ui::kFixedChildFrame);
+        if (!sub) {
+          w->show();
+          w->setFixedSize(w->size());
+          subCenterForm(w);
+          return;
+        }
+        ui::fitChildToArea(sub);
+        ui::showFixedChild(sub);
+      },
+      ui::subRestoreAndBringForward);
 }
 
 }  // namespace orvelt::remote

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,11 +31,8 @@ frmNLCUploadSelect::frmNLCUploadSelect(QWidget *parent) : QDialog(parent) {
   cmdCancel = new QPushButton(u"取消(&C)"_s, this);
   cmdCancel->setObjectName(u"cmdCancel"_s);
   cmdCancel->setAutoDefault(false);
-  auto *row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(cmdOK);
-  row->addWidget(cmdCancel);
-  v->addLayout(row);
+  auto *row = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
+  v->addWidget(row);
   connect(cmdOK, &QPushButton::clicked, this, &frmNLCUploadSelect::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmNLCUploadSelect::cmdCancel_Click);
   optUp[1]->setChecked(true);

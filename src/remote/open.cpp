@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/mainwindowservices.h"
 #include "recordwindow/recordwindowhooks.h"
 #include "remote/core/z39config.h"
@@ -51,28 +52,19 @@ void loadZ39AutoCond() {
 
 QWidget *showPaperSearch() {
   static QPointer<frmPaperSearch> open;
-  if (open) {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
-      if (sub->isMinimized()) sub->showNormal();
-    ui::subBringForward(open);
-    return open;
-  }
-  auto *w = new frmPaperSearch;
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    return w;
-  }
-  // A fixed frame without minimise and maximise boxes.
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->show();
-  sub->setFixedSize(sub->size());
-  return w;
+  return ui::openOneChild(
+      open,
+      [](frmPaperSearch *w) {
+        QMdiSubWindow *sub = ui::addChildWindow(w, ui::kFixedChildFrame);
+        if (!sub) {
+          w->show();
+          return;
+        }
+        // The frame deletes it.
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        ui::showFixedChild(sub);
+      },
+      ui::subRestoreAndBringForward);
 }
 
 }  // namespace orvelt::remote

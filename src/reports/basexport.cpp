@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/progress.h"
 #include "exchange/core/xlsxtable.h"
@@ -27,10 +28,6 @@ long orvelt::reports::g_lngExpItemCount = 0;
 namespace orvelt::reports {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TableExportRowHook &rowHook() {
   static TableExportRowHook h;

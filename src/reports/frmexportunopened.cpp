@@ -18,6 +18,7 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "marc/marcidxparam.h"
@@ -27,10 +28,6 @@
 namespace orvelt::reports {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void fixedDialog(QDialog *d, const QString &caption) {
   d->setWindowTitle(caption);

@@ -26,6 +26,7 @@
 #include "common/messages.h"
 #include "common/profile.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/pagepreview.h"
@@ -46,10 +47,6 @@ using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kHide = QStringLiteral("Hide");
 

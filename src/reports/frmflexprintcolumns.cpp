@@ -10,6 +10,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -23,10 +24,6 @@ namespace orvelt::reports {
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kHide = QStringLiteral("Hide");
 

@@ -9,6 +9,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "platform/ui/ogrid.h"
 #include "reports/basexport.h"
@@ -18,10 +19,6 @@
 namespace orvelt::reports {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct WaitPointer {
   WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }

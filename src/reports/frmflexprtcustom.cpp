@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
+#include "common/ui/namedcontrol.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "reports/core/marccolumns.h"
@@ -21,12 +23,10 @@
 namespace orvelt::reports {
 
 using orvelt::ui::OGrid;
+using orvelt::ui::namedButton;
+using orvelt::ui::EnterKey;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Pure blue, &HFF0000 as the grid's colours are written (blue-green-red).
 const QColor kPicked(0, 0, 255);
@@ -157,24 +157,18 @@ frmFlexPrtCustom::frmFlexPrtCustom(frmFlexPrint *report) : QDialog(report), m_re
   grdSetup->setMinimumSize(gridWidth + grdSetup->verticalScrollBar()->sizeHint().width() + 4,
                            orvelt::ui::twipsToPixels(3600));
 
-  auto button = [this](const char *name, const char *caption) {
-    auto *b = new QPushButton(u8(caption), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  cmdNewMarc = button("cmdNewMarc", "自定义Marc子字段");
-  cmdDel = button("cmdDel", "×");
-  cmdUp = button("cmdUp", "↑");
-  cmdDown = button("cmdDown", "↓");
+  cmdNewMarc = namedButton("cmdNewMarc", u8("自定义Marc子字段"), this, EnterKey::LeavesToDefault);
+  cmdDel = namedButton("cmdDel", u8("×"), this, EnterKey::LeavesToDefault);
+  cmdUp = namedButton("cmdUp", u8("↑"), this, EnterKey::LeavesToDefault);
+  cmdDown = namedButton("cmdDown", u8("↓"), this, EnterKey::LeavesToDefault);
   for (QPushButton *b : {cmdDel, cmdUp, cmdDown}) {
     b->setEnabled(false);
     b->setFixedWidth(orvelt::ui::twipsToPixels(450));
   }
   chkOrder = new QCheckBox(u8("是否打印行序号"), this);
   chkOrder->setObjectName(QStringLiteral("chkOrder"));
-  cmdOK = button("cmdOK", "确定(&O)");
-  cmdCancel = button("cmdCancel", "取消(&C)");
+  cmdOK = namedButton("cmdOK", u8("确定(&O)"), this, EnterKey::LeavesToDefault);
+  cmdCancel = namedButton("cmdCancel", u8("取消(&C)"), this, EnterKey::LeavesToDefault);
   cmdOK->setDefault(true);
 
   auto *frameLayout = new QVBoxLayout(Frame1);

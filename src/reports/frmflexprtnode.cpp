@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "platform/prompter.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -24,10 +25,6 @@ using orvelt::ui::OGrid;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The cell's corner in global pixels; the header row and column of the
 // grid are its fixed cells.

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
+#include "common/ui/okcancelrow.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "reports/frmflexprint.h"
@@ -16,10 +18,6 @@ namespace orvelt::reports {
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const int kStyleCodes[4] = {1, 0, 4, 8};
 
@@ -70,14 +68,11 @@ frmFlexPrtStyle::frmFlexPrtStyle(frmFlexPrint *report) : QDialog(report), m_repo
   cmdCancel->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, &frmFlexPrtStyle::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lblHelp);
   layout->addWidget(grdColor);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
 }
 
 QColor frmFlexPrtStyle::swatch(int row) const {

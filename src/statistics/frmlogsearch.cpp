@@ -8,6 +8,7 @@
 
 #include "common/codetables.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
@@ -20,10 +21,6 @@ using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kLogCols = 12;
 constexpr int kMargin = 8;

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
@@ -18,10 +19,6 @@ using orvelt::ui::pixelsToTwips;
 using orvelt::ui::twipsToPixels;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr int kMargin = 8;
 

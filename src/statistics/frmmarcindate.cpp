@@ -21,6 +21,7 @@
 #include "common/locationlist.h"
 #include "common/locations.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/frmmultiselectloca.h"
 #include "common/ui/gridreport.h"
 #include "common/ui/recordwindowrequest.h"
@@ -34,10 +35,6 @@
 
 namespace orvelt::statistics {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A subtotal row's mark in its row data.
 const QString kSubtotalMark = QStringLiteral("subtotal");

@@ -10,6 +10,7 @@
 
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "marc/baseparam.h"
 #include "platform/ui/printer.h"
@@ -17,14 +18,6 @@
 #include "reports/reportpainter.h"
 
 namespace orvelt::statistics {
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
-
 frmNewPrint::frmNewPrint(QWidget *parent) : m_parent(parent) {}
 
 void frmNewPrint::Flex2Flex(const orvelt::ui::OGrid &source, int iGroup) {

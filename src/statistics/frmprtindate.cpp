@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/messages.h"
+#include "common/u8.h"
 #include "platform/ui/printer.h"
 #include "printing/core/textmeasurer.h"
 #include "reports/reportpainter.h"
@@ -21,12 +22,6 @@ using orvelt::reports::ReportDocument;
 using orvelt::reports::ReportGrid;
 using orvelt::reports::ReportRun;
 using orvelt::reports::RunningText;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 double dblLeadingNumber(const QString &cell) {
   const QString t = cell.trimmed();

@@ -10,6 +10,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
@@ -22,10 +23,6 @@ namespace orvelt::statistics {
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QColor kGrey(212, 212, 212);
 

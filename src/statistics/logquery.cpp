@@ -1,13 +1,10 @@
 #include "statistics/logquery.h"
 
 #include "common/strutil.h"
+#include "common/u8.h"
 
 namespace orvelt::statistics {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // List row to first digit of the log type; "统计" and "系统" are not in
 // digit order.

@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
@@ -15,10 +16,6 @@
 
 namespace orvelt::statistics {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The first column of a failed list is left as it was: the rows come from
 // one select result or not at all.

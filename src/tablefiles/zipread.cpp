@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "common/u8.h"
+
 namespace orvelt::tablefiles {
 namespace {
 
@@ -17,10 +19,6 @@ QString zipErrorText(int code) {
   const QString text = QString::fromUtf8(zip_error_strerror(&e));
   zip_error_fini(&e);
   return text;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // The package's bytes at any place: the file where it lies, or memory.

@@ -6,16 +6,15 @@
 #include <QVBoxLayout>
 
 #include "common/codetables.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "workspace/core/batchchanges.h"
 
 namespace ws = orvelt::workspace;
 
 namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 const char *const kTypeLetters[] = {"C", "U", "c", "u"};
@@ -64,13 +63,10 @@ frmChangeMarcInfoWS::frmChangeMarcInfoWS(QWidget *parent) : QDialog(parent, kDia
   grid->addWidget(chkOpac, 3, 0);
   grid->addWidget(optOPAC[0], 3, 1);
   grid->addWidget(optOPAC[1], 3, 2);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *outer = new QVBoxLayout(this);
   outer->addLayout(grid);
-  outer->addLayout(buttons);
+  outer->addWidget(buttons);
 
   // The preset; nothing chosen when it names nothing.
   const QString preset = g_strDlgResult;
@@ -124,13 +120,10 @@ frmUnuseMarcField::frmUnuseMarcField(QWidget *parent) : QDialog(parent, kDialogF
   auto *row = new QHBoxLayout;
   row->addWidget(lblTitle);
   row->addWidget(txtField);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *outer = new QVBoxLayout(this);
   outer->addLayout(row);
-  outer->addLayout(buttons);
+  outer->addWidget(buttons);
   // Closing by the close box counts as Cancel.
   g_strDlgResult.clear();
   connect(txtField, &QLineEdit::textChanged, this, &frmUnuseMarcField::txtField_Change);

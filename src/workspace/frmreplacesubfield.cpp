@@ -11,6 +11,7 @@
 
 #include "common/db.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "platform/prompter.h"
@@ -20,10 +21,6 @@
 namespace ws = orvelt::workspace;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The window's counters and bar as the runner's host.
 class ReplaceHost final : public ws::BatchHost {

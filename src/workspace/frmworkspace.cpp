@@ -19,6 +19,7 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/bringforward.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
@@ -65,10 +66,6 @@ constexpr int kSelectListMax = 1000;
 QPointer<frmWorkSpace> &openWindow() {
   static QPointer<frmWorkSpace> w;
   return w;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // The list's width settings: the column, its key and its default.

@@ -11,6 +11,7 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/unichar.h"
@@ -24,10 +25,6 @@
 namespace ws = orvelt::workspace;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A value file's text: GBK, or UTF-16 little-endian after its byte-order
 // mark. False with *error when it cannot be read.

@@ -16,6 +16,7 @@
 #include "common/locations.h"
 #include "common/messages.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "common/ui/progress.h"
 #include "common/windowglobals.h"
 #include "platform/ui/ogrid.h"
@@ -28,10 +29,6 @@
 namespace ws = orvelt::workspace;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The progress window, and the lock on the work-space window, as the
 // runner's host.

@@ -13,6 +13,7 @@
 #include "common/db.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/windowglobals.h"
@@ -27,10 +28,6 @@
 namespace ws = orvelt::workspace;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 std::function<void(const QString &)> &logOpener() {
   static std::function<void(const QString &)> opener;

@@ -8,17 +8,13 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacestore.h"
 
 namespace ws = orvelt::workspace;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmWorkSpaceEdit::frmWorkSpaceEdit(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -52,13 +48,10 @@ frmWorkSpaceEdit::frmWorkSpaceEdit(QWidget *parent)
   grid->addWidget(txtRemark, 1, 1);
   grid->addWidget(chkShare, 2, 1);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOk);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOk, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addLayout(grid);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   setFixedSize(420, 160);
   connect(cmdOk, &QPushButton::clicked, this, &frmWorkSpaceEdit::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmWorkSpaceEdit::cmdCancel_Click);

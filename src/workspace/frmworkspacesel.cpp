@@ -15,7 +15,9 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacestore.h"
 
@@ -24,9 +26,6 @@ namespace ws = orvelt::workspace;
 namespace {
 QPointer<frmWorkSpaceSel> g_frmWorkSpaceSel;
 
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 }  // namespace
 
 WorkSpaceNameBox::WorkSpaceNameBox(QWidget *parent) : QComboBox(parent) {
@@ -110,13 +109,10 @@ frmWorkSpaceSel::frmWorkSpaceSel()
   grid->addWidget(cboCataNo, 1, 1);
   grid->addWidget(chkTimeLimit, 2, 1);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addLayout(grid);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   setFixedSize(320, 160);
   setTabOrder(cboWorker, cboCataNo);
   setTabOrder(cboCataNo, chkTimeLimit);

@@ -6,19 +6,15 @@
 
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "workspace/core/workspacecreate.h"
 #include "workspace/core/workspacestore.h"
 #include "workspace/typedstatementprogress.h"
 
 namespace ws = orvelt::workspace;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 frmWorkSpaceSQL::frmWorkSpaceSQL(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -67,13 +63,10 @@ frmWorkSpaceSQL::frmWorkSpaceSQL(QWidget *parent)
   grid->addWidget(txtSQL, 3, 1, 1, 2);
   grid->addWidget(lblTail, 4, 1, 1, 2);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addLayout(grid);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   all->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmWorkSpaceSQL::cmdOK_Click);

@@ -12,6 +12,7 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "marc/marcidxparam.h"
 #include "platform/dbconnection.h"
 #include "support/scriptedprompter.h"
@@ -24,10 +25,6 @@ namespace acqtest {
 namespace acq = orvelt::acquisition;
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 inline qint64 count(const QString &sql) {
   orvelt::db::Rows r;

@@ -17,6 +17,7 @@
 #include "acquisition/core/importsource.h"
 #include "acquisition/open.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/ui/frmcatamarctablelist.h"
 #include "platform/gbk.h"
 #include "support/readonlypath.h"
@@ -31,10 +32,6 @@ using orvelt::acquisition::openExtDB;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList askedTexts() {
   QStringList out;

@@ -9,16 +9,13 @@
 #include <QtTest/QTest>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "marc/baseparam.h"
 #include "marc/cataparam.h"
 #include "platform/ui/ogrid.h"
 #include "support/testenv.h"
 
 namespace aidstest {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class AidsHome : public testing::Test {
  protected:

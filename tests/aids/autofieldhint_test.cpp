@@ -18,6 +18,7 @@
 #include "aids/frmbmhint.h"
 #include "common/environment.h"
 #include "common/sitesettings.h"
+#include "common/u8.h"
 #include "common/ui/webopener.h"
 #include "marc/cataparam.h"
 #include "platform/ui/keyedbars.h"
@@ -30,10 +31,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::test::whenModalShown;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Opens the list for the format and rules; the body drives it.
 std::optional<QVector<bool>> openRules(int format, const QStringList &items,

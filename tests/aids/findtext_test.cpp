@@ -7,14 +7,11 @@
 #include <QSet>
 
 #include "aids/core/findtext.h"
+#include "common/u8.h"
 
 using namespace orvelt::aids;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct FakeGrid final : FindGridSource {
   FindGridFamily fam = FindGridFamily::Flex;

@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include "aids/frmfindtext.h"
+#include "common/u8.h"
 #include "platform/ui/ogrid.h"
 #include "support/scriptedprompter.h"
 
@@ -26,10 +27,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 OGrid *grid(QWidget *parent, const char *name, OGrid::Family family,
             const QVector<QStringList> &rows, int fixedCols) {

@@ -17,6 +17,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -28,10 +29,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::test::whenModalShown;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The document types the dialog lists: code, name.
 void setDocTypes(const QVector<QPair<QString, QString>> &rows) {

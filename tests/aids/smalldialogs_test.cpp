@@ -11,16 +11,13 @@
 
 #include "aids/frmgotofield.h"
 #include "aids/frminputbox.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "support/whenmodal.h"
 
 using orvelt::test::whenModalShown;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(GotoField, ThreeDigitsEnableOkAndEnterAnswers) {
   g_strDlgResult = QStringLiteral("stale");

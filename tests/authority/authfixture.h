@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "common/db.h"
+#include "common/u8.h"
 #include "marc/marcfixture.h"
 #include "marc/marcsave.h"
 
@@ -58,10 +59,6 @@ inline QString storeFixture(const FixtureRecord &fr, marctest::Fields extra = {}
   r.strUseFlag = authority ? fr.flag : QStringLiteral("3");
   EXPECT_EQ(intSaveMarc(r, 0), 0) << g_strErrText.toStdString();
   return r.strMarcNo;
-}
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 }  // namespace authtest

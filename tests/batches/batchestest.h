@@ -13,6 +13,7 @@
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -21,10 +22,6 @@ namespace batchestest {
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 inline void run(const QString &sql) {
   ASSERT_TRUE(LIB_DB_Connection()->execute(sql))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/db.h"
+#include "common/u8.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "tables.h"
@@ -13,10 +14,6 @@ using orvelt::test::table;
 using orvelt::test::TestDatabase;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList column(const typSelectResult &t, int field) {
   QStringList out;

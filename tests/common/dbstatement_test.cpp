@@ -4,6 +4,7 @@
 #include "common/dbstatement.h"
 #include "common/db.h"
 #include "common/dbtransaction.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "support/testdb.h"
 
@@ -15,10 +16,6 @@ using orvelt::test::Backend;
 using orvelt::test::TestDatabase;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The literal text is the form the error reporter logs; it is what callers
 // used to write by hand.

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
+#include "common/u8.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(Encoding, Base64OfUtf8) {
   struct Case {

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "common/gbklacks.h"
+#include "common/u8.h"
 #include "platform/gbk.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(GbkLacks, TheCharactersAGbkFileCannotHoldInTheOrderMet) {
   struct Case {

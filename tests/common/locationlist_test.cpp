@@ -8,6 +8,7 @@
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "tables.h"
@@ -18,10 +19,6 @@ using orvelt::test::table;
 using orvelt::test::TestDatabase;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void exec(const QString &sql) {
   ASSERT_GE(LIB_DB_Execute(sql), 0) << sql.toStdString() << g_strErrText.toStdString();

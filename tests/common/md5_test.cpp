@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "common/md5.h"
+#include "common/u8.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // RFC 1321 digest of the text's bytes, computed by Qt for comparison.
 QString rfc(const QByteArray &bytes) {

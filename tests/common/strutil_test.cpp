@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "common/strutil.h"
+#include "common/u8.h"
 
 #include <QDate>
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(StrUtil, Blanks) {
   struct Case {

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/textbox.h"
+#include "common/u8.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct KeyCase {
   const char *text;

@@ -33,6 +33,7 @@
 #include "common/dbtransaction.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "installation.h"
 #include "marc/iso2709.h"
@@ -58,10 +59,6 @@ namespace daytest {
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The title prefix the path searches for, and how many records carry it.
 inline const QString kPrefix = QString::fromUtf8("编目实践");

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "exchange/core/utf8conversion.h"
 #include "marc/marcfixture.h"
 #include "marc/marctextfile.h"
@@ -17,10 +18,6 @@ namespace exchangetest {
 
 using marctest::Fields;
 using marctest::sf;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 inline const QString kLeader = QStringLiteral("00000nam0 2200000   450 ");
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "common/db.h"
+#include "common/u8.h"
 #include "exchange/core/importreader.h"
 #include "marc/marcfixture.h"
 #include "platform/dbconnection.h"
@@ -21,10 +22,6 @@
 namespace importtest {
 
 using marctest::Fields;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 inline const QString kUsLeader = QStringLiteral("00000nam a2200000   4500");
 inline const QString k008 = QStringLiteral("240101s2024    cc            000 0 eng d");

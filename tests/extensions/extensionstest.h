@@ -11,14 +11,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "platform/ui/printer.h"
 #include "support/ui/pdfprinter.h"
 
 namespace orvelt::test {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Writes bytes to path, making its folders.
 inline void writeFile(const QString &path, const QByteArray &bytes) {

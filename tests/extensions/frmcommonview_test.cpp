@@ -16,6 +16,7 @@
 #include "platform/gbk.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
+#include "support/whenmodal.h"
 
 using namespace orvelt::test;
 
@@ -171,14 +172,11 @@ TEST_F(Viewer, TheLoginLinkShowsItModallyOverItsOwner) {
   owner.setObjectName("frmBMLogo");
   owner.show();
   QString modal, parent, text = "untouched";
-  QTimer::singleShot(0, [&] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (auto *v = qobject_cast<frmCommonView *>(w)) {
-      modal = v->objectName();
-      parent = v->parentWidget() ? v->parentWidget()->objectName() : QString();
-      text = v->rtxtLicense->toPlainText();
-      QTest::keyClick(v->cmdOk, Qt::Key_Return);
-    }
+  orvelt::test::whenModalShown<frmCommonView>([&](frmCommonView *v) {
+    modal = v->objectName();
+    parent = v->parentWidget() ? v->parentWidget()->objectName() : QString();
+    text = v->rtxtLicense->toPlainText();
+    QTest::keyClick(v->cmdOk, Qt::Key_Return);
   });
   orvelt::extensions::showLicenceViewer(&owner);
   EXPECT_EQ(modal, "frmCommonView");

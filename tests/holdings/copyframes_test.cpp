@@ -332,7 +332,7 @@ TEST_P(Frames, TheInheritanceOptions) {
   orvelt::settings().set(QStringLiteral("BM_intCreateItemRemark"), 0);
   orvelt::settings().set(QStringLiteral("AutoPropNo"), 0);
   frmCreateItem *d = openDialog(0);
-  whenModal<QDialog>([](QDialog *options) {
+  whenModalShown<QDialog>([](QDialog *options) {
     EXPECT_EQ(options->objectName(), "frmOption");
     auto *tabs = options->findChild<QTabWidget *>(QStringLiteral("sstOption"));
     ASSERT_TRUE(tabs);

@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "holdings/copysave.h"
 #include "marc/holdings906.h"
 #include "marc/marcfixture.h"
@@ -26,12 +27,9 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
+#include "support/whenmodal.h"
 
 namespace orvelt::test {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class CopyDb : public testing::TestWithParam<Backend> {
  protected:
@@ -129,29 +127,6 @@ class CopyDb : public testing::TestWithParam<Backend> {
   TempHome home;
   std::unique_ptr<TestDatabase> db;
 };
-
-// Runs body on the next dialog of type T to be shown modally (the caller
-// then opens it); fails the test when none comes within a few seconds.
-template <class T>
-void whenModal(std::function<void(T *)> body) {
-  auto *timer = new QTimer;
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, ticks, body] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      body(d);
-      return;
-    }
-    if (++*ticks > 1000) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " was shown";
-    }
-  });
-  timer->start(5);
-}
 
 // The index of a code in a code table, as the lists show it.
 inline int row(const typSelectResult &table, const char *code) {

@@ -124,7 +124,7 @@ TEST_P(PanelCommands, TheHandOverToTheEditor) {
   // Panel order A2, A1.
   w->spdProject->setCurrentCell(1, 2);
   bool opened = false;
-  whenModal<frmItemEdit>([&](frmItemEdit *d) {
+  whenModalShown<frmItemEdit>([&](frmItemEdit *d) {
     opened = true;
     EXPECT_EQ(g_intItemMode, 1);
     EXPECT_EQ(d->txtPropNo->text(), "A2");
@@ -202,7 +202,7 @@ TEST_P(PanelCommands, InsertPresetsPriceAndYearFromTheStoredRecord) {
   ASSERT_TRUE(w);
   g_blnRetroMode = true;
   QString price, year;
-  whenModal<frmCreateItem>([&](frmCreateItem *d) {
+  whenModalShown<frmCreateItem>([&](frmCreateItem *d) {
     price = d->frames->txtPrice->text();
     year = d->txtYear[0]->text();
     d->cmdCancel->click();
@@ -225,7 +225,7 @@ TEST_P(PanelCommands, DeletingTheLastCopyOfACallNumberAsksAboutIt) {
   g_blnRetroMode = true;
   auto remove = [&](const char *prop) {
     select(w, prop);
-    whenModal<frmCreateItem>([](frmCreateItem *d) { d->cmdOK->click(); });
+    whenModalShown<frmCreateItem>([](frmCreateItem *d) { d->cmdOK->click(); });
     panel(w).spdProject_KeyDown(46, 0);
   };
   // Another copy still carries TP312/1: no question.
@@ -266,14 +266,14 @@ TEST_P(PanelCommands, OtherWindowsOnTheRecordShowItsCopiesAgain) {
   stored("0000000001", "A3");
   stored("0000000002", "B2");
   select(w, "A1");
-  whenModal<frmCreateItem>([](frmCreateItem *d) { d->reject(); });
+  whenModalShown<frmCreateItem>([](frmCreateItem *d) { d->reject(); });
   panel(w).spdProject_KeyDown(13, 0);
   EXPECT_GT(rowOf(w, "A3"), 0);
   EXPECT_GT(rowOf(same, "A3"), 0);
   EXPECT_LT(rowOf(other, "B2"), 0) << "the window on the other record is not read again";
   // A copy deleted in one window goes from the other.
   select(w, "A2");
-  whenModal<frmCreateItem>([](frmCreateItem *d) { d->cmdOK->click(); });
+  whenModalShown<frmCreateItem>([](frmCreateItem *d) { d->cmdOK->click(); });
   panel(w).spdProject_KeyDown(46, 0);
   EXPECT_LT(rowOf(w, "A2"), 0);
   EXPECT_LT(rowOf(same, "A2"), 0);
@@ -338,7 +338,7 @@ class CopyMove : public PanelCommands {
   // Moves by OK in the editor, checking what it was given.
   void moveByOk(const char *prop) {
     answer(orvelt::AnswerOk);
-    whenModal<frmItemEdit>([&](frmItemEdit *d) {
+    whenModalShown<frmItemEdit>([&](frmItemEdit *d) {
       EXPECT_EQ(g_intItemMode, 4);
       EXPECT_EQ(d->txtPropNo->text(), u8(prop));
       EXPECT_EQ(d->m_strMarcNo, "0000000001");
@@ -414,7 +414,7 @@ TEST_P(CopyMove, AFailureAtTheCountsLeavesEverythingAsItWas) {
       "'0000000002', 'M1', 1)");
   fault("UPDATE", "transfer_doc");
   answer(orvelt::AnswerOk);
-  whenModal<frmItemEdit>([&](frmItemEdit *d) {
+  whenModalShown<frmItemEdit>([&](frmItemEdit *d) {
     d->cmdOK->click();
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(g_strDlgResult.isEmpty());

@@ -245,13 +245,13 @@ TEST_P(PropNoChange, TheCopyDialogsButton) {
   const QStringList before = where();
   QStringList captions;
   // Typed and cancelled; blanks only, which OK does not take.
-  whenModal<frmInputBox>([&](frmInputBox *box) {
+  whenModalShown<frmInputBox>([&](frmInputBox *box) {
     captions << box->windowTitle() + u'|' + box->lblTitle->text();
     QTest::keyClicks(box->txtInput, QStringLiteral("N1"));
     box->cmdCancel->click();
   });
   d->cmdModiPropNo->click();
-  whenModal<frmInputBox>([&](frmInputBox *box) {
+  whenModalShown<frmInputBox>([&](frmInputBox *box) {
     QTest::keyClicks(box->txtInput, QStringLiteral("   "));
     EXPECT_FALSE(box->cmdOK->isEnabled());
     QTest::keyClick(box->txtInput, Qt::Key_Return);
@@ -262,7 +262,7 @@ TEST_P(PropNoChange, TheCopyDialogsButton) {
   EXPECT_EQ(where(), before);
   EXPECT_EQ(d->txtPropNo->text(), "A1");
   EXPECT_EQ(captions, QStringList{u8("修改财产号|新财产号")});
-  whenModal<frmInputBox>([&](frmInputBox *box) {
+  whenModalShown<frmInputBox>([&](frmInputBox *box) {
     QTest::keyClicks(box->txtInput, QStringLiteral("ab123"));
     QTest::keyClick(box->txtInput, Qt::Key_Return);
   });

@@ -1,6 +1,7 @@
 // The cataloguing-parameter loader over the shipped files and over files
 // broken one fault at a time.
 
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/fixfield.h"
 #include "marc/paperfieldmap.h"
@@ -16,10 +17,6 @@
 using namespace orvelt::test;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const typFieldInfo &field(int format, const char *tag) {
   static const typFieldInfo none;

@@ -7,6 +7,7 @@
 
 #include "cataparam_fixture.h"
 #include "common/paramfile.h"
+#include "common/u8.h"
 #include "support/readonlypath.h"
 
 #include <QFile>
@@ -17,10 +18,6 @@ using namespace orvelt::test;
 using orvelt::cataparam::ParamFault;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QByteArray bytesOf(const QString &path) {
   QFile f(path);

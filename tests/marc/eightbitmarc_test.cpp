@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/iso2709reader.h"
 #include "marc/marcstreamfile.h"
@@ -20,10 +21,6 @@ namespace {
 
 using orvelt::marc::EightBitCharset;
 using Encoding = Iso2709Reader::Encoding;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QString fieldOf(const typMarcRecord &r, const char *tag) {
   subResetFieldCursor();

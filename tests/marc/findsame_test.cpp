@@ -5,15 +5,12 @@
 
 #include "marc/findsame.h"
 
+#include "common/u8.h"
 #include "marc/marcfixture.h"
 #include "marc/marcidxparam.h"
 #include "marc/searchpath.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kSep = QString(QChar(MarcSubfieldDelim));
 

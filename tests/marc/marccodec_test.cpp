@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marcfixture.h"
@@ -11,10 +12,6 @@ namespace mc = orvelt::marc;
 using marctest::sf;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 mc::MarcCodecOptions units(bool utf16, const QString &type = QString()) {
   mc::MarcCodecOptions o;

@@ -5,6 +5,7 @@
 
 #include "cataparam_fixture.h"
 #include "common/db.h"
+#include "common/u8.h"
 #include "support/testdb.h"
 
 using namespace orvelt::test;
@@ -19,10 +20,6 @@ class MarcIdxParam : public testing::TestWithParam<Backend> {
   CataParamHome home;  // before the database: it reads orvelt.ini
   TestDatabase db{GetParam()};
 };
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 int filledRows(const QVector<typIdxGroup> &column) {
   int n = 0;

@@ -1,6 +1,7 @@
 // Title statements, key normalisation, folding, abbreviation and the
 // other-length ISBN prefix over small parameter tables.
 
+#include "common/u8.h"
 #include "marc/marckeys.h"
 #include "common/db.h"
 #include "marc/cataparam.h"
@@ -14,10 +15,6 @@
 using marctest::record;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class MarcKeys : public testing::Test {
  protected:

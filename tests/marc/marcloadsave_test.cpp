@@ -9,6 +9,7 @@
 #include "common/db.h"
 #include "common/dbunicode.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "marc/marcidxparam.h"
 #include "marcfixture.h"
 #include "platform/dbconnection.h"
@@ -26,10 +27,6 @@ using namespace orvelt::test;
 using namespace marctest;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Pieces must give the text back, fit the width and never cut a character.
 void expectPiecesOf(const QString &text, const QStringList &pieces) {

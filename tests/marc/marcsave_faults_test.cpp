@@ -11,6 +11,7 @@
 #include "common/db.h"
 #include "common/dbtransaction.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "marc/marcidxparam.h"
 #include "marcfixture.h"
 #include "platform/dbconnection.h"
@@ -27,10 +28,6 @@ using namespace orvelt::test;
 using namespace marctest;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 typMarcRecord sample(const QString &title) {
   typMarcRecord r = record({{"010", "  $a7-5004-0001-5$dCNY12.00"},

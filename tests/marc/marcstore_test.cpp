@@ -4,6 +4,7 @@
 #include "common/codetables.h"
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/hitlist.h"
 #include "marc/hitlistnumbers.h"
@@ -25,10 +26,6 @@ using namespace orvelt::test;
 using marctest::record;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class MarcStore : public testing::TestWithParam<std::tuple<Backend, bool>> {
  protected:

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "marc/marccodec.h"
 #include "marc/marctextfile.h"
@@ -18,10 +19,6 @@
 using orvelt::marc::MarcTextFile;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QByteArray utf16(const QString &s) {
   QByteArray out;

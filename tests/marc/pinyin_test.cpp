@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/db.h"
+#include "common/u8.h"
 #include "suitedb/pinyinload.h"
 #include "support/testdb.h"
 
@@ -10,10 +11,6 @@ using orvelt::test::Backend;
 using orvelt::test::TestDatabase;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(PinyinLoad, ReadingsArePlainAndThePrincipalOneCountsFirst) {
   const QByteArray text =

@@ -1,6 +1,7 @@
 // Search paths, duplicate-check strategies, automatic fields, authority
 // control lists and the journal-article map, read from small files.
 
+#include "common/u8.h"
 #include "marc/searchpath.h"
 #include "marc/cataparam.h"
 #include "marc/paperfieldmap.h"
@@ -8,12 +9,6 @@
 #include "cataparam_fixture.h"
 
 using namespace orvelt::test;
-
-namespace {
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-}  // namespace
 
 TEST(SearchPaths, NameCodeAndOperatorPosition) {
   CataParamHome home;

@@ -20,6 +20,7 @@
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/fontcolordialog.h"
 #include "common/ui/mainwindowservices.h"
 #include "options/frmoption.h"
@@ -34,10 +35,6 @@
 namespace optionstest {
 
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The text of a key in the settings file as written ("" absent), quotes
 // of the INI form taken off; and whether the key is there at all.

@@ -16,6 +16,7 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "marc/marcfixture.h"
 #include "platform/dbconnection.h"
 #include "support/scriptedprompter.h"
@@ -26,10 +27,6 @@ namespace presstest {
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The text of a message code as the message table has it.
 inline QString msg(const char *code) {

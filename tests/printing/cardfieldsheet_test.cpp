@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "printing/cardfixture.h"
 #include "printing/core/cardfieldsheet.h"
 
@@ -10,10 +11,6 @@ using namespace orvelt::test;
 using orvelt::printing::CardFieldSheet;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A sheet as its first four columns, "-" for an empty cell: "S1 200 1 a".
 QStringList rowsOf(const CardFieldSheet &s) {

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRawFont>
 
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "printing/cardrecords.h"
 #include "printing/core/cardlayout.h"
@@ -22,10 +23,6 @@ using namespace orvelt::test;
 using orvelt::printing::cardQFont;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 struct PinnedFont {
   const char *file;

@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "printing/cardrecords.h"
 #include "printing/core/cardlayout.h"
 
 using namespace orvelt::test;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 std::string s8(const QString &s) {
   QString t = s;

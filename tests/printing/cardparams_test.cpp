@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include "common/u8.h"
 #include "printing/cardfixture.h"
 #include "printing/core/cardfieldsheet.h"
 #include "support/readonlypath.h"
@@ -20,10 +21,6 @@ using orvelt::printing::readCardBaseParamFile;
 using orvelt::printing::readCardFieldParamFile;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 CardBaseParams readBaseFixture() {
   const QString path = fixture(QStringLiteral("cards/full.inb"));

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "printing/cardrecords.h"
 #include "printing/core/cardtext.h"
 
 using namespace orvelt::test;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList u8s(std::initializer_list<const char *> lines) {
   QStringList out;

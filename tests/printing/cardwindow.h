@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
@@ -33,12 +34,9 @@
 #include "printing/frmcarddesign.h"
 #include "printing/frmcardmodify.h"
 #include "support/scriptedprompter.h"
+#include "support/whenmodal.h"
 
 namespace orvelt::test {
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A per-user setting of section "Settings", in the store and in the values
 // read at start-up.
@@ -220,21 +218,10 @@ class CardWindowTest : public CardTablesTest {
     QTest::mouseDClick(m_window->picCard, Qt::LeftButton, Qt::NoModifier, at);
   }
 
-  // Runs `answer` on the next modal dialog once it shows.
-  static void whenModal(std::function<void(QWidget *)> answer) {
-    QTimer::singleShot(0, [answer] {
-      QWidget *w = QApplication::activeModalWidget();
-      if (!w) {
-        ADD_FAILURE() << "no modal dialog shows";
-        return;
-      }
-      answer(w);
-    });
-  }
   // The quick-edit dialog's next showing: the text it was given, then what
   // it confirms (or cancels, for nullopt).
   void quickEditAnswers(QString *shown, std::optional<QString> confirm) {
-    whenModal([shown, confirm](QWidget *w) {
+    orvelt::test::whenModalShown<QWidget>([shown, confirm](QWidget *w) {
       auto *d = qobject_cast<frmCardModify *>(w);
       if (!d) {
         ADD_FAILURE() << "the modal dialog is " << w->objectName().toStdString();
@@ -252,7 +239,7 @@ class CardWindowTest : public CardTablesTest {
   }
   // The next print preview: its page count, then printed or closed.
   void previewAnswers(int *pages, bool print) {
-    whenModal([pages, print](QWidget *w) {
+    orvelt::test::whenModalShown<QWidget>([pages, print](QWidget *w) {
       auto *d = qobject_cast<orvelt::ui::PrintPreviewDialog *>(w);
       if (!d) {
         ADD_FAILURE() << "the modal dialog is " << w->objectName().toStdString();

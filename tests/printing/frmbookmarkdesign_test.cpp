@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "platform/ui/twips.h"
 #include "printing/cardfixture.h"
@@ -29,10 +30,6 @@ using namespace orvelt::test;
 using orvelt::printing::frmBookMarkDesign;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList askedTexts() {
   QStringList out;

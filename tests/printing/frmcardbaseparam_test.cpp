@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
@@ -24,10 +25,6 @@
 using namespace orvelt::test;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void typeText(QLineEdit *box, const QString &text) {
   for (QChar c : text) {

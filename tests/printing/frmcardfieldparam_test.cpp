@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 #include "printing/cardfixture.h"
@@ -25,10 +26,6 @@ using namespace orvelt::test;
 using orvelt::printing::CardFieldSheet;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList askedTexts() {
   QStringList out;

@@ -24,6 +24,7 @@
 #include "aids/frminputbox.h"
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/ui/copymime.h"
 #include "common/ui/filedialog.h"
 #include "printing/core/cardparams.h"
@@ -42,10 +43,6 @@ using namespace orvelt::test;
 namespace pr = orvelt::printing;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList shownTexts(int list, pr::frmPrintQueue &w) {
   QStringList out;

@@ -12,6 +12,7 @@
 #include "common/environment.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/marcfixture.h"
 #include "marc/marcidxparam.h"
@@ -28,10 +29,6 @@ using namespace orvelt::test;
 using namespace orvelt::printing;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class SpineLabelDb : public testing::TestWithParam<Backend> {
  protected:

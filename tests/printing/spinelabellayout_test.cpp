@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include "common/u8.h"
 #include "printing/cardrecords.h"
 #include "printing/core/spinelabellayout.h"
 #include "printing/spinelabelstock.h"
@@ -22,10 +23,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::test::textTable;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The A4 stock with only the call number printed, centred.
 typBookMarkParam a4Template() {

@@ -6,16 +6,13 @@
 
 #include <climits>
 
+#include "common/u8.h"
 #include "recordwindow/browserules.h"
 #include "recordwindow/layout.h"
 
 namespace rw = orvelt::recordwindow;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 rw::LayoutInput window(int outerHeight, int clientHeight, int splitTop, bool panel) {
   rw::LayoutInput in;

@@ -7,6 +7,7 @@
 
 #include "printing/cardwindow.h"
 #include "printing/frmcarddesign.h"
+#include "support/whenmodal.h"
 
 using namespace rwtest;
 
@@ -128,10 +129,8 @@ TEST_F(RecordCards, ABatchPrintsTheCardsAsThePreviewShowsThem) {
   ASSERT_EQ(shown.size(), 1);
   ASSERT_EQ(shown[0]->m_strDocTypeName, u8("俄文图书"));
   // Printed from the preview.
-  QTimer::singleShot(0, [] {
-    if (auto *d = qobject_cast<orvelt::ui::PrintPreviewDialog *>(QApplication::activeModalWidget()))
-      d->cmdPrint->click();
-  });
+  orvelt::test::whenModalShown<orvelt::ui::PrintPreviewDialog>(
+      [](orvelt::ui::PrintPreviewDialog *d) { d->cmdPrint->click(); });
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   shown[0]->cmdPrint_Click();
   ASSERT_EQ(printers.jobs(), 1) << asked().join('|').toStdString();

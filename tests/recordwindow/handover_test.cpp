@@ -15,6 +15,7 @@
 #include "platform/gbk.h"
 #include "printing/core/printqueue.h"
 #include "search/frmfindsamebox.h"
+#include "support/whenmodal.h"
 
 using namespace rwtest;
 namespace rw = orvelt::recordwindow;
@@ -214,9 +215,9 @@ TEST_F(HandOver, TheDuplicateCheckOpensTheCheckDialogWithTheRecordLeftOut) {
   };
   QVector<Seen> seen;
   auto closeWhenShown = [&] {
-    QTimer::singleShot(0, [&] {
+    orvelt::test::whenModalShown<QDialog>([&](QDialog *modal) {
       Seen s;
-      if (auto *d = dynamic_cast<frmFindSameBox *>(QApplication::activeModalWidget())) {
+      if (auto *d = dynamic_cast<frmFindSameBox *>(modal)) {
         s = {true, d->m_MarcNo, d->m_strDocType, d->m_MarcLibType};
         d->reject();
       }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "platform/gbk.h"
 #include "recordwindow/recordcommands.h"
@@ -11,10 +12,6 @@
 namespace rw = orvelt::recordwindow;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 typMarcRecord head(const char *type, int kind = MarcKindBiblio) {
   typMarcRecord r;

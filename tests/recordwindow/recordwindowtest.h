@@ -18,6 +18,7 @@
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/currentwindow.h"
 #include "common/ui/mainwindowservices.h"
 #include "common/windowglobals.h"
@@ -41,10 +42,6 @@ namespace rwtest {
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A main window as the record window sees it: the MDI area it opens in,
 // the selection it reports and the menu items it switches.

@@ -12,16 +12,13 @@
 
 #include "common/environment.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "recordwindow/scriptconversion.h"
 #include "support/testenv.h"
 
 namespace rw = orvelt::recordwindow;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class ScriptConversion : public testing::Test {
  protected:

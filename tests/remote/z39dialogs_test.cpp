@@ -16,6 +16,7 @@
 
 #include "common/environment.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "common/ui/z39targettree.h"
 #include "common/windowglobals.h"
 #include "platform/secretstore.h"
@@ -33,10 +34,6 @@ using orvelt::test::ScriptedPrompter;
 using Tree = orvelt::ui::Z39TargetTree;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void shoot(QWidget *w, const char *name) {
   const QByteArray dir = qgetenv("ORVELT_SCREENSHOT");

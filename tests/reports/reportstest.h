@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/printer.h"
@@ -26,10 +27,6 @@ using namespace orvelt::reports;
 using orvelt::test::PdfPrinter;
 using orvelt::test::ScriptedPrompter;
 using orvelt::test::whenModalShown;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // N rows under the titles; cell (r, c) "r-c", key "K<r>".
 inline void fillInput(long n, const QStringList &titles) {

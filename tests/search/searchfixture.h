@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "marc/cataparam_fixture.h"
 #include "marc/isbn.h"
@@ -26,10 +27,6 @@ namespace searchtest {
 
 using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The record numbers of the last search, as a set.
 inline QSet<QString> hits() {

@@ -2,6 +2,7 @@
 // chain for each kind and path, the literals of each backend, and the
 // refusals. Hits against a database are in bookseek_test.cpp.
 
+#include "common/u8.h"
 #include "search/core/seekstatement.h"
 #include "common/locationlist.h"
 #include "search/core/matchoper.h"
@@ -12,10 +13,6 @@ using namespace orvelt::search;
 using namespace orvelt;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const SqlLiteralStyle kPlain{};
 

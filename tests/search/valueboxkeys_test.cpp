@@ -3,6 +3,7 @@
 
 #include "search/core/valueboxkeys.h"
 
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/cataparam_fixture.h"
 #include "marc/minoritykeys.h"
@@ -13,10 +14,6 @@
 using namespace orvelt::search;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList phrases() {
   QStringList p;

@@ -13,6 +13,7 @@
 #include "acquisition/core/acqbasedata.h"
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "shell/frmbmlogo.h"
@@ -25,10 +26,6 @@ using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList askedTexts() {
   QStringList out;

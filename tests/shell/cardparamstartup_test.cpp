@@ -10,6 +10,7 @@
 
 #include "common/db.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "platform/settings.h"
 #include "printing/core/cardparams.h"
 #include "shell/frmbmlogo.h"
@@ -24,10 +25,6 @@ using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList askedTexts() {
   QStringList out;

@@ -21,6 +21,7 @@
 #include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/frmmultiselectloca.h"
 #include "common/ui/gridreport.h"
@@ -42,10 +43,6 @@ using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // ---------------------------------------------------------------------------
 // Without a database.

@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/gridreport.h"
 #include "platform/settings.h"
 #include "platform/ui/ogrid.h"
@@ -37,10 +38,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QStringList items(const QComboBox *c) {
   QStringList out;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "marc/baseparam.h"
 #include "platform/gbk.h"
@@ -29,10 +30,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::ui::OGrid;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The editor's grid: title row, the leader, then fields.
 std::unique_ptr<OGrid> editorGrid(const QStringList &fields) {

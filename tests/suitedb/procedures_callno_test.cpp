@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "suitedb/procedures.h"
 #include "support/scriptedprompter.h"
@@ -21,10 +22,6 @@ using orvelt::test::ScriptedPrompter;
 using namespace orvelt;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class CallNoProcedures : public testing::TestWithParam<Backend> {
  protected:

@@ -8,6 +8,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "suitedb/procedures.h"
 #include "support/scriptedprompter.h"
@@ -31,10 +32,6 @@ namespace {
 
 // A decimal as PostgreSQL writes a NUMERIC column ("30.00").
 const QRegularExpression kDecimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class CopyProcedures : public testing::TestWithParam<Backend> {
  protected:

@@ -19,6 +19,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "support/tablefixtures.h"
 #include "tablefiles/dbffile.h"
@@ -33,9 +34,6 @@ using orvelt::test::writeFile;
 
 namespace {
 
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 QByteArray g(const char *s) {
   return gbk::encode(QString::fromUtf8(s));
 }

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "support/handzip.h"
 #include "support/tablefixtures.h"
 #include "tablefiles/xlsxfile.h"
@@ -16,10 +17,6 @@ using namespace orvelt::tablefiles;
 using namespace orvelt::test;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The parts of a one-sheet workbook as honest entries, the sheet last.
 QList<HandEntry> workbookEntries() {

@@ -7,16 +7,9 @@
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/rights.h"
+#include "common/u8.h"
 
 namespace orvelt::acquisition {
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
-
 int intBatchCopyFigure(int distinctCallNos, int copies) {
   if (distinctCallNos == 0) return copies;
   return int(std::nearbyint(double(copies) / double(distinctCallNos)));

@@ -12,15 +12,12 @@
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "marc/marcedit.h"
 #include "marc/marckeys.h"
 
 namespace orvelt::acquisition {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QChar kSub(MarcSubfieldDelim);
 

@@ -18,6 +18,7 @@
 #include "common/rights.h"
 #include "common/strutil.h"
 #include "common/textlog.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "marc/contentkey.h"
 #include "marc/displayitem.h"
@@ -30,10 +31,6 @@
 
 namespace orvelt::acquisition {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A UTF-16 record in GBK widths, as the window's hidden grid rebuilt it:
 // no stamps, every line break of the data dropped.

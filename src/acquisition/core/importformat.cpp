@@ -5,17 +5,10 @@
 #include "common/dbstatement.h"
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "platform/gbk.h"
 
 namespace orvelt::acquisition {
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 int intQueryDataTypes(const QString &publCode, typSelectResult &result) {
   DbStatement st = DbStatement::sql(u"SELECT DISTINCT data_type FROM marc_transform WHERE publ_code = ");

@@ -18,6 +18,7 @@
 #include "common/rights.h"
 #include "common/strutil.h"
 #include "common/textlog.h"
+#include "common/u8.h"
 #include "marc/baseparam.h"
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
@@ -30,10 +31,6 @@ namespace orvelt::acquisition {
 namespace {
 
 constexpr qint64 kEventsMs = 25;
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The leading part of at most maxBytes GBK bytes, trailing blanks dropped.
 QString cutBytes(const QString &text, int maxBytes) {
@@ -250,10 +247,6 @@ QString strOrderRowFault(const OrderRowValues &v, const OrderRowWidths &w) {
     return u8("（币种代码“%1”超过%2字节）").arg(v.currency).arg(w.moneyCode);
   return {};
 }
-
-namespace {
-
-}  // namespace
 
 OrderImportResult intTransMacrAndFixed(const ImportFormat &format, tablefiles::Recordset &source,
                                        const OrderImportParams &p,

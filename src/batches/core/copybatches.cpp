@@ -20,15 +20,12 @@
 #include "common/settingsregistry.h"
 #include "common/strutil.h"
 #include "common/textlog.h"
+#include "common/u8.h"
 #include "platform/gbk.h"
 
 namespace orvelt::batches {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Copies of a retrospective batch carry no acceptance batch.
 constexpr char16_t kNoChkBatch[] = u" AND (chk_batch_no IS NULL OR chk_batch_no='')";

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 
 frmCataMarcTableList::frmCataMarcTableList(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmCataMarcTableList"));
@@ -23,13 +24,10 @@ frmCataMarcTableList::frmCataMarcTableList(QWidget *parent) : QDialog(parent) {
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setAutoDefault(false);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(lstTables, 1);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
   resize(300, 240);
 
   connect(cmdOK, &QPushButton::clicked, this, [this] {

@@ -6,17 +6,15 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 frmMultiSelectLoca::frmMultiSelectLoca(QWidget *parent)
     : LocaChooser(QStringLiteral("frmMultiSelectLoca"), true, parent) {
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(selectPage(), 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(360, 440);
   connect(trvLoca, &QTreeWidget::itemChanged, this,
           [this](QTreeWidgetItem *item, int) { trvLoca_NodeCheck(item); });

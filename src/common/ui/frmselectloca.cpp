@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 #include "marc/pinyin.h"
 #include "platform/settings.h"
@@ -76,13 +77,10 @@ frmSelectLoca::frmSelectLoca(QWidget *parent)
   page->addWidget(spdLoca, 1);
   sstMode->addTab(search, QString::fromUtf8("查询"));
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *all = new QVBoxLayout(this);
   all->addWidget(sstMode, 1);
-  all->addLayout(buttons);
+  all->addWidget(buttons);
   resize(360, 440);
 
   connect(trvLoca, &QTreeWidget::itemSelectionChanged, this, &frmSelectLoca::trvLoca_NodeClick);

@@ -10,14 +10,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/okcancelrow.h"
 #include "common/windowglobals.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The answer of each option, in the order of optMarcType.
 const char *const kAnswers[4] = {"C", "c", "U", "u"};
@@ -57,13 +55,10 @@ frmSelPasteMarcType::frmSelPasteMarcType(QWidget *parent, const QString &frameCa
   cmdCancel->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  auto *buttons = orvelt::ui::okCancelRow(cmdOK, cmdCancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(fraMarcType);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
   Form_Load();
 }
 

@@ -9,10 +9,6 @@
 
 namespace orvelt::callno {
 
-QPushButton *classSerialButton(const char *caption, const char *objectName) {
-  return named(new QPushButton(QString::fromUtf8(caption)), objectName);
-}
-
 int intActiveFoundRow(const orvelt::ui::OGrid *grid, const typSelectResult &found) {
   const int r = grid->row() - 1;
   return r >= 0 && r < found.lngRecordCount ? r : -1;

@@ -17,13 +17,12 @@ class OGrid;
 
 namespace orvelt::callno {
 
-// A control with its object name, and a button with its caption too.
+// A control with its object name.
 template <class W>
 W *named(W *w, const char *objectName) {
   w->setObjectName(QLatin1String(objectName));
   return w;
 }
-QPushButton *classSerialButton(const char *caption, const char *objectName);
 
 // The found row under the grid's active row; -1 when there is none.
 int intActiveFoundRow(const orvelt::ui::OGrid *grid, const typSelectResult &found);

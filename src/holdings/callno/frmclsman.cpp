@@ -7,14 +7,16 @@
 #include "common/codetables.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
 #include "holdings/callno/classserial.h"
 #include "holdings/callno/classserialrows.h"
 #include "holdings/callno/codelists.h"
+#include "common/ui/namedcontrol.h"
 
 using orvelt::callno::chosenCode;
-using orvelt::callno::classSerialButton;
+using orvelt::ui::namedButton;
 using orvelt::callno::fillCodeNames;
 using orvelt::callno::named;
 
@@ -27,12 +29,12 @@ frmClsMan::frmClsMan(QWidget *parent) : QWidget(parent) {
   txtClass = named(new QLineEdit, "txtClass");
   cboDocType = named(new QComboBox, "cboDocType");
   cboGrp = named(new QComboBox, "cboGrp");
-  cmdSearch = classSerialButton("检索(&S)", "cmdSearch");
+  cmdSearch = namedButton("cmdSearch", u8("检索(&S)"));
   spdClass = named(new orvelt::ui::OGrid, "spdClass");
-  cmdAdd = classSerialButton("新增(&N)", "cmdAdd");
-  cmdModify = classSerialButton("修改(&M)", "cmdModify");
-  cmdDel = classSerialButton("删除(&D)", "cmdDel");
-  cmdExit = classSerialButton("退出(&X)", "cmdExit");
+  cmdAdd = namedButton("cmdAdd", u8("新增(&N)"));
+  cmdModify = namedButton("cmdModify", u8("修改(&M)"));
+  cmdDel = namedButton("cmdDel", u8("删除(&D)"));
+  cmdExit = namedButton("cmdExit", u8("退出(&X)"));
   orvelt::callno::initClassSerialGrid(spdClass);
   lblTitle->setBuddy(txtClass);
 

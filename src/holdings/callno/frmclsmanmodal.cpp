@@ -9,15 +9,17 @@
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "common/windowglobals.h"
 #include "holdings/callno/classserial.h"
 #include "holdings/callno/classserialrows.h"
 #include "holdings/callno/codelists.h"
 
 using orvelt::callno::chosenCode;
-using orvelt::callno::classSerialButton;
+using orvelt::ui::namedButton;
 using orvelt::callno::fillCodeNames;
 using orvelt::callno::named;
 
@@ -37,20 +39,20 @@ frmClsManModal::frmClsManModal(QWidget *parent)
 
   lblTitle = named(new QLabel(QString::fromUtf8("类号")), "lblTitle");
   txtClass = named(new QLineEdit, "txtClass");
-  cmdSearch = classSerialButton("检索(&S)", "cmdSearch");
+  cmdSearch = namedButton("cmdSearch", u8("检索(&S)"));
   cboCls = named(new QComboBox, "cboCls");
   cboDocType = named(new QComboBox, "cboDocType");
   cboGrp = named(new QComboBox, "cboGrp");
   spdClass = named(new orvelt::ui::OGrid, "spdClass");
   spdCallNoMiss = named(new orvelt::ui::OGrid, "spdCallNoMiss");
   spdCallNoMiss->setFamily(orvelt::ui::OGrid::Family::Spread);
-  cmdAdd = classSerialButton("新增", "cmdAdd");
-  cmdModify = classSerialButton("修改", "cmdModify");
-  cmdDel = classSerialButton("删除", "cmdDel");
+  cmdAdd = namedButton("cmdAdd", u8("新增"));
+  cmdModify = namedButton("cmdModify", u8("修改"));
+  cmdDel = namedButton("cmdDel", u8("删除"));
   chkSearchMiss = named(new QCheckBox(QString::fromUtf8("自动查询缺号")), "chkSearchMiss");
   chkTop10 = named(new QCheckBox(QString::fromUtf8("只取前10个缺号")), "chkTop10");
-  cmdUseSelect = classSerialButton("使用选中的缺号", "cmdUseSelect");
-  cmdExit = classSerialButton("退出", "cmdExit");
+  cmdUseSelect = namedButton("cmdUseSelect", u8("使用选中的缺号"));
+  cmdExit = namedButton("cmdExit", u8("退出"));
   cmdSearch->setDefault(true);
   chkSearchMiss->setChecked(true);
   chkTop10->setChecked(true);

@@ -15,10 +15,12 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmcatamarctablelist.h"
 #include "common/ui/mainwindowservices.h"
+#include "common/ui/namedcontrol.h"
 #include "common/ui/progress.h"
 #include "holdings/callno/classserialrows.h"
 #include "holdings/callno/clsmaxio.h"
@@ -26,14 +28,12 @@
 #include "platform/prompter.h"
 #include "reports/basexport.h"
 
+using orvelt::ui::namedButton;
+
 namespace cn = orvelt::callno;
 using cn::named;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 cn::ClassSerialImportRowHook &rowHook() {
   static cn::ClassSerialImportRowHook hook;
@@ -105,16 +105,16 @@ frmClsMaxIO::frmClsMaxIO(QWidget *parent) : QWidget(parent) {
   fraExport = named(new QGroupBox(u8("导出")), "fraExport");
   lblFile = named(new QLabel(u8("文  件")), "lblFile");
   txtFileName = named(new QLineEdit, "txtFileName");
-  cmdBrowse = cn::classSerialButton("浏览", "cmdBrowse");
-  cmdImport = cn::classSerialButton("导入", "cmdImport");
+  cmdBrowse = namedButton("cmdBrowse", u8("浏览"));
+  cmdImport = namedButton("cmdImport", u8("导入"));
   lblCls = named(new QLabel(u8("分 类 法")), "lblCls");
   lblDocType = named(new QLabel(u8("文献类型")), "lblDocType");
   lblGrp = named(new QLabel(u8("分  组")), "lblGrp");
   cboCls = named(new QComboBox, "cboCls");
   cboDocType = named(new QComboBox, "cboDocType");
   cboGrp = named(new QComboBox, "cboGrp");
-  cmdExport = cn::classSerialButton("导出", "cmdExport");
-  cmdCancel = cn::classSerialButton("退出", "cmdCancel");
+  cmdExport = namedButton("cmdExport", u8("导出"));
+  cmdCancel = namedButton("cmdCancel", u8("退出"));
   lblFile->setBuddy(txtFileName);
   txtFileName->setMinimumWidth(260);
 

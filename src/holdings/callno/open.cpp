@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "common/ui/bringforward.h"
+#include "common/ui/childopener.h"
 #include "common/ui/mainwindowservices.h"
 #include "holdings/callno/frmclsman.h"
 #include "holdings/callno/frmclsmaxio.h"
@@ -17,23 +18,17 @@ namespace {
 // frame and no minimise or maximise box; an open one brought forward.
 template <class W>
 void openFixedChild(QPointer<W> &open) {
-  if (open) {
-    ui::subBringForward(open);
-    return;
-  }
-  auto *w = new W;
-  open = w;
-  QMdiArea *area = ui::mainWindowServices().mdiArea();
-  if (!area) {
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    return;
-  }
-  QMdiSubWindow *sub =
-      area->addSubWindow(w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  sub->show();
-  sub->setFixedSize(sub->size());
+  ui::openOneChild(open, [](W *w) {
+    QMdiSubWindow *sub = ui::addChildWindow(w, ui::kFixedChildFrame);
+    if (!sub) {
+      w->show();
+      return;
+    }
+    // In the area the window and its frame are kept when closed.
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::showFixedChild(sub);
+  });
 }
 
 }  // namespace

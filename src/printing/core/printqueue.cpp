@@ -8,6 +8,7 @@
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marcload.h"
 #include "marc/marctextfile.h"
@@ -186,10 +187,6 @@ QVector<typQueueEntry> arrHoldingsQueueEntries(int rows, int currentRow, bool ev
 namespace orvelt::printing {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void showFileError(const QString &text) {
   intShowMsg(QStringLiteral("E") + text);

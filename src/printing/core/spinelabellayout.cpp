@@ -13,6 +13,7 @@
 #include "common/rights.h"
 #include "common/settingsregistry.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "marc/displayitem.h"
 #include "marc/marcload.h"
 #include "marc/marcrecord.h"
@@ -23,10 +24,6 @@ namespace {
 
 const QChar kCR(13);
 const QString kMask = QString::fromUtf8("■■■■■■■■■");
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Whole twips as the layout rounds them: halves to even.
 qint64 roundTwips(double v) {

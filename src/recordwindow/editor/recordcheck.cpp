@@ -1,6 +1,7 @@
 #include "recordwindow/editor/recordcheck.h"
 
 #include "common/codetables.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/displayitem.h"
 #include "marc/isbn.h"
@@ -8,10 +9,6 @@
 namespace orvelt::editor {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QVector<typFieldInfo> *rulesOf(int format) {
   return format >= 0 && format < int(g_arrFieldInfo.size()) ? &g_arrFieldInfo[size_t(format)]

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "reports/core/reportpage.h"
 
@@ -12,10 +13,6 @@ namespace {
 ReportWriteFault &writeFault() {
   static ReportWriteFault f;
   return f;
-}
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // A file written whole or not at all, in pieces of about a megabyte.

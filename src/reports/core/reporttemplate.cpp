@@ -10,15 +10,12 @@
 
 #include <cstdio>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 
 namespace orvelt::reports {
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const char *const kKind = "orvelt-report-template";
 

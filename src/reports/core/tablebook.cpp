@@ -4,18 +4,11 @@
 
 #include <algorithm>
 
+#include "common/u8.h"
 #include "exchange/core/xlsxtable.h"
 #include "tablefiles/xlsxfile.h"
 
 namespace orvelt::reports {
-
-namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-}  // namespace
 
 QString strTableNameFault(const QString &name, const QStringList &existing) {
   const QString sheet = orvelt::exchange::strSheetNameFault(name);

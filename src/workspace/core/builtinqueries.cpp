@@ -3,15 +3,12 @@
 #include "common/codetables.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "platform/dbconnection.h"
 #include "workspace/core/workspacestore.h"
 
 namespace orvelt::workspace {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Call numbers compare by their characters, whatever collation a
 // PostgreSQL database was made with; SQLite compares so already.

@@ -11,6 +11,7 @@
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/rights.h"
+#include "common/u8.h"
 #include "marc/eightbitmarc.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
@@ -25,10 +26,6 @@
 
 namespace orvelt::workspace {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr qint64 kEventsMs = 25;
 constexpr qint64 kProgressMs = 100;

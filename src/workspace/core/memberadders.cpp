@@ -10,16 +10,13 @@
 #include "common/dbtransaction.h"
 #include "common/errorreport.h"
 #include "common/strutil.h"
+#include "common/u8.h"
 #include "marc/marckeys.h"
 #include "platform/gbk.h"
 #include "workspace/core/workspacestore.h"
 
 namespace orvelt::workspace {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 constexpr qint64 kEventsMs = 25;
 constexpr qint64 kProgressMs = 100;

@@ -4,13 +4,10 @@
 
 #include "common/db.h"
 #include "common/sitesettings.h"
+#include "common/u8.h"
 
 namespace orvelt::workspace {
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString &placeholderName() {
   static const QString name = u8("工作区");

@@ -10,16 +10,13 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "support/whenmodal.h"
 
 namespace ui = orvelt::ui;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void touch(const QString &path) {
   QFile f(path);

@@ -17,6 +17,7 @@
 #include "common/environment.h"
 #include "common/locationlist.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/frmmultiselectloca.h"
 #include "common/ui/frmselectloca.h"
 #include "common/windowglobals.h"
@@ -30,10 +31,6 @@ using orvelt::test::ScriptedPrompter;
 using orvelt::test::TestDatabase;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 void exec(const QString &sql) {
   ASSERT_GE(LIB_DB_Execute(sql), 0) << sql.toStdString() << g_strErrText.toStdString();

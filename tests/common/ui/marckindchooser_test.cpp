@@ -13,16 +13,13 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "common/u8.h"
 #include "common/ui/marckindchooser.h"
 #include "common/windowglobals.h"
 
 namespace ui = orvelt::ui;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Runs the answer on the dialog once it is shown.
 QString answerWith(const QString &caption, std::function<void(QDialog &)> answer,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "common/ui/textinput.h"
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
@@ -11,10 +12,6 @@
 #include <QStyle>
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Types one key into the box as the keyboard would.
 void type(QLineEdit &box, int qtKey, const QString &text = {}) {

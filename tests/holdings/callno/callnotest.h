@@ -21,6 +21,7 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
+#include "support/whenmodal.h"
 
 // Readable texts in failure messages.
 static inline void PrintTo(const QString &s, std::ostream *os) {
@@ -83,29 +84,6 @@ class CallNoDb : public testing::TestWithParam<Backend> {
   TempHome home;
   std::unique_ptr<TestDatabase> db;
 };
-
-// Runs body on the next dialog of type T to be shown modally (the caller
-// then opens it); fails the test when none comes within a few seconds.
-template <class T>
-void whenModal(std::function<void(T *)> body) {
-  auto *timer = new QTimer;
-  auto ticks = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, ticks, body] {
-    auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-    if (d && d->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      body(d);
-      return;
-    }
-    if (++*ticks > 1000) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " was shown";
-    }
-  });
-  timer->start(5);
-}
 
 // The index of a code in a code table, as the lists show it.
 inline int row(const typSelectResult &table, const char *code) {

@@ -139,7 +139,7 @@ TEST_P(ClassEdit, TypedTextsAreStoredExactlyOrRefused) {
 
 TEST_P(ClassEdit, ChangePassesTheListedMaximumAndAnEmptyPrefix) {
   bool opened = false;
-  whenModal<frmClassEdit>([&](frmClassEdit *e) {
+  whenModalShown<frmClassEdit>([&](frmClassEdit *e) {
     opened = true;
     for (QWidget *key :
          std::initializer_list<QWidget *>{e->cboCls, e->cboDocType, e->cboGrp, e->txtClass})
@@ -204,7 +204,7 @@ TEST_P(ClassEdit, AChangeWhoseCommitFailsIsReportedAndStaysOpen) {
 TEST_P(ClassEdit, ARowOfAGroupOutsideTheTableCannotBeSaved) {
   exec("INSERT INTO max_class_serial VALUES ('99', '11', '1', 'TP3', NULL, '5', NULL)");
   bool opened = false;
-  whenModal<frmClassEdit>([&](frmClassEdit *e) {
+  whenModalShown<frmClassEdit>([&](frmClassEdit *e) {
     opened = true;
     EXPECT_EQ(e->cboGrp->currentIndex(), -1);
     e->txtMax->setText("6");

@@ -140,7 +140,7 @@ TEST_P(ClsMan, CancelledDeleteDeletesNothingAndDoesNotSearch) {
 TEST_P(ClsMan, EveryRowCommandSearchesAgain) {
   search("TP3", "11");
   // Add a row through the editor, then leave it.
-  whenModal<frmClassEdit>([](frmClassEdit *e) {
+  whenModalShown<frmClassEdit>([](frmClassEdit *e) {
     EXPECT_EQ(g_intClassEditMode, 0);
     e->cboDocType->setCurrentIndex(row(g_arrDocType, "11"));
     e->cboCls->setCurrentIndex(row(g_arrClsScheme, "1"));
@@ -156,7 +156,7 @@ TEST_P(ClsMan, EveryRowCommandSearchesAgain) {
   // Change the row double-clicked: the editor gets it from the list.
   const int target = int(found().indexOf("11|1|TP3|12|02")) + 1;
   ASSERT_GT(target, 0);
-  whenModal<frmClassEdit>([](frmClassEdit *e) {
+  whenModalShown<frmClassEdit>([](frmClassEdit *e) {
     EXPECT_EQ(g_intClassEditMode, 1);
     EXPECT_EQ(e->txtClass->text(), "TP3");
     EXPECT_EQ(e->m_strOldMaxNo, "12");
@@ -169,7 +169,7 @@ TEST_P(ClsMan, EveryRowCommandSearchesAgain) {
 
   // Even an editor left at once is followed by a search.
   exec("INSERT INTO max_class_serial VALUES ('07', '11', '1', 'TP34', NULL, '1', NULL)");
-  whenModal<frmClassEdit>([](frmClassEdit *e) { e->cmdCancel->click(); });
+  whenModalShown<frmClassEdit>([](frmClassEdit *e) { e->cmdCancel->click(); });
   w->cmdModify->click();
   EXPECT_TRUE(found().contains("11|1|TP34|1|07"));
 }

@@ -166,7 +166,7 @@ TEST_P(ClsManModal, UseHandsTheChosenNumberBack) {
 }
 
 TEST_P(ClsManModal, OpenedAsTheCopyDialogsOpenIt) {
-  whenModal<frmClsManModal>([](frmClsManModal *d) {
+  whenModalShown<frmClsManModal>([](frmClsManModal *d) {
     EXPECT_EQ(d->m_strLine, "TP3|11|1");
     EXPECT_EQ(d->txtClass->text(), "TP3");
     d->spdCallNoMiss->setCurrentCell(2, 1);
@@ -175,13 +175,13 @@ TEST_P(ClsManModal, OpenedAsTheCopyDialogsOpenIt) {
   EXPECT_EQ(orvelt::callno::strChooseClassSerial(nullptr, "TP3/Z12", "11", "1"), "TP3/4");
 
   // Leaving hands nothing back.
-  whenModal<frmClsManModal>([](frmClsManModal *d) { d->cmdExit->click(); });
+  whenModalShown<frmClsManModal>([](frmClsManModal *d) { d->cmdExit->click(); });
   EXPECT_EQ(orvelt::callno::strChooseClassSerial(nullptr, "TP3", "11", "1"), "");
 }
 
 TEST_P(ClsManModal, RowCommandsSearchAgainAndFindTheNumbersAgain) {
   open("TP3|11|1");
-  whenModal<frmClassEdit>([](frmClassEdit *e) {
+  whenModalShown<frmClassEdit>([](frmClassEdit *e) {
     EXPECT_EQ(e->m_strOldMaxNo, "12");
     e->txtMax->setText("3");
     e->cmdOK->click();

@@ -18,6 +18,7 @@
 #include "callnotest.h"
 #include "common/dbdrawing.h"
 #include "common/session.h"
+#include "common/u8.h"
 #include "common/ui/filedialog.h"
 #include "common/ui/frmcatamarctablelist.h"
 #include "common/ui/progress.h"
@@ -34,10 +35,6 @@ using orvelt::ui::FileDialogAnswer;
 using orvelt::ui::FileDialogRequest;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QStringList kTitles{u8("分组"), u8("文献类型"), u8("分类法"), u8("类号"), u8("最大号"),
                           u8("后缀")};
@@ -144,12 +141,13 @@ class ClsMaxIO : public CallNoDb {
   // file dialog, 2 the table dialog.
   void exportTo(const QString &file, int cancelAt = 0) {
     files = {file};
-    whenModal<orvelt::reports::frmExpAccessFile>([cancelAt](orvelt::reports::frmExpAccessFile *d) {
-      d->optFile[0]->setChecked(true);
-      (cancelAt == 1 ? d->cmdCancel : d->cmdOK)->click();
-    });
+    whenModalShown<orvelt::reports::frmExpAccessFile>(
+        [cancelAt](orvelt::reports::frmExpAccessFile *d) {
+          d->optFile[0]->setChecked(true);
+          (cancelAt == 1 ? d->cmdCancel : d->cmdOK)->click();
+        });
     if (cancelAt != 1)
-      whenModal<orvelt::reports::frmExpAccessTable>(
+      whenModalShown<orvelt::reports::frmExpAccessTable>(
           [cancelAt](orvelt::reports::frmExpAccessTable *d) {
             d->txtTable->setText(QStringLiteral("cls"));
             (cancelAt == 2 ? d->cmdCancel : d->cmdOK)->click();
@@ -381,7 +379,7 @@ TEST_P(ClsMaxIO, TwoSheetsAskWhichOneCancelChangesNothing) {
     ScriptedPrompter::instance().clear();
     QStringList offered;
     int selected = -1;
-    whenModal<frmCataMarcTableList>([&](frmCataMarcTableList *d) {
+    whenModalShown<frmCataMarcTableList>([&](frmCataMarcTableList *d) {
       for (int i = 0; i < d->lstTables->count(); ++i) offered << d->lstTables->item(i)->text();
       selected = d->lstTables->currentRow();
       if (cancel) {

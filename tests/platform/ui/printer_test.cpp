@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "platform/ui/printer.h"
+#include "support/whenmodal.h"
 
 using namespace orvelt::ui;
 
@@ -194,9 +195,7 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
     int shownPages = -1, paintedDuringPreview = 0;
     QString title;
     QStringList choices;
-    QTimer::singleShot(0, [&] {
-      auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
-      ASSERT_TRUE(d);
+    orvelt::test::whenModalShown<PrintPreviewDialog>([&](PrintPreviewDialog *d) {
       shownPages = d->ppvPages->pageCount();
       title = d->windowTitle();
       for (int i = 0; i < d->cboPrinter->count(); ++i) choices << d->cboPrinter->itemText(i);
@@ -218,10 +217,8 @@ TEST_F(Printers, ThePreviewHoldsTheJobsPagesAndPrintsOnlyWhenAsked) {
   // A fault while printing from the preview.
   failAt = 0;
   PrintJob j(strJobPrinter(""), QSize(7200, 4320), "cards");
-  QTimer::singleShot(0, [] {
-    if (auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget()))
-      d->cmdPrint->click();
-  });
+  orvelt::test::whenModalShown<PrintPreviewDialog>(
+      [](PrintPreviewDialog *d) { d->cmdPrint->click(); });
   EXPECT_EQ(showPrintPreview(
                 j, 2, [](QPainter &, int) {}, nullptr),
             PreviewResult::Failed);
@@ -244,9 +241,7 @@ TEST_F(Printers, ThePreviewWithoutAPrinterPrintsToTheFileAsked) {
   PrintJob j(strJobPrinter("Cards"), QSize(7200, 4320), "cards");
   bool stayed = false;
   QStringList choices;
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  orvelt::test::whenModalShown<PrintPreviewDialog>([&](PrintPreviewDialog *d) {
     for (int i = 0; i < d->cboPrinter->count(); ++i) choices << d->cboPrinter->itemText(i);
     d->cmdPrint->click();  // no file given
     stayed = d->isVisible();
@@ -265,9 +260,7 @@ TEST_F(Printers, ThePreviewWithoutAPrinterPrintsToTheFileAsked) {
 // Changing the printer in the preview sends the job there.
 TEST_F(Printers, ThePreviewSendsTheJobToThePrinterChosenInIt) {
   PrintJob j(strJobPrinter("Cards"), QSize(7200, 4320), "cards");
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<PrintPreviewDialog *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  orvelt::test::whenModalShown<PrintPreviewDialog>([&](PrintPreviewDialog *d) {
     d->cboPrinter->setCurrentIndex(d->cboPrinter->findText("Cards 2"));
     d->cboPrinter_Click();
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("打印预览 - Cards 2"));

@@ -14,6 +14,7 @@
 
 #include "platform/ui/messageboxprompter.h"
 #include "platform/ui/translations.h"
+#include "support/whenmodal.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ TEST(SecretPrompt, HidesWhatIsTypedAndAnswersInChinese) {
   orvelt::MessageBoxPrompter boxes;
   QString echo;
   QStringList buttons;
-  QTimer::singleShot(0, [&] {
-    auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  orvelt::test::whenModalShown<QInputDialog>([&](QInputDialog *d) {
     auto *edit = d->findChild<QLineEdit *>();
     ASSERT_TRUE(edit);
     echo = edit->echoMode() == QLineEdit::Password ? QStringLiteral("hidden")

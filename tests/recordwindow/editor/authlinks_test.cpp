@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "marc/marcfixture.h"
 #include "marc/marcidxparam.h"
 #include "recordwindow/editor/authlinks.h"
@@ -10,10 +11,6 @@
 using namespace orvelt::editor;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A catalogue record's head as the loaders fill it.
 typMarcRecord head() {

@@ -6,6 +6,7 @@
 #include "editorfixture.h"
 
 #include "common/db.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "recordwindow/editor/autofields.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 QString d(const QString &s) {
   return QString(s).replace(u'$', QChar(MarcSubfieldDelim));
-}
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
 }
 
 // Field rules of a few CNMARC tags: tag, indicator 1, indicator 2.

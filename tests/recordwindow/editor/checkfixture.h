@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "common/codetables.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "platform/gbk.h"
 #include "recordwindow/editor/editorgrid.h"
@@ -16,10 +17,6 @@
 namespace checktest {
 
 using orvelt::editor::CheckRow;
-
-inline QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // A code table of one column, the codes in rows 2 on.
 inline typSelectResult codeTable(const QStringList &codes) {

@@ -11,27 +11,12 @@
 
 #include <functional>
 
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "recordwindow/editor/frmpubyear.h"
+#include "support/whenmodal.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
-
-// Runs body on the question once it is shown.
-void whenShown(std::function<void(frmPubYear *)> body) {
-  auto *timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, body] {
-    auto *d = qobject_cast<frmPubYear *>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    body(d);
-  });
-  timer->start(5);
-}
 
 TEST(PubYear, TextsAndButtons) {
   frmPubYear d;
@@ -68,7 +53,7 @@ TEST(PubYear, EachWayOfClosingItAnswers) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     g_strDlgResult = "left over";
-    whenShown(c.close);
+    orvelt::test::whenModalShown<frmPubYear>(c.close);
     EXPECT_EQ(blnAskEditPubYear(nullptr), c.edit);
     EXPECT_EQ(g_strDlgResult, c.edit ? "edit" : "");
   }

@@ -8,6 +8,7 @@
 #include "checkfixture.h"
 #include "common/db.h"
 #include "common/environment.h"
+#include "common/u8.h"
 #include "editorfixture.h"
 #include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
@@ -22,10 +23,6 @@ using namespace orvelt::editor;
 using orvelt::test::Backend;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Twenty-five characters, each given two readings below.
 const char *const kPoly25 = "一二三四五六七八九十百千万上下左右前后天地口山水火";

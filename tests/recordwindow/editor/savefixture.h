@@ -12,6 +12,7 @@
 #include "common/locations.h"
 #include "common/rights.h"
 #include "common/settingsregistry.h"
+#include "common/u8.h"
 #include "marc/marcidxparam.h"
 #include "platform/dbconnection.h"
 #include "recordwindow/editor/frmpubyear.h"
@@ -100,7 +101,6 @@ class SaveDb : public WindowDbTest {
   static void run(const QString &sql) {
     ASSERT_EQ(LIB_DB_Execute(sql), 0) << sql.toStdString() << " " << g_strErrText.toStdString();
   }
-  static QString u8(const char *s) { return QString::fromUtf8(s); }
 
   // One text of the database, "" when there is no row.
   static QString value(const QString &sql) {

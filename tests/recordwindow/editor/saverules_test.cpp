@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "recordwindow/editor/saverules.h"
 
 using namespace orvelt::editor;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(SaveRules, TheRightOfEachSaveByType) {
   struct Case {

@@ -7,13 +7,10 @@
 
 #include <cmath>
 
+#include "common/u8.h"
 #include "remote/core/json.h"
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // The tree as text: keys and texts in double quotes (control characters
 // escaped), numbers as read, the empty value as <empty>.

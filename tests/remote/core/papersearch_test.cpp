@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "marc/marcrecord.h"
 #include "marc/minoritykeys.h"
 #include "remote/core/papersearch.h"
@@ -8,10 +9,6 @@
 using namespace orvelt::remote;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QString kSub = QString(QChar(MarcSubfieldDelim));
 

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "remote/core/upload.h"
 #include "remote/core/z39update.h"
@@ -13,10 +14,6 @@
 using namespace orvelt::z39;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(Z39UpdateAdapter, ThePackageCarriesTheValuesAndTheAnswersMapToMessageAndStatus) {
   Z39UpdateRequest r;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marctextfile.h"
@@ -22,10 +23,6 @@
 using namespace orvelt::remote;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const QChar kSub(MarcSubfieldDelim);
 

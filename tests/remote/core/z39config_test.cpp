@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "common/windowglobals.h"
 #include "platform/gbk.h"
 #include "platform/secretstore.h"
@@ -18,10 +19,6 @@ using namespace orvelt::z39;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 class Z39Config : public testing::Test {
  protected:

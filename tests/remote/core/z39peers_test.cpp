@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include "common/u8.h"
 #include "marc/iso2709.h"
 #include "marc/marcrecord.h"
 #include "remote/core/z39client.h"
@@ -24,10 +25,6 @@ using orvelt::test::ScriptedZ39Server;
 using orvelt::test::waitUntil;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const marctest::Fields kBook = {{"001", "012000001"},
                                 {"010", "  $a7-101-00001-1"},

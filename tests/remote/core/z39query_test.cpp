@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "remote/core/z39query.h"
 
 using namespace orvelt::z39;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(Z39Query, OperandsAndTheirPostfixJoin) {
   struct Case {

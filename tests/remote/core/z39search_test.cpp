@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/environment.h"
+#include "common/u8.h"
 #include "marc/cataparam.h"
 #include "marc/displayitem.h"
 #include "marc/marcidxparam.h"
@@ -12,10 +13,6 @@ using namespace z39test;
 using orvelt::test::waitUntil;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const marctest::Fields kCnRecord = {{"001", "012000001"},
                                     {"200", u8("1 $a中国古代史$f张三著")},

@@ -4,6 +4,7 @@
 
 #include "reports/core/marccolumns.h"
 
+#include "common/u8.h"
 #include "marc/marcload.h"
 #include "reportsdb.h"
 #include "support/scriptedprompter.h"
@@ -14,10 +15,6 @@ using orvelt::test::ScriptedPrompter;
 using reportsdb::sf;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(MarcColumnSpec, TheChecksAsATable) {
   struct Case {

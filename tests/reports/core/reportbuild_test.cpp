@@ -3,16 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/u8.h"
 #include "reports/core/reportbuild.h"
 #include "reports/core/sheetlayout.h"
 
 using namespace orvelt::reports;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // N rows of M columns: titles "T1".., cells "r,c", keys "K<r>".
 std::vector<QStringList> input(long n, long m) {

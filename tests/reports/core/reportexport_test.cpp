@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "reports/core/reportexport.h"
 #include "reports/core/reportpage.h"
@@ -17,10 +18,6 @@
 using namespace orvelt::reports;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QByteArray readAll(const QString &path) {
   QFile f(path);

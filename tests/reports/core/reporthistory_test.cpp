@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/errorreport.h"
+#include "common/u8.h"
 #include "reportsdb.h"
 #include "suitedb/procedures.h"
 #include "support/faultvfs.h"
@@ -25,10 +26,6 @@ using reportsdb::count;
 using reportsdb::texts;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 TEST(HistoryGridText, DetailsLeaveHiddenAndFixedColumnsOut) {
   const std::vector<QStringList> g = {

@@ -9,15 +9,12 @@
 
 #include <string>
 
+#include "common/u8.h"
 #include "reports/core/reportpage.h"
 
 using namespace orvelt::reports;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 const FixedWidthMeasurer kMeasure;
 constexpr QSize kA4(11906, 16838);

@@ -9,16 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/u8.h"
 #include "platform/gbk.h"
 #include "support/readonlypath.h"
 
 using namespace orvelt::reports;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 QByteArray readAll(const QString &path) {
   QFile f(path);

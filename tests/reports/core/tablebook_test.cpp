@@ -12,6 +12,7 @@
 
 #include <xlsxwriter.h>
 
+#include "common/u8.h"
 #include "exchange/core/xlsxtable.h"
 #include "reports/core/tablebook.h"
 #include "tablefiles/xlsxfile.h"
@@ -19,10 +20,6 @@
 using namespace orvelt::reports;
 
 namespace {
-
-QString u8(const char *s) {
-  return QString::fromUtf8(s);
-}
 
 // Sheet n (from 1) of a workbook as xlsx2csv reads it, tab-separated.
 std::vector<QStringList> sheetRows(const QString &file, int n) {
