@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,13 +281,19 @@ bool start(Program &p) {
   return true;
 }
 
-// Waits for done, letting the program's events run; false after ms.
+// Waits for done, letting the program's events run; false after ms. It
+// sleeps until an event comes, as the program's own event loop does: a
+// wait that never sleeps holds a processor, and when the protocol thread or
+// a loopback peer doing the step's work is placed on it, they share it and
+// the step takes longer.
 bool waitFor(const std::function<bool()> &done, int ms = 30000) {
   QElapsedTimer t;
   t.start();
+  QTimer deadline;  // wakes the wait to check the time when nothing else does
+  deadline.start(50);
   while (!done()) {
     if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
