@@ -282,6 +282,16 @@ SettingValues &settings() {
   return values;
 }
 
+int settingInt(const QString &key) {
+  const QVariant v = settings().value(key);
+  return (v.isValid() ? v : settingDefault(key)).toInt();
+}
+
+QString settingText(const QString &key) {
+  const QVariant v = settings().value(key);
+  return (v.isValid() ? v : settingDefault(key)).toString();
+}
+
 int intCalisDelaySeconds() {
   const SettingValues &v = settings();
   if (!v.contains(QStringLiteral("CALIS_delay"))) return 15;

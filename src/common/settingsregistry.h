@@ -85,6 +85,12 @@ class SettingValues {
 // The program-wide values ("setting MarcCheck" is settings().integer("MarcCheck")).
 SettingValues &settings();
 
+// One key's program value as an integer or a text; the key's default
+// where start-up has not set it (a window or a test before the settings are
+// read).
+int settingInt(const QString &key);
+QString settingText(const QString &key);
+
 // CALIS_delay: how long a remote source's phase (a Z39.50 search, a full
 // record, an upload) waits, in seconds; 15 when it is not set, 10 when it
 // is not above 0. One rule for all of them.

@@ -144,6 +144,11 @@ bool blnRawFieldHasQuestionMark(const QString &text, QLatin1StringView tag) {
   return fieldsWithQuestionMark(typMarcRecord(), false, text, tag) > 0;
 }
 
+bool blnHasQuestionMarkIn010Or020(const typMarcRecord &record) {
+  return fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("010")) > 0 ||
+         fieldsWithQuestionMark(record, true, QString(), QLatin1StringView("020")) > 0;
+}
+
 QString strFileKindForLoad(const QString &kind) {
   return kind.endsWith(QLatin1String("00")) ? kind.toLower() : kind;
 }

@@ -72,6 +72,10 @@ bool blnRepairQuestionMarks(typMarcRecord &record, bool parsed, QString &text,
 bool blnRawHasTag(const QString &text, QLatin1StringView tag);
 bool blnRawFieldHasQuestionMark(const QString &text, QLatin1StringView tag);
 
+// Whether a parsed record's 010 or 020 holds a "?", the sign that it may
+// need the repairs above.
+bool blnHasQuestionMarkIn010Or020(const typMarcRecord &record);
+
 // What a reading of a file that met damaged records says at its end: how
 // many records were read, how many were refused (and logged) and, when
 // the reading was stopped, how many were left unread. No type letter.

@@ -101,16 +101,6 @@ short askWithoutHourglass(Hourglass &wait, const QString &message) {
   return answer;
 }
 
-QString settingText(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return v.isValid() ? v.toString() : orvelt::settingDefault(key).toString();
-}
-
-int settingInt(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return v.isValid() ? v.toInt() : orvelt::settingDefault(key).toInt();
-}
-
 // The blanks a default entry's texts are made of, for as long as the
 // process runs.
 constexpr char16_t kBlanks[] = u"                                ";
@@ -298,7 +288,7 @@ int frmMarcBrowse::intLoadListFromMarcFile() {
                             : g_blnMarcFileUnicode      ? Encoding::Utf16
                                                         : Encoding::Gbk;
   orvelt::marc::MarcStreamFile file(g_strMarcFileName, int(encoding), g_strMarcFileKind,
-                                    settingText(QStringLiteral("Z3950FilterField")));
+                                    orvelt::settingText(QStringLiteral("Z3950FilterField")));
   const int layout = orvelt::marc::intListLayoutForKind(file.kind());
   if (layout >= 0) subSetListColumns(layout);
   m_arrMarc.clear();
@@ -438,7 +428,7 @@ void frmMarcBrowse::subOpenMarcFileWindow() {
   g_strMarcFileName = chosen.fileName;
   subChooseMarcFileCharset(chosen.filterIndex);
 
-  switch (settingInt(QStringLiteral("MarcFileSelType"))) {
+  switch (orvelt::settingInt(QStringLiteral("MarcFileSelType"))) {
     case 0:
       if (orvelt::ui::strChooseMarcKind(this, QString::fromUtf8("请选择MARC流文件的MARC类型"))
               .isEmpty())

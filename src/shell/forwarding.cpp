@@ -5,7 +5,7 @@
 #include <QMetaMethod>
 #include <QWidget>
 
-#include <array>
+#include "common/callbyname.h"
 
 namespace orvelt::shell {
 
@@ -44,43 +44,16 @@ bool answerFailed(const QVariant &answer) {
 
 bool blnCallCommand(QObject *window, const char *command, const QVariantList &arguments,
                     QVariant *answer) {
-  if (!window || arguments.size() > 10) return false;
-  const QMetaObject *mo = window->metaObject();
-  const QByteArray name(command);
-  for (int i = 0; i < mo->methodCount(); ++i) {
-    const QMetaMethod m = mo->method(i);
-    if (m.name() != name || m.parameterCount() != arguments.size()) continue;
-    if (m.methodType() != QMetaMethod::Method && m.methodType() != QMetaMethod::Slot) continue;
-    QVariantList converted;
-    bool fits = true;
-    for (int p = 0; p < arguments.size() && fits; ++p) {
-      QVariant v = arguments[p];
-      fits = v.convert(m.parameterMetaType(p));
-      converted << v;
-    }
-    if (!fits) continue;
-    std::array<QGenericArgument, 10> args{};
-    for (int p = 0; p < converted.size(); ++p)
-      args[size_t(p)] = QGenericArgument(m.parameterMetaType(p).name(), converted[p].constData());
-    QVariant ret;
-    QGenericReturnArgument retArg;
-    if (m.returnMetaType().isValid() && m.returnMetaType().id() != QMetaType::Void) {
-      ret = QVariant(m.returnMetaType());
-      retArg = QGenericReturnArgument(m.returnMetaType().name(), ret.data());
-    }
-    bool ok = false;
-    try {
-      ok = m.invoke(window, Qt::DirectConnection, retArg, args[0], args[1], args[2], args[3],
-                    args[4], args[5], args[6], args[7], args[8], args[9]);
-    } catch (...) {
-      // A command that fails ends the forwarding, silently.
-      return false;
-    }
-    if (!ok) return false;
-    if (answer) *answer = ret;
-    return !answerFailed(ret);
+  if (!window) return false;
+  QVariant ret;
+  try {
+    if (!blnCallByName(*window, command, arguments, &ret)) return false;
+  } catch (...) {
+    // A command that fails ends the forwarding, silently.
+    return false;
   }
-  return false;
+  if (answer) *answer = ret;
+  return !answerFailed(ret);
 }
 
 bool blnCallCommandDefault(QObject *window, const char *command, QVariant *answer) {

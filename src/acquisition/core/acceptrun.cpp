@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtEndian>
 
 #include <cmath>
 #include <utility>
@@ -25,6 +24,7 @@
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
+#include "marc/marclinereader.h"
 #include "marc/marcsave.h"
 #include "marc/marcstreamfile.h"
 #include "platform/gbk.h"
@@ -40,18 +40,6 @@ bool rebuildInGbkWidths(typMarcRecord &r) {
   o.lineBreaks = marc::LineBreakRule::AllBreaks;
   o.marcType = r.strMarcType;
   return marc::intMarcRowsToRecord(r.strLeader, marc::marcRowsFromRecord(r), o, r) == 0;
-}
-
-bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
-  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
-    const QString &tag = r.arrDir[i].strTag;
-    if (tag != u"010" && tag != u"020") continue;
-    qsizetype start = 0, length = 0;
-    if (blnMarcFieldSpan(r, i, &start, &length) &&
-        QStringView(r.strData).mid(start, length).contains(u'?'))
-      return true;
-  }
-  return false;
 }
 
 QString firstSub(const typMarcRecord &r, const char *spec) {
@@ -89,78 +77,6 @@ QString strSaveRefusal(const typMarcRecord &r) {
 
 }  // namespace
 
-constexpr qint64 kChunk = 1 << 20;
-
-// The lines of the vendor file as bytes (GBK) or UTF-16 units, without
-// their line ends.
-class VendorFile::Lines {
- public:
-  Lines(QFile &file, bool unicode) : m_file(file), m_unicode(unicode) {}
-
-  // False at the end of the file or when reading failed (error()).
-  bool next(QByteArray &line) {
-    const int step = m_unicode ? 2 : 1;
-    for (;;) {
-      const qsizetype end = m_pos + ((m_buf.size() - m_pos) & ~qsizetype(step - 1));
-      for (qsizetype at = m_pos + m_scan; at < end; at += step) {
-        const bool lf = m_unicode ? qFromLittleEndian<quint16>(m_buf.constData() + at) == 0x0A
-                                  : m_buf[at] == '\n';
-        if (!lf) continue;
-        line = m_buf.mid(m_pos, at - m_pos);
-        m_pos = at + step;
-        m_scan = 0;
-        chopCr(line);
-        return true;
-      }
-      m_scan = end - m_pos;
-      if (!fill()) {
-        if (!m_error.isEmpty() || m_pos >= m_buf.size()) return false;
-        line = m_buf.mid(m_pos);
-        m_pos = m_buf.size();
-        m_scan = 0;
-        chopCr(line);
-        return true;
-      }
-    }
-  }
-  QString error() const { return m_error; }
-
- private:
-  void chopCr(QByteArray &line) const {
-    if (m_unicode) {
-      if (line.size() >= 2 && line[line.size() - 2] == '\r' && line[line.size() - 1] == 0)
-        line.chop(2);
-    } else if (line.endsWith('\r')) {
-      line.chop(1);
-    }
-  }
-  bool fill() {
-    if (m_eof) return false;
-    m_buf.remove(0, m_pos);
-    m_pos = 0;
-    const QByteArray more = m_file.read(kChunk);
-    if (more.isEmpty()) {
-      m_eof = true;
-      if (m_file.error() != QFileDevice::NoError)
-        m_error = QDir::toNativeSeparators(m_file.fileName()) + u8("：") + m_file.errorString();
-      return false;
-    }
-    const bool first = !m_started;
-    m_started = true;
-    m_buf += more;
-    if (first && m_unicode && m_buf.startsWith("\xFF\xFE")) m_pos = 2;
-    return true;
-  }
-
-  QFile &m_file;
-  bool m_unicode;
-  QByteArray m_buf;
-  qsizetype m_pos = 0, m_scan = 0;
-  bool m_started = false, m_eof = false;
-  QString m_error;
-};
-
-
 VendorFile::VendorFile(const QString &fileName, bool unicode)
     : m_file(fileName), m_unicode(unicode) {}
 
@@ -171,13 +87,19 @@ bool VendorFile::open(QString *why) {
     if (why) *why = m_file.errorString();
     return false;
   }
-  m_lines = std::make_unique<Lines>(m_file, m_unicode);
+  m_lines = std::make_unique<marc::MarcLineReader>(m_file, m_unicode);
   return true;
 }
 
 bool VendorFile::nextLine() {
   m_from = 0;
-  m_inLine = m_lines && m_lines->next(m_line);
+  m_inLine = false;
+  if (m_lines) {
+    const marc::MarcLineReader::Next next = m_lines->nextLine(m_line);
+    m_inLine = next == marc::MarcLineReader::Next::Data;
+    if (next == marc::MarcLineReader::Next::Failed)
+      m_error = QDir::toNativeSeparators(m_file.fileName()) + u8("：") + m_lines->errorString();
+  }
   if (m_inLine && m_unicode)
     m_units = QString::fromUtf16(reinterpret_cast<const char16_t *>(m_line.constData()),
                                  m_line.size() / 2);
@@ -208,7 +130,7 @@ void VendorFile::dropLine() {
 }
 
 QString VendorFile::error() const {
-  return m_lines ? m_lines->error() : QString();
+  return m_error;
 }
 
 QString strAcceptBatchFault(const QString &batch) {
@@ -230,7 +152,7 @@ bool blnParseVendorRecord(typMarcRecord &r, QString &text, const QByteArray &gbk
                        : intParseIso2709Gbk(gbkBytes.constData(), gbkBytes.size(), r, &text);
   // USMARC: a "?" in 010 or 020 stood for a double-byte character; the
   // field gets the bytes back, with its directory counted anew.
-  if (usmarc && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
+  if (usmarc && (parsed != 0 || marc::blnHasQuestionMarkIn010Or020(r))) {
     if (text.isEmpty()) text = gbk::decode(gbkBytes);
     if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfField))
       parsed = 0;

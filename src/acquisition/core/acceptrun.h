@@ -35,6 +35,10 @@
 
 #include "acquisition/core/acceptrules.h"
 
+namespace orvelt::marc {
+class MarcLineReader;
+}
+
 namespace orvelt::acquisition {
 
 // The records of a vendor file, a line at a time, for the run and the
@@ -58,14 +62,14 @@ class VendorFile {
   QString error() const;
 
  private:
-  class Lines;
   QFile m_file;
   bool m_unicode;
-  std::unique_ptr<Lines> m_lines;
+  std::unique_ptr<marc::MarcLineReader> m_lines;
   QByteArray m_line;
   QString m_units;
   qsizetype m_from = 0;
   bool m_inLine = false;
+  QString m_error;
 };
 
 class AcceptRunHost {

@@ -1,13 +1,10 @@
 #include "recordwindow/editor/editoraids.h"
 
-#include <QMetaMethod>
-
-#include <array>
-
 #include "aids/core/phrasestore.h"
 #include "aids/frmbmhint.h"
 #include "aids/frmchangemarcinfo.h"
 #include "aids/frmgotofield.h"
+#include "common/callbyname.h"
 #include "common/windowglobals.h"
 #include "platform/prompter.h"
 #include "printing/core/printqueue.h"
@@ -17,40 +14,6 @@
 namespace orvelt::recordwindow {
 
 namespace {
-
-// Calls the window's method of that name that takes the arguments (as many,
-// each convertible); false when it has none.
-bool blnCallByName(QObject &window, const char *name, const QVariantList &arguments,
-                   QVariant *answer = nullptr) {
-  const QMetaObject *mo = window.metaObject();
-  for (int i = 0; i < mo->methodCount(); ++i) {
-    const QMetaMethod m = mo->method(i);
-    if (m.name() != name || m.parameterCount() != arguments.size() || arguments.size() > 4)
-      continue;
-    QVariantList converted;
-    bool fits = true;
-    for (int p = 0; p < arguments.size() && fits; ++p) {
-      QVariant v = arguments[p];
-      fits = v.convert(m.parameterMetaType(p));
-      converted << v;
-    }
-    if (!fits) continue;
-    std::array<QGenericArgument, 4> args{};
-    for (int p = 0; p < converted.size(); ++p)
-      args[size_t(p)] = QGenericArgument(m.parameterMetaType(p).name(), converted[p].constData());
-    QVariant ret;
-    QGenericReturnArgument retArg;
-    if (m.returnMetaType().isValid() && m.returnMetaType().id() != QMetaType::Void) {
-      ret = QVariant(m.returnMetaType());
-      retArg = QGenericReturnArgument(m.returnMetaType().name(), ret.data());
-    }
-    if (!m.invoke(&window, Qt::DirectConnection, retArg, args[0], args[1], args[2], args[3]))
-      return false;
-    if (answer) *answer = ret;
-    return true;
-  }
-  return false;
-}
 
 void notBuilt(const char *caption) {
   subServiceNotBuilt(QString::fromUtf8(caption));

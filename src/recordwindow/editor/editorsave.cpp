@@ -28,12 +28,6 @@ using namespace orvelt::editor;
 
 namespace {
 
-int settingInt(const char *key) {
-  const QString k = QString::fromLatin1(key);
-  const QVariant v = orvelt::settings().value(k);
-  return (v.isValid() ? v : orvelt::settingDefault(k)).toInt();
-}
-
 // What the save puts back when it ends without storing.
 struct HeaderSnapshot {
   QString strUseFlag, strCataOper, strCataDate, strMarcNo;
@@ -140,7 +134,8 @@ int frmMarcBrowse::intSaveSteps(int iMode) {
   if (gone()) return -1;
 
   // 5.-7. The grid completed: fields in tag order, pinyin, leader and 100.
-  if (settingInt("AutoSort") == 1 && metaObject()->indexOfMethod("MARC_EDIT_Sort()") >= 0)
+  if (orvelt::settingInt(QStringLiteral("AutoSort")) == 1 &&
+      metaObject()->indexOfMethod("MARC_EDIT_Sort()") >= 0)
     QMetaObject::invokeMethod(this, "MARC_EDIT_Sort", Qt::DirectConnection);
   if (gone()) return -1;
   if (type == u"C") subPinyinFields();
@@ -207,7 +202,7 @@ int frmMarcBrowse::intSaveSteps(int iMode) {
   if (gone()) return -1;
 
   // 14. The check of the record.
-  if (iMode == SaveAudit || settingInt("MarcCheck") == 1) {
+  if (iMode == SaveAudit || orvelt::settingInt(QStringLiteral("MarcCheck")) == 1) {
     const int check = MARC_EDIT_bCheck(1);
     if (gone()) return -1;
     if (check == -1) {

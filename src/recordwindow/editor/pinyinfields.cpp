@@ -64,16 +64,6 @@ std::optional<QStringList> readingRows(const QString &c) {
   return out;
 }
 
-int settingInt(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return (v.isValid() ? v : orvelt::settingDefault(key)).toInt();
-}
-
-QString settingText(const QString &key) {
-  const QVariant v = orvelt::settings().value(key);
-  return (v.isValid() ? v : orvelt::settingDefault(key)).toString();
-}
-
 // A tag of three digits above the control fields and one subfield code.
 bool blnIsSubfieldSpec(const QString &spec) {
   if (spec.size() != 4) return false;

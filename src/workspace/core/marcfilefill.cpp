@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtEndian>
 
 #include "common/db.h"
 #include "common/dbtransaction.h"
@@ -16,6 +15,7 @@
 #include "marc/iso2709.h"
 #include "marc/marccodec.h"
 #include "marc/marcedit.h"
+#include "marc/marclinereader.h"
 #include "marc/marcsave.h"
 #include "marc/marcstreamfile.h"
 #include "marc/marctextfile.h"
@@ -29,118 +29,14 @@ namespace {
 
 constexpr qint64 kEventsMs = 25;
 constexpr qint64 kProgressMs = 100;
-constexpr qint64 kChunk = 1 << 20;
 // A record holds at most 99,999 units; of a longer piece this much is kept
 // for the log, and the rest of it is skipped.
 constexpr qsizetype kPieceKept = 256 * 1024;
-
-// The pieces of a MARC stream file: the text before each record
-// terminator of a line. An empty piece ends its line; what follows the
-// last terminator of a line is dropped. Read a megabyte at a time, so a
-// file of any size, with or without line breaks, costs little memory.
-class PieceReader {
- public:
-  PieceReader(QIODevice &file, const QString &name, bool unicode)
-      : m_file(file), m_name(name), m_unicode(unicode) {}
-
-  enum class Next { Piece, End, Failed };
-
-  // The next piece's bytes (GBK bytes, or UTF-16 little-endian units);
-  // *cut when it was longer than what is kept of it.
-  Next next(QByteArray &piece, bool *cut) {
-    const int step = m_unicode ? 2 : 1;
-    for (;;) {
-      const qsizetype end = m_unicode ? m_pos + ((m_buf.size() - m_pos) & ~qsizetype(1))
-                                      : m_buf.size();
-      while (m_pos < end) {
-        // The next line end or terminator from here.
-        qsizetype at = m_pos;
-        uint c = 0;
-        for (; at < end; at += step) {
-          c = m_unicode ? qFromLittleEndian<quint16>(m_buf.constData() + at)
-                        : uint(uchar(m_buf[at]));
-          if (c == u'\n' || c == MarcRecordEnd) break;
-        }
-        if (!m_skipLine && m_piece.size() < kPieceKept) {
-          const qsizetype room = kPieceKept - m_piece.size();
-          const qsizetype n = std::min(at - m_pos, room - room % step);
-          m_piece.append(m_buf.constData() + m_pos, n);
-          if (n < at - m_pos) m_cut = true;
-        } else if (!m_skipLine && at > m_pos) {
-          m_cut = true;
-        }
-        if (at >= end) {
-          m_pos = end;
-          break;
-        }
-        m_pos = at + step;
-        if (c == u'\n') {
-          m_piece.clear();
-          m_cut = false;
-          m_skipLine = false;
-          continue;
-        }
-        if (m_skipLine) continue;
-        piece = std::exchange(m_piece, {});
-        *cut = std::exchange(m_cut, false);
-        // An empty piece counts, and ends its line.
-        if (piece.isEmpty()) m_skipLine = true;
-        return Next::Piece;
-      }
-      if (!fill()) return m_error.isEmpty() ? Next::End : Next::Failed;
-    }
-  }
-
-  QString errorString() const { return m_error; }
-
- private:
-  bool fill() {
-    m_buf.remove(0, m_pos);
-    m_pos = 0;
-    QByteArray more(kChunk, Qt::Uninitialized);
-    const qint64 got = m_file.read(more.data(), kChunk);
-    if (got <= 0) {
-      if (got < 0)
-        m_error = QDir::toNativeSeparators(m_name) + u8("：") +
-                  (m_file.errorString().isEmpty() ? u8("读取失败") : m_file.errorString());
-      return false;
-    }
-    more.truncate(got);
-    const bool first = !m_started;
-    m_started = true;
-    m_buf += more;
-    if (first && m_unicode && m_buf.startsWith("\xFF\xFE")) m_pos = 2;
-    return true;
-  }
-
-  QIODevice &m_file;
-  QString m_name;
-  bool m_unicode;
-  QByteArray m_buf;
-  qsizetype m_pos = 0;
-  QByteArray m_piece;
-  bool m_cut = false;
-  bool m_skipLine = false;
-  bool m_started = false;
-  QString m_error;
-};
 
 QString pieceText(const QByteArray &piece, bool unicode) {
   if (!unicode) return gbk::decode(piece);
   return u'U' + QString::fromUtf16(reinterpret_cast<const char16_t *>(piece.constData()),
                                    piece.size() / 2);
-}
-
-bool hasQuestionMarkIn010Or020(const typMarcRecord &r) {
-  for (int i = 0; i < r.intFieldCount && i < r.arrDir.size(); ++i) {
-    const QString &tag = r.arrDir[i].strTag;
-    if (tag != u"010" && tag != u"020") continue;
-    qsizetype start = 0, length = 0;
-    if (blnMarcFieldSpan(r, i, &start, &length) &&
-        QStringView(r.strData).mid(start, length).contains(u'?'))
-      return true;
-  }
-  return false;
 }
 
 // A UTF-16 record in the storage form, GBK widths, as the creation dialog's
@@ -245,7 +141,10 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
   // The working record: what the steps do not set stays from the record
   // before, as it did.
   typMarcRecord r;
-  PieceReader reader(input, req.fileName, req.unicode);
+  // The pieces of the file: the text before each record terminator of a
+  // line. An empty piece ends its line; what follows the last terminator
+  // of a line is dropped.
+  marc::MarcLineReader reader(input, req.unicode, kPieceKept);
   QByteArray piece;
   bool cut = false;
   bool eightBitAsked = false;
@@ -255,10 +154,11 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
       host.events();
     }
     if (host.stopped()) break;
-    const PieceReader::Next next = reader.next(piece, &cut);
-    if (next == PieceReader::Next::End) break;
-    if (next == PieceReader::Next::Failed) {
-      res.readError = reader.errorString();
+    const marc::MarcLineReader::Next next = reader.nextPiece(piece, &cut);
+    if (next == marc::MarcLineReader::Next::End) break;
+    if (next == marc::MarcLineReader::Next::Failed) {
+      res.readError = QDir::toNativeSeparators(req.fileName) + u8("：") +
+                      (reader.errorString().isEmpty() ? u8("读取失败") : reader.errorString());
       log.writeLine(u8("文件读取错误|") + res.readError);
       break;
     }
@@ -279,7 +179,7 @@ MarcFillResult intCreateByMarcFile(const MarcFillRequest &req, MarcFillHost &hos
     // USMARC: a "?" in 010 or 020 stood for a double-byte character of
     // its file; the record window's reader gives it its bytes back, also
     // where the shorter field kept the record from parsing.
-    if (us && !cut && (parsed != 0 || hasQuestionMarkIn010Or020(r))) {
+    if (us && !cut && (parsed != 0 || marc::blnHasQuestionMarkIn010Or020(r))) {
       if (text.isEmpty()) text = pieceText(piece, req.unicode);
       if (marc::blnRepairQuestionMarks(r, parsed == 0, text, marc::QuestionMarkRule::FirstOfText))
         parsed = 0;
