@@ -25,7 +25,6 @@
 namespace exporttest {
 
 using orvelt::test::Backend;
-using searchtest::u8;
 
 struct Storage {
   Backend backend;

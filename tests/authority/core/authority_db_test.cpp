@@ -23,7 +23,6 @@
 
 using namespace orvelt::test;
 using namespace orvelt::authority;
-using authtest::u8;
 
 namespace {
 

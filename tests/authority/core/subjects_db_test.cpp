@@ -26,7 +26,6 @@
 
 using namespace orvelt::test;
 using namespace orvelt::authority;
-using authtest::u8;
 
 namespace {
 
