@@ -2,6 +2,7 @@
 // broken one fault at a time.
 
 #include "marc/cataparam.h"
+#include "common/db.h"
 #include "marc/fixfield.h"
 #include "marc/paperfieldmap.h"
 #include "marc/searchpath.h"

@@ -2,6 +2,7 @@
 // control lists and the journal-article map, read from small files.
 
 #include "marc/searchpath.h"
+#include "common/db.h"
 #include "marc/cataparam.h"
 #include "marc/paperfieldmap.h"
 
