@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "attachments/attachmentstore.h"
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class QComboBox;
 class QGroupBox;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/db.h"
 #include "common/errorreport.h"
 
 typSelectResult g_arrLocation;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 extern typSelectResult g_arrLocation;
 extern typSelectResult g_arrCircType;

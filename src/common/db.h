@@ -4,6 +4,9 @@
 // Callers put the statement in g_strSQL, store the call's result in
 // g_intDbRet and test its sign; on failure the last-error record below says
 // why and LIB_ReportError turns it into messages.
+//
+// What a select gives back is declared in common/dbresult.h, which headers
+// that only hold or pass results include instead of this one.
 
 #include <QString>
 #include <QVariant>
@@ -12,32 +15,7 @@
 #include <functional>
 #include <memory>
 
-// The result of every query, and the shape of the code tables, the message
-// table and the parameter table. Cells are indexed (field, row): row 0 holds
-// the column names, row 1 the type codes (10 text, 3 and 4 integers, 7
-// double, anything else other), rows 2 .. lngRecordCount + 1 the values.
-struct typSelectResult {
-  int lngRecordCount = 0;
-  int intFieldCount = 0;
-  QVector<QVector<QVariant>> arrCell;  // arrCell[field][row]
-
-  const QVariant &cell(int field, int row) const;
-  // Record r counted from 0, as callers read it: cell (field, r + 2).
-  const QVariant &value(int field, int record) const { return cell(field, record + 2); }
-  // A whole number reads in its digits (1000000, not "1e+06").
-  QString text(int field, int record) const;
-  QString fieldName(int field) const { return cell(field, 0).toString(); }
-  int fieldType(int field) const { return cell(field, 1).toInt(); }
-};
-
-// Type codes of row 1.
-enum : int {
-  DbTypeText = 10,
-  DbTypeInteger = 3,
-  DbTypeLong = 4,
-  DbTypeDouble = 7,
-  DbTypeOther = 0
-};
+#include "common/dbresult.h"
 
 // Last-error kinds.
 enum : int {
@@ -188,18 +166,6 @@ int LIB_DB_SelectAtMost(const QString &statement, typSelectResult &result, int m
 int LIB_DB_SelectKeepingBlanks(const QString &statement, typSelectResult &result,
                                const QVector<bool> &keepBlanks);
 
-// A select read once as texts, field by field, without a QVariant per
-// cell: arrText[field][record] (records counted from 0) is what
-// typSelectResult::text(field, record) gives for the same select, and
-// arrFieldType[field] its fieldType. For the long lists read only to be
-// shown.
-struct typSelectTexts {
-  int lngRecordCount = 0;
-  int intFieldCount = 0;
-  QVector<QString> arrFieldName;
-  QVector<int> arrFieldType;
-  QVector<QVector<QString>> arrText;  // arrText[field][record]
-};
 // LIB_DB_SelectKeepingBlanks (LIB_DB_Select when no column is marked) into
 // texts: the same failures, the same last-error record.
 int LIB_DB_SelectTexts(const QString &statement, typSelectTexts &result,

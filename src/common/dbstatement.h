@@ -12,9 +12,8 @@
 //   DbStatement call = DbStatement::call(u"insert_marc_data");
 //   call.text(no).number(serial).stored(piece).null().null();
 
-#include "common/db.h"
-
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -22,6 +21,8 @@ namespace orvelt::db {
 class Connection;
 }
 struct LikePattern;
+struct typSelectResult;  // common/dbresult.h
+struct typSelectTexts;
 
 // One value of a statement and the literal that stands for it in the text.
 struct DbValue {

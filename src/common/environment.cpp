@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/profile.h"

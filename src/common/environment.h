@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 // The eleven program folders, each ending with "/"; read them through
 // varGetSysValue codes 10 to 20. Empty until intReadEnvironment has run.

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+struct DbSharedState;  // common/db.h
 
 // Turns the last-error record into a message (and the reconnect dialogue
 // after a lost connection), writes the failure and, for a failed statement,

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class DbStatement;
 

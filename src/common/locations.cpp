@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/dbstatement.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 extern QString g_strWorkerNo;        // as typed at login; empty before it
 extern QString g_strWorkstation;     // computer (or terminal client) name, upper case

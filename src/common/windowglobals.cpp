@@ -1,5 +1,7 @@
 #include "common/windowglobals.h"
 
+#include "common/dbresult.h"
+
 QString g_strMarcWinTitle;
 typSelectResult g_varResultList;
 QString g_strMarcFileName;

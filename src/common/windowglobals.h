@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/db.h"
+struct typSelectResult;  // common/dbresult.h
 
 // Opener inputs, read by a record window when it loads: its title, the
 // record numbers of a search (load mode 0; column 0, an empty result when

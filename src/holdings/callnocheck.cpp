@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "platform/ui/ogrid.h"
 #include "recordwindow/frmmarcbrowse.h"

@@ -16,6 +16,7 @@
 
 #include "aids/core/phrasestore.h"
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/locationlist.h"

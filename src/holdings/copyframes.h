@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "holdings/callno/callnumberframe.h"
 
 class QAction;

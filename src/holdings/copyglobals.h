@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 // 0 add, 1 change, 3 delete, 4 move the dragged copy to this record.
 extern int g_intItemMode;

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::holdings {
 

@@ -15,6 +15,7 @@
 
 #include "aids/frminputbox.h"
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"

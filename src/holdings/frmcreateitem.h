@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVector>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "holdings/copyframes.h"
 #include "holdings/copysave.h"
 

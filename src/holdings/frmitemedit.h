@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "holdings/copyframes.h"
 #include "holdings/itemeditsave.h"
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/ui/mainwindowservices.h"

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/ui/copymime.h"
 
 #include <functional>

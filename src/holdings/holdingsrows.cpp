@@ -1,6 +1,7 @@
 #include "holdings/holdingsrows.h"
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "marc/holdings906.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::holdings {
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/md5.h"

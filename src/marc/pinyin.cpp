@@ -1,5 +1,6 @@
 #include "marc/pinyin.h"
 
+#include "common/db.h"
 #include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "common/strutil.h"

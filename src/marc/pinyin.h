@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 struct typPinyinEntry {
   QString strWord;     // a word or a single character of a converted text

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "platform/ui/ogrid.h"
 
 class frmPressEdit;

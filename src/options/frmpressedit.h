@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class frmPressEdit : public QDialog {
   Q_OBJECT

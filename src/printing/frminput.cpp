@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/u8.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class QComboBox;
 class QLineEdit;

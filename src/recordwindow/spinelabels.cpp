@@ -5,6 +5,7 @@
 #include "recordwindow/spinelabels.h"
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/messages.h"

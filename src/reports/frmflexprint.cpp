@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSysInfo>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 // Session values beyond common/session.h.
 extern QString g_strWorkerPwd;  // lib_worker.password as stored (after the login's upgrade)

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMdiSubWindow>
 
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/messages.h"
 #include "common/rights.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dblike.h"
 #include "platform/ui/ogrid.h"
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/u8.h"
 #include "common/ui/formhelpers.h"

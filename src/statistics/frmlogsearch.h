@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "statistics/logwindow.h"
 
 class QGroupBox;

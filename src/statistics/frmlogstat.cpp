@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QScreen>
 
+#include "common/dbresult.h"
 #include "common/errorreport.h"
 #include "common/u8.h"
 #include "common/ui/formhelpers.h"

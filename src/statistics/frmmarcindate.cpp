@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/locationlist.h"
 #include "common/locations.h"

@@ -12,7 +12,7 @@
 
 #include <array>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::ui {
 class OGrid;

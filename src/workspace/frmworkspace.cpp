@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/environment.h"
 #include "common/errorreport.h"
 #include "common/messages.h"

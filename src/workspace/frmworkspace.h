@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "marc/marcrecord.h"
 #include "platform/ui/keyedbars.h"
 #include "workspace/core/workspacebar.h"

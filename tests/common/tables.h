@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::test {
 

@@ -3,6 +3,7 @@
 
 #include "common/u8.h"
 #include "marc/cataparam.h"
+#include "common/db.h"
 #include "marc/fixfield.h"
 #include "marc/paperfieldmap.h"
 #include "marc/searchpath.h"

@@ -3,6 +3,7 @@
 
 #include "common/u8.h"
 #include "marc/searchpath.h"
+#include "common/db.h"
 #include "marc/cataparam.h"
 #include "marc/paperfieldmap.h"
 

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/environment.h"
 #include "common/locations.h"
 #include "common/settingsregistry.h"

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "commandsupport.h"
+#include "common/db.h"
 #include "marc/hitlist.h"
 #include "shell/frmbmlogo.h"
 #include "shell/logincheck.h"

@@ -10,7 +10,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/environment.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"

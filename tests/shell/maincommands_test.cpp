@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "commandsupport.h"
+#include "common/db.h"
 #include "common/windowregistry.h"
 #include "fakerecordwindow.h"
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "commandsupport.h"
+#include "common/db.h"
 #include "common/ui/marckindchooser.h"
 #include "fakerecordwindow.h"
 #include "platform/gbk.h"

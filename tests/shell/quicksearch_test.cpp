@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "commandsupport.h"
+#include "common/db.h"
 #include "common/ui/unichar.h"
 #include "common/dbstatement.h"
 #include "common/windowregistry.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 // One entry of a list section of cfCfg.ini: the text before the first ":"
 // and the rest (FIND_SAME splits the rest once more).

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "tablefiles/tabular.h"
 #include "tablefiles/textfile.h"
 

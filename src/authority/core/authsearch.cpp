@@ -1,5 +1,6 @@
 #include "authority/core/authsearch.h"
 
+#include "common/db.h"
 #include "common/dblike.h"
 #include "common/dbstatement.h"
 #include "marc/marckeys.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "marc/marcrecord.h"
 
 namespace orvelt::ui {

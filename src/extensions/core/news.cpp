@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/profile.h"
 #include "extensions/core/utility.h"

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 struct typNewsItem {
   QString NewsID;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/db.h"
 #include "common/dblike.h"
 #include "common/codetables.h"
 #include "common/dbstatement.h"

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/sitesettings.h"
 
 namespace orvelt::callno {

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class QLineEdit;
 class QWidget;

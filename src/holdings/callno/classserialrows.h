@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 class QWidget;
 

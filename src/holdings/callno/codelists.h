@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QWidget>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::ui {
 class OGrid;

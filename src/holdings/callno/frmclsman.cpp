@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/u8.h"

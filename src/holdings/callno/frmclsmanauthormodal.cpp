@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/errorreport.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/mainwindowservices.h"

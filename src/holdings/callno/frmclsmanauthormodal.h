@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "marc/marcrecord.h"
 #include "platform/ui/ogrid.h"
 

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "platform/ui/ogrid.h"
 
 class frmClsManModal : public QDialog {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 
 namespace orvelt::options {
 

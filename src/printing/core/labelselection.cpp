@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "printing/core/cardparams.h"
 
 namespace orvelt::printing {

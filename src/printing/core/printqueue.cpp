@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/messages.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "printing/core/cardparams.h"
 #include "printing/core/printqueue.h"
 #include "printing/core/textmeasurer.h"

@@ -1,6 +1,7 @@
 // The record window's side of the call numbers into the record: its
 // record's call numbers read, the subject dialog through the hooks.
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/errorreport.h"

@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/errorreport.h"
 #include "common/locations.h"

@@ -1,6 +1,7 @@
 #include "workspace/core/builtinqueries.h"
 
 #include "common/codetables.h"
+#include "common/db.h"
 #include "common/dbstatement.h"
 #include "common/environment.h"
 #include "common/u8.h"

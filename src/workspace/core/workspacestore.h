@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "common/db.h"
+#include "common/dbresult.h"
 #include "common/dbstatement.h"
 
 namespace orvelt::workspace {
