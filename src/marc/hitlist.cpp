@@ -101,8 +101,32 @@ void takeHitRows(typSelectTexts &result, bool pool) {
   putHitRows(std::move(rows));
 }
 
+// The values quoted and joined between open and close when none holds a
+// letter either form escapes (a record number seldom does), written a value
+// at a time; a null text when one does.
+QString plainQuotedList(const QStringList &values, char16_t open, char16_t close) {
+  qsizetype size = 2 + std::max<qsizetype>(0, values.size() - 1);
+  for (const QString &v : values) {
+    for (const QChar c : v)
+      if (c == u'"' || c == u'\\' || c.unicode() < 0x20) return QString();
+    size += v.size() + 2;
+  }
+  QString out(size, Qt::Uninitialized);
+  QChar *p = out.data();
+  *p++ = QChar(open);
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0) *p++ = u',';
+    *p++ = u'"';
+    p = std::copy_n(values[i].constData(), values[i].size(), p);
+    *p++ = u'"';
+  }
+  *p = QChar(close);
+  return out;
+}
+
 // The numbers as one PostgreSQL array literal.
 QString arrayLiteral(const QStringList &values) {
+  if (QString plain = plainQuotedList(values, u'{', u'}'); !plain.isNull()) return plain;
   QString out;
   out.reserve(values.size() * 14 + 2);
   out += u'{';
@@ -121,6 +145,7 @@ QString arrayLiteral(const QStringList &values) {
 
 // The numbers as one JSON array of strings.
 QString jsonArray(const QStringList &values) {
+  if (QString plain = plainQuotedList(values, u'[', u']'); !plain.isNull()) return plain;
   QString out;
   out.reserve(values.size() * 14 + 2);
   out += u'[';
