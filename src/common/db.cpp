@@ -2,6 +2,7 @@
 #include "common/dbstatement.h"
 
 #include "common/dbdrawing.h"
+#include "common/dbrecords.h"
 #include "common/messages.h"
 #include "platform/dbconnection.h"
 #include "suitedb/creation.h"
@@ -622,6 +623,54 @@ int LIB_DB_SelectTexts(const DbStatement &statement, typSelectTexts &result,
   if (!queryStatement(statement, texts)) return -1;
   toSelectTexts(std::move(texts), result, keepBlanks);
   return 0;
+}
+
+int DbRecordTexts::fieldCount() const {
+  return int(m_columns->size());
+}
+
+// Each cell settles by the rule of settleTexts and numberText as it is
+// read.
+QString DbRecordTexts::text(int field, const QString *above) const {
+  if (field < 0 || field >= m_columns->size()) return QString();
+  switch (typeCode((*m_columns)[field].cls)) {
+    case DbTypeText:
+      return m_cells->text(field, above, !keepsBlanks(*m_keepBlanks, field));
+    case DbTypeInteger:
+    case DbTypeDouble:
+      return numberText(numberCell(m_cells->text(field, nullptr, false)));
+    default:
+      return QString();
+  }
+}
+
+int LIB_DB_SelectRecords(const DbStatement &statement, const QVector<bool> &keepBlanks,
+                         const std::function<void(const DbRecordTexts &)> &take) {
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  LIB_DB_ClearError();
+  if (refuseUnstorable(statement, ErrSelect, routine)) {
+    g_strSQL = statement.literalText();
+    return -1;
+  }
+  QVector<orvelt::db::Column> columns;
+  DbRecordTexts record;
+  record.m_columns = &columns;
+  record.m_keepBlanks = &keepBlanks;
+  if (s_conn && !statement.isCall() &&
+      s_conn->queryRows(statement.boundText(*s_conn), boundValues(statement), columns,
+                        [&](const orvelt::db::RowCells &cells) {
+                          record.m_cells = &cells;
+                          take(record);
+                        }))
+    return 0;
+  if (!s_conn)
+    notConnected(ErrSelect, routine);
+  else if (statement.isCall())
+    failText(ErrSelect, 900, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
+  else
+    failWith(ErrSelect, routine);
+  g_strSQL = statement.literalText();
+  return -1;
 }
 
 int LIB_DB_SelectBytes(const DbStatement &statement, QByteArray &bytes, bool *found) {

@@ -2,8 +2,9 @@
 #include "marc/hitlistnumbers.h"
 
 #include "common/db.h"
-#include "common/dbstatement.h"
+#include "common/dbrecords.h"
 #include "common/dbresultrelease.h"
+#include "common/dbstatement.h"
 #include "common/dbunicode.h"
 #include "common/errorreport.h"
 #include "platform/dbconnection.h"
@@ -67,6 +68,17 @@ constexpr QStringView kCatalogueColumns =
     u"COUNTRY_CODE,M_CALL_NO,M_TITLE,M_AUTHOR,M_PUBLISHER,M_PUB_YEAR,M_ISBN,"
     u"MARC_USE_FLAG FROM marc WHERE marc_rec_no";
 
+// The rows in place of the list before.
+void putHitRows(QVector<typMarcListRow> &&rows) {
+  rows.emplace_back();
+  // The list before is no longer reachable once the new one is in place.
+  std::swap(g_arrHitList, rows);
+  g_hitIndexRows = -1;
+  // Freeing a long list costs milliseconds: a list no window shares goes
+  // when the event loop is next idle.
+  if (rows.isDetached()) orvelt::common::releaseWhenIdle(std::move(rows));
+}
+
 // The summary rows of a result in place of the list before.
 void takeHitRows(typSelectTexts &result, bool pool) {
   const int n = result.lngRecordCount;
@@ -86,17 +98,35 @@ void takeHitRows(typSelectTexts &result, bool pool) {
                                   std::move(c[3][i]), std::move(c[4][i]), std::move(c[5][i]),
                                   std::move(c[6][i]), std::move(c[7][i]), std::move(c[8][i]),
                                   std::move(c[9][i]), std::move(c[10][i])});
-  rows.emplace_back();
-  // The list before is no longer reachable once the new one is in place.
-  std::swap(g_arrHitList, rows);
-  g_hitIndexRows = -1;
-  // Freeing a long list costs milliseconds: a list no window shares goes
-  // when the event loop is next idle.
-  if (rows.isDetached()) orvelt::common::releaseWhenIdle(std::move(rows));
+  putHitRows(std::move(rows));
+}
+
+// The values quoted and joined between open and close when none holds a
+// letter either form escapes (a record number seldom does), written a value
+// at a time; a null text when one does.
+QString plainQuotedList(const QStringList &values, char16_t open, char16_t close) {
+  qsizetype size = 2 + std::max<qsizetype>(0, values.size() - 1);
+  for (const QString &v : values) {
+    for (const QChar c : v)
+      if (c == u'"' || c == u'\\' || c.unicode() < 0x20) return QString();
+    size += v.size() + 2;
+  }
+  QString out(size, Qt::Uninitialized);
+  QChar *p = out.data();
+  *p++ = QChar(open);
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0) *p++ = u',';
+    *p++ = u'"';
+    p = std::copy_n(values[i].constData(), values[i].size(), p);
+    *p++ = u'"';
+  }
+  *p = QChar(close);
+  return out;
 }
 
 // The numbers as one PostgreSQL array literal.
 QString arrayLiteral(const QStringList &values) {
+  if (QString plain = plainQuotedList(values, u'{', u'}'); !plain.isNull()) return plain;
   QString out;
   out.reserve(values.size() * 14 + 2);
   out += u'{';
@@ -115,6 +145,7 @@ QString arrayLiteral(const QStringList &values) {
 
 // The numbers as one JSON array of strings.
 QString jsonArray(const QStringList &values) {
+  if (QString plain = plainQuotedList(values, u'[', u']'); !plain.isNull()) return plain;
   QString out;
   out.reserve(values.size() * 14 + 2);
   out += u'[';
@@ -178,13 +209,29 @@ void subLoadHitListOf(const QStringList &marcNos, int kind) {
     keepBlanks = QVector<bool>(12, false);
     for (int f = 5; f <= 10; ++f) keepBlanks[f] = true;
   }
-  typSelectTexts result;
-  g_intDbRet = LIB_DB_SelectTexts(hitListStatement(marcNos, kind), result, keepBlanks);
+  // Each record is read straight into its row, its fields in the order of
+  // the columns; a text the row above has is shared.
+  QVector<typMarcListRow> rows;
+  rows.reserve(marcNos.size() + 1);
+  static constexpr QString typMarcListRow::*kFields[12] = {
+      &typMarcListRow::strMarcNo,   &typMarcListRow::strDocType,     &typMarcListRow::strMarcType,
+      &typMarcListRow::strLangCode, &typMarcListRow::strCountryCode, &typMarcListRow::strCallNo,
+      &typMarcListRow::strTitle,    &typMarcListRow::strAuthor,      &typMarcListRow::strPublisher,
+      &typMarcListRow::strPubYear,  &typMarcListRow::strIsbn,        &typMarcListRow::strUseFlag};
+  const int fields = pool ? 11 : 12;
+  g_intDbRet = LIB_DB_SelectRecords(
+      hitListStatement(marcNos, kind), keepBlanks, [&](const DbRecordTexts &record) {
+        const qsizetype i = rows.size();
+        typMarcListRow &row = rows.emplace_back();
+        const typMarcListRow *above = i > 0 ? &rows.at(i - 1) : nullptr;
+        for (int f = 0; f < fields; ++f)
+          row.*kFields[f] = record.text(f, above ? &(above->*kFields[f]) : nullptr);
+      });
   if (g_intDbRet < 0) {
     LIB_ReportError();
     return;
   }
-  takeHitRows(result, pool);
+  putHitRows(std::move(rows));
 }
 
 int intFindInHitList(const QString &marcNo) {

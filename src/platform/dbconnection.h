@@ -46,6 +46,19 @@ struct TextColumns {
   int rowCount = 0;
 };
 
+// One row of Connection::queryRows(), each cell read only when asked for.
+class RowCells {
+ public:
+  // The cell's text as queryTexts() gives it (a null QString for NULL, or
+  // for a column the row does not have), less its trailing blanks when
+  // trimBlanks. above is the text this gave for the same column of the row
+  // before, or null: a cell of the same text shares it.
+  virtual QString text(int column, const QString *above, bool trimBlanks) const = 0;
+
+ protected:
+  ~RowCells() = default;
+};
+
 struct Error {
   int oraNo = 0;  // 0 none; the Oracle number the failure maps onto, or -1
   QString text;   // "ORA-nnnnn: ..." followed by the server's own message
@@ -111,6 +124,13 @@ class Connection {
   virtual bool query(const QString &sql, Rows &out, const QVector<QVariant> &params = {}) = 0;
   virtual bool queryTexts(const QString &sql, TextColumns &out,
                           const QVector<QVariant> &params = {}) = 0;
+  // queryTexts() read row by row, for long lists kept in rows of the
+  // caller's own: row() is called for each row in order, with columns
+  // filled (a column of no declared type takes its class from the first
+  // row holding a value in it). No table of the cells is made.
+  virtual bool queryRows(const QString &sql, const QVector<QVariant> &params,
+                         QVector<Column> &columns,
+                         const std::function<void(const RowCells &)> &row) = 0;
   virtual bool execute(const QString &sql, const QVector<QVariant> &params = {},
                        qint64 *affected = nullptr) = 0;
   // queryTexts() of a query that cannot write, for statements a user types:

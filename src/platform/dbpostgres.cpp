@@ -142,6 +142,51 @@ class PgConnection final : public Connection {
     return true;
   }
 
+  bool queryRows(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
+                 const std::function<void(const RowCells &)> &row) override {
+    if (m_deferring && !sendQueue()) return false;
+    PGresult *res = run(sql, params);
+    if (!res) return false;
+    struct Cells final : RowCells {
+      const PGresult *res = nullptr;
+      int r = 0, count = 0;
+      // The cell's length less its trailing blanks when trimmed.
+      int length(int t, int c, bool trim) const {
+        const char *v = PQgetvalue(res, t, c);
+        int n = PQgetlength(res, t, c);
+        if (trim)
+          while (n > 0 && v[n - 1] == ' ') --n;
+        return n;
+      }
+      QString text(int c, const QString *above, bool trimBlanks) const override {
+        if (c < 0 || c >= count || PQgetisnull(res, r, c)) return QString();
+        if (PQftype(res, c) == kBytea) {
+          QString s = QString::fromUtf8(bytesOf(res, r, c));
+          if (s.isNull()) s = QString(QLatin1StringView(""));
+          qsizetype n = s.size();
+          while (trimBlanks && n > 0 && s.at(n - 1) == u' ') --n;
+          s.truncate(n);
+          return s;
+        }
+        const char *v = PQgetvalue(res, r, c);
+        const int n = length(r, c, trimBlanks);
+        // The row before gave *above from its own bytes.
+        if (above && !above->isNull() && r > 0 && !PQgetisnull(res, r - 1, c) &&
+            length(r - 1, c, trimBlanks) == n &&
+            std::memcmp(PQgetvalue(res, r - 1, c), v, size_t(n)) == 0)
+          return *above;
+        return n == 0 ? QString(QLatin1StringView("")) : QString::fromUtf8(v, n);
+      }
+    } cells;
+    columns = columnsOf(res);
+    cells.res = res;
+    cells.count = PQnfields(res);
+    const int nt = PQntuples(res);
+    for (cells.r = 0; cells.r < nt; ++cells.r) row(cells);
+    PQclear(res);
+    return true;
+  }
+
   bool execute(const QString &sql, const QVector<QVariant> &params, qint64 *affected) override {
     if (m_deferring) {
       if (!affected && m_inTransaction && !m_lost && preparable(sql)) {

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -266,9 +267,13 @@ class SqliteConnection final : public Connection {
     return true;
   }
 
-  static QString columnText(sqlite3_value *v, const QString *same = nullptr) {
+  // With trim, the text's trailing blanks are left out.
+  static QString columnText(sqlite3_value *v, const QString *same = nullptr, bool trim = false) {
     const auto *u8 = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    const int bytes = sqlite3_value_bytes(v);
+    int bytes = sqlite3_value_bytes(v);
+    // A blank byte in UTF-8 is a blank letter, never part of another.
+    if (trim)
+      while (bytes > 0 && u8[bytes - 1] == ' ') --bytes;
     const bool ascii = isAscii(u8, bytes);
     const bool compare = same && !same->isNull();
     // Texts that differ mostly differ in their last letter (numbers counted
@@ -288,9 +293,21 @@ class SqliteConnection final : public Connection {
       return QString::fromUtf8(u8, bytes);
     }
     const auto *p = reinterpret_cast<const QChar *>(sqlite3_value_text16(v));
-    const QStringView text(p, sqlite3_value_bytes16(v) / 2);
+    qsizetype n = sqlite3_value_bytes16(v) / 2;
+    if (trim)
+      while (n > 0 && p[n - 1] == u' ') --n;
+    const QStringView text(p, n);
     if (compare && p && *same == text) return *same;
-    return QString(p, text.size());
+    return QString(p, n);
+  }
+
+  // A blob's bytes read as text, as query() gives them; no bytes are an
+  // empty text.
+  static QString blobText(sqlite3_value *v) {
+    QString s =
+        QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    if (s.isNull()) s = QString(QLatin1StringView(""));
+    return s;
   }
 
   bool query(const QString &sql, Rows &out, const QVector<QVariant> &params) override {
@@ -328,10 +345,7 @@ class SqliteConnection final : public Connection {
           QString *col = cols[c].data();
           QString &cell = col[t.rowCount - 1];
           if (type == SQLITE_BLOB) {
-            // As query()'s bytes read as text; no bytes are an empty text.
-            cell = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(v)),
-                                     sqlite3_value_bytes(v));
-            if (cell.isNull()) cell = QString(QLatin1StringView(""));
+            cell = blobText(v);
           } else {
             cell = columnText(v, t.rowCount > 1 ? &col[t.rowCount - 2] : nullptr);
           }
@@ -340,6 +354,33 @@ class SqliteConnection final : public Connection {
     t.cells.resize(t.columns.size());
     out = std::move(t);
     return true;
+  }
+
+  bool queryRows(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
+                 const std::function<void(const RowCells &)> &row) override {
+    struct Cells final : RowCells {
+      sqlite3_stmt *st = nullptr;
+      int count = 0;
+      QString text(int c, const QString *above, bool trimBlanks) const override {
+        if (c < 0 || c >= count) return QString();
+        sqlite3_value *v = sqlite3_column_value(st, c);
+        const int t = sqlite3_value_type(v);
+        if (t == SQLITE_NULL) return QString();
+        if (t != SQLITE_BLOB) return columnText(v, above, trimBlanks);
+        QString s = blobText(v);
+        if (trimBlanks) {
+          qsizetype n = s.size();
+          while (n > 0 && s.at(n - 1) == u' ') --n;
+          s.truncate(n);
+        }
+        return s;
+      }
+    } cells;
+    return scanRows(sql, params, columns, [&](sqlite3_stmt *st, int count) {
+      cells.st = st;
+      cells.count = count;
+      row(cells);
+    });
   }
 
   bool queryTextsReadOnly(const QString &sql, TextColumns &out) override {
@@ -504,6 +545,20 @@ class SqliteConnection final : public Connection {
   template <class NewRow, class Cell>
   bool scan(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
             NewRow &&newRow, Cell &&cell) {
+    return scanWith(sql, params, columns, newRow, cell, nullptr);
+  }
+  // The same with row(statement, columns) after each row in place of the
+  // cells, which it reads itself.
+  template <class Row>
+  bool scanRows(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
+                Row &&row) {
+    const auto none = [](auto &&...) {};
+    return scanWith(sql, params, columns, none, none, row);
+  }
+  template <class NewRow, class Cell, class Row>
+  bool scanWith(const QString &sql, const QVector<QVariant> &params, QVector<Column> &columns,
+                NewRow &&newRow, Cell &&cell, Row &&row) {
+    constexpr bool rowWise = !std::is_same_v<std::decay_t<Row>, std::nullptr_t>;
     clearError();
     if (refuseWhileLost()) return false;
     const Statement stmt = prepare(sql);
@@ -525,7 +580,20 @@ class SqliteConnection final : public Connection {
       }
     }
     int rc;
+    [[maybe_unused]] int untyped = int(std::count(typed.cbegin(), typed.cend(), false));
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if constexpr (rowWise) {
+        for (int c = 0; untyped > 0 && c < n; ++c) {
+          if (typed[c]) continue;
+          const int t = sqlite3_column_type(st, c);
+          if (t == SQLITE_NULL) continue;
+          columns[c].cls = classOfValue(t);
+          typed[c] = true;
+          --untyped;
+        }
+        row(st, n);
+        continue;
+      }
       newRow();
       for (int c = 0; c < n; ++c) {
         // Each cell is looked up once and read through its value: the
@@ -536,10 +604,7 @@ class SqliteConnection final : public Connection {
         const int t = sqlite3_value_type(v);
         if (t == SQLITE_NULL) continue;
         if (!typed[c]) {
-          columns[c].cls = t == SQLITE_INTEGER ? ColumnClass::Long
-                           : t == SQLITE_FLOAT ? ColumnClass::Double
-                           : t == SQLITE_TEXT  ? ColumnClass::Text
-                                               : ColumnClass::Other;
+          columns[c].cls = classOfValue(t);
           typed[c] = true;
         }
         cell(c, v, t);
@@ -550,6 +615,13 @@ class SqliteConnection final : public Connection {
       if (!typed[c]) columns[c].cls = ColumnClass::Text;
     sqlite3_reset(st);
     return true;
+  }
+
+  static ColumnClass classOfValue(int type) {
+    return type == SQLITE_INTEGER ? ColumnClass::Long
+           : type == SQLITE_FLOAT ? ColumnClass::Double
+           : type == SQLITE_TEXT  ? ColumnClass::Text
+                                  : ColumnClass::Other;
   }
 
   // A prepared statement; one seen for the first time is not kept.

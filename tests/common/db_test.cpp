@@ -3,6 +3,7 @@
 
 #include "common/db.h"
 #include "common/dblike.h"
+#include "common/dbrecords.h"
 #include "common/dbstatement.h"
 #include "common/dbunicode.h"
 #include "common/serverdate.h"
@@ -129,7 +130,40 @@ TEST_P(DbLayer, TextsAreTheSharedResultsTexts) {
       for (int i = 0; i < shared.lngRecordCount; ++i)
         EXPECT_EQ(texts.arrText[f][i], shared.text(f, i)) << f << "," << i;
     }
+    // Read record by record, each field the same text, null or not; a text
+    // the record above has is shared.
+    QVector<QVector<QString>> records;
+    ASSERT_EQ(LIB_DB_SelectRecords(
+                  DbStatement::sql(QString::fromLatin1(c.sql)), c.keep,
+                  [&](const DbRecordTexts &r) {
+                    EXPECT_EQ(r.fieldCount(), texts.intFieldCount);
+                    QVector<QString> record;
+                    for (int f = 0; f <= r.fieldCount(); ++f)
+                      record << r.text(f, records.isEmpty() ? nullptr : &records.constLast()[f]);
+                    records << record;
+                  }),
+              0)
+        << g_strErrText.toStdString();
+    ASSERT_EQ(records.size(), texts.lngRecordCount);
+    for (int i = 0; i < texts.lngRecordCount; ++i) {
+      for (int f = 0; f < texts.intFieldCount; ++f) {
+        EXPECT_EQ(records[i][f], texts.arrText[f][i]) << f << "," << i;
+        EXPECT_EQ(records[i][f].isNull(), texts.arrText[f][i].isNull()) << f << "," << i;
+      }
+      EXPECT_TRUE(records[i][texts.intFieldCount].isNull());
+    }
+    if (records.size() == 5 && records[3][0] == records[2][0]) {
+      EXPECT_EQ(records[3][0].constData(), records[2][0].constData());
+    }
   }
+  // A failure is reported as the table's read reports it, with nothing read.
+  int read = 0;
+  EXPECT_EQ(LIB_DB_SelectRecords(DbStatement::sql(u"SELECT x FROM no_such_table"), {},
+                                 [&](const DbRecordTexts &) { ++read; }),
+            -1);
+  EXPECT_EQ(g_intErrKind, ErrSelect);
+  EXPECT_EQ(g_lngErrNo, 942);
+  EXPECT_EQ(read, 0);
   typSelectTexts t;
   ASSERT_EQ(LIB_DB_SelectTexts("SELECT a, b, c, d, e FROM t ORDER BY k", t), 0);
   const QStringList want[] = {{"x", "", QString::fromUtf8("中文"), QString::fromUtf8("中文"), ""},

@@ -248,6 +248,31 @@ TEST(DbConnection, SqliteTextsReadAsSqliteGivesThem) {
   EXPECT_EQ(texts.cells[0][1], QString::fromUtf8("中文"));
   EXPECT_EQ(texts.cells[0][5], QChar(0xFEFF) + QStringLiteral("A"));
 
+  // Row by row the same texts, less their trailing blanks when asked; a
+  // column the row does not have reads as NULL.
+  for (const bool trim : {false, true}) {
+    SCOPED_TRACE(trim);
+    QVector<QString> got;
+    QVector<orvelt::db::Column> columns;
+    ASSERT_TRUE(c->queryRows("SELECT a FROM t ORDER BY k", {}, columns,
+                             [&](const orvelt::db::RowCells &row) {
+                               got << row.text(0, got.isEmpty() ? nullptr : &got.constLast(), trim);
+                               EXPECT_TRUE(row.text(1, nullptr, trim).isNull());
+                             }));
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(columns[0].cls, orvelt::db::ColumnClass::Text);
+    EXPECT_EQ(columns[0].declaredSize, 40);
+    ASSERT_EQ(got.size(), n);
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE(cells[k]);
+      QString w = want[k];
+      while (trim && w.endsWith(u' ')) w.chop(1);
+      EXPECT_EQ(got[k], w);
+      EXPECT_EQ(got[k].isNull(), w.isNull());
+    }
+    EXPECT_EQ(got[2].constData(), got[1].constData());
+  }
+
   // Expressions take their class from their first value, Text when none.
   ASSERT_TRUE(
       c->queryTexts("SELECT NULL, 7, 1.5, 'x', '' UNION ALL SELECT 'a', 8, NULL, NULL, ''", texts));
@@ -265,6 +290,17 @@ TEST(DbConnection, SqliteTextsReadAsSqliteGivesThem) {
   EXPECT_EQ(texts.cells[1][0], "7");
   EXPECT_EQ(texts.cells[2][0], "1.5");
   EXPECT_TRUE(texts.cells[2][1].isNull());
+  QVector<orvelt::db::Column> columns;
+  int rowsRead = 0;
+  ASSERT_TRUE(c->queryRows("SELECT NULL, 7, 1.5, 'x', '' UNION ALL SELECT 'a', 8, NULL, NULL, ''",
+                           {}, columns, [&](const orvelt::db::RowCells &row) {
+                             // Known by the row that first holds a value.
+                             if (++rowsRead == 2) {
+                               EXPECT_EQ(columns[0].cls, orvelt::db::ColumnClass::Text);
+                             }
+                             EXPECT_EQ(row.text(1, nullptr, false), rowsRead == 1 ? "7" : "8");
+                           }));
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(columns[f].cls, classes[f]) << f;
   // No rows: the columns are there, each with no cells.
   ASSERT_TRUE(c->queryTexts("SELECT k, a FROM t WHERE k < 0", texts));
   EXPECT_EQ(texts.rowCount, 0);
