@@ -583,16 +583,17 @@ namespace {
 
 // A statement's query read as texts; false with the last-error record
 // filled and g_strSQL set to its literal text.
-bool queryStatement(const DbStatement &statement, orvelt::db::TextColumns &texts) {
-  const QString routine = QStringLiteral("LIB_DB_Select");
+// The start of a select: the last error cleared; true, with the error
+// filled and g_strSQL set, for a statement that cannot be sent.
+bool selectRefused(const DbStatement &statement, const QString &routine) {
   LIB_DB_ClearError();
-  if (refuseUnstorable(statement, ErrSelect, routine)) {
-    g_strSQL = statement.literalText();
-    return false;
-  }
-  if (s_conn && !statement.isCall() &&
-      s_conn->queryTexts(statement.boundText(*s_conn), texts, boundValues(statement)))
-    return true;
+  if (!refuseUnstorable(statement, ErrSelect, routine)) return false;
+  g_strSQL = statement.literalText();
+  return true;
+}
+
+// A select that could not be sent or failed: the error filled, g_strSQL set.
+void selectFailed(const DbStatement &statement, const QString &routine) {
   if (!s_conn)
     notConnected(ErrSelect, routine);
   else if (statement.isCall())
@@ -600,6 +601,15 @@ bool queryStatement(const DbStatement &statement, orvelt::db::TextColumns &texts
   else
     failWith(ErrSelect, routine);
   g_strSQL = statement.literalText();
+}
+
+bool queryStatement(const DbStatement &statement, orvelt::db::TextColumns &texts) {
+  const QString routine = QStringLiteral("LIB_DB_Select");
+  if (selectRefused(statement, routine)) return false;
+  if (s_conn && !statement.isCall() &&
+      s_conn->queryTexts(statement.boundText(*s_conn), texts, boundValues(statement)))
+    return true;
+  selectFailed(statement, routine);
   return false;
 }
 
@@ -647,11 +657,7 @@ QString DbRecordTexts::text(int field, const QString *above) const {
 int LIB_DB_SelectRecords(const DbStatement &statement, const QVector<bool> &keepBlanks,
                          const std::function<void(const DbRecordTexts &)> &take) {
   const QString routine = QStringLiteral("LIB_DB_Select");
-  LIB_DB_ClearError();
-  if (refuseUnstorable(statement, ErrSelect, routine)) {
-    g_strSQL = statement.literalText();
-    return -1;
-  }
+  if (selectRefused(statement, routine)) return -1;
   QVector<orvelt::db::Column> columns;
   DbRecordTexts record;
   record.m_columns = &columns;
@@ -663,25 +669,15 @@ int LIB_DB_SelectRecords(const DbStatement &statement, const QVector<bool> &keep
                           take(record);
                         }))
     return 0;
-  if (!s_conn)
-    notConnected(ErrSelect, routine);
-  else if (statement.isCall())
-    failText(ErrSelect, 900, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
-  else
-    failWith(ErrSelect, routine);
-  g_strSQL = statement.literalText();
+  selectFailed(statement, routine);
   return -1;
 }
 
 int LIB_DB_SelectBytes(const DbStatement &statement, QByteArray &bytes, bool *found) {
   const QString routine = QStringLiteral("LIB_DB_Select");
-  LIB_DB_ClearError();
   if (found) *found = false;
   bytes.clear();
-  if (refuseUnstorable(statement, ErrSelect, routine)) {
-    g_strSQL = statement.literalText();
-    return -1;
-  }
+  if (selectRefused(statement, routine)) return -1;
   orvelt::db::Rows rows;
   if (s_conn && !statement.isCall() &&
       s_conn->query(statement.boundText(*s_conn), rows, boundValues(statement))) {
@@ -693,13 +689,7 @@ int LIB_DB_SelectBytes(const DbStatement &statement, QByteArray &bytes, bool *fo
     }
     return 0;
   }
-  if (!s_conn)
-    notConnected(ErrSelect, routine);
-  else if (statement.isCall())
-    failText(ErrSelect, 900, QStringLiteral("ORA-00900: invalid SQL statement"), routine);
-  else
-    failWith(ErrSelect, routine);
-  g_strSQL = statement.literalText();
+  selectFailed(statement, routine);
   return -1;
 }
 
