@@ -101,71 +101,65 @@ void takeHitRows(typSelectTexts &result, bool pool) {
   putHitRows(std::move(rows));
 }
 
-// The values quoted and joined between open and close when none holds a
-// letter either form escapes (a record number seldom does), written a value
-// at a time; a null text when one does.
-QString plainQuotedList(const QStringList &values, char16_t open, char16_t close) {
+// The values quoted and joined between open and close, each letter put
+// through escape (which appends it, escaped as its form wants). A value
+// seldom holds a letter either form escapes (a record number never does):
+// then they are copied whole.
+template <class Escape>
+QString quotedList(const QStringList &values, char16_t open, char16_t close, Escape escape) {
+  bool plain = true;
   qsizetype size = 2 + std::max<qsizetype>(0, values.size() - 1);
   for (const QString &v : values) {
     for (const QChar c : v)
-      if (c == u'"' || c == u'\\' || c.unicode() < 0x20) return QString();
+      if (c == u'"' || c == u'\\' || c.unicode() < 0x20) plain = false;
     size += v.size() + 2;
   }
-  QString out(size, Qt::Uninitialized);
-  QChar *p = out.data();
-  *p++ = QChar(open);
-  for (qsizetype i = 0; i < values.size(); ++i) {
-    if (i > 0) *p++ = u',';
-    *p++ = u'"';
-    p = std::copy_n(values[i].constData(), values[i].size(), p);
-    *p++ = u'"';
+  if (plain) {
+    QString out(size, Qt::Uninitialized);
+    QChar *p = out.data();
+    *p++ = QChar(open);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      if (i > 0) *p++ = u',';
+      *p++ = u'"';
+      p = std::copy_n(values[i].constData(), values[i].size(), p);
+      *p++ = u'"';
+    }
+    *p = QChar(close);
+    return out;
   }
-  *p = QChar(close);
+  QString out;
+  out.reserve(size + 16);
+  out += QChar(open);
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0) out += u',';
+    out += u'"';
+    for (const QChar c : values[i]) escape(out, c);
+    out += u'"';
+  }
+  out += QChar(close);
   return out;
 }
 
 // The numbers as one PostgreSQL array literal.
 QString arrayLiteral(const QStringList &values) {
-  if (QString plain = plainQuotedList(values, u'{', u'}'); !plain.isNull()) return plain;
-  QString out;
-  out.reserve(values.size() * 14 + 2);
-  out += u'{';
-  for (const QString &v : values) {
-    if (out.size() > 1) out += u',';
-    out += u'"';
-    for (const QChar c : v) {
-      if (c == u'"' || c == u'\\') out += u'\\';
-      out += c;
-    }
-    out += u'"';
-  }
-  out += u'}';
-  return out;
+  return quotedList(values, u'{', u'}', [](QString &out, QChar c) {
+    if (c == u'"' || c == u'\\') out += u'\\';
+    out += c;
+  });
 }
 
 // The numbers as one JSON array of strings.
 QString jsonArray(const QStringList &values) {
-  if (QString plain = plainQuotedList(values, u'[', u']'); !plain.isNull()) return plain;
-  QString out;
-  out.reserve(values.size() * 14 + 2);
-  out += u'[';
-  for (const QString &v : values) {
-    if (out.size() > 1) out += u',';
-    out += u'"';
-    for (const QChar c : v) {
-      if (c == u'"' || c == u'\\') {
-        out += u'\\';
-        out += c;
-      } else if (c.unicode() < 0x20) {
-        out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-      } else {
-        out += c;
-      }
+  return quotedList(values, u'[', u']', [](QString &out, QChar c) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c.unicode() < 0x20) {
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    } else {
+      out += c;
     }
-    out += u'"';
-  }
-  out += u']';
-  return out;
+  });
 }
 
 }  // namespace

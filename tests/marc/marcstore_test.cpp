@@ -181,6 +181,19 @@ TEST_P(MarcStore, HitListFindsEveryRowAndMissesMissingOnes) {
   EXPECT_EQ(intFindInHitList("0000000001"), HitListNotFound);
 }
 
+// The numbers go to the server as one bound value: a number holding a
+// letter that value's form escapes is still found as itself.
+TEST_P(MarcStore, HitListOfNumbersWithEscapedLettersFindsEachAsItIs) {
+  const QStringList nos = {"0000000001", "00\"0002", "00\\0003", QStringLiteral("00\t0004"),
+                           "00',0005"};
+  for (const QString &no : nos)
+    exec("INSERT INTO marc(marc_rec_no,marc_type) VALUES(" + strSqlQuote(no) + ",'C')");
+  subLoadHitListOf(nos, 0);
+  ASSERT_EQ(g_arrHitList.size(), nos.size() + 1);
+  for (const QString &no : nos)
+    EXPECT_NE(intFindInHitList(no), HitListNotFound) << no.toStdString();
+}
+
 // Each summary column lands in its own field, for both kinds of list; the
 // pool has no use flag.
 TEST_P(MarcStore, HitListRowsHoldEachColumnInItsField) {
