@@ -25,21 +25,21 @@ class Provided {
   std::unique_ptr<Interface> m_installed;
 };
 
-// Installs a provider for one scope and puts the fallback back after it
-// (tests).
-template <class Interface, class Fallback>
+// Installs a provider for one scope through its folder's setter and puts the
+// fallback back after it (tests).
+template <class Interface>
 class ProvidedScope {
  public:
-  ProvidedScope(Provided<Interface, Fallback> &slot, std::unique_ptr<Interface> provider)
-      : m_slot(slot) {
-    m_slot.install(std::move(provider));
+  using Setter = void (*)(std::unique_ptr<Interface>);
+  ProvidedScope(Setter set, std::unique_ptr<Interface> provider) : m_set(set) {
+    m_set(std::move(provider));
   }
-  ~ProvidedScope() { m_slot.install(nullptr); }
+  ~ProvidedScope() { m_set(nullptr); }
   ProvidedScope(const ProvidedScope &) = delete;
   ProvidedScope &operator=(const ProvidedScope &) = delete;
 
  private:
-  Provided<Interface, Fallback> &m_slot;
+  Setter m_set;
 };
 
 }  // namespace orvelt
