@@ -58,7 +58,10 @@ function(orvelt_test folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   if(ORVELT_UNITY_TESTS)
+    # Each file is read as if it were a header of the batch, so a fixture in
+    # an unnamed namespace would warn in every test derived from it.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(T_UI)
     target_link_libraries(${target} PRIVATE orvelt_testmain_ui)
