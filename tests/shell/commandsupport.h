@@ -174,6 +174,7 @@ class RemoteWindowsRecorder : public orvelt::ui::NoRemoteWindows {
     rec.log << "dataCentreSearch:" + quick;
   }
   void openZ39AutoCond() override { rec.log << "window:frmZ39AutoCond"; }
+  void showPaperSearch() override { rec.log << "window:frmPaperSearch"; }
 
  private:
   Recorders &rec;

@@ -128,13 +128,15 @@ TEST_F(Tools, TheThesisSearchNeedsItsFieldMap) {
     f.close();
     intLoadPaperFieldMapFrom(path);
     ScriptedPrompter::instance().clear();
+    rec.log.clear();
     w->cmdBar_ItemClick("mnuPaper");
-    ASSERT_EQ(boxes().size(), 1);
+    const QStringList outcome = rec.log + boxes();
+    ASSERT_EQ(outcome.size(), 1);
     if (opens) {
-      EXPECT_TRUE(boxes()[0].contains("frmPaperSearch"));
+      EXPECT_TRUE(outcome[0].contains("frmPaperSearch"));
     } else {
       // The message names the folder the file really belongs in.
-      EXPECT_EQ(boxes()[0], QString::fromUtf8("请先配置") + path + QString::fromUtf8(" 文件"));
+      EXPECT_EQ(outcome[0], QString::fromUtf8("请先配置") + path + QString::fromUtf8(" 文件"));
     }
   }
   // The window comes through the service its folder provides.
