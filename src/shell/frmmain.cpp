@@ -715,7 +715,8 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
       if (proc.isEmpty()) {
         emit commandDispatched(key, QStringLiteral("nothing"));
       } else if (proc == QLatin1String("CommonSearch")) {
-        if (!blnMaxWindowsReached()) orvelt::ui::recordWindows().showCommonSearchBox(key.right(1).toInt());
+        if (!blnMaxWindowsReached())
+          orvelt::ui::recordWindows().showCommonSearchBox(key.right(1).toInt());
         emit commandDispatched(key, QStringLiteral("inline"));
       } else if (proc == QLatin1String("QuickSearch")) {
         subQuickSearchOpen();
@@ -773,7 +774,8 @@ void frmMain::runInline(const QString &key) {
   } else if (key == QLatin1String("mnuToolNews")) {
     orvelt::ui::extensionWindows().openNewsManager(this);
   } else if (key == QLatin1String("mnuToolUpgrade")) {
-    orvelt::ui::extensionWindows().runUpdater(QStringLiteral("bm"), this, g_strWorkerNo, g_strWorkerPwd);
+    orvelt::ui::extensionWindows().runUpdater(QStringLiteral("bm"), this, g_strWorkerNo,
+                                              g_strWorkerPwd);
   } else if (key.startsWith(QLatin1String("CommonSearch"))) {
     orvelt::ui::recordWindows().showCommonSearchBox(key.right(1).toInt());
   }
