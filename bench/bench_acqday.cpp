@@ -55,7 +55,8 @@
 #include "reports/open.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/desktop.h"
+#include "common/ui/recordwindows.h"
 #include "shell/startup.h"
 #include "statistics/frmlogsearch.h"
 #include "statistics/frmmarcindate.h"
@@ -63,6 +64,11 @@
 namespace acq = orvelt::acquisition;
 
 namespace {
+
+// The updater is not started from a bench.
+struct NoAutoUpdate : orvelt::shell::SystemDesktop {
+  int startAutoUpdate() override { return 0; }
+};
 
 constexpr int kRecords = 100000;
 constexpr qint64 kLogRows = 1000000;
@@ -187,7 +193,7 @@ bool start(QTemporaryDir &dir, Quiet &quiet) {
   ini.close();
   orvelt::setPrompter(&quiet);
   orvelt::installProgramServices();
-  orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+  orvelt::shell::setDesktop(std::make_unique<NoAutoUpdate>());
   QPointer<frmBMLogo> logo = Main({QStringLiteral("--admin-password=Adm1nPass")});
   if (!logo) return false;
   logo->cboUser->setEditText(QStringLiteral("root"));

@@ -62,10 +62,16 @@
 #include "search/core/seekstatement.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/desktop.h"
+#include "common/ui/recordwindows.h"
 #include "shell/startup.h"
 
 namespace {
+
+// The updater is not started from a bench.
+struct NoAutoUpdate : orvelt::shell::SystemDesktop {
+  int startAutoUpdate() override { return 0; }
+};
 
 // Every 10,000th record's title begins with the searched prefix.
 constexpr int kHitEvery = 10000;
@@ -236,7 +242,7 @@ bool start(Program &p) {
          const QVector<orvelt::editor::PinyinOffer> &offers) {
         return orvelt::editor::pinyinPreselected(sentence, offers);
       };
-  orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+  orvelt::shell::setDesktop(std::make_unique<NoAutoUpdate>());
   QPointer<frmBMLogo> logo = Main({QStringLiteral("--admin-password=Adm1nPass")});
   if (!logo) {
     p.error = QStringLiteral("start-up ended");
@@ -317,7 +323,7 @@ frmMarcBrowse *remoteSearch(const QString &prefix) {
   request.searchAddr = zebra;
   request.searchAttr = u'"' + prefix + QStringLiteral("\"/4////1/");
   request.searchAttrUnicode = request.searchAttr;
-  return qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
+  return qobject_cast<frmMarcBrowse *>(orvelt::ui::recordWindows().openRecordWindow(request));
 }
 
 frmMarcBrowse *search() {
@@ -330,7 +336,7 @@ frmMarcBrowse *search() {
                                 {s::indexTerm(0, QStringLiteral("02"), s::kOperPrefix,
                                               s::strBookSeekKey(kPrefix, QStringLiteral("001")))},
                                 s::SqlLiteralStyle::current());
-  return qobject_cast<frmMarcBrowse *>(orvelt::shell::neighbours().openRecordWindow(request));
+  return qobject_cast<frmMarcBrowse *>(orvelt::ui::recordWindows().openRecordWindow(request));
 }
 
 void closeAll() {

@@ -41,10 +41,10 @@
 #include "platform/dbconnection.h"
 #include "platform/prompter.h"
 #include "recordwindow/frmmarcbrowse.h"
-#include "recordwindow/open.h"
+#include "recordwindow/shellrecordwindows.h"
 #include "shell/frmmain.h"
 #include "shell/quicksearch.h"
-#include "shell/shellneighbours.h"
+#include "common/ui/recordwindows.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ struct Main {
   Main() {
     g_arrSearchPath = {{"02", QString::fromUtf8("题名"), 0}};
     g_intSearchPathCount = 1;
-    orvelt::shell::neighbours().openRecordWindow = orvelt::recordwindow::openRecordWindow;
+    orvelt::ui::setRecordWindows(std::make_unique<orvelt::recordwindow::ShellRecordWindows>());
     w.pInitialize();
     w.quickSearchScope()->setCurrentIndex(0);
   }
@@ -192,10 +192,15 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg, Layout layout) {
     return state.SkipWithError("no database");
   Main m;
   QWidget *opened = nullptr;
-  orvelt::shell::neighbours().openRecordWindow = [&](const orvelt::ui::RecordWindowRequest &r) {
-    opened = orvelt::recordwindow::openRecordWindow(r);
-    return opened;
+  struct Opened : orvelt::recordwindow::ShellRecordWindows {
+    QWidget *&opened;
+    explicit Opened(QWidget *&o) : opened(o) {}
+    QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &r) override {
+      opened = ShellRecordWindows::openRecordWindow(r);
+      return opened;
+    }
   };
+  orvelt::ui::setRecordWindows(std::make_unique<Opened>(opened));
   m.w.quickSearchBox()->setText(QString::fromLatin1(layout.typed));
   for (auto _ : state) {
     m.w.txtQuickSearch_Enter();
@@ -213,7 +218,7 @@ void BM_EnterToFirstRow(benchmark::State &state, bool pg, Layout layout) {
     state.ResumeTiming();
   }
   state.counters["hits"] = kHits;
-  orvelt::shell::resetNeighbours();
+  orvelt::ui::setRecordWindows(nullptr);
 }
 
 // The search alone: the capped query and the summary rows of 30,000.

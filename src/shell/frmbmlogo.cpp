@@ -13,12 +13,16 @@
 #include "common/messages.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "common/ui/extensionwindows.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/optionsandprinting.h"
 #include "common/windowglobals.h"
 #include "common/windowregistry.h"
 #include "platform/prompter.h"
+#include "shell/desktop.h"
 #include "shell/frmmain.h"
 #include "shell/passwordpolicy.h"
+#include "shell/startup.h"
 #include "version.h"
 
 namespace {
@@ -55,11 +59,6 @@ QPixmap splashPicture() {
 
 QString orvelt::shell::strLeaveQuestion() {
   return QStringLiteral("S") + strGetMsgText(QStringLiteral("QCM500"));
-}
-
-orvelt::shell::LoginWindowHooks &orvelt::shell::loginWindowHooks() {
-  static LoginWindowHooks hooks;
-  return hooks;
 }
 
 frmBMLogo::frmBMLogo(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -265,13 +264,12 @@ void frmBMLogo::cmdLogin_Click() {
   // The whole login has passed: from here on the session is this worker's.
   subApplyLogin(m_attempt);
   if (!m_bReLogin) {
-    const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();
-    if (hooks.setUpAfterFirstLogin) hooks.setUpAfterFirstLogin();
+    orvelt::shell::subSetUpAfterFirstLogin();
     subLoadChannelList();
     subShowStatus(QStringLiteral("用户成功登录，正在初始化主窗体..."));
     orvelt::shell::openMainWindowAfterLogin();
     unsetCursor();
-    if (hooks.loadRunWindows) hooks.loadRunWindows();
+    orvelt::ui::optionsAndPrinting().loadRunWindows();
     m_busy = false;
   }
   intWriteOperLog(QStringLiteral("60042"), {}, {}, {}, QStringLiteral("编目"));
@@ -303,28 +301,23 @@ void frmBMLogo::lblExit_Click() {
   if (intShowMsg(orvelt::shell::strLeaveQuestion()) != 1) return;
   const bool relogin = m_bReLogin;
   close();
-  const orvelt::shell::LoginWindowHooks &hooks = orvelt::shell::loginWindowHooks();
-  if (!relogin && hooks.endProgram) hooks.endProgram();
+  if (!relogin) orvelt::shell::desktop().endProgram();
 }
 
 void frmBMLogo::lblViewUpdate_Click() {
-  const auto &show = orvelt::shell::loginWindowHooks().showLastUpdating;
-  if (!show) return;
   QPointer<frmBMLogo> self(this);
   const bool closes = m_closeOnFocusLoss;
   m_closeOnFocusLoss = false;
-  show(this);
+  orvelt::ui::extensionWindows().showLastUpdating(this);
   if (!self) return;
   m_closeOnFocusLoss = closes && m_mode == QStringLiteral("关于");
 }
 
 void frmBMLogo::lblViewLicense_Click() {
-  const auto &show = orvelt::shell::loginWindowHooks().showLicence;
-  if (!show) return;
   QPointer<frmBMLogo> self(this);
   const bool closes = m_closeOnFocusLoss;
   m_closeOnFocusLoss = false;
-  show(this);
+  orvelt::ui::extensionWindows().showLicence(this);
   if (!self) return;
   m_closeOnFocusLoss = closes && m_mode == QStringLiteral("关于");
   activateWindow();

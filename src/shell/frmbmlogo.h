@@ -8,26 +8,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <functional>
-
 #include "shell/logincheck.h"
 
 namespace orvelt::shell {
-
-// What the login window hands on to start-up, which installs them: the
-// cataloguing set-up after the first successful login (before the main
-// window opens), the whole-run windows (after it has opened) and the end of
-// the program. An entry not installed does nothing. The licence viewer of
-// the link "查看最终用户许可协议" (modal over the owner) comes from main.cpp.
-struct LoginWindowHooks {
-  std::function<void()> setUpAfterFirstLogin;
-  std::function<void()> loadRunWindows;
-  std::function<void()> endProgram;
-  std::function<void(QWidget *owner)> showLicence;
-  // The release notes of the link "查看最新更新", modal.
-  std::function<void(QWidget *owner)> showLastUpdating;
-};
-LoginWindowHooks &loginWindowHooks();
 
 // The question before the program ends (QCM500), Return meaning leave:
 // leaving is what was asked for.

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -30,7 +32,12 @@
 #include "common/session.h"
 #include "common/settingsregistry.h"
 #include "common/sitesettings.h"
+#include "common/ui/businesswindows.h"
 #include "common/ui/currentwindow.h"
+#include "common/ui/extensionwindows.h"
+#include "common/ui/optionsandprinting.h"
+#include "common/ui/recordwindows.h"
+#include "common/ui/remotewindows.h"
 #include "common/ui/valuebox.h"
 #include "common/windowglobals.h"
 #include "common/windowregistry.h"
@@ -42,11 +49,12 @@
 #include "platform/ui/ogrid.h"
 #include "platform/ui/twips.h"
 #include "printing/core/printqueue.h"
+#include "remote/core/z39config.h"
+#include "shell/desktop.h"
 #include "shell/frmbmlogo.h"
 #include "shell/logincheck.h"
 #include "shell/menutables.h"
 #include "shell/newschannels.h"
-#include "shell/shellneighbours.h"
 #include "version.h"
 
 using orvelt::ui::KeyedMenuItem;
@@ -118,17 +126,51 @@ frmMain *openMainWindowAfterLogin() {
   auto *w = new frmMain;
   w->setAttribute(Qt::WA_DeleteOnClose);
   g_frmMainRef = w;
-  neighbours().beginRecoverySession();
+  ui::recordWindows().beginRecoverySession();
   w->pInitialize();
   w->show();
   // Once the main window is up, the records an earlier session left.
-  QTimer::singleShot(0, w, [w] { neighbours().offerRecoveries(w); });
+  QTimer::singleShot(0, w, [w] { ui::recordWindows().offerRecoveries(w); });
   return w;
 }
 
 }  // namespace orvelt::shell
 
 namespace {
+
+// The names of the saved search sets 1..n.
+QStringList savedSearchSetNames() {
+  QStringList names;
+  for (int i = 1; i < g_typSearchSet.size(); ++i) names << g_typSearchSet[i].strSetName;
+  return names;
+}
+
+// A control's last state, kept under its window's object name.
+QString controlSection(QObject *control) {
+  QWidget *w = qobject_cast<QWidget *>(control);
+  QWidget *win = w ? w->window() : nullptr;
+  return win ? win->objectName() : QString();
+}
+
+void saveControlState(QObject *control) {
+  const QString section = controlSection(control);
+  if (auto *c = qobject_cast<QComboBox *>(control))
+    orvelt::saveSetting(section, c->objectName(), QString::number(c->currentIndex()));
+  else if (auto *k = qobject_cast<QCheckBox *>(control))
+    orvelt::saveSetting(section, k->objectName(),
+                        k->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void restoreControlState(QObject *control) {
+  const QString section = controlSection(control);
+  if (auto *c = qobject_cast<QComboBox *>(control)) {
+    bool ok = false;
+    const int i = orvelt::getSetting(section, c->objectName()).toInt(&ok);
+    if (ok && i >= 0 && i < c->count()) c->setCurrentIndex(i);
+  } else if (auto *k = qobject_cast<QCheckBox *>(control)) {
+    k->setChecked(orvelt::getSetting(section, k->objectName()) == QLatin1String("1"));
+  }
+}
 
 const QString kMenuPath = QStringLiteral("%frmMain%\\%MainMenu%");
 const QString kToolPath = QStringLiteral("%frmMain%\\%Toolbar%\\Standard");
@@ -363,7 +405,7 @@ void frmMain::pInitialize() {
        sh::twipsToPixels(s.number(QStringLiteral("MainTop"))));
   resize(std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainWidth")))),
          std::max(1, sh::twipsToPixels(s.number(QStringLiteral("MainHeight")))));
-  g_blnOpacFlagColumn = sh::neighbours().hasOpacFlagColumn();
+  g_blnOpacFlagColumn = orvelt::ui::recordWindows().hasOpacFlagColumn();
 
   g_strThemeId = s.text(QStringLiteral("StyleID"));
   g_objThemes = std::make_unique<cThemesCollection>();
@@ -384,13 +426,13 @@ void frmMain::pInitialize() {
   m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
 
   // Saved search sets on the three favourite buttons.
-  setSearchSetButtons(sh::neighbours().searchSetNames());
+  setSearchSetButtons(savedSearchSetNames());
   buildQuickSearchStrip();
 
   for (int i = 0; i < g_intSearchPathCount && i < g_arrSearchPath.size(); ++i)
     cboQuickSearch->addItem(g_arrSearchPath[i].strName);
-  sh::neighbours().restoreControlState(cboQuickSearch);
-  sh::neighbours().restoreControlState(chkZ39AutoSearch);
+  restoreControlState(cboQuickSearch);
+  restoreControlState(chkZ39AutoSearch);
 
   // The theme reaches every control of the window, the quick-search strip's
   // among them, so it comes once they are all built.
@@ -427,7 +469,7 @@ void frmMain::loadStartTheme() {
   g_strThemeId = theme->ID;
   g_objCurTheme = theme;
   theme->LoadTheme();
-  sh::neighbours().applyTheme(*theme);
+  orvelt::ui::extensionWindows().applyTheme(*theme);
 }
 
 void frmMain::placeOnFirstStart() {
@@ -673,7 +715,8 @@ void frmMain::tbToolBar_ButtonClick(const QString &key) {
       if (proc.isEmpty()) {
         emit commandDispatched(key, QStringLiteral("nothing"));
       } else if (proc == QLatin1String("CommonSearch")) {
-        if (!blnMaxWindowsReached()) sh::neighbours().showCommonSearchBox(key.right(1).toInt());
+        if (!blnMaxWindowsReached())
+          orvelt::ui::recordWindows().showCommonSearchBox(key.right(1).toInt());
         emit commandDispatched(key, QStringLiteral("inline"));
       } else if (proc == QLatin1String("QuickSearch")) {
         subQuickSearchOpen();
@@ -729,13 +772,12 @@ void frmMain::runInline(const QString &key) {
     else
       openSiteAddress(portal);
   } else if (key == QLatin1String("mnuToolNews")) {
-    sh::neighbours().openNewsManager(this);
+    orvelt::ui::extensionWindows().openNewsManager(this);
   } else if (key == QLatin1String("mnuToolUpgrade")) {
-    sh::neighbours().runUpdater(QStringLiteral("bm"), this);
+    orvelt::ui::extensionWindows().runUpdater(QStringLiteral("bm"), this, g_strWorkerNo,
+                                              g_strWorkerPwd);
   } else if (key.startsWith(QLatin1String("CommonSearch"))) {
-    sh::neighbours().showCommonSearchBox(key.right(1).toInt());
-  } else {
-    commandNotBuilt(caption);
+    orvelt::ui::recordWindows().showCommonSearchBox(key.right(1).toInt());
   }
   emit commandDispatched(key, QStringLiteral("inline"));
 }
@@ -761,8 +803,8 @@ void frmMain::switchModule(const QString &key) {
     // keeping the add-in macro's text), never onto a command line or a log.
     const QString program = g_arrPath.value(0) + m.program;
     const QStringList args = {g_strWorkerNo + QStringLiteral("/%C002%")};
-    if (!sh::neighbours().startProgram(
-            program, args, {{QStringLiteral("ORVELT_C002"), sh::neighbours().workerPassword()}})) {
+    if (!sh::desktop().startProgram(
+            program, args, {{QStringLiteral("ORVELT_C002"), g_strWorkerPwd}})) {
       // Not installed here, or not a program that runs: said, with its file.
       intShowMsg(QString::fromUtf8("E无法启动“%1”模块：程序“%2”不存在或不能运行。")
                      .arg(m.name, QDir::toNativeSeparators(program)));
@@ -772,10 +814,6 @@ void frmMain::switchModule(const QString &key) {
     emit commandDispatched(key, QStringLiteral("module-started"));
     return;
   }
-}
-
-void frmMain::commandNotBuilt(const QString &caption) {
-  sh::subCommandNotBuilt(caption);
 }
 
 // ---------------------------------------------------------------------------
@@ -956,7 +994,7 @@ void frmMain::tmrReLogin_Timer() {
   ++g_lngReLoginTicks;
   if (g_lngReLoginTicks == sh::reLoginThreshold(g_dblReLoginHours)) {
     g_lngReLoginTicks = 0;
-    sh::neighbours().relogin(QString::fromUtf8("登录时间超过") +
+    sh::desktop().relogin(QString::fromUtf8("登录时间超过") +
                              QString::number(g_dblReLoginHours) +
                              QString::fromUtf8("小时，请重新验证密码"));
   }
@@ -980,10 +1018,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
 }
 
 bool frmMain::MDIForm_QueryUnload() {
-  sh::ShellNeighbours &n = sh::neighbours();
-  if (n.printQueueDirty(0) || n.printQueueDirty(1)) {
+  if (g_blnQueueDirty[0] || g_blnQueueDirty[1]) {
     if (intShowMsg(QString::fromUtf8("Q打印队列数据尚未保存，是否确认退出？")) != 1) return false;
-    n.clearPrintQueueDirty();
+    g_blnQueueDirty = {false, false};
   } else if (intShowMsg(sh::strLeaveQuestion()) == 2) {
     return false;
   }
@@ -1012,8 +1049,8 @@ void frmMain::MDIForm_Unload() {
     orvelt::saveSettingValue(QStringLiteral("MainHeight"), sh::pixelsToTwips(height()));
     orvelt::saveSettingValue(QStringLiteral("ShowInetBar"), s.value(QStringLiteral("ShowInetBar")));
   }
-  if (cboQuickSearch) sh::neighbours().saveControlState(cboQuickSearch);
-  if (chkZ39AutoSearch) sh::neighbours().saveControlState(chkZ39AutoSearch);
+  if (cboQuickSearch) saveControlState(cboQuickSearch);
+  if (chkZ39AutoSearch) saveControlState(chkZ39AutoSearch);
   subReleaseAddinAssemblies();
   subRemoveDeletedAddins();
   g_objCurTheme.reset();
@@ -1037,7 +1074,7 @@ void frmMain::mnuMarcEditPasteHtmlMarc_Click() {
                             Q_ARG(QString, text));
 }
 void frmMain::mnuFileClassMan_Click() {
-  sh::neighbours().openClassManager();
+  orvelt::ui::businessWindows().openClassManager();
 }
 QWidget *frmMain::activeRecordWindow() const {
   QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
@@ -1095,14 +1132,14 @@ void frmMain::subAddToPrintQueue() {
   }
 }
 void frmMain::subDataCentreSearch() {
-  orvelt::shell::neighbours().dataCentreSearch(this, txtQuickSearch ? txtQuickSearch->text()
+  orvelt::ui::remoteWindows().dataCentreSearch(this, txtQuickSearch ? txtQuickSearch->text()
                                                                     : QString());
 }
 void frmMain::mnuCardBaseParam_Click() {
   if (blnCheckRight(QStringLiteral("2016"), 0, true))
-    orvelt::shell::neighbours().showCardBaseParam(this);
+    orvelt::ui::optionsAndPrinting().showCardBaseParam(this);
 }
 void frmMain::mnuCardFieldParam_Click() {
   if (blnCheckRight(QStringLiteral("2016"), 0, true))
-    orvelt::shell::neighbours().showCardFieldParam(this);
+    orvelt::ui::optionsAndPrinting().showCardFieldParam(this);
 }

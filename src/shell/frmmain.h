@@ -266,16 +266,14 @@ class frmMain : public QMainWindow, public orvelt::ui::MainWindowServices {
   void runProcedure(const QString &key, const char *procedure);
   void switchModule(const QString &key);
   void openSiteAddress(const QString &address);
-  void commandNotBuilt(const QString &caption);
   // The active child window when it is a record window, else null.
   QWidget *activeRecordWindow() const;
   // Calls the browse move on the active record window while its browse
   // toolbar shows, else the edit move; nothing without a record window.
   void subMoveActiveRecordWindow(const char *browseMove, const char *editMove);
-  // A command of a window not built here: an open one comes to the front
-  // unchanged, otherwise the command says which window is missing.
+  // A command of a window the main window knows by name: an open one comes
+  // to the front unchanged, otherwise the business windows open it.
   void subOpenChild(const QString &caption, const QString &window);
-  void subWindowNotBuilt(const QString &caption, const QString &window);
   // Forwards to the active record window; false, silently, without one.
   bool forward(const char *command, const QVariantList &arguments = {});
   bool forwardDefault(const char *command);

@@ -13,17 +13,23 @@
 #include "common/rights.h"
 #include "common/session.h"
 #include "common/settingsregistry.h"
+#include "common/ui/aidwindows.h"
+#include "common/ui/businesswindows.h"
 #include "common/ui/currentwindow.h"
+#include "common/ui/extensionwindows.h"
+#include "common/ui/optionsandprinting.h"
+#include "common/ui/recordwindows.h"
+#include "common/ui/remotewindows.h"
 #include "common/ui/valuebox.h"
 #include "marc/baseparam.h"
 #include "marc/paperfieldmap.h"
 #include "platform/prompter.h"
 #include "platform/settings.h"
+#include "shell/desktop.h"
 #include "shell/forwarding.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
 #include "shell/logincheck.h"
-#include "shell/shellneighbours.h"
 
 namespace sh = orvelt::shell;
 
@@ -46,16 +52,9 @@ bool frmMain::forwardDefault(const char *command) {
   return sh::blnCallCommandDefault(sh::activeRecordWindow(m_mdi), command);
 }
 
-void frmMain::subWindowNotBuilt(const QString &caption, const QString &window) {
-  sh::subWindowNotBuilt(caption, window);
-}
-
 void frmMain::subOpenChild(const QString &caption, const QString &window) {
   if (sh::blnShowOpenChild(m_mdi, window)) return;
-  if (const auto &open = sh::neighbours().openChildWindow)
-    open(window, caption);
-  else
-    subWindowNotBuilt(caption, window);
+  orvelt::ui::businessWindows().openChildWindow(window, caption);
 }
 
 QLineEdit *frmMain::quickSearchBox() const {
@@ -77,7 +76,7 @@ void frmMain::mnuMarcEditPasteMarc_Click() {
   forward("MARC_EDIT_PasteMarc");
 }
 void frmMain::mnuUTF8MarcTrans_Click() {
-  sh::neighbours().openUtf8MarcTrans();
+  orvelt::ui::businessWindows().openUtf8MarcTrans();
 }
 void frmMain::mnuFileTransferDoc_Click() {
   if (QWidget *w = sh::childWindowNamed(m_mdi, QStringLiteral("frmTransferDoc")))
@@ -92,41 +91,41 @@ void frmMain::mnuFileCleanTransferDoc_Click() {
   subOpenChild(QString::fromUtf8("整理交接单"), QStringLiteral("frmExportTransfer"));
 }
 void frmMain::mnuFileWorkSpace_Click() {
-  sh::neighbours().openWorkSpace();
+  orvelt::ui::businessWindows().openWorkSpace();
 }
 void frmMain::mnuViewArray_Click() {
-  sh::neighbours().openPrintQueue();
+  orvelt::ui::optionsAndPrinting().openPrintQueue();
 }
 void frmMain::mnuFileClassIO_Click() {
   subOpenChild(QString::fromUtf8("种次最大号表导入导出"), QStringLiteral("frmClsMaxIO"));
 }
 void frmMain::mnuFilePress_Click() {
   if (!right("2025")) return;
-  sh::neighbours().openPressList();
+  orvelt::ui::optionsAndPrinting().openPressList();
 }
 void frmMain::mnuSubjectMan_Click() {
-  sh::neighbours().openSubjectManager();
+  orvelt::ui::businessWindows().openSubjectManager();
 }
 void frmMain::mnuCheckAuto_Click() {
-  sh::neighbours().openCheckAuto();
+  orvelt::ui::businessWindows().openCheckAuto();
 }
 void frmMain::mnuMissingProp_Click() {
   subOpenChild(QString::fromUtf8("财产号缺号查询"), QStringLiteral("frmMissingProp"));
 }
 void frmMain::mnuAttachmentList_Click() {
-  sh::neighbours().openAttachmentList();
+  orvelt::ui::businessWindows().openAttachmentList();
 }
 void frmMain::mnuFileMarcTrans_Click() {
-  sh::neighbours().openExtMarcTrans();
+  orvelt::ui::businessWindows().openExtMarcTrans();
 }
 void frmMain::mnuFileAsordIn_Click() {
-  sh::neighbours().openAsordAutoIn();
+  orvelt::ui::businessWindows().openAsordAutoIn();
 }
 void frmMain::mnuMarcOut_Click() {
-  sh::neighbours().openMarcOut();
+  orvelt::ui::businessWindows().openMarcOut();
 }
 void frmMain::mnuFileNetSearch_Click() {
-  sh::neighbours().openNetSearch();
+  orvelt::ui::remoteWindows().openNetSearch();
 }
 
 // ---------------------------------------------------------------------------
@@ -232,20 +231,20 @@ void frmMain::mnuMarcEditAuditSave_Click() {
 
 void frmMain::mnuInternetStartZ3950_Click() {
   if (blnMaxWindowsReached()) return;
-  sh::neighbours().showCommonSearchSel(this);
+  orvelt::ui::recordWindows().showCommonSearchSel(this);
 }
 void frmMain::mnuMarcClsTJ_Click() {}
 void frmMain::mnuMarcIndate_Click() {
-  sh::neighbours().openMarcInDate();
+  orvelt::ui::businessWindows().openMarcInDate();
 }
 void frmMain::mnuStatJob_Click() {
-  sh::neighbours().openStatJob(this, QStringLiteral("2%"));
+  orvelt::ui::businessWindows().openStatJob(this, QStringLiteral("2%"));
 }
 void frmMain::mnuLogSearch_Click() {
-  sh::neighbours().openLogSearch(this, QStringLiteral("1"));
+  orvelt::ui::businessWindows().openLogSearch(this, QStringLiteral("1"));
 }
 void frmMain::mnuLogStat_Click() {
-  sh::neighbours().openLogStat(this, QStringLiteral("1"));
+  orvelt::ui::businessWindows().openLogStat(this, QStringLiteral("1"));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,32 +271,32 @@ void frmMain::mnuDeselectAll_Click() {
 void frmMain::mnuEditShortWord_Click() {
   // The phrase editor inserts into the window active now, or into none.
   g_frmCurMarc = sh::activeChildWindow(m_mdi);
-  sh::neighbours().showShortWord(this);
+  orvelt::ui::aidWindows().showShortWord(this);
 }
 void frmMain::mnuFindText_Click() {
   // The find dialog follows this window's active child window.
-  sh::neighbours().subShowFindText(this);
+  orvelt::ui::aidWindows().subShowFindText(this);
 }
 
 // ---------------------------------------------------------------------------
 // 系统选项
 
 void frmMain::mnuViewOptions_Click() {
-  sh::neighbours().showOptions(this);
+  orvelt::ui::optionsAndPrinting().showOptions(this);
 }
 void frmMain::mnuZ39AutoCond_Click() {
   if (sh::blnShowOpenChild(m_mdi, QStringLiteral("frmZ39AutoCond"))) return;
-  sh::neighbours().openZ39AutoCond();
+  orvelt::ui::remoteWindows().openZ39AutoCond();
 }
 void frmMain::mnuMARCFieldSet_Click() {
-  sh::neighbours().openMarcFieldSet();
+  orvelt::ui::optionsAndPrinting().openMarcFieldSet();
 }
 void frmMain::mnuSMFieldSet_Click() {
-  sh::neighbours().openSimpleBm();
+  orvelt::ui::optionsAndPrinting().openSimpleBm();
 }
 void frmMain::mnuLocationSort_Click() {
   // Cataloguing's order; an open window only comes forward.
-  sh::neighbours().openLocationSortWkr(1);
+  orvelt::ui::businessWindows().openLocationSortWkr(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,7 +304,7 @@ void frmMain::mnuLocationSort_Click() {
 
 void frmMain::mnuFileBookMarkDesign_Click() {
   if (!right("2017")) return;
-  sh::neighbours().showBookMarkDesign(this);
+  orvelt::ui::optionsAndPrinting().showBookMarkDesign(this);
 }
 void frmMain::mnuFilePrintBookMark_Click() {
   if (!right("2014")) return;
@@ -324,16 +323,16 @@ void frmMain::mnuMarcBrowseAddBookMark_Click() {
 // Re-login, help and tools
 
 void frmMain::mnuLogin_Click() {
-  if (!sh::neighbours().menuRelogin()) return;
+  if (!sh::desktop().menuRelogin()) return;
   m_statusPanel->setText(varGetSysPara(1).toString() + QStringLiteral(" - ") + g_strWorkerNo);
 }
 
 void frmMain::mnuToolAddins_Click() {
-  sh::neighbours().openAddinManager(this);
+  orvelt::ui::extensionWindows().openAddinManager(this);
 }
 
 void frmMain::mnuToolTheme_Click() {
-  sh::neighbours().openThemeManager(this);
+  orvelt::ui::extensionWindows().openThemeManager(this);
 }
 
 void frmMain::mnuHelpAbout_Click() {
@@ -371,7 +370,7 @@ void frmMain::mnuInternetStartBrowse_Click() {
     const QString selected = record->property("m_strSelSubFieldContent").toString();
     if (!selected.isEmpty()) address = selected;
   }
-  sh::neighbours().openInternetBrowser(address);
+  orvelt::ui::remoteWindows().openInternetBrowser(address);
 }
 
 void frmMain::mnuHelpChat_Click() {
@@ -383,7 +382,7 @@ void frmMain::mnuHelpChat_Click() {
   const QString xml = QStringLiteral("<PARAM><ID>") + g_strWorkerNo + QStringLiteral("</ID>") +
                       QStringLiteral("<PASSWORD>") + g_strWorkerPwd +
                       QStringLiteral("</PASSWORD>") + QStringLiteral("<MODULE>E</MODULE></PARAM>");
-  const QString error = sh::neighbours().startDetached(program, {xml});
+  const QString error = sh::desktop().startDetached(program, {xml});
   if (error.isEmpty()) return;
   orvelt::PromptRequest box;
   box.type = u'W';
@@ -410,7 +409,7 @@ void frmMain::mnuPaper_Click() {
                QString::fromUtf8("Paper_CN.ini 文件"));
     return;
   }
-  sh::neighbours().showPaperSearch();
+  orvelt::ui::remoteWindows().showPaperSearch();
 }
 
 // One state each: the bar's visibility, which the menu item's mark follows.

@@ -19,6 +19,8 @@
 #include "common/ui/filedialog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/marckindchooser.h"
+#include "common/ui/optionsandprinting.h"
+#include "common/ui/recordwindows.h"
 #include "common/ui/valuebox.h"
 #include "marc/hitlist.h"
 #include "marc/marcrecord.h"
@@ -29,7 +31,6 @@
 #include "shell/frmmain.h"
 #include "shell/quicksearch.h"
 #include "shell/recordopeners.h"
-#include "shell/shellneighbours.h"
 
 namespace sh = orvelt::shell;
 using orvelt::ui::RecordWindowRequest;
@@ -90,7 +91,7 @@ bool blnWriteMarcStreamFile(const QString &path, const QString &isoText, bool un
 
 void frmMain::subOpenSearchWindow(int kind) {
   if (kind == 0 && blnMaxWindowsReached()) return;
-  sh::neighbours().showBookSearch(kind, this);
+  orvelt::ui::recordWindows().showBookSearch(kind, this);
   if (g_varResultList.lngRecordCount <= 0) return;
   RecordWindowRequest r;
   r.title = kind == 0   ? QStringLiteral("【MARC】书目数据")
@@ -99,7 +100,7 @@ void frmMain::subOpenSearchWindow(int kind) {
   r.loadMode = 0;
   r.kind = kind;
   r.resultList = g_varResultList;
-  sh::neighbours().openRecordWindow(r);
+  orvelt::ui::recordWindows().openRecordWindow(r);
 }
 
 void frmMain::mnuFileMarcSearch_Click() {
@@ -133,7 +134,7 @@ void frmMain::mnuInternetReUpload_Click() {
   r.loadMode = 0;
   r.kind = 0;
   r.resultList = g_varResultList;
-  sh::neighbours().openRecordWindow(r);
+  orvelt::ui::recordWindows().openRecordWindow(r);
 }
 
 void frmMain::mnuInternetDelUpload_Click() {
@@ -165,8 +166,8 @@ void frmMain::mnuFileDuplicate_Click() {
   if (!sh::blnCallCommand(record, g_blnUnicodeDb ? "MARC_BROWSE_CreateMarcStringUnicode"
                                                  : "MARC_BROWSE_CreateMarcString"))
     return;
-  typMarcRecord *clip = sh::neighbours().marcClipboard();
-  const QString iso = sh::neighbours().marcIsoText();
+  typMarcRecord *clip = orvelt::ui::recordWindows().marcClipboard();
+  const QString iso = orvelt::ui::recordWindows().marcIsoText();
   if (!clip || iso.isEmpty()) return;
   clip->strDocType = sh::strDuplicateDocType(clip->strMarcType, clip->strDocType);
   const QString kind = sh::strDuplicateKind(clip->strMarcType, clip->strDocType);
@@ -181,7 +182,7 @@ void frmMain::mnuFileDuplicate_Click() {
   r.marcFileName = g_strMarcFileName;
   r.marcFileKind = g_strMarcFileKind;
   r.marcFileUnicode = g_blnMarcFileUnicode;
-  sh::neighbours().openRecordWindow(r);
+  orvelt::ui::recordWindows().openRecordWindow(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,19 +190,19 @@ void frmMain::mnuFileDuplicate_Click() {
 
 void frmMain::mnuTemplateNew_Click() {
   g_strMarcFileName.clear();
-  g_strMarcFileName = sh::neighbours().chooseTemplateFile(this);
+  g_strMarcFileName = orvelt::ui::optionsAndPrinting().chooseTemplateFile(this);
   if (g_strMarcFileName.isEmpty()) return;
   const QString ext = g_strMarcFileName.right(3).toUpper();
   if (ext == QLatin1String("INB")) {
-    sh::neighbours().showCardBaseParam(this);
+    orvelt::ui::optionsAndPrinting().showCardBaseParam(this);
     return;
   }
   if (ext == QLatin1String("INF")) {
-    sh::neighbours().showCardFieldParam(this);
+    orvelt::ui::optionsAndPrinting().showCardFieldParam(this);
     return;
   }
   if (ext == QLatin1String("INI")) {
-    sh::neighbours().showBookMarkDesign(this);
+    orvelt::ui::optionsAndPrinting().showBookMarkDesign(this);
     // Printing goes on with the default template as it stands on disk,
     // whatever the designer opened or saved.
     intLoadBookMarkParam(g_strBookMarkParamFile);
@@ -218,7 +219,7 @@ void frmMain::mnuTemplateNew_Click() {
   r.marcFileName = g_strMarcFileName;
   r.marcFileKind = g_strMarcFileKind;
   r.marcFileUnicode = false;
-  sh::neighbours().openRecordWindow(r);
+  orvelt::ui::recordWindows().openRecordWindow(r);
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +244,7 @@ void frmMain::subOpenMarcFileWindow(const QString &fileName, const QString &choo
   r.marcFileKind = g_strMarcFileKind;
   r.marcFileUnicode = g_blnMarcFileUnicode;
   r.marcFileCharset = g_intMarcFileCharset;
-  sh::neighbours().openRecordWindow(r);
+  orvelt::ui::recordWindows().openRecordWindow(r);
 }
 
 void frmMain::mnuFileSpecBrowse_Click() {
@@ -309,7 +310,7 @@ void frmMain::subQuickSearchOpen() {
   // The window selects the copy typed, as typed (not the prepared key).
   if (code == QLatin1String("92")) r.propNo = typed.toUpper();
   if (code == QLatin1String("93")) r.barCode = typed.toUpper();
-  QWidget *window = sh::neighbours().openRecordWindow(r);
+  QWidget *window = orvelt::ui::recordWindows().openRecordWindow(r);
   if (window && chkZ39AutoSearch->isChecked())
     sh::blnCallCommand(window, "MARC_BROWSE_Z39AutoSearch");
 }

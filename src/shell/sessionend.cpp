@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "common/errorreport.h"
-#include "shell/shellneighbours.h"
-#include "shell/startup.h"
+#include "common/ui/recordwindows.h"
+#include "shell/desktop.h"
 
 namespace orvelt::shell {
 
@@ -27,12 +27,12 @@ void onSignal(int signal) {
 }  // namespace
 
 void subEndSession(int signal) {
-  const int kept = neighbours().keepRecoveries();
+  const int kept = ui::recordWindows().keepRecoveries();
   LIB_WriteLogFile(QStringLiteral("subEndSession"),
                    QStringLiteral("收到结束信号 %1，已保留%2条尚未保存的记录，下次启动时恢复")
                        .arg(signal)
                        .arg(kept));
-  startupNeighbours().endProgram();
+  desktop().endProgram();
 }
 
 void installSessionEnd() {
@@ -55,7 +55,7 @@ void installSessionEnd() {
 #ifndef QT_NO_SESSIONMANAGER
   if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
-                     [](QSessionManager &) { neighbours().keepRecoveries(); });
+                     [](QSessionManager &) { ui::recordWindows().keepRecoveries(); });
 #endif
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A session can end without the questions of a close: the signal to end
 // (SIGTERM, SIGHUP, SIGINT, as a log-out, a stop of the service or Ctrl+C
-// sends it) or the desktop's request to save before it logs out. Each runs
-// the neighbours' keepRecoveries first; a signal then ends the program with
-// the start-up neighbours' endProgram.
+// sends it) or the desktop's request to save before it logs out. Each keeps
+// the record windows' unsaved records first; a signal then ends the program
+// with the desktop's endProgram.
 
 namespace orvelt::shell {
 

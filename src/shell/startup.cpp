@@ -16,12 +16,15 @@
 #include "common/errorreport.h"
 #include "common/locations.h"
 #include "common/messages.h"
-#include "extensions/core/updater.h"
+#include "common/ui/businesswindows.h"
+#include "common/ui/optionsandprinting.h"
+#include "common/ui/remotewindows.h"
 #include "marc/cataparam.h"
 #include "marc/marcidxparam.h"
 #include "platform/dbconnection.h"
 #include "platform/gbk.h"
 #include "platform/prompter.h"
+#include "shell/desktop.h"
 #include "shell/firstworker.h"
 #include "shell/frmbmlogo.h"
 #include "shell/logincheck.h"
@@ -32,25 +35,6 @@ namespace orvelt::shell {
 namespace {
 
 bool s_cataInitialised = false;
-
-// The upgrade request file and the automatic updater, when installed.
-int defaultStartAutoUpdate() {
-  if (g_arrPath.size() != 11) return 0;
-  return orvelt::extensions::intStartAutoUpdate(
-      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
-
-// The login window hands its first login and the program's end to start-up.
-[[maybe_unused]] const bool s_loginHooksInstalled = [] {
-  LoginWindowHooks &h = loginWindowHooks();
-  h.setUpAfterFirstLogin = [] {
-    if (!cataModuleInitialised()) intInitCataModule();
-    if (startupNeighbours().initZ3950() < 0) intShowMsg(QStringLiteral("EBM006"));
-  };
-  h.loadRunWindows = [] { startupNeighbours().loadRunWindows(); };
-  h.endProgram = [] { startupNeighbours().endProgram(); };
-  return true;
-}();
 
 // The embedded database's file, or empty for a server.
 QString sqliteFile(const QString &dsn) {
@@ -104,24 +88,9 @@ void logStartup(const QString &text) {
 
 }  // namespace
 
-StartupNeighbours &startupNeighbours() {
-  static StartupNeighbours n;
-  static bool filled = false;
-  if (!filled) {
-    filled = true;
-    resetStartupNeighbours();
-  }
-  return n;
-}
-
-void resetStartupNeighbours() {
-  StartupNeighbours &n = startupNeighbours();
-  n.loadAcqBaseData = [] { return 0; };
-  n.startAutoUpdate = defaultStartAutoUpdate;
-  n.loadComposeParam = [] { return 0; };
-  n.initZ3950 = [] { return 0; };
-  n.loadRunWindows = [] {};
-  n.endProgram = [] { LIB_DB_CloseAndEnd(); };
+void subSetUpAfterFirstLogin() {
+  if (!cataModuleInitialised()) intInitCataModule();
+  if (ui::remoteWindows().initZ3950() < 0) intShowMsg(QStringLiteral("EBM006"));
 }
 
 QString strClientVersionText(int major, int minor, int revision) {
@@ -145,7 +114,6 @@ void markCataModuleInitialised() {
 
 }  // namespace orvelt::shell
 
-using orvelt::shell::startupNeighbours;
 using namespace orvelt::shell;
 
 frmBMLogo *Main(QStringList arguments) {
@@ -171,7 +139,7 @@ frmBMLogo *Main(QStringList arguments) {
   QApplication::processEvents();
   auto fail = [&](const QString &message) -> frmBMLogo * {
     if (!message.isEmpty()) intShowMsg(message);
-    startupNeighbours().endProgram();
+    desktop().endProgram();
     delete logo;
     return nullptr;
   };
@@ -219,9 +187,9 @@ frmBMLogo *Main(QStringList arguments) {
     default:
       break;
   }
-  if (startupNeighbours().loadAcqBaseData() < 0)
+  if (orvelt::ui::businessWindows().loadAcqBaseData() < 0)
     return fail(QStringLiteral("系统初始化出错，启动失败！"));
-  startupNeighbours().startAutoUpdate();
+  desktop().startAutoUpdate();
 
   if (orvelt::shell::strClientVersionText() != varGetSysPara(99).toString()) {
     orvelt::PromptRequest box;
@@ -253,14 +221,14 @@ frmBMLogo *Main(QStringList arguments) {
 int intInitCataModule() {
   auto fail = [] {
     intShowMsg(QStringLiteral("系统初始化出错，启动失败！"));
-    startupNeighbours().endProgram();
+    desktop().endProgram();
     return 0;
   };
   if (intLoadBaseCodes() < 0) return fail();
   intLoadUserLocationWkr(1);
   if (intInitMarcIdxParam() < 0) return fail();
   if (intInitCataParam(0) < 0) return fail();
-  if (startupNeighbours().loadComposeParam() < 0) return fail();
+  if (orvelt::ui::optionsAndPrinting().loadComposeParam() < 0) return fail();
   orvelt::shell::markCataModuleInitialised();
   return 0;
 }

@@ -49,7 +49,7 @@
 #include "recordwindow/recordwindowhooks.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "shell/startup.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -414,12 +414,11 @@ class DayTest : public testing::TestWithParam<Backend> {
   // The program's services as it starts them; its end is recorded, never
   // taken.
   void installProgram() {
-    orvelt::shell::resetNeighbours();
-    orvelt::shell::resetStartupNeighbours();
+    orvelt::test::resetShellServices();
     orvelt::recordwindow::resetRecordWindowHooks();
     orvelt::installProgramServices();
-    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
-    orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+    orvelt::shell::setDesktop(
+        std::make_unique<orvelt::test::EndRecordingDesktop>([this] { ++ended; }));
     orvelt::shell::resetCataModuleForTests();
   }
   // What is left of the program, windows and services, gone.
@@ -429,8 +428,7 @@ class DayTest : public testing::TestWithParam<Backend> {
       delete g_frmMainRef.data();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    orvelt::shell::resetNeighbours();
-    orvelt::shell::resetStartupNeighbours();
+    orvelt::test::resetShellServices();
     orvelt::recordwindow::resetRecordWindowHooks();
   }
 

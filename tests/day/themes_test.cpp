@@ -21,8 +21,9 @@
 #include "extensions/core/theme.h"
 #include "installation.h"
 #include "platform/settings.h"
+#include "recordwindow/shellrecordwindows.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -84,7 +85,7 @@ TEST(Themes, TheRememberedThemeRecoloursTheMainWindowsBars) {
     w.close();
     EXPECT_EQ(orvelt::storedSettingValue("StyleID").toString(), themed ? "red" : "DefaultTheme");
   }
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   ScriptedPrompter::instance().clear();
   g_arrPath.clear();
 }
@@ -100,7 +101,10 @@ TEST(Themes, AtStartUpAThemeChangesOnlyHowTheMainWindowLooks) {
   orvelt::installProgramServices();
   // No database in this test: the start-up's column check would ask to
   // reconnect, a question that is not the theme's.
-  orvelt::shell::neighbours().hasOpacFlagColumn = [] { return false; };
+  struct NoColumnCheck : orvelt::recordwindow::ShellRecordWindows {
+    bool hasOpacFlagColumn() override { return false; }
+  };
+  orvelt::ui::setRecordWindows(std::make_unique<NoColumnCheck>());
   ScriptedPrompter::instance().clear();
   // A server that would hold a fetch for as long as it is allowed.
   QTcpServer server;
@@ -153,7 +157,7 @@ TEST(Themes, AtStartUpAThemeChangesOnlyHowTheMainWindowLooks) {
     w.close();
   }
   orvelt::setFetchTimeoutMs(timeout);
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   ScriptedPrompter::instance().clear();
   g_arrPath.clear();
 }

@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "shell/frmbmlogo.h"
 #include "shell/startup.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
@@ -41,15 +42,17 @@ class AcqBaseDataStartUp : public testing::TestWithParam<Backend> {
     db = std::make_unique<orvelt::test::TestDatabase>(GetParam());
     ASSERT_TRUE(db->ok());
     ScriptedPrompter::instance().clear();
-    orvelt::shell::resetStartupNeighbours();
-    auto &n = orvelt::shell::startupNeighbours();
-    n.endProgram = [this] { ++ended; };
-    n.startAutoUpdate = [] { return 0; };
-    n.loadAcqBaseData = [] { return int(intLoadAcqBaseData()); };
+    orvelt::test::resetShellServices();
+    orvelt::shell::setDesktop(
+        std::make_unique<orvelt::test::EndRecordingDesktop>([this] { ++ended; }));
+    struct AcqBaseData : orvelt::ui::NoBusinessWindows {
+      int loadAcqBaseData() override { return int(intLoadAcqBaseData()); }
+    };
+    orvelt::ui::setBusinessWindows(std::make_unique<AcqBaseData>());
     resetAcqBaseData();
   }
   void TearDown() override {
-    orvelt::shell::resetStartupNeighbours();
+    orvelt::test::resetShellServices();
     resetAcqBaseData();
     ScriptedPrompter::instance().clear();
   }

@@ -13,7 +13,7 @@
 #include "extensions/core/registry.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -26,13 +26,13 @@ class AddinHooks : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(intReadEnvironment(), 0);
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     QFile::remove(strRegistryFile());
     ScriptedPrompter::instance().clear();
     clearCalls();
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     QFile::remove(strRegistryFile());
     ScriptedPrompter::instance().clear();
     clearCalls();

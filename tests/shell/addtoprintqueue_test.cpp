@@ -12,7 +12,7 @@
 #include "platform/ui/ogrid.h"
 #include "printing/core/printqueue.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using orvelt::printing::printQueues;
@@ -25,7 +25,7 @@ struct AddToQueue : testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     main = std::make_unique<frmMain>();
     main->pInitialize();
     // A record window's holdings grid: a header and three copies.
@@ -51,7 +51,7 @@ struct AddToQueue : testing::Test {
     g_blnQueueDirty = {false, false};
     g_intStatusId = 0;
     g_strStatusText.clear();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     orvelt::test::ScriptedPrompter::instance().clear();
   }
   void report(short id, const QString &text) {

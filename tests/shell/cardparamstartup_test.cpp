@@ -15,7 +15,7 @@
 #include "printing/core/cardparams.h"
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "shell/startup.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -42,16 +42,18 @@ class StartUpWithCards {
     ScriptedPrompter::instance().clear();
     saved = cardParams();
     cardParams() = CardParamStore{};
-    orvelt::shell::resetStartupNeighbours();
-    auto &n = orvelt::shell::startupNeighbours();
-    n.endProgram = [this] { ++ended; };
-    n.startAutoUpdate = [] { return 0; };
-    n.loadComposeParam = [] { return int(intLoadComposeParam()); };
+    orvelt::test::resetShellServices();
+    orvelt::shell::setDesktop(
+        std::make_unique<orvelt::test::EndRecordingDesktop>([this] { ++ended; }));
+    struct ComposeParam : orvelt::ui::NoOptionsAndPrinting {
+      int loadComposeParam() override { return int(intLoadComposeParam()); }
+    };
+    orvelt::ui::setOptionsAndPrinting(std::make_unique<ComposeParam>());
     orvelt::shell::resetCataModuleForTests();
     g_frmMainRef.clear();
   }
   void tearDown() {
-    orvelt::shell::resetStartupNeighbours();
+    orvelt::test::resetShellServices();
     delete g_frmMainRef.data();
     cardParams() = saved;
     ScriptedPrompter::instance().clear();
@@ -148,12 +150,12 @@ class CardParamCommands : public testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     savedWorker = g_strWorkerNo;
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     g_strWorkerNo = savedWorker;
     g_arrRights = {};
@@ -164,14 +166,20 @@ class CardParamCommands : public testing::Test {
 TEST_F(CardParamCommands, OpenTheDialogsOnlyWithTheRight) {
   QStringList opened;
   QList<QWidget *> parents;
-  orvelt::shell::neighbours().showCardBaseParam = [&](QWidget *p) {
-    opened << u8("base");
-    parents << p;
+  struct CardDialogs : orvelt::ui::NoOptionsAndPrinting {
+    QStringList &opened;
+    QList<QWidget *> &parents;
+    CardDialogs(QStringList &o, QList<QWidget *> &p) : opened(o), parents(p) {}
+    void showCardBaseParam(QWidget *p) override {
+      opened << u8("base");
+      parents << p;
+    }
+    void showCardFieldParam(QWidget *p) override {
+      opened << u8("field");
+      parents << p;
+    }
   };
-  orvelt::shell::neighbours().showCardFieldParam = [&](QWidget *p) {
-    opened << u8("field");
-    parents << p;
-  };
+  orvelt::ui::setOptionsAndPrinting(std::make_unique<CardDialogs>(opened, parents));
   frmMain w;
   g_strWorkerNo = u8("W001");
   g_arrRights = {};
@@ -188,11 +196,11 @@ TEST_F(CardParamCommands, OpenTheDialogsOnlyWithTheRight) {
   EXPECT_EQ(parents, (QList<QWidget *>{&w, &w}));
   EXPECT_TRUE(askedTexts().isEmpty());
 
-  // Without the printing windows installed the command says so.
-  orvelt::shell::resetNeighbours();
+  // Without the printing windows installed nothing opens, and nothing is said.
+  orvelt::test::resetShellServices();
   w.mnuCardBaseParam_Click();
-  ASSERT_EQ(askedTexts().size(), 1);
-  EXPECT_TRUE(askedTexts()[0].contains(u8("卡片基本参数设置...")));
+  EXPECT_EQ(opened.size(), 2);
+  EXPECT_TRUE(askedTexts().isEmpty());
   ScriptedPrompter::instance().answer(orvelt::AnswerOk);
   w.close();
 }

@@ -10,6 +10,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/logincheck.h"
 #include "shell/passwordpolicy.h"
+#include "shell/resetservices.h"
 #include "support/testdb.h"
 
 using orvelt::test::Backend;
@@ -24,7 +25,7 @@ class CommandsDb : public testing::TestWithParam<Backend> {
     ASSERT_TRUE(db->ok());
     ASSERT_EQ(intLoadMsgAndSysPara(), 0);
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     g_strWorkerNo = QStringLiteral("W1");
     for (const char *no : {"0000000001", "0000000002", "0000000003"})
@@ -48,7 +49,7 @@ class CommandsDb : public testing::TestWithParam<Backend> {
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->close();
     w.reset();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   void exec(const QString &sql) { ASSERT_EQ(LIB_DB_Execute(sql), 0) << sql.toStdString(); }
@@ -143,7 +144,7 @@ TEST_P(CommandsDb, AReloginAsAnotherWorkerShowsThatWorker) {
   exec("INSERT INTO user_auth_lst VALUES ('W2', '2000')");
   exec(QString("INSERT INTO user_comp_lst VALUES ('W2', %1)").arg(strSqlQuote(host)));
   exec(QString("INSERT INTO loca_comp_lst VALUES (%1, 'L1')").arg(strSqlQuote(host)));
-  orvelt::shell::neighbours().menuRelogin = [] { return frmBMLogo::runMenuRelogin(); };
+  orvelt::shell::setDesktop(std::make_unique<orvelt::shell::SystemDesktop>());
   const QString library = varGetSysPara(1).toString();
   bool faceShown = false;
   QTimer::singleShot(0, [&] {

@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the main window's commands share: a main window with
-// recorders in every neighbour that would open a window or a dialog, a
+// recorders in every service that would open a window or a dialog, a
 // worker with chosen rights, and the record-window stand-in.
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include "marc/marcrecord.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 namespace cmdtest {
@@ -83,69 +83,139 @@ struct Recorders {
   QString startError;
   QWidget *openedWindow = nullptr;
 
-  void install() {
-    auto &n = orvelt::shell::neighbours();
-    n.showBookSearch = [this](int kind, QWidget *) {
-      log << QString("showBookSearch(%1)").arg(kind);
-      g_varResultList = searchHits;
-    };
-    n.openRecordWindow = [this](const orvelt::ui::RecordWindowRequest &r) -> QWidget * {
-      log << "open:" + r.title;
-      opened << r;
-      return openedWindow;
-    };
-    n.marcClipboard = [this]() -> typMarcRecord * { return clipGiven ? &clip : nullptr; };
-    n.marcIsoText = [this] { return iso; };
-    n.chooseTemplateFile = [this](QWidget *) {
-      log << "chooseTemplateFile";
-      return templateFile;
-    };
-    orvelt::ui::setFileDialogRunner(
-        [this](QWidget *, const orvelt::ui::FileDialogRequest &r) {
-          log << "chooseOpenFile:" + r.title + "|" + r.filter;
-          orvelt::ui::FileDialogAnswer a;
-          a.fileName = openFile;
-          a.filterIndex = openFilter + 1;
-          return a;
-        });
-    orvelt::ui::setMarcKindChooser([this](QWidget *, const QString &caption) {
-      log << "chooseMarcKind";
-      kindCaptions << caption;
-      return kind;
-    });
-    n.showBookMarkDesign = [this](QWidget *) { log << "showBookMarkDesign"; };
-    n.showCardBaseParam = [this](QWidget *) { log << "showCardBaseParam"; };
-    n.showCardFieldParam = [this](QWidget *) { log << "showCardFieldParam"; };
-    n.openClassManager = [this] { log << "openClassManager"; };
-    n.openPressList = [this] { log << "openPressList"; };
-    n.openWorkSpace = [this] { log << "openWorkSpace"; };
-    n.openLocationSortWkr = [this](int t) { log << QStringLiteral("openLocationSortWkr(%1)").arg(t); };
-    n.openAttachmentList = [this] { log << "openAttachmentList"; };
-    n.openSubjectManager = [this] { log << "openSubjectManager"; };
-    n.openCheckAuto = [this] { log << "openCheckAuto"; };
-    n.openMarcInDate = [this] { log << "openMarcInDate"; };
-    n.openStatJob = [this](QWidget *, const QString &head) { log << "openStatJob:" + head; };
-    n.openLogSearch = [this](QWidget *, const QString &head) { log << "openLogSearch:" + head; };
-    n.openLogStat = [this](QWidget *, const QString &head) { log << "openLogStat:" + head; };
-    n.openUtf8MarcTrans = [this] { log << "openUtf8MarcTrans"; };
-    n.openExtMarcTrans = [this] { log << "openExtMarcTrans"; };
-    n.openMarcOut = [this] { log << "openMarcOut"; };
-    n.subShowFindText = [this](QWidget *w) { log << "subShowFindText:" + w->objectName(); };
-    n.openInternetBrowser = [this](const QString &a) { log << "browser:" + a; };
-    n.openNetSearch = [this] { log << "openNetSearch"; };
-    n.dataCentreSearch = [this](QWidget *, const QString &quick) {
-      log << "dataCentreSearch:" + quick;
-    };
-    n.startDetached = [this](const QString &program, const QStringList &args) {
-      log << "start:" + program + " " + args.join(' ');
-      return startError;
-    };
-    n.menuRelogin = [this] {
-      log << "menuRelogin";
-      return reloginOk;
-    };
-  }
+  void install();
 };
+
+// The record windows' side, recorded.
+class RecordWindowsRecorder : public orvelt::ui::NoRecordWindows {
+ public:
+  explicit RecordWindowsRecorder(Recorders &r) : rec(r) {}
+  void showBookSearch(int kind, QWidget *) override {
+    rec.log << QString("showBookSearch(%1)").arg(kind);
+    g_varResultList = rec.searchHits;
+  }
+  QWidget *openRecordWindow(const orvelt::ui::RecordWindowRequest &r) override {
+    rec.log << "open:" + r.title;
+    rec.opened << r;
+    return rec.openedWindow;
+  }
+  typMarcRecord *marcClipboard() override { return rec.clipGiven ? &rec.clip : nullptr; }
+  QString marcIsoText() override { return rec.iso; }
+  void showCommonSearchSel(QWidget *) override { rec.log << "window:frmCommonSearchSel"; }
+
+ private:
+  Recorders &rec;
+};
+
+class OptionsAndPrintingRecorder : public orvelt::ui::NoOptionsAndPrinting {
+ public:
+  explicit OptionsAndPrintingRecorder(Recorders &r) : rec(r) {}
+  QString chooseTemplateFile(QWidget *) override {
+    rec.log << "chooseTemplateFile";
+    return rec.templateFile;
+  }
+  void showBookMarkDesign(QWidget *) override { rec.log << "showBookMarkDesign"; }
+  void showCardBaseParam(QWidget *) override { rec.log << "showCardBaseParam"; }
+  void showCardFieldParam(QWidget *) override { rec.log << "showCardFieldParam"; }
+  void openPressList() override { rec.log << "openPressList"; }
+  void openPrintQueue() override { rec.log << "window:frmPrintQueue"; }
+  void showOptions(QWidget *) override { rec.log << "window:frmOption"; }
+  void openMarcFieldSet() override { rec.log << "window:frmMarcFieldSet"; }
+  void openSimpleBm() override { rec.log << "window:frmSimpleBm"; }
+
+ private:
+  Recorders &rec;
+};
+
+class BusinessWindowsRecorder : public orvelt::ui::NoBusinessWindows {
+ public:
+  explicit BusinessWindowsRecorder(Recorders &r) : rec(r) {}
+  void openClassManager() override { rec.log << "openClassManager"; }
+  void openWorkSpace() override { rec.log << "openWorkSpace"; }
+  void openLocationSortWkr(int t) override {
+    rec.log << QStringLiteral("openLocationSortWkr(%1)").arg(t);
+  }
+  void openChildWindow(const QString &window, const QString &) override {
+    rec.log << "window:" + window;
+  }
+  void openAttachmentList() override { rec.log << "openAttachmentList"; }
+  void openSubjectManager() override { rec.log << "openSubjectManager"; }
+  void openCheckAuto() override { rec.log << "openCheckAuto"; }
+  void openMarcInDate() override { rec.log << "openMarcInDate"; }
+  void openStatJob(QWidget *, const QString &head) override { rec.log << "openStatJob:" + head; }
+  void openLogSearch(QWidget *, const QString &head) override {
+    rec.log << "openLogSearch:" + head;
+  }
+  void openLogStat(QWidget *, const QString &head) override { rec.log << "openLogStat:" + head; }
+  void openUtf8MarcTrans() override { rec.log << "openUtf8MarcTrans"; }
+  void openExtMarcTrans() override { rec.log << "openExtMarcTrans"; }
+  void openMarcOut() override { rec.log << "openMarcOut"; }
+
+ private:
+  Recorders &rec;
+};
+
+class AidWindowsRecorder : public orvelt::ui::NoAidWindows {
+ public:
+  explicit AidWindowsRecorder(Recorders &r) : rec(r) {}
+  void subShowFindText(QWidget *w) override { rec.log << "subShowFindText:" + w->objectName(); }
+  void showShortWord(QWidget *) override { rec.log << "window:frmShortWord"; }
+
+ private:
+  Recorders &rec;
+};
+
+class RemoteWindowsRecorder : public orvelt::ui::NoRemoteWindows {
+ public:
+  explicit RemoteWindowsRecorder(Recorders &r) : rec(r) {}
+  void openInternetBrowser(const QString &a) override { rec.log << "browser:" + a; }
+  void openNetSearch() override { rec.log << "openNetSearch"; }
+  void dataCentreSearch(QWidget *, const QString &quick) override {
+    rec.log << "dataCentreSearch:" + quick;
+  }
+  void openZ39AutoCond() override { rec.log << "window:frmZ39AutoCond"; }
+  void showPaperSearch() override { rec.log << "window:frmPaperSearch"; }
+
+ private:
+  Recorders &rec;
+};
+
+class DesktopRecorder : public orvelt::shell::SystemDesktop {
+ public:
+  explicit DesktopRecorder(Recorders &r) : rec(r) {}
+  QString startDetached(const QString &program, const QStringList &args) override {
+    rec.log << "start:" + program + " " + args.join(' ');
+    return rec.startError;
+  }
+  bool menuRelogin() override {
+    rec.log << "menuRelogin";
+    return rec.reloginOk;
+  }
+
+ private:
+  Recorders &rec;
+};
+
+inline void Recorders::install() {
+  orvelt::ui::setRecordWindows(std::make_unique<RecordWindowsRecorder>(*this));
+  orvelt::ui::setOptionsAndPrinting(std::make_unique<OptionsAndPrintingRecorder>(*this));
+  orvelt::ui::setBusinessWindows(std::make_unique<BusinessWindowsRecorder>(*this));
+  orvelt::ui::setAidWindows(std::make_unique<AidWindowsRecorder>(*this));
+  orvelt::ui::setRemoteWindows(std::make_unique<RemoteWindowsRecorder>(*this));
+  orvelt::shell::setDesktop(std::make_unique<DesktopRecorder>(*this));
+  orvelt::ui::setFileDialogRunner([this](QWidget *, const orvelt::ui::FileDialogRequest &r) {
+    log << "chooseOpenFile:" + r.title + "|" + r.filter;
+    orvelt::ui::FileDialogAnswer a;
+    a.fileName = openFile;
+    a.filterIndex = openFilter + 1;
+    return a;
+  });
+  orvelt::ui::setMarcKindChooser([this](QWidget *, const QString &caption) {
+    log << "chooseMarcKind";
+    kindCaptions << caption;
+    return kind;
+  });
+}
 
 // A main window, shown, with the recorders in place and a worker "W1"
 // holding the given rights.
@@ -154,7 +224,7 @@ struct CommandFixture : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     orvelt::test::ScriptedPrompter::instance().clear();
     loadMessages();
     g_strWorkerNo = QStringLiteral("W1");
@@ -177,7 +247,7 @@ struct CommandFixture : ::testing::Test {
     orvelt::test::ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->close();
     w.reset();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     orvelt::test::ScriptedPrompter::instance().clear();
     g_arrRights = typSelectResult();
     g_arrMsg = typSelectResult();

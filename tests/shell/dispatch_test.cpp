@@ -12,7 +12,7 @@
 #include "platform/gbk.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -24,21 +24,36 @@ TEST(CommandDispatch, WhatACommandThrowsIsLoggedAndGoesNoFurther) {
   orvelt::setLogClock([] { return QDateTime(QDate(2026, 5, 6), QTime(9, 30)); });
   const QString log = varGetSysValue(15).toString() + "2026-05-06_Log.log";
   QFile::remove(log);
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   ScriptedPrompter::instance().clear();
   {
     frmMain w;
     w.pInitialize();
     int calls = 0;
-    orvelt::shell::neighbours().openWorkSpace = [&] {
-      ++calls;
-      throw std::runtime_error("window failed");
+    struct FailingWorkSpace : orvelt::ui::NoBusinessWindows {
+      int &calls;
+      explicit FailingWorkSpace(int &c) : calls(c) {}
+      void openWorkSpace() override {
+        ++calls;
+        throw std::runtime_error("window failed");
+      }
     };
-    orvelt::shell::neighbours().showCommonSearchBox = [&](int) {
-      ++calls;
-      throw 42;
+    struct FailingCommonSearch : orvelt::ui::NoRecordWindows {
+      int &calls;
+      explicit FailingCommonSearch(int &c) : calls(c) {}
+      void showCommonSearchBox(int) override {
+        ++calls;
+        throw 42;
+      }
     };
-    orvelt::shell::neighbours().openPrintQueue = [&] { ++calls; };
+    struct CountedPrintQueue : orvelt::ui::NoOptionsAndPrinting {
+      int &calls;
+      explicit CountedPrintQueue(int &c) : calls(c) {}
+      void openPrintQueue() override { ++calls; }
+    };
+    orvelt::ui::setBusinessWindows(std::make_unique<FailingWorkSpace>(calls));
+    orvelt::ui::setRecordWindows(std::make_unique<FailingCommonSearch>(calls));
+    orvelt::ui::setOptionsAndPrinting(std::make_unique<CountedPrintQueue>(calls));
     w.cmdBar_ItemClick("mnuFileWorkSpace");
     w.tbToolBar_ButtonClick("CommonSearch1");
     w.cmdBar_ItemClick("mnuViewArray");
@@ -56,6 +71,6 @@ TEST(CommandDispatch, WhatACommandThrowsIsLoggedAndGoesNoFurther) {
   };
   for (const QString &e : expected) EXPECT_TRUE(lines.contains(e)) << e.toStdString();
   EXPECT_FALSE(lines.join('\n').contains("mnuViewArray"));
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   orvelt::setLogClock(nullptr);
 }

@@ -11,7 +11,7 @@
 #include "common/session.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -26,12 +26,12 @@ class MainWindowDb : public testing::TestWithParam<Backend> {
     db = std::make_unique<orvelt::test::TestDatabase>(GetParam());
     ASSERT_TRUE(db->ok());
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     g_strWorkerNo = QStringLiteral("W1");
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   std::unique_ptr<orvelt::test::TestDatabase> db;

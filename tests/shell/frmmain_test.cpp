@@ -21,9 +21,11 @@
 #include "common/settingsregistry.h"
 #include "common/ui/webopener.h"
 #include "platform/settings.h"
+#include "printing/core/printqueue.h"
+#include "remote/core/z39config.h"
 #include "shell/frmmain.h"
 #include "shell/menutables.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using namespace orvelt;
@@ -37,11 +39,11 @@ struct Fixture : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   void TearDown() override {
-    resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
 };
@@ -116,9 +118,12 @@ TEST_F(MainWindow, MenuBarHoldsTheTableItemsBandsShortcutsAndChecks) {
 }
 
 TEST_F(MainWindow, SavedSearchSetsFillTheFavouriteButtons) {
-  neighbours().searchSetNames = [] { return QStringList{"a", "b", "c", "d", "e"}; };
+  const QVector<typSearchSet> savedSets = g_typSearchSet;
+  g_typSearchSet = QVector<typSearchSet>(6);
+  for (int i = 1; i <= 5; ++i) g_typSearchSet[i].strSetName = QString(QChar(u'a' + i - 1));
   frmMain w;
   w.pInitialize();
+  g_typSearchSet = savedSets;
   EXPECT_EQ(w.searchBlackWidth(), 225);
   EXPECT_EQ(w.toolBarControl()->button("CommonSearch3")->toolTip(), "c");
   EXPECT_TRUE(w.toolBarControl()->button("CommonSearch3")->isVisible());
@@ -163,25 +168,31 @@ TEST_F(MainWindow, EveryKeyReachesItsHandler) {
   w.cmdBar_ItemClick("MNUFILEEXIT");
   w.tbToolBar_ButtonClick("quicksearchmarc");
   EXPECT_EQ(spy.list, (QStringList{"addin", "addin"}));
-  // A pending window says so.
-  resetNeighbours();
+  // Without the book search nothing opens, and nothing is said.
+  orvelt::test::resetShellServices();
   ScriptedPrompter::instance().clear();
   w.cmdBar_ItemClick("mnuFileMarcSearch");
-  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
-  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.icon, orvelt::PromptIcon::Information);
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
   closeQuietly(w);
 }
 
 TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
-  neighbours().workerPassword = [] { return QString("pw"); };
+  const QString savedPassword = g_strWorkerPwd;
+  g_strWorkerPwd = QStringLiteral("pw");
   QStringList started;
   QMap<QString, QString> environment;
-  neighbours().startProgram = [&](const QString &program, const QStringList &args,
-                                  const QMap<QString, QString> &env) {
-    started << program + " " + args.join(' ');
-    environment = env;
-    return true;
+  struct Starter : SystemDesktop {
+    QStringList &started;
+    QMap<QString, QString> &environment;
+    Starter(QStringList &s, QMap<QString, QString> &e) : started(s), environment(e) {}
+    bool startProgram(const QString &program, const QStringList &args,
+                      const QMap<QString, QString> &env) override {
+      started << program + " " + args.join(' ');
+      environment = env;
+      return true;
+    }
   };
+  setDesktop(std::make_unique<Starter>(started, environment));
   frmMain w;
   w.pInitialize();
   const auto modules = moduleList();
@@ -192,6 +203,7 @@ TEST_F(MainWindow, ModuleSwitchStartsTheProgramWithTheWorkersCredentials) {
   // The password only in the child's environment.
   EXPECT_TRUE(started[0].endsWith(modules[1].program + " " + g_strWorkerNo + "/%C002%"));
   EXPECT_EQ(environment, (QMap<QString, QString>{{"ORVELT_C002", "pw"}}));
+  g_strWorkerPwd = savedPassword;
   w.show();
   w.cmdBar_ItemClick(modules[0].key);  // this program: its own window is found
   EXPECT_EQ(spy.list.last(), "module-found");
@@ -258,9 +270,8 @@ TEST_F(MainWindow, WebItemsWithoutTheirAddressSayWhereItIsSet) {
 
 TEST_F(MainWindow, ClosingAsksAboutUnsavedQueuesThenConfirms) {
   auto &p = ScriptedPrompter::instance();
-  bool dirty = true;
-  neighbours().printQueueDirty = [&](int q) { return q == 0 && dirty; };
-  neighbours().clearPrintQueueDirty = [&] { dirty = false; };
+  bool &dirty = g_blnQueueDirty[0];
+  g_blnQueueDirty = {true, false};
   frmMain w;
   w.pInitialize();
   w.show();
@@ -500,7 +511,12 @@ TEST(ReLogin, ThresholdFromParameter72) {
 
 TEST_F(MainWindow, ReLoginFallsDueOnTheCountedTick) {
   QStringList asked;
-  neighbours().relogin = [&](const QString &t) { asked << t; };
+  struct Relogin : SystemDesktop {
+    QStringList &asked;
+    explicit Relogin(QStringList &a) : asked(a) {}
+    void relogin(const QString &t) override { asked << t; }
+  };
+  setDesktop(std::make_unique<Relogin>(asked));
   frmMain w;
   g_dblReLoginHours = 1.5;
   g_lngReLoginTicks = 0;
@@ -518,13 +534,16 @@ TEST_F(MainWindow, ReLoginFallsDueOnTheCountedTick) {
 TEST_F(MainWindow, ClassManagerOpensThroughItsNeighbourEntry) {
   frmMain w;
   w.pInitialize();
-  // Nothing installed: the window is not there yet, and says so.
+  // Nothing installed: nothing opens, and nothing is said.
   w.cmdBar_ItemClick("mnuFileClassMan");
-  ASSERT_EQ(ScriptedPrompter::instance().asked.size(), 1);
-  EXPECT_EQ(ScriptedPrompter::instance().asked[0].request.text,
-            QString::fromUtf8("分类号种次号管理：此功能的窗口尚未完成。"));
+  EXPECT_TRUE(ScriptedPrompter::instance().asked.isEmpty());
   int opened = 0;
-  neighbours().openClassManager = [&] { ++opened; };
+  struct ClassManager : ui::NoBusinessWindows {
+    int &opened;
+    explicit ClassManager(int &o) : opened(o) {}
+    void openClassManager() override { ++opened; }
+  };
+  ui::setBusinessWindows(std::make_unique<ClassManager>(opened));
   ScriptedPrompter::instance().clear();
   w.cmdBar_ItemClick("mnuFileClassMan");
   EXPECT_EQ(opened, 1);
@@ -539,10 +558,18 @@ TEST_F(MainWindow, InformationCentreCommandsReachTheirNeighbours) {
   w.pInitialize();
   int news = 0;
   QStringList upgrades;
-  neighbours().openNewsManager = [&](QWidget *owner) { news += owner == &w; };
-  neighbours().runUpdater = [&](const QString &module, QWidget *owner) {
-    if (owner == &w) upgrades << module;
+  struct InformationCentre : ui::NoExtensionWindows {
+    frmMain &w;
+    int &news;
+    QStringList &upgrades;
+    InformationCentre(frmMain &m, int &n, QStringList &u) : w(m), news(n), upgrades(u) {}
+    void openNewsManager(QWidget *owner) override { news += owner == &w; }
+    void runUpdater(const QString &module, QWidget *owner, const QString &,
+                    const QString &) override {
+      if (owner == &w) upgrades << module;
+    }
   };
+  ui::setExtensionWindows(std::make_unique<InformationCentre>(w, news, upgrades));
   w.cmdBar_ItemClick("mnuToolNews");
   w.cmdBar_ItemClick("mnuToolUpgrade");
   EXPECT_EQ(news, 1);

@@ -10,7 +10,7 @@
 
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using orvelt::test::ScriptedPrompter;
@@ -30,11 +30,11 @@ struct MainHtmlPaste : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
 };

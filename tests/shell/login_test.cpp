@@ -14,6 +14,7 @@
 #include "shell/logincheck.h"
 #include "shell/passwordpolicy.h"
 #include "shell/startup.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testenv.h"
@@ -22,6 +23,12 @@ using orvelt::test::Backend;
 using orvelt::test::ScriptedPrompter;
 
 namespace {
+
+struct RunWindowsCounter : orvelt::ui::NoOptionsAndPrinting {
+  int &count;
+  explicit RunWindowsCounter(int &c) : count(c) {}
+  void loadRunWindows() override { ++count; }
+};
 
 void setParam(const QString &code, const QString &value) {
   LIB_DB_Execute(QStringLiteral("DELETE FROM sys_comm_para WHERE sys_para_code=") +
@@ -65,9 +72,10 @@ class Login : public testing::TestWithParam<Backend> {
     g_strCommandLine.clear();
     g_strWorkerNo = QStringLiteral("PREV");
     ScriptedPrompter::instance().clear();
-    orvelt::shell::startupNeighbours().endProgram = [] { FAIL() << "the program ended"; };
+    orvelt::shell::setDesktop(std::make_unique<orvelt::test::EndRecordingDesktop>(
+        [] { FAIL() << "the program ended"; }));
   }
-  void TearDown() override { orvelt::shell::resetStartupNeighbours(); }
+  void TearDown() override { orvelt::test::resetShellServices(); }
   std::unique_ptr<orvelt::test::TestDatabase> db;
 };
 
@@ -162,7 +170,7 @@ TEST_P(Login, EnterTwiceLogsInOnce) {
   w->cboUser->setEditText(QStringLiteral("w1"));
   w->txtPwd->setText(QStringLiteral("secret"));
   QPointer<frmBMLogo> guard(w);
-  orvelt::shell::startupNeighbours().loadRunWindows = [&] { ++opened; };
+  orvelt::ui::setOptionsAndPrinting(std::make_unique<RunWindowsCounter>(opened));
   orvelt::shell::markCataModuleInitialised();  // the set-up has its own tests
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::postEvent(w->txtPwd, enter.clone());
@@ -181,7 +189,7 @@ TEST_P(Login, EnterTwiceLogsInOnce) {
 TEST_P(Login, ReLoginFaceKeepsTheWorkerAndHidesTheLinks) {
   ASSERT_EQ(intCheckLogin(QStringLiteral("W1"), QStringLiteral("secret")), 0);
   int setUps = 0;
-  orvelt::shell::startupNeighbours().loadRunWindows = [&] { ++setUps; };
+  orvelt::ui::setOptionsAndPrinting(std::make_unique<RunWindowsCounter>(setUps));
   bool looked = false;
   // The face is modal: look at it and answer from inside its loop.
   QTimer::singleShot(0, [&] {
@@ -341,13 +349,14 @@ TEST(PasswordPolicy, TextsAndChecks) {
 TEST(StartUp, EndsWithTheRightMessageWithoutIni) {
   orvelt::test::TempHome home(false);
   bool ended = false;
-  orvelt::shell::startupNeighbours().endProgram = [&] { ended = true; };
+  orvelt::shell::setDesktop(
+      std::make_unique<orvelt::test::EndRecordingDesktop>([&] { ended = true; }));
   ScriptedPrompter::instance().clear();
   EXPECT_EQ(Main({}), nullptr);
   EXPECT_TRUE(ended);
   EXPECT_EQ(lastText(), QStringLiteral("系统环境出错，启动失败！\n找不到初始化文件：") +
                             home.file(QStringLiteral("orvelt.ini")));
-  orvelt::shell::resetStartupNeighbours();
+  orvelt::test::resetShellServices();
 }
 
 TEST(StartUp, CommandLineWordsAndVersionText) {

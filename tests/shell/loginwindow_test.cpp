@@ -21,6 +21,7 @@
 #include "shell/logincheck.h"
 #include "shell/passwordpolicy.h"
 #include "shell/startup.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -89,7 +90,8 @@ class LoginWindow : public testing::TestWithParam<Backend> {
     LIB_DB_Execute(
         QStringLiteral("INSERT INTO loca_comp_lst VALUES (%1, 'L1')").arg(strSqlQuote(host)));
     ScriptedPrompter::instance().clear();
-    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
+    orvelt::shell::setDesktop(
+        std::make_unique<orvelt::test::EndRecordingDesktop>([this] { ++ended; }));
     w = new frmBMLogo;
     w->subSetMode(QStringLiteral("登录"));
     w->show();
@@ -97,7 +99,7 @@ class LoginWindow : public testing::TestWithParam<Backend> {
   }
   void TearDown() override {
     delete w.data();
-    orvelt::shell::resetStartupNeighbours();
+    orvelt::test::resetShellServices();
   }
   std::unique_ptr<orvelt::test::TestDatabase> db;
   QPointer<frmBMLogo> w;
@@ -188,7 +190,12 @@ TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
   EXPECT_TRUE(w->closesOnFocusLoss());
   QWidget *owner = nullptr;
   bool modal = false, waits = false, stayed = false;
-  orvelt::shell::loginWindowHooks().showLicence = [&](QWidget *o) {
+  struct LicenceViewer : orvelt::ui::NoExtensionWindows {
+    std::function<void(QWidget *)> show;
+    void showLicence(QWidget *o) override { show(o); }
+  };
+  auto viewerWindow = std::make_unique<LicenceViewer>();
+  viewerWindow->show = [&](QWidget *o) {
     owner = o;
     QDialog viewer(o);
     QTimer::singleShot(0, &viewer, [&] {
@@ -203,8 +210,9 @@ TEST_P(LoginWindow, LicenceLinkShowsTheViewerModallyAndTheAboutFaceStays) {
     });
     viewer.exec();
   };
+  orvelt::ui::setExtensionWindows(std::move(viewerWindow));
   QTest::mouseClick(w->lblViewLicense, Qt::LeftButton);
-  orvelt::shell::loginWindowHooks().showLicence = nullptr;
+  orvelt::ui::setExtensionWindows(nullptr);
   EXPECT_EQ(owner, w.data());
   EXPECT_TRUE(modal);
   EXPECT_TRUE(waits);

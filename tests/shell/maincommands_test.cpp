@@ -251,8 +251,8 @@ TEST_F(Commands, ThePhraseEditorActsOnTheActiveChildOrNone) {
   g_frmCurMarc = w.get();
   w->cmdBar_ItemClick("mnuEditShortWord");
   EXPECT_TRUE(g_frmCurMarc.isNull());
-  ASSERT_EQ(boxes().size(), 1);
-  EXPECT_TRUE(boxes()[0].contains("frmShortWord"));
+  ASSERT_EQ(rec.log.size(), 1);
+  EXPECT_TRUE(rec.log[0].contains("frmShortWord"));
   auto *fake = new FakeRecordWindow;
   addChild(fake);
   w->tbToolBar_ButtonClick("ShortWord");
@@ -274,12 +274,12 @@ TEST_F(Commands, TheCardWindowClosesBeforeACardIsShown) {
 }
 
 // Tables 1 to 9 of the menus: each key runs its rule (a call of the record
-// window, a neighbour, a message of its own) or names its missing window.
+// window, a service, a message of its own) or opens its window by name.
 TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
   auto *fake = new FakeRecordWindow;
   addChild(fake);
-  const auto missing = [](const char *window) {
-    return QString::fromUtf8("（") + QString::fromLatin1(window) + QString::fromUtf8("）尚未完成");
+  const auto byName = [](const char *window) {
+    return QStringLiteral("window:") + QString::fromLatin1(window);
   };
   const std::pair<const char *, QString> keys[] = {
       // 文件
@@ -291,24 +291,24 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuOpenMarcFile", "chooseOpenFile:"},
       {"mnuPaper", "Paper_CN.ini"},
       {"mnuUTF8MarcTrans", "openUtf8MarcTrans"},
-      {"mnuFileTransferDoc", missing("frmTransferDoc")},
-      {"mnuFileMoveBatch", missing("frmMoveBatch")},
-      {"mnuFileCleanTransferDoc", missing("frmExportTransfer")},
+      {"mnuFileTransferDoc", byName("frmTransferDoc")},
+      {"mnuFileMoveBatch", byName("frmMoveBatch")},
+      {"mnuFileCleanTransferDoc", byName("frmExportTransfer")},
       {"mnuFileWorkSpace", "openWorkSpace"},
-      {"mnuViewArray", missing("frmPrintQueue")},
+      {"mnuViewArray", byName("frmPrintQueue")},
       {"mnuFileClassMan", "openClassManager"},
-      {"mnuFileClassIO", missing("frmClsMaxIO")},
+      {"mnuFileClassIO", byName("frmClsMaxIO")},
       {"mnuFilePress", "openPressList"},
       {"mnuSubjectMan", "openSubjectManager"},
       {"mnuCheckAuto", "openCheckAuto"},
-      {"mnuMissingProp", missing("frmMissingProp")},
+      {"mnuMissingProp", byName("frmMissingProp")},
       {"mnuAttachmentList", "openAttachmentList"},
       {"mnuFileCreateItem", "CheckCreateItem()"},
       {"mnuFileMarcTrans", "openExtMarcTrans"},
       {"mnuMarcOut", "openMarcOut"},
       {"mnuLogin", "menuRelogin"},
       // 网络功能, 统计
-      {"mnuInternetStartZ3950", missing("frmCommonSearchSel")},
+      {"mnuInternetStartZ3950", byName("frmCommonSearchSel")},
       {"mnuInternetStartBrowse", "browser:"},
       {"mnuInternetDelUpload", QString::fromUtf8("确定删除不成功记录？")},
       {"mnuMarcIndate", "openMarcInDate"},
@@ -316,11 +316,11 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {"mnuLogSearch", "openLogSearch:1"},
       {"mnuLogStat", "openLogStat:1"},
       // 编辑, 系统选项
-      {"mnuEditShortWord", missing("frmShortWord")},
-      {"mnuViewOptions", missing("frmOption")},
-      {"mnuZ39AutoCond", missing("frmZ39AutoCond")},
-      {"mnuMARCFieldSet", missing("frmMarcFieldSet")},
-      {"mnuSMFieldSet", missing("frmSimpleBm")},
+      {"mnuEditShortWord", byName("frmShortWord")},
+      {"mnuViewOptions", byName("frmOption")},
+      {"mnuZ39AutoCond", byName("frmZ39AutoCond")},
+      {"mnuMARCFieldSet", byName("frmMarcFieldSet")},
+      {"mnuSMFieldSet", byName("frmSimpleBm")},
       {"mnuLocationSort", "openLocationSortWkr(1)"},
       // 工具: the find dialog aimed at the main window itself.
       {"mnuFindText", "subShowFindText:frmMain"},
@@ -354,7 +354,7 @@ TEST_F(Commands, EveryKeyOfTheMenusRunsItsRuleOrNamesItsWindow) {
       {[&] { w->mnuCardBaseParam_Click(); }, "showCardBaseParam"},
       {[&] { w->mnuCardFieldParam_Click(); }, "showCardFieldParam"},
       {[&] { w->mnuFileBookMarkDesign_Click(); }, "showBookMarkDesign"},
-      {[&] { w->mnuFilePrintBookMark_Click(); }, missing("frmTransferDoc")},
+      {[&] { w->mnuFilePrintBookMark_Click(); }, byName("frmTransferDoc")},
       {[&] { w->mnuHelpChat_Click(); }, "start:"},
       {[&] { w->mnuHelpContents_Click(); }, QString::fromUtf8("无法显示帮助目录")},
       {[&] { w->mnuHelpSearch_Click(); }, QString::fromUtf8("无法显示帮助目录")},

@@ -9,7 +9,7 @@
 #include "common/windowglobals.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using orvelt::test::ScriptedPrompter;
@@ -22,11 +22,11 @@ struct MainWindowServicesTest : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   static void closeQuietly(frmMain &w) {

@@ -220,10 +220,14 @@ TEST_F(Openers, TheDefaultSpineLabelTemplateIsReadBackAfterTheDesignerCloses) {
   ASSERT_TRUE(shipped);
   ASSERT_GT(shipped->dblWidth, 0);
   // The designer leaves the template it opened (or saved) live.
-  orvelt::shell::neighbours().showBookMarkDesign = [](QWidget *) {
-    cardParams().g_typBookMarkParam = typBookMarkParam{};
-    cardParams().g_typBookMarkParam.dblWidth = 99;
+  struct Designer : cmdtest::OptionsAndPrintingRecorder {
+    using cmdtest::OptionsAndPrintingRecorder::OptionsAndPrintingRecorder;
+    void showBookMarkDesign(QWidget *) override {
+      cardParams().g_typBookMarkParam = typBookMarkParam{};
+      cardParams().g_typBookMarkParam.dblWidth = 99;
+    }
   };
+  orvelt::ui::setOptionsAndPrinting(std::make_unique<Designer>(rec));
   rec.templateFile = varGetSysValue(18).toString() + QStringLiteral("other.ini");
   w->cmdBar_ItemClick("mnuFileNewTemplate");
   EXPECT_EQ(cardParams().g_typBookMarkParam, *shipped);

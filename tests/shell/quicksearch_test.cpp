@@ -125,7 +125,7 @@ class QuickSearchDb : public testing::TestWithParam<Backend> {
     ASSERT_TRUE(db->ok());
     ASSERT_EQ(intLoadMsgAndSysPara(), 0);
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     g_strWorkerNo = "W1";
     // An earlier start-up may have left the shipped index groups, some with
@@ -145,7 +145,7 @@ class QuickSearchDb : public testing::TestWithParam<Backend> {
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     w->close();
     w.reset();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     orvelt::cataparam::clearSearchPaths();
   }

@@ -14,7 +14,7 @@
 #include "platform/settings.h"
 #include "platform/ui/keyedbars.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using orvelt::test::ScriptedPrompter;
@@ -86,7 +86,7 @@ struct RecordWindowForwards : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     main.pInitialize();
     main.show();
@@ -99,7 +99,7 @@ struct RecordWindowForwards : ::testing::Test {
     if (record) record->refuseClose = false;
     ScriptedPrompter::instance().answer(orvelt::AnswerOk);
     main.close();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   frmMain main;

@@ -8,7 +8,7 @@
 
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 
 using orvelt::test::ScriptedPrompter;
@@ -42,11 +42,11 @@ struct RecordWindowMoves : ::testing::Test {
     auto s = orvelt::userSettings();
     s->clear();
     s->sync();
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
   }
 };

@@ -27,6 +27,7 @@
 #include "shell/frmbmlogo.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
+#include "shell/resetservices.h"
 #include "suitedb/upgrades.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -88,13 +89,13 @@ struct StartUpBase {
   StatusRecorder status;
   void arm() {
     ScriptedPrompter::instance().clear();
-    orvelt::shell::resetStartupNeighbours();
-    orvelt::shell::startupNeighbours().endProgram = [this] { ++ended; };
-    orvelt::shell::startupNeighbours().startAutoUpdate = [] { return 0; };
+    orvelt::test::resetShellServices();
+    orvelt::shell::setDesktop(
+        std::make_unique<orvelt::test::EndRecordingDesktop>([this] { ++ended; }));
     orvelt::shell::resetCataModuleForTests();
     g_frmMainRef.clear();
   }
-  ~StartUpBase() { orvelt::shell::resetStartupNeighbours(); }
+  ~StartUpBase() { orvelt::test::resetShellServices(); }
 };
 
 class StartUpRun : public testing::TestWithParam<Backend>, public StartUpBase {

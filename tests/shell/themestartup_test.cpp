@@ -13,7 +13,7 @@
 #include "extensions/core/theme.h"
 #include "platform/settings.h"
 #include "shell/frmmain.h"
-#include "shell/shellneighbours.h"
+#include "shell/resetservices.h"
 #include "support/scriptedprompter.h"
 #include "support/testenv.h"
 
@@ -26,15 +26,20 @@ class ThemeStartup : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(intReadEnvironment(), 0);
     orvelt::userSettings()->clear();
-    orvelt::shell::resetNeighbours();
-    orvelt::shell::neighbours().applyTheme = [this](cTheme &t) {
-      applied << t.ID + ":" + QString::number(t.entries().size());
-      return true;
+    orvelt::test::resetShellServices();
+    struct ThemeRecorder : orvelt::ui::NoExtensionWindows {
+      QStringList &applied;
+      explicit ThemeRecorder(QStringList &a) : applied(a) {}
+      bool applyTheme(cTheme &t) override {
+        applied << t.ID + ":" + QString::number(t.entries().size());
+        return true;
+      }
     };
+    orvelt::ui::setExtensionWindows(std::make_unique<ThemeRecorder>(applied));
     ScriptedPrompter::instance().clear();
   }
   void TearDown() override {
-    orvelt::shell::resetNeighbours();
+    orvelt::test::resetShellServices();
     ScriptedPrompter::instance().clear();
     g_arrPath.clear();
   }

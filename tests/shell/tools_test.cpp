@@ -63,7 +63,7 @@ TEST_F(Tools, TheBrowserOpensAtTheSelectionTheStoredAddressOrTheServer) {
 }
 
 TEST(BrowserStandIn, OpensWebAddressesOnlyAndNeverAShell) {
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   QList<QUrl> opened;
   orvelt::shell::setWebOpener([&](const QUrl &u) {
     opened << u;
@@ -71,9 +71,9 @@ TEST(BrowserStandIn, OpensWebAddressesOnlyAndNeverAShell) {
   });
   ScriptedPrompter::instance().clear();
   for (const char *a : {"https://opac.example/x?y=1", "http://lib.example/"})
-    orvelt::shell::neighbours().openInternetBrowser(QString::fromLatin1(a));
+    orvelt::ui::remoteWindows().openInternetBrowser(QString::fromLatin1(a));
   for (const char *a : {"file:///etc/passwd", "calc.exe", "javascript:alert(1)", ""})
-    orvelt::shell::neighbours().openInternetBrowser(QString::fromLatin1(a));
+    orvelt::ui::remoteWindows().openInternetBrowser(QString::fromLatin1(a));
   EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://opac.example/x?y=1"), QUrl("http://lib.example/")}));
   EXPECT_EQ(ScriptedPrompter::instance().asked.size(), 4);
   orvelt::shell::setWebOpener(nullptr);
@@ -128,23 +128,30 @@ TEST_F(Tools, TheThesisSearchNeedsItsFieldMap) {
     f.close();
     intLoadPaperFieldMapFrom(path);
     ScriptedPrompter::instance().clear();
+    rec.log.clear();
     w->cmdBar_ItemClick("mnuPaper");
-    ASSERT_EQ(boxes().size(), 1);
+    const QStringList outcome = rec.log + boxes();
+    ASSERT_EQ(outcome.size(), 1);
     if (opens) {
-      EXPECT_TRUE(boxes()[0].contains("frmPaperSearch"));
+      EXPECT_TRUE(outcome[0].contains("frmPaperSearch"));
     } else {
       // The message names the folder the file really belongs in.
-      EXPECT_EQ(boxes()[0], QString::fromUtf8("请先配置") + path + QString::fromUtf8(" 文件"));
+      EXPECT_EQ(outcome[0], QString::fromUtf8("请先配置") + path + QString::fromUtf8(" 文件"));
     }
   }
-  // The window comes through the neighbour its folder installs.
+  // The window comes through the service its folder provides.
   int shown = 0;
-  orvelt::shell::neighbours().showPaperSearch = [&] { ++shown; };
+  struct PaperSearch : cmdtest::RemoteWindowsRecorder {
+    int &shown;
+    PaperSearch(cmdtest::Recorders &r, int &s) : RemoteWindowsRecorder(r), shown(s) {}
+    void showPaperSearch() override { ++shown; }
+  };
+  orvelt::ui::setRemoteWindows(std::make_unique<PaperSearch>(rec, shown));
   ScriptedPrompter::instance().clear();
   w->cmdBar_ItemClick("mnuPaper");
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(boxes().isEmpty());
-  orvelt::shell::resetNeighbours();
+  orvelt::test::resetShellServices();
   g_typPaperFieldMap = QVector<typPaperFieldMap>(1);
 }
 
@@ -199,11 +206,11 @@ TEST_F(Tools, ChatStartsWithTheXmlArgumentAndSaysWhyItCouldNot) {
 }
 
 TEST(ChatStandIn, AProgramThatIsMissingGivesTheSystemsReason) {
-  orvelt::shell::resetNeighbours();
-  EXPECT_FALSE(orvelt::shell::neighbours()
+  orvelt::test::resetShellServices();
+  EXPECT_FALSE(orvelt::shell::desktop()
                    .startDetached("/nonexistent/orvelt-chat", {"<PARAM/>"})
                    .isEmpty());
-  EXPECT_TRUE(orvelt::shell::neighbours().startDetached("/bin/true", {"<PARAM/>"}).isEmpty());
+  EXPECT_TRUE(orvelt::shell::desktop().startDetached("/bin/true", {"<PARAM/>"}).isEmpty());
 }
 
 TEST_F(Tools, HelpSaysThereIsNoneAndAboutShowsTheAboutFace) {
